@@ -1,0 +1,28 @@
+#include "platform/AppPaths.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace AppPaths {
+
+QString settingsFolder()
+{
+    const QString appData = qEnvironmentVariable("APPDATA");
+    const QString base = appData.isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                             : appData;
+    return QDir(base).filePath(QStringLiteral("OvixViewer"));
+}
+
+QString settingsFile(const QString &name)
+{
+    return QDir(settingsFolder()).filePath(name);
+}
+
+QString defaultAutosaveFolder()
+{
+    const QString profile = qEnvironmentVariable("USERPROFILE");
+    return profile.isEmpty() ? QDir::homePath() : profile;
+}
+
+} // namespace AppPaths
