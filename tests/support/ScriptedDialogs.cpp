@@ -1,0 +1,85 @@
+#include "support/ScriptedDialogs.h"
+
+ScriptedDialogs::ScriptedDialogs()
+{
+    UserDialogs::install(this);
+}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    UserDialogs::install(nullptr);
+}
+
+int ScriptedDialogs::count(const QString &kind) const
+{
+    int n = 0;
+    for (const Shown &s : shown)
+        n += s.kind == kind ? 1 : 0;
+    return n;
+}
+
+void ScriptedDialogs::message(QWidget *, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    shown.append({QStringLiteral("message"), title, text, icon});
+}
+
+QMessageBox::StandardButton ScriptedDialogs::question(QWidget *, QMessageBox::Icon icon, const QString &title,
+                                                      const QString &text, QMessageBox::StandardButtons,
+                                                      QMessageBox::StandardButton defaultButton)
+{
+    shown.append({QStringLiteral("question"), title, text, icon});
+    return buttons.isEmpty() ? defaultButton : buttons.dequeue();
+}
+
+QString ScriptedDialogs::nextFile(QString *selectedFilter)
+{
+    if (selectedFilter && !filters.isEmpty())
+        *selectedFilter = filters.dequeue();
+    return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+}
+
+QString ScriptedDialogs::openFileName(QWidget *, const QString &caption, const QString &dir, const QString &,
+                                      QString *selectedFilter)
+{
+    shown.append({QStringLiteral("open"), caption, dir});
+    return nextFile(selectedFilter);
+}
+
+QStringList ScriptedDialogs::openFileNames(QWidget *, const QString &caption, const QString &dir,
+                                           const QString &)
+{
+    shown.append({QStringLiteral("openMany"), caption, dir});
+    const QString answer = nextFile(nullptr);
+    return answer.isEmpty() ? QStringList() : answer.split(QLatin1Char('\n'));
+}
+
+QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const QString &dir, const QString &,
+                                      QString *selectedFilter)
+{
+    shown.append({QStringLiteral("save"), caption, dir});
+    return nextFile(selectedFilter);
+}
+
+QString ScriptedDialogs::existingDirectory(QWidget *, const QString &caption, const QString &dir)
+{
+    shown.append({QStringLiteral("folder"), caption, dir});
+    return nextFile(nullptr);
+}
+
+QColor ScriptedDialogs::color(QWidget *, const QColor &, const QString &title)
+{
+    shown.append({QStringLiteral("color"), title, QString()});
+    return colors.isEmpty() ? QColor() : colors.dequeue();
+}
+
+bool ScriptedDialogs::inputText(QWidget *, const QString &title, const QString &label, QString &text)
+{
+    shown.append({QStringLiteral("input"), title, label});
+    if (inputs.isEmpty() || inputs.head().isNull()) {
+        if (!inputs.isEmpty())
+            inputs.dequeue();
+        return false;
+    }
+    text = inputs.dequeue();
+    return true;
+}

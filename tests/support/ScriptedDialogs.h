@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/UserDialogs.h"
+
+#include <QList>
+#include <QQueue>
+
+// Dialogs that answer from a script and remember what they were asked. Installing one
+// makes it the program's dialogs until it is destroyed.
+class ScriptedDialogs : public UserDialogs
+{
+public:
+    struct Shown {
+        QString kind;  ///< "message", "question", "open", "openMany", "save", "folder", "color", "input"
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+    };
+
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+
+    // Answers, taken in order; when a queue is empty the dialog is cancelled (or its default taken).
+    QQueue<QMessageBox::StandardButton> buttons;
+    QQueue<QString> fileNames;   ///< for open, save and folder choosers; "" means cancelled
+    QQueue<QString> filters;     ///< selected filter handed back with the next file name, when given
+    QQueue<QColor> colors;
+    QQueue<QString> inputs;      ///< a null QString means cancelled
+
+    QList<Shown> shown;
+
+    int count(const QString &kind) const;
+
+    void message(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text) override;
+    QMessageBox::StandardButton question(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                         const QString &text, QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                         QString *selectedFilter) override;
+    QStringList openFileNames(QWidget *parent, const QString &caption, const QString &dir,
+                              const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                         QString *selectedFilter) override;
+    QString existingDirectory(QWidget *parent, const QString &caption, const QString &dir) override;
+    QColor color(QWidget *parent, const QColor &initial, const QString &title) override;
+    bool inputText(QWidget *parent, const QString &title, const QString &label, QString &text) override;
+
+private:
+    QString nextFile(QString *selectedFilter);
+};
