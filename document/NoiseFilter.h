@@ -1,0 +1,21 @@
+#pragma once
+
+#include "document/TracePoints.h"
+
+// The smoothing that builds a trace's filtered samples: a running pair average for short
+// pulses, otherwise quadratic smoothing with a median over a window that grows with the
+// pulse length in points. Pure; runs on every change of the raw samples.
+class NoiseFilter
+{
+public:
+    /// Half the pulse length in data points; 0 when the pulse width or spacing cannot be used.
+    static int halfPulsePoints(int pulseWidthNs, int dataSpacing);
+
+    /// The filtered copy of raw samples for a pulse width (ns) and data spacing (100 ps per
+    /// 10000 points). Results stay within 0..65535.
+    static TracePoints filtered(const TracePoints &raw, int pulseWidthNs, int dataSpacing);
+
+private:
+    static void pairAverage(TracePoints &f);
+    static void smoothWithMedian(TracePoints &f, int smoothingLength, int bufferLength);
+};

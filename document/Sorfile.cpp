@@ -1,0 +1,483 @@
+#include "document/Sorfile.h"
+
+#include "document/NoiseFilter.h"
+#include "document/TraceUnits.h"
+#include "document/myutils.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using TraceUnits::roundHalfAway;
+
+const double Sorfile::distanceGridSteps[Sorfile::distanceGridStepCount] = {
+    5, 10, 50, 100, 200, 500, 1000, 1500, 3000, 5000, 10000, 20000, 50000};
+const double Sorfile::levelGridSteps[Sorfile::levelGridStepCount] = {
+    0.001, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.3, 0.5, 1, 1.5, 2, 5, 10, 15, 20};
+
+namespace {
+
+const QString noValue = QStringLiteral("---");
+const double speedOfLight = 299792458.0;
+
+/// Text of a choice index in one of two parallel lists, or "---" outside them.
+QString choiceText(const QStringList &display, const QStringList &key, int index, bool keyForm)
+{
+    const QStringList &list = keyForm ? key : display;
+    return (index >= 0 && index < list.size()) ? list.at(index) : noValue;
+}
+
+QString shortNumber(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+double roundToDecimals(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return std::floor(value * scale + 0.5) / scale;
+}
+
+} // namespace
+
+Sorfile::Sorfile(ProgramSettings *settings, bool isMeasurement)
+    : m_isMeasurement(isMeasurement ? 1 : 0), m_settings(settings)
+{
+    translateCaptions();
+}
+
+Sorfile::~Sorfile() = default;
+
+void Sorfile::translateCaptions()
+{
+    m_captions = QStringList{
+        tr("Date/time"),   tr("Supplier name"), tr("Mainframe model"),  tr("Mainframe S/N"),
+        tr("Plug-in model"), tr("Plug-in S/N"), tr("Wavelength"),       tr("Pulse width"),
+        tr("Range"),       tr("Group index"),   tr("Cable"),            tr("Fiber"),
+        tr("Fiber type"),  tr("Originating loc."), tr("Terminating loc."), tr("Condition"),
+        tr("Trace type"),  tr("Operator"),      tr("Comment"),          tr("Average time"),
+        tr("Cursor A"),    tr("Cursor B"),      tr("Calc. mode"),       tr("Result")};
+}
+
+QString Sorfile::caption(int index) const
+{
+    return (index >= 0 && index < m_captions.size()) ? m_captions.at(index) : QString();
+}
+
+// --- state ----------------------------------------------------------------------------------
+
+void Sorfile::setFiltered(bool filtered)
+{
+    m_filtered = filtered ? 1 : 0;
+    m_displayed = filtered ? m_filteredPoints : m_raw;
+}
+
+void Sorfile::setFilePath(const QString &path)
+{
+    m_filePath = path;
+    m_fileName = myutils::fileName(path);
+    m_modified = 0;
+}
+
+bool Sorfile::isModified() const
+{
+    if (m_isMeasurement && !m_hasData)
+        return false;
+    return m_modified != 0;
+}
+
+void Sorfile::setInstrument(quint32 deviceType, bool extendedRange, quint8 samplingVariant, bool highResSupported,
+                            qint16 moduleKind, const QList<short> &deviceWavelengths)
+{
+    m_deviceType = deviceType;
+    m_extendedRange = extendedRange ? 1 : 0;
+    m_samplingVariant = samplingVariant;
+    m_highResSupported = highResSupported ? 1 : 0;
+    m_moduleKind = moduleKind;
+    m_deviceWavelengths = deviceWavelengths;
+}
+
+void Sorfile::setTwoWavelengthsChosen(bool chosen)
+{
+    const quint8 value = chosen ? 1 : 0;
+    if (value != m_twoWavelengths)
+        m_twoWavelengthsChanged = 1;
+    m_twoWavelengths = value;
+}
+
+bool Sorfile::takeParameterChanges(bool &twoWavelengths)
+{
+    twoWavelengths = m_twoWavelengths != 0;
+    const bool changed = m_twoWavelengthsChanged != 0;
+    m_twoWavelengthsChanged = 0;
+    return changed;
+}
+
+void Sorfile::setThresholds(quint16 loss, quint16 reflectance, quint16 endOfFiber, qint16 backscatter)
+{
+    m_fxd.lossThreshold = loss;
+    m_fxd.reflectanceThreshold = reflectance;
+    m_fxd.endOfFiberThreshold = endOfFiber;
+    m_fxd.backscatter = backscatter;
+}
+
+void Sorfile::setGroupIndices(qint32 groupIndex1310, qint32 groupIndex1550)
+{
+    m_groupIndex1310 = groupIndex1310;
+    m_groupIndex1550 = groupIndex1550;
+    m_fxd.groupIndex = m_parameters.wavelengthIndex != 0 ? groupIndex1550 : groupIndex1310;
+}
+
+void Sorfile::setCurrentDateTime()
+{
+    m_fxd.dateTime = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
+}
+
+void Sorfile::setCursorTimes(qint32 cursorA, qint32 cursorB)
+{
+    m_cursorA = cursorA;
+    m_cursorB = cursorB;
+}
+
+bool Sorfile::selectedEventIsLast() const
+{
+    return m_selectedEvent == m_events.size() - 1;
+}
+
+// --- samples ----------------------------------------------------------------------------------
+
+void Sorfile::setSamples(const TracePoints &samples)
+{
+    m_displayed = samples;
+    if (samples.isEmpty()) {
+        m_minSample = m_maxSample = 0;
+    } else {
+        const auto range = std::minmax_element(samples.cbegin(), samples.cend());
+        m_minSample = *range.first;
+        m_maxSample = *range.second;
+    }
+    m_minLevel = m_minSample / 1000.0;
+    m_maxLevel = m_maxSample / 1000.0;
+    updateDerivedData();
+}
+
+void Sorfile::updateDerivedData()
+{
+    m_raw = m_displayed;
+    m_dataPts.pointCount = m_raw.size();
+    buildFilteredPoints();
+    if (m_filtered)
+        m_displayed = m_filteredPoints;
+    m_maxZoomX = m_raw.size() / 10.0;
+    updateDistanceDecimals();
+}
+
+void Sorfile::buildFilteredPoints()
+{
+    m_filteredPoints = NoiseFilter::filtered(m_displayed, m_fxd.pulseWidth, m_fxd.dataSpacing);
+}
+
+void Sorfile::updateDistanceDecimals()
+{
+    const double metresPerPoint = pointToDistance(1.0);
+    if (metresPerPoint > 1000)
+        m_distanceDecimals = 1;
+    else if (metresPerPoint > 100)
+        m_distanceDecimals = 2;
+    else if (metresPerPoint > 10)
+        m_distanceDecimals = 3;
+    else if (metresPerPoint > 1)
+        m_distanceDecimals = 4;
+    else
+        m_distanceDecimals = 5;
+}
+
+// --- measurement set-up -------------------------------------------------------------------------
+
+void Sorfile::applyParameters(MeasurementParameters mp, quint8 wavelengthIndex, quint16 lossThreshold,
+                              quint16 reflectanceThreshold, quint16 endOfFiberThreshold, qint16 backscatter,
+                              const QString &cableId, const QString &fiberId, qint16 fiberType,
+                              const QString &originatingLocation, const QString &terminatingLocation,
+                              const QString &cableCode, const QString &dataFlag, const QString &operatorName)
+{
+    m_parameters = mp;
+    m_parameters.wavelengthIndex = wavelengthIndex;
+    setThresholds(lossThreshold, reflectanceThreshold, endOfFiberThreshold, backscatter);
+    m_gen.cableId = cableId;
+    m_gen.fiberId = fiberId;
+    m_gen.fiberType = fiberType;
+    m_gen.originatingLocation = originatingLocation;
+    m_gen.terminatingLocation = terminatingLocation;
+    m_gen.cableCode = cableCode;
+    m_gen.currentDataFlag = dataFlag;
+    m_gen.operatorName = operatorName;
+}
+
+void Sorfile::recalcAcquisition()
+{
+    const int points = pointCount();
+    m_fxd.pulsePoints = points;
+    m_dataPts.scaleFactorPoints = points;
+    if (m_deviceType == 3 || m_deviceType == 4)
+        m_fxd.dataSpacing = TraceUnits::dataSpacingByRange(m_parameters.rangeIndex);
+    else
+        m_fxd.dataSpacing = TraceUnits::dataSpacingFor(m_parameters.rangeIndex, m_parameters.resolutionIndex,
+                                                       m_extendedRange != 0, m_samplingVariant);
+    const double range = roundHalfAway(m_fxd.dataSpacing / 10000.0 * points);
+    m_fxd.acquisitionRange = static_cast<qint32>(qBound<double>(std::numeric_limits<qint32>::min(), range,
+                                                                std::numeric_limits<qint32>::max()));
+    m_fxd.pulseWidth = static_cast<qint16>(TraceUnits::pulseWidthNs(m_parameters.pulseIndex));
+    if (m_moduleKind >= 2) {
+        m_gen.nominalWavelength = static_cast<qint16>(wavelengthForIndex(m_parameters.wavelengthIndex));
+        m_fxd.actualWavelength = static_cast<qint16>(m_gen.nominalWavelength * 10);
+    }
+}
+
+int Sorfile::wavelengthForIndex(int index) const
+{
+    const auto fromDeviceList = [this](int i) {
+        return (i >= 0 && i < m_deviceWavelengths.size()) ? int(m_deviceWavelengths.at(i)) : 0;
+    };
+    switch (m_deviceType) {
+    case 1:
+    case 3:
+    case 4:
+        if (index == 0)
+            return 1310;
+        if (index == 1)
+            return m_moduleKind == 4 ? 1490 : 1550;
+        if (index == 2)
+            return 1625;
+        return m_deviceType == 1 ? fromDeviceList(index) : 0;
+    case 2:
+    case 5: return fromDeviceList(index);
+    default: return 0;
+    }
+}
+
+double Sorfile::relativeScale(double a, double b, double c) const
+{
+    if (c == 0.0 || m_fxd.groupIndex <= 0)
+        return 0.0;
+    const double traceTime = double(pointCount()) * m_fxd.dataSpacing / m_fxd.groupIndex;
+    if (traceTime == 0.0)
+        return 0.0;
+    return a * b / c / traceTime;
+}
+
+// --- choice and vocabulary texts ------------------------------------------------------------------
+
+QString Sorfile::rangeChoiceText(int index, bool keyForm) const
+{
+    QStringList display{tr("1.2 km"), tr("2.5 km"), tr("5 km"),  tr("10 km"),
+                        tr("20 km"),  tr("40 km"),  tr("80 km"), tr("160 km")};
+    QStringList key{tr("1_2KM"), tr("2_5KM"), tr("5KM"), tr("10KM"), tr("20KM"), tr("40KM"), tr("80KM"), tr("160KM")};
+    // Instruments that always have the eight standard ranges ignore the flag.
+    if (m_extendedRange && m_deviceType != 3 && m_deviceType != 4) {
+        display = QStringList{tr("0.3 km"), tr("0.6 km")} + display;
+        key = QStringList{tr("0_3KM"), tr("0_6KM")} + key;
+    }
+    return choiceText(display, key, index, keyForm);
+}
+
+QString Sorfile::resolutionChoiceText(int index, bool keyForm) const
+{
+    // The index counts in the resolution list of the sampling variant, so the text names
+    // that list's entry: the resolution the data spacing was built from.
+    QStringList display{tr("0.4 m"), tr("0.8 m"), tr("1.2 m"), tr("2.5 m"),
+                        tr("5 m"),   tr("10 m"),  tr("20 m"),  tr("40 m")};
+    QStringList key{tr("0_4M"), tr("0_8M"), tr("1_2M"), tr("2_5M"), tr("5M"), tr("10M"), tr("20M"), tr("40M")};
+    if (m_samplingVariant >= 1 && m_samplingVariant <= 4) {
+        display = QStringList{tr("0.1 m"), tr("0.2 m")} + display;
+        key = QStringList{tr("0_1M"), tr("0_2M")} + key;
+    }
+    if (m_samplingVariant == 3 || m_samplingVariant == 4) {
+        display.prepend(tr("0.05 m"));
+        key.prepend(tr("0_05M"));
+    }
+    return choiceText(display, key, index, keyForm);
+}
+
+QString Sorfile::averagingChoiceText(int index, bool keyForm) const
+{
+    const QStringList display{tr("live"),  tr("15 s"),  tr("30 s"),  tr("1 min"),
+                              tr("2 min"), tr("3 min"), tr("5 min"), tr("10 min")};
+    const QStringList key{tr("LIVE"), tr("15S"), tr("30S"), tr("1MIN"), tr("2MIN"), tr("3MIN"), tr("5MIN"), tr("10MIN")};
+    return choiceText(display, key, index, keyForm);
+}
+
+int Sorfile::fiberTypeIndex() const
+{
+    switch (m_gen.fiberType) {
+    case 651: return 0;
+    case 652: return 1;
+    case 653: return 2;
+    case 655: return 3;
+    default: return m_gen.fiberType;
+    }
+}
+
+int Sorfile::conditionIndex() const
+{
+    const QString &flag = m_gen.currentDataFlag;
+    if (flag == QLatin1String("BC"))
+        return 0;
+    if (flag == QLatin1String("RC"))
+        return 1;
+    return 2;
+}
+
+int Sorfile::traceTypeIndex() const
+{
+    static const QStringList codes{QStringLiteral("ST"), QStringLiteral("RT"), QStringLiteral("DT"),
+                                   QStringLiteral("RF")};
+    return qMax(0, codes.indexOf(m_fxd.traceType));
+}
+
+// --- value texts --------------------------------------------------------------------------------
+
+QString Sorfile::dateTimeText() const
+{
+    return QDateTime::fromSecsSinceEpoch(m_fxd.dateTime).toLocalTime().toString(QStringLiteral("dd.MM.yyyy / hh:mm"));
+}
+
+QString Sorfile::wavelengthText() const
+{
+    return TraceUnits::formatWavelength(m_gen.nominalWavelength);
+}
+
+QString Sorfile::pulseWidthText() const
+{
+    return TraceUnits::formatPulseWidth(m_fxd.pulseWidth);
+}
+
+QString Sorfile::distanceText(double points) const
+{
+    const double metres = pointToDistance(points);
+    if (metres < 1000.0) {
+        const int decimals = qMax(0, m_distanceDecimals - 3);
+        return QStringLiteral("%1 %2").arg(shortNumber(roundToDecimals(metres, decimals)), tr("m"));
+    }
+    return QStringLiteral("%1 %2").arg(shortNumber(roundToDecimals(metres / 1000.0, m_distanceDecimals)),
+                                       tr("km"));
+}
+
+QString Sorfile::traceLengthText() const
+{
+    return distanceText(pointCount());
+}
+
+QString Sorfile::resolutionText() const
+{
+    if (m_fxd.groupIndex <= 0 || m_fxd.dataSpacing <= 0)
+        return noValue;
+    const double metres = pointToDistance(1.0);
+    const double shown = metres >= 10.0 ? roundHalfAway(metres) : std::floor(metres * 100.0 + 0.5) / 100.0;
+    return QStringLiteral("%1 %2").arg(shortNumber(shown), tr("m"));
+}
+
+QString Sorfile::averagingTimeText() const
+{
+    if (m_fxd.averagingTime < 20)
+        return noValue;
+    return QStringLiteral("%1 %2").arg(m_fxd.averagingTime / 10).arg(tr("s"));
+}
+
+QString Sorfile::averagesText() const
+{
+    return m_fxd.averages <= 0 ? noValue : QString::number(m_fxd.averages);
+}
+
+QString Sorfile::groupIndexText(int which) const
+{
+    qint32 value = m_fxd.groupIndex;
+    if (m_isMeasurement && m_moduleKind == 5 && (which == 0 || which == 1))
+        value = which == 0 ? m_groupIndex1310 : m_groupIndex1550;
+    return shortNumber(value / 100000.0);
+}
+
+QString Sorfile::lossThresholdText() const
+{
+    return myutils::fixedPointText(m_fxd.lossThreshold, 5, 3);
+}
+
+QString Sorfile::reflectanceThresholdText() const
+{
+    return myutils::fixedPointText(m_fxd.reflectanceThreshold, 5, 3);
+}
+
+QString Sorfile::endOfFiberThresholdText() const
+{
+    return myutils::fixedPointText(m_fxd.endOfFiberThreshold, 5, 3);
+}
+
+QString Sorfile::backscatterText() const
+{
+    return myutils::fixedPointText(m_fxd.backscatter, 3, 1);
+}
+
+QString Sorfile::fiberTypeText() const
+{
+    const int index = fiberTypeIndex();
+    if (index >= 0 && index <= 3 && index != m_gen.fiberType)
+        return myutils::fiberTypeText(index);
+    return QStringLiteral("[G.%1]").arg(m_gen.fiberType);
+}
+
+QString Sorfile::conditionText() const
+{
+    const QString &flag = m_gen.currentDataFlag;
+    const bool known = flag == QLatin1String("BC") || flag == QLatin1String("RC") || flag == QLatin1String("OT");
+    return known ? myutils::conditionText(conditionIndex(), QString()) : QString();
+}
+
+QString Sorfile::traceTypeText() const
+{
+    static const QStringList codes{QStringLiteral("ST"), QStringLiteral("RT"), QStringLiteral("DT"),
+                                   QStringLiteral("RF")};
+    const int index = codes.indexOf(m_fxd.traceType);
+    return index < 0 ? QString() : myutils::traceTypeText(index, QString());
+}
+
+// --- conversions ------------------------------------------------------------------------------------
+
+double Sorfile::pointToDistance(double x, int decimals) const
+{
+    if (m_fxd.groupIndex <= 0 || m_fxd.dataSpacing <= 0)
+        return 0.0;
+    const double metres = m_fxd.dataSpacing * speedOfLight * x / (m_fxd.groupIndex * 1e9);
+    return decimals >= 0 ? roundToDecimals(metres, decimals) : metres;
+}
+
+double Sorfile::timeToPoint(double t) const
+{
+    if (m_fxd.dataSpacing <= 0)
+        return 0.0;
+    return t / m_fxd.dataSpacing * 10000.0;
+}
+
+double Sorfile::timeToDistance(double t, int decimals) const
+{
+    return pointToDistance(timeToPoint(t), decimals);
+}
+
+qint32 Sorfile::pointToTime(double position) const
+{
+    const double t = roundHalfAway(position * m_fxd.dataSpacing / 10000.0);
+    if (!std::isfinite(t))
+        return 0;
+    return static_cast<qint32>(
+        qBound<double>(std::numeric_limits<qint32>::min(), t, std::numeric_limits<qint32>::max()));
+}
+
+int Sorfile::levelToY(double level, int height, double zoomY, int scrollY) const
+{
+    return TraceUnits::levelToScreenY(level, height, zoomY, scrollY, m_minLevel, m_maxLevel);
+}
+
+int Sorfile::sampleToY(int sample, int height, double zoomY, int scrollY) const
+{
+    return levelToY(sample / 1000.0, height, zoomY, scrollY);
+}

@@ -1,0 +1,263 @@
+#pragma once
+
+#include "document/KeyEvent.h"
+#include "document/SorBlocks.h"
+#include "document/TracePoints.h"
+#include "instrument/MeasurementParameters.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class ChildWindow;
+class InfoBox;
+class ProgramSettings;
+
+// One OTDR trace in memory: the fields of a .sor file, the samples in three forms (raw,
+// filtered, displayed), the key events, the cursors of the vendor block and the display
+// state that windows and printing use. GUI thread only; owned by the trace window that
+// shows it.
+class Sorfile : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int distanceGridStepCount = 13;
+    static constexpr int levelGridStepCount = 16;
+    static constexpr int captionCount = 24;
+
+    Sorfile(ProgramSettings *settings, bool isMeasurement);
+    ~Sorfile() override;
+
+    // --- display state -------------------------------------------------------------------
+    bool isTzkFile() const { return m_tzkFile != 0; }
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color) { m_color = color; }
+    double pixelsPerPoint() const { return m_pixelsPerPoint; }
+    void setPixelsPerPoint(double value) { m_pixelsPerPoint = value; }
+    qint32 zeroLineOffset() const { return m_zeroLineOffset; }
+    void setZeroLineOffset(qint32 offset) { m_zeroLineOffset = offset; }
+    bool isFiltered() const { return m_filtered != 0; }
+    void setFiltered(bool filtered);
+    double maxZoomX() const { return m_maxZoomX; }
+    double maxZoomY() const { return m_maxZoomY; }
+    bool isVisible() const { return m_visible != 0; }
+    void toggleVisible() { m_visible = m_visible ? 0 : 1; }
+    ChildWindow *window() const { return m_window; }
+    void setWindow(ChildWindow *window) { m_window = window; }
+    InfoBox *infoBox() const { return m_infoBox; }
+    void setInfoBox(InfoBox *box) { m_infoBox = box; }
+    ProgramSettings *settings() const { return m_settings; }
+
+    // --- file and state flags --------------------------------------------------------------
+    QString filePath() const { return m_filePath; }
+    QString fileName() const { return m_fileName; }
+    void setFilePath(const QString &path);
+    void setFileName(const QString &name) { m_fileName = name; }
+    bool isMeasurement() const { return m_isMeasurement != 0; }
+    void clearMeasurement() { m_isMeasurement = 0; }
+    bool isModified() const;
+    void setModified() { m_modified = 1; }
+    void clearModified() { m_modified = 0; }
+    bool hasData() const { return m_hasData != 0; }
+    void setHasData(bool hasData) { m_hasData = hasData ? 1 : 0; }
+
+    // --- instrument of a measurement -------------------------------------------------------
+    quint32 deviceType() const { return m_deviceType; }
+    bool hasExtendedRange() const { return m_extendedRange != 0; }
+    quint8 samplingVariant() const { return m_samplingVariant; }
+    bool highResolutionSupported() const { return m_highResSupported != 0; }
+    bool highResolutionChosen() const { return m_highResChosen != 0; }
+    void setHighResolutionChosen(bool chosen) { m_highResChosen = chosen ? 1 : 0; }
+    /// Describes the instrument that measures into this trace.
+    void setInstrument(quint32 deviceType, bool extendedRange, quint8 samplingVariant, bool highResSupported,
+                       qint16 moduleKind, const QList<short> &deviceWavelengths);
+    qint16 moduleKind() const { return m_moduleKind; }
+    QList<short> deviceWavelengths() const { return m_deviceWavelengths; }
+    MeasurementParameters measurementParameters() const { return m_parameters; }
+    void setMeasurementParameters(const MeasurementParameters &parameters) { m_parameters = parameters; }
+    bool twoWavelengthsChosen() const { return m_twoWavelengths != 0; }
+    void setTwoWavelengthsChosen(bool chosen);
+    bool takeParameterChanges(bool &twoWavelengths);
+
+    // --- file blocks -------------------------------------------------------------------------
+    qint16 revision() const { return m_revision; }
+    void setRevision(qint16 revision) { m_revision = revision; }
+    const SorGenParams &genParams() const { return m_gen; }
+    void setGenParams(const SorGenParams &gen) { m_gen = gen; }
+    const SorSupParams &supParams() const { return m_sup; }
+    void setSupParams(const SorSupParams &sup) { m_sup = sup; }
+    const SorFxdParams &fxdParams() const { return m_fxd; }
+    void setFxdParams(const SorFxdParams &fxd) { m_fxd = fxd; }
+    const SorDataPtsInfo &dataPtsInfo() const { return m_dataPts; }
+    void setDataPtsInfo(const SorDataPtsInfo &info) { m_dataPts = info; }
+    const SorEventsTrailer &eventsTrailer() const { return m_trailer; }
+    void setEventsTrailer(const SorEventsTrailer &trailer) { m_trailer = trailer; }
+
+    qint16 nominalWavelength() const { return m_gen.nominalWavelength; }
+    qint32 userOffset() const { return m_gen.userOffset; }
+    qint16 pulseWidth() const { return m_fxd.pulseWidth; }
+    qint32 dataSpacing() const { return m_fxd.dataSpacing; }
+    qint32 groupIndex() const { return m_fxd.groupIndex; }
+    qint32 acquisitionOffset() const { return m_fxd.acquisitionOffset; }
+    quint16 lossThreshold() const { return m_fxd.lossThreshold; }
+    quint16 reflectanceThreshold() const { return m_fxd.reflectanceThreshold; }
+    quint16 endOfFiberThreshold() const { return m_fxd.endOfFiberThreshold; }
+    qint16 backscatterCoefficient() const { return m_fxd.backscatter; }
+    void setThresholds(quint16 loss, quint16 reflectance, quint16 endOfFiber, qint16 backscatter);
+    void setGroupIndices(qint32 groupIndex1310, qint32 groupIndex1550);
+    qint32 groupIndex1310() const { return m_groupIndex1310; }
+    qint32 groupIndex1550() const { return m_groupIndex1550; }
+    void setCurrentDateTime();
+    QString supplierName() const { return m_sup.supplierName; }
+    QString mainframeId() const { return m_sup.mainframeId; }
+    QString mainframeSerial() const { return m_sup.mainframeSerial; }
+    QString moduleId() const { return m_sup.moduleId; }
+    QString moduleSerial() const { return m_sup.moduleSerial; }
+
+    // --- samples -------------------------------------------------------------------------------
+    int pointCount() const { return m_dataPts.pointCount; }
+    const TracePoints &displayedPoints() const { return m_displayed; }
+    const TracePoints &rawPoints() const { return m_raw; }
+    const TracePoints &filteredPoints() const { return m_filteredPoints; }
+    void copyRawPoints(TracePoints &target) const { target = m_raw; }
+    /// Takes new raw samples: finds the lowest and highest, then rebuilds the derived data.
+    void setSamples(const TracePoints &samples);
+    quint16 minSample() const { return m_minSample; }
+    quint16 maxSample() const { return m_maxSample; }
+    double minLevel() const { return m_minLevel; }
+    double maxLevel() const { return m_maxLevel; }
+    double levelSpan() const { return m_maxLevel - m_minLevel; }
+    void updateDerivedData();
+    void buildFilteredPoints();
+    int distanceDecimals() const { return m_distanceDecimals; }
+    void updateDistanceDecimals();
+
+    // --- cursors of the vendor block (times in 100 ps) ------------------------------------------
+    qint32 cursorATime() const { return m_cursorA; }
+    qint32 cursorBTime() const { return m_cursorB; }
+    void setCursorTimes(qint32 cursorA, qint32 cursorB);
+
+    // --- key events -----------------------------------------------------------------------------
+    int eventCount() const { return m_eventCount; }
+    const KeyEventList &keyEvents() const { return m_events; }
+    qint32 endToEndLoss() const { return m_trailer.endToEndLoss; }
+    int selectedEvent() const { return m_selectedEvent; }
+    bool selectedEventIsLast() const;
+
+    // --- measurement set-up ---------------------------------------------------------------------
+    void applyParameters(MeasurementParameters mp, quint8 wavelengthIndex, quint16 lossThreshold,
+                         quint16 reflectanceThreshold, quint16 endOfFiberThreshold, qint16 backscatter,
+                         const QString &cableId, const QString &fiberId, qint16 fiberType,
+                         const QString &originatingLocation, const QString &terminatingLocation,
+                         const QString &cableCode, const QString &dataFlag, const QString &operatorName);
+    void recalcAcquisition();
+    int wavelengthForIndex(int index) const;
+    double relativeScale(double a, double b, double c) const;
+
+    // --- choice and vocabulary texts of this trace ------------------------------------------------
+    QString rangeChoiceText(int index, bool keyForm) const;
+    QString resolutionChoiceText(int index, bool keyForm) const;
+    QString averagingChoiceText(int index, bool keyForm) const;
+    int fiberTypeIndex() const;
+    int conditionIndex() const;
+    int traceTypeIndex() const;
+
+    // --- value texts ------------------------------------------------------------------------------
+    QString dateTimeText() const;
+    QString wavelengthText() const;
+    QString pulseWidthText() const;
+    QString distanceText(double points) const;
+    QString traceLengthText() const;
+    QString resolutionText() const;
+    QString averagingTimeText() const;
+    QString averagesText() const;
+    QString groupIndexText(int which = -1) const;
+    QString lossThresholdText() const;
+    QString reflectanceThresholdText() const;
+    QString endOfFiberThresholdText() const;
+    QString backscatterText() const;
+    QString fiberTypeText() const;
+    QString conditionText() const;
+    QString traceTypeText() const;
+    QString caption(int index) const;
+
+    // --- conversions ------------------------------------------------------------------------------
+    /// Metres at data-point position x; rounded to decimals when decimals >= 0. 0 when the
+    /// group index or the data spacing cannot be used.
+    double pointToDistance(double x, int decimals = -1) const;
+    double timeToPoint(double t) const;
+    double timeToDistance(double t, int decimals = -1) const;
+    /// Time in 100 ps of a data-point position, rounded; 0 without a usable data spacing.
+    qint32 pointToTime(double position) const;
+    int levelToY(double level, int height, double zoomY, int scrollY) const;
+    int sampleToY(int sample, int height, double zoomY, int scrollY) const;
+
+    static const double distanceGridSteps[distanceGridStepCount]; ///< metres
+    static const double levelGridSteps[levelGridStepCount];       ///< dB
+
+protected:
+    /// Marks a document of the older trace format (set by its derived class).
+    void setTzkFile() { m_tzkFile = 1; }
+
+private:
+    void translateCaptions();
+
+    quint8 m_tzkFile = 0;
+
+    qint32 m_zeroLineOffset = 0;
+    QColor m_color = Qt::black;
+    double m_pixelsPerPoint = 1.0;
+    quint8 m_filtered = 0;
+    double m_maxZoomX = 0.0;
+    double m_maxZoomY = 32.0;
+    QString m_filePath;
+    QString m_fileName;
+    ChildWindow *m_window = nullptr;
+    quint8 m_isMeasurement = 0;
+    quint8 m_modified = 0;
+    quint8 m_hasData = 0;
+    quint32 m_deviceType = 0;
+    quint8 m_extendedRange = 0;
+    quint8 m_samplingVariant = 0;
+    quint8 m_highResSupported = 0;
+    quint8 m_highResChosen = 0;
+    MeasurementParameters m_parameters;
+    ProgramSettings *m_settings = nullptr;
+    InfoBox *m_infoBox = nullptr;
+    quint8 m_twoWavelengths = 0;
+    quint8 m_twoWavelengthsChanged = 0;
+
+    qint16 m_revision = 0;
+    SorGenParams m_gen;
+    qint16 m_moduleKind = 0;
+    QList<short> m_deviceWavelengths;
+    SorSupParams m_sup;
+    SorFxdParams m_fxd;
+    qint32 m_groupIndex1310 = 0;
+    qint32 m_groupIndex1550 = 0;
+    SorDataPtsInfo m_dataPts;
+
+    TracePoints m_displayed;
+    TracePoints m_raw;
+    TracePoints m_filteredPoints;
+
+    SorEventsTrailer m_trailer;
+    quint16 m_minSample = 0;
+    quint16 m_maxSample = 0;
+    double m_minLevel = 0.0;
+    double m_maxLevel = 0.0;
+    qint32 m_distanceDecimals = 0;
+    qint32 m_cursorA = 0;
+    qint32 m_cursorB = 0;
+    QStringList m_captions;
+    quint8 m_visible = 1;
+
+    qint16 m_eventCount = 0;
+    KeyEventList m_events;        ///< in file order; m_eventCount walks it
+    KeyEventList m_eventBackup;   ///< copy kept while an event is edited
+    KeyEventList m_candidates;    ///< analysis results kept as defaults for new events
+    qint32 m_selectedEvent = 0;
+};
