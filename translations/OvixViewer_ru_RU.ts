@@ -1,4 +1,730 @@
-<?xml version="1.0" encoding="utf-8"?>
+<?xml version='1.0' encoding='utf-8'?>
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
+<context>
+    <name>Sorfile</name>
+    <message>
+        <source>Date/time</source>
+        <translation>Дата/время</translation>
+    </message>
+    <message>
+        <source>Supplier name</source>
+        <translation>Производитель</translation>
+    </message>
+    <message>
+        <source>Mainframe model</source>
+        <translation>Модель прибора</translation>
+    </message>
+    <message>
+        <source>Mainframe S/N</source>
+        <translation>Зав. № прибора</translation>
+    </message>
+    <message>
+        <source>Plug-in model</source>
+        <translation>Модель модуля</translation>
+    </message>
+    <message>
+        <source>Plug-in S/N</source>
+        <translation>Зав. № модуля</translation>
+    </message>
+    <message>
+        <source>Wavelength</source>
+        <translation>Длина волны</translation>
+    </message>
+    <message>
+        <source>Pulse width</source>
+        <translation>Длительность импульса</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Диапазон</translation>
+    </message>
+    <message>
+        <source>Group index</source>
+        <translation>Групповой индекс</translation>
+    </message>
+    <message>
+        <source>Cable</source>
+        <translation>Кабель</translation>
+    </message>
+    <message>
+        <source>Fiber</source>
+        <translation>Волокно</translation>
+    </message>
+    <message>
+        <source>Fiber type</source>
+        <translation>Тип волокна</translation>
+    </message>
+    <message>
+        <source>Originating loc.</source>
+        <translation>Начальный пункт</translation>
+    </message>
+    <message>
+        <source>Terminating loc.</source>
+        <translation>Конечный пункт</translation>
+    </message>
+    <message>
+        <source>Condition</source>
+        <translation>Состояние</translation>
+    </message>
+    <message>
+        <source>Trace type</source>
+        <translation>Тип рефлектограммы</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>Оператор</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Комментарий</translation>
+    </message>
+    <message>
+        <source>Average time</source>
+        <translation>Время усреднения</translation>
+    </message>
+    <message>
+        <source>Cursor A</source>
+        <translation>Курсор A</translation>
+    </message>
+    <message>
+        <source>Cursor B</source>
+        <translation>Курсор B</translation>
+    </message>
+    <message>
+        <source>Calc. mode</source>
+        <translation>Режим расчёта</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Результат</translation>
+    </message>
+    <message>
+        <source>1.2 km</source>
+        <translation>1,2 км</translation>
+    </message>
+    <message>
+        <source>2.5 km</source>
+        <translation>2,5 км</translation>
+    </message>
+    <message>
+        <source>5 km</source>
+        <translation>5 км</translation>
+    </message>
+    <message>
+        <source>10 km</source>
+        <translation>10 км</translation>
+    </message>
+    <message>
+        <source>20 km</source>
+        <translation>20 км</translation>
+    </message>
+    <message>
+        <source>40 km</source>
+        <translation>40 км</translation>
+    </message>
+    <message>
+        <source>80 km</source>
+        <translation>80 км</translation>
+    </message>
+    <message>
+        <source>160 km</source>
+        <translation>160 км</translation>
+    </message>
+    <message>
+        <source>1_2KM</source>
+        <translation>1_2KM</translation>
+    </message>
+    <message>
+        <source>2_5KM</source>
+        <translation>2_5KM</translation>
+    </message>
+    <message>
+        <source>5KM</source>
+        <translation>5KM</translation>
+    </message>
+    <message>
+        <source>10KM</source>
+        <translation>10KM</translation>
+    </message>
+    <message>
+        <source>20KM</source>
+        <translation>20KM</translation>
+    </message>
+    <message>
+        <source>40KM</source>
+        <translation>40KM</translation>
+    </message>
+    <message>
+        <source>80KM</source>
+        <translation>80KM</translation>
+    </message>
+    <message>
+        <source>160KM</source>
+        <translation>160KM</translation>
+    </message>
+    <message>
+        <source>0.3 km</source>
+        <translation>0,3 км</translation>
+    </message>
+    <message>
+        <source>0.6 km</source>
+        <translation>0,6 км</translation>
+    </message>
+    <message>
+        <source>0_3KM</source>
+        <translation>0_3KM</translation>
+    </message>
+    <message>
+        <source>0_6KM</source>
+        <translation>0_6KM</translation>
+    </message>
+    <message>
+        <source>0.4 m</source>
+        <translation>0,4 м</translation>
+    </message>
+    <message>
+        <source>0.8 m</source>
+        <translation>0,8 м</translation>
+    </message>
+    <message>
+        <source>1.2 m</source>
+        <translation>1,2 м</translation>
+    </message>
+    <message>
+        <source>2.5 m</source>
+        <translation>2,5 м</translation>
+    </message>
+    <message>
+        <source>5 m</source>
+        <translation>5 м</translation>
+    </message>
+    <message>
+        <source>10 m</source>
+        <translation>10 м</translation>
+    </message>
+    <message>
+        <source>20 m</source>
+        <translation>20 м</translation>
+    </message>
+    <message>
+        <source>40 m</source>
+        <translation>40 м</translation>
+    </message>
+    <message>
+        <source>0_4M</source>
+        <translation>0_4M</translation>
+    </message>
+    <message>
+        <source>0_8M</source>
+        <translation>0_8M</translation>
+    </message>
+    <message>
+        <source>1_2M</source>
+        <translation>1_2M</translation>
+    </message>
+    <message>
+        <source>2_5M</source>
+        <translation>2_5M</translation>
+    </message>
+    <message>
+        <source>5M</source>
+        <translation>5M</translation>
+    </message>
+    <message>
+        <source>10M</source>
+        <translation>10M</translation>
+    </message>
+    <message>
+        <source>20M</source>
+        <translation>20M</translation>
+    </message>
+    <message>
+        <source>40M</source>
+        <translation>40M</translation>
+    </message>
+    <message>
+        <source>0.1 m</source>
+        <translation>0,1 м</translation>
+    </message>
+    <message>
+        <source>0.2 m</source>
+        <translation>0,2 м</translation>
+    </message>
+    <message>
+        <source>0_1M</source>
+        <translation>0_1M</translation>
+    </message>
+    <message>
+        <source>0_2M</source>
+        <translation>0_2M</translation>
+    </message>
+    <message>
+        <source>0.05 m</source>
+        <translation>0,05 м</translation>
+    </message>
+    <message>
+        <source>0_05M</source>
+        <translation>0_05M</translation>
+    </message>
+    <message>
+        <source>live</source>
+        <translation>реальное время</translation>
+    </message>
+    <message>
+        <source>15 s</source>
+        <translation>15 с</translation>
+    </message>
+    <message>
+        <source>30 s</source>
+        <translation>30 с</translation>
+    </message>
+    <message>
+        <source>1 min</source>
+        <translation>1 мин</translation>
+    </message>
+    <message>
+        <source>2 min</source>
+        <translation>2 мин</translation>
+    </message>
+    <message>
+        <source>3 min</source>
+        <translation>3 мин</translation>
+    </message>
+    <message>
+        <source>5 min</source>
+        <translation>5 мин</translation>
+    </message>
+    <message>
+        <source>10 min</source>
+        <translation>10 мин</translation>
+    </message>
+    <message>
+        <source>LIVE</source>
+        <translation>LIVE</translation>
+    </message>
+    <message>
+        <source>15S</source>
+        <translation>15S</translation>
+    </message>
+    <message>
+        <source>30S</source>
+        <translation>30S</translation>
+    </message>
+    <message>
+        <source>1MIN</source>
+        <translation>1MIN</translation>
+    </message>
+    <message>
+        <source>2MIN</source>
+        <translation>2MIN</translation>
+    </message>
+    <message>
+        <source>3MIN</source>
+        <translation>3MIN</translation>
+    </message>
+    <message>
+        <source>5MIN</source>
+        <translation>5MIN</translation>
+    </message>
+    <message>
+        <source>10MIN</source>
+        <translation>10MIN</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>м</translation>
+    </message>
+    <message>
+        <source>km</source>
+        <translation>км</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>с</translation>
+    </message>
+    <message>
+        <source>nm</source>
+        <translation>нм</translation>
+    </message>
+    <message>
+        <source>us</source>
+        <translation>мкс</translation>
+    </message>
+    <message>
+        <source>ns</source>
+        <translation>нс</translation>
+    </message>
+</context>
+<context>
+    <name>myutils</name>
+    <message>
+        <source>nm</source>
+        <translation>нм</translation>
+    </message>
+    <message>
+        <source>1310 nm</source>
+        <translation>1310 нм</translation>
+    </message>
+    <message>
+        <source>1550 nm</source>
+        <translation>1550 нм</translation>
+    </message>
+    <message>
+        <source>1625 nm</source>
+        <translation>1625 нм</translation>
+    </message>
+    <message>
+        <source>1490 nm</source>
+        <translation>1490 нм</translation>
+    </message>
+    <message>
+        <source>1310+1550 nm</source>
+        <translation>1310+1550 нм</translation>
+    </message>
+    <message>
+        <source>1.2 km</source>
+        <translation>1,2 км</translation>
+    </message>
+    <message>
+        <source>2.5 km</source>
+        <translation>2,5 км</translation>
+    </message>
+    <message>
+        <source>5 km</source>
+        <translation>5 км</translation>
+    </message>
+    <message>
+        <source>10 km</source>
+        <translation>10 км</translation>
+    </message>
+    <message>
+        <source>20 km</source>
+        <translation>20 км</translation>
+    </message>
+    <message>
+        <source>40 km</source>
+        <translation>40 км</translation>
+    </message>
+    <message>
+        <source>80 km</source>
+        <translation>80 км</translation>
+    </message>
+    <message>
+        <source>160 km</source>
+        <translation>160 км</translation>
+    </message>
+    <message>
+        <source>0.3 km</source>
+        <translation>0,3 км</translation>
+    </message>
+    <message>
+        <source>0.6 km</source>
+        <translation>0,6 км</translation>
+    </message>
+    <message>
+        <source>4 ns</source>
+        <translation>4 нс</translation>
+    </message>
+    <message>
+        <source>10 ns</source>
+        <translation>10 нс</translation>
+    </message>
+    <message>
+        <source>30 ns</source>
+        <translation>30 нс</translation>
+    </message>
+    <message>
+        <source>100 ns</source>
+        <translation>100 нс</translation>
+    </message>
+    <message>
+        <source>300 ns</source>
+        <translation>300 нс</translation>
+    </message>
+    <message>
+        <source>1 us</source>
+        <translation>1 мкс</translation>
+    </message>
+    <message>
+        <source>3 us</source>
+        <translation>3 мкс</translation>
+    </message>
+    <message>
+        <source>10 us</source>
+        <translation>10 мкс</translation>
+    </message>
+    <message>
+        <source>20 us</source>
+        <translation>20 мкс</translation>
+    </message>
+    <message>
+        <source>0.4 m</source>
+        <translation>0,4 м</translation>
+    </message>
+    <message>
+        <source>0.8 m</source>
+        <translation>0,8 м</translation>
+    </message>
+    <message>
+        <source>1.2 m</source>
+        <translation>1,2 м</translation>
+    </message>
+    <message>
+        <source>2.5 m</source>
+        <translation>2,5 м</translation>
+    </message>
+    <message>
+        <source>5 m</source>
+        <translation>5 м</translation>
+    </message>
+    <message>
+        <source>10 m</source>
+        <translation>10 м</translation>
+    </message>
+    <message>
+        <source>20 m</source>
+        <translation>20 м</translation>
+    </message>
+    <message>
+        <source>40 m</source>
+        <translation>40 м</translation>
+    </message>
+    <message>
+        <source>0.1 m</source>
+        <translation>0,1 м</translation>
+    </message>
+    <message>
+        <source>0.2 m</source>
+        <translation>0,2 м</translation>
+    </message>
+    <message>
+        <source>0.05 m</source>
+        <translation>0,05 м</translation>
+    </message>
+    <message>
+        <source>live</source>
+        <translation>реальное время</translation>
+    </message>
+    <message>
+        <source>15 s</source>
+        <translation>15 с</translation>
+    </message>
+    <message>
+        <source>30 s</source>
+        <translation>30 с</translation>
+    </message>
+    <message>
+        <source>1 min</source>
+        <translation>1 мин</translation>
+    </message>
+    <message>
+        <source>2 min</source>
+        <translation>2 мин</translation>
+    </message>
+    <message>
+        <source>3 min</source>
+        <translation>3 мин</translation>
+    </message>
+    <message>
+        <source>5 min</source>
+        <translation>5 мин</translation>
+    </message>
+    <message>
+        <source>10 min</source>
+        <translation>10 мин</translation>
+    </message>
+    <message>
+        <source>[G.651] Multimode</source>
+        <translation>[G.651] Многомодовое</translation>
+    </message>
+    <message>
+        <source>[G.652] Conventional SMF</source>
+        <translation>[G.652] Стандартное одномодовое</translation>
+    </message>
+    <message>
+        <source>[G.653] Dispersion shifted SMF</source>
+        <translation>[G.653] Одномодовое со смещённой дисперсией</translation>
+    </message>
+    <message>
+        <source>[G.655] Non-zero dispersion shifted SMF</source>
+        <translation>[G.655] Одномодовое с ненулевой смещённой дисперсией</translation>
+    </message>
+    <message>
+        <source>Backing</source>
+        <translation>Резервное</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>Ремонт</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Другое</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Стандартная</translation>
+    </message>
+    <message>
+        <source>Reverse</source>
+        <translation>Обратная</translation>
+    </message>
+    <message>
+        <source>Difference</source>
+        <translation>Разностная</translation>
+    </message>
+    <message>
+        <source>Reference</source>
+        <translation>Эталонная</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Loss, dB</source>
+        <translation>Потери, дБ</translation>
+    </message>
+    <message>
+        <source>Att. coeff., dB/km</source>
+        <translation>Коэф. зат., дБ/км</translation>
+    </message>
+    <message>
+        <source>Distance, km</source>
+        <translation>Расстояние, км</translation>
+    </message>
+    <message>
+        <source>Reflect., dB</source>
+        <translation>Отраж., дБ</translation>
+    </message>
+    <message>
+        <source>Start, km</source>
+        <translation>Начало, км</translation>
+    </message>
+    <message>
+        <source>End, km</source>
+        <translation>Конец, км</translation>
+    </message>
+    <message>
+        <source>Shortening coefficient</source>
+        <translation>Коэффициент укорочения</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Комментарий</translation>
+    </message>
+    <message>
+        <source>8 ns</source>
+        <translation>8 нс</translation>
+    </message>
+    <message>
+        <source>16 ns</source>
+        <translation>16 нс</translation>
+    </message>
+    <message>
+        <source>32 ns</source>
+        <translation>32 нс</translation>
+    </message>
+    <message>
+        <source>64 ns</source>
+        <translation>64 нс</translation>
+    </message>
+    <message>
+        <source>128 ns</source>
+        <translation>128 нс</translation>
+    </message>
+    <message>
+        <source>256 ns</source>
+        <translation>256 нс</translation>
+    </message>
+    <message>
+        <source>512 ns</source>
+        <translation>512 нс</translation>
+    </message>
+    <message>
+        <source>2 us</source>
+        <translation>2 мкс</translation>
+    </message>
+    <message>
+        <source>4 us</source>
+        <translation>4 мкс</translation>
+    </message>
+    <message>
+        <source>8 us</source>
+        <translation>8 мкс</translation>
+    </message>
+    <message>
+        <source>16 us</source>
+        <translation>16 мкс</translation>
+    </message>
+    <message>
+        <source>32 us</source>
+        <translation>32 мкс</translation>
+    </message>
+    <message>
+        <source>50 m</source>
+        <translation>50 м</translation>
+    </message>
+    <message>
+        <source>100 m</source>
+        <translation>100 м</translation>
+    </message>
+    <message>
+        <source>250 m</source>
+        <translation>250 м</translation>
+    </message>
+    <message>
+        <source>500 m</source>
+        <translation>500 м</translation>
+    </message>
+    <message>
+        <source>1 km</source>
+        <translation>1 км</translation>
+    </message>
+    <message>
+        <source>25 km</source>
+        <translation>25 км</translation>
+    </message>
+    <message>
+        <source>50 km</source>
+        <translation>50 км</translation>
+    </message>
+    <message>
+        <source>200 m</source>
+        <translation>200 м</translation>
+    </message>
+    <message>
+        <source>300 m</source>
+        <translation>300 м</translation>
+    </message>
+    <message>
+        <source>2 km</source>
+        <translation>2 км</translation>
+    </message>
+    <message>
+        <source>3 km</source>
+        <translation>3 км</translation>
+    </message>
+    <message>
+        <source>30 km</source>
+        <translation>30 км</translation>
+    </message>
+    <message>
+        <source>A-common input</source>
+        <translation>A — общий вход</translation>
+    </message>
+    <message>
+        <source>B-common input</source>
+        <translation>B — общий вход</translation>
+    </message>
+    <message>
+        <source>A-output,B-input</source>
+        <translation>A — выход, B — вход</translation>
+    </message>
+    <message>
+        <source>A and B</source>
+        <translation>A и B</translation>
+    </message>
+</context>
 </TS>
