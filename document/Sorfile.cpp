@@ -146,6 +146,22 @@ bool Sorfile::selectedEventIsLast() const
     return m_selectedEvent == m_events.size() - 1;
 }
 
+void Sorfile::setKeyEvents(int count, const KeyEventList &events, qint32 endToEndLoss, qint32 endToEndMarker1,
+                           qint32 endToEndMarker2, qint32 returnLossMarker1, qint32 returnLossMarker2,
+                           quint16 opticalReturnLoss)
+{
+    // The count walks the list: it never claims more events than the list holds.
+    m_events = events;
+    m_eventCount = static_cast<qint16>(qBound(0, count, static_cast<int>(qMin(events.size(), 32767))));
+    m_trailer.endToEndLoss = endToEndLoss;
+    m_trailer.endToEndMarkers[0] = endToEndMarker1;
+    m_trailer.endToEndMarkers[1] = endToEndMarker2;
+    m_trailer.returnLossMarkers[0] = returnLossMarker1;
+    m_trailer.returnLossMarkers[1] = returnLossMarker2;
+    m_trailer.opticalReturnLoss = opticalReturnLoss;
+    m_modified = 1;
+}
+
 // --- samples ----------------------------------------------------------------------------------
 
 void Sorfile::setSamples(const TracePoints &samples)

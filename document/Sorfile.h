@@ -146,6 +146,10 @@ public:
     qint32 endToEndLoss() const { return m_trailer.endToEndLoss; }
     int selectedEvent() const { return m_selectedEvent; }
     bool selectedEventIsLast() const;
+    /// Replaces the events and the trailer values; marks the trace modified.
+    void setKeyEvents(int count, const KeyEventList &events, qint32 endToEndLoss, qint32 endToEndMarker1,
+                      qint32 endToEndMarker2, qint32 returnLossMarker1, qint32 returnLossMarker2,
+                      quint16 opticalReturnLoss);
 
     // --- measurement set-up ---------------------------------------------------------------------
     void applyParameters(MeasurementParameters mp, quint8 wavelengthIndex, quint16 lossThreshold,
