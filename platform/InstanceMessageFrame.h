@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+
+// Wire format between two starts of the program on one local socket: a 4-byte big-endian
+// length, then that many bytes of UTF-8. The receiver answers with one acknowledgement byte.
+// The reader takes a message that arrives in pieces and refuses a declared length above the
+// limit before it allocates anything. Plain value code: runs on whichever thread owns the device.
+class InstanceMessageFrame
+{
+public:
+    static constexpr int headerBytes = 4;
+    static constexpr quint32 maxPayloadBytes = 16u * 1024u * 1024u; ///< bytes of UTF-8
+    static constexpr char acknowledgement = '\x06';
+
+    enum class State { Incomplete, Complete, Malformed };
+
+    /// The framed message; empty when its UTF-8 is longer than the limit.
+    static QByteArray encode(const QString &message);
+
+    /// Takes from the device only the bytes this frame still needs; anything after the
+    /// frame stays unread. Once Complete or Malformed, further calls read nothing.
+    State readFrom(QIODevice &device);
+
+    State state() const { return m_state; }
+    /// The decoded text; valid when the state is Complete.
+    QString message() const { return QString::fromUtf8(m_payload); }
+
+private:
+    bool readHeader(QIODevice &device);
+
+    State m_state = State::Incomplete;
+    bool m_haveHeader = false;
+    quint32 m_payloadBytes = 0; ///< declared length, bytes
+    QByteArray m_payload;
+};

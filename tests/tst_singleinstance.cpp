@@ -1,0 +1,313 @@
+#include <QtTest>
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QProcess>
+#include <QUuid>
+#include <QWidget>
+
+#include "platform/InstanceMessageFrame.h"
+#include "platform/SingleInstance.h"
+
+namespace
+{
+// Exit codes of tests/helpers/instance_peer.cpp.
+constexpr int peerAcknowledged = 0;
+constexpr int peerBecameRunningInstance = 2;
+constexpr int peerNotAcknowledged = 3;
+
+QString peerProgram()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("instance_peer"));
+}
+
+// Starts a later start of the program that offers the message to the running instance.
+void startSending(QProcess &peer, const QString &message, int timeoutMs)
+{
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer.start(peerProgram(), {QStringLiteral("send"), QString::number(timeoutMs)});
+    peer.write(message.toUtf8());
+    peer.closeWriteChannel();
+}
+
+// Waits for the child while this thread's event loop keeps serving the socket.
+bool finishWhileServing(QProcess &peer, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (peer.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QTest::qWait(10);
+    return peer.state() == QProcess::NotRunning && peer.exitStatus() == QProcess::NormalExit;
+}
+
+QString sampleMessage()
+{
+    return QStringLiteral("/home/user/a.sor\"/home/пользователь/трасса 1.sor\"");
+}
+} // namespace
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(QFileInfo(peerProgram()).isExecutable(), qPrintable(peerProgram())); }
+
+    // A key of its own for every test function, inherited by the children.
+    void init() { qputenv("OVIX_INSTANCE_KEY", QUuid::createUuid().toByteArray()); }
+
+    void laterStartHandsItsMessageOverWhole_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no arguments") << QString();
+        QTest::newRow("two files") << QStringLiteral("a.sor\"b.sor\"");
+        QTest::newRow("cyrillic path") << sampleMessage();
+        QTest::newRow("longer than a socket buffer") << sampleMessage().repeated(20000);
+    }
+
+    void laterStartHandsItsMessageOverWhole()
+    {
+        QFETCH(QString, message);
+        SingleInstance running;
+        QVERIFY(!running.sendMessage(QString(), 1000));
+        QVERIFY(running.isPrimary());
+        QSignalSpy received(&running, &SingleInstance::messageReceived);
+
+        QProcess peer;
+        startSending(peer, message, 10000);
+        QVERIFY(finishWhileServing(peer, 20000));
+        QCOMPARE(peer.exitCode(), peerAcknowledged);
+        QCOMPARE(received.count(), 1);
+        QCOMPARE(received.at(0).at(0).toString(), message);
+
+        // The running instance never hands a message to itself.
+        QVERIFY(!running.sendMessage(QStringLiteral("x"), 1000));
+    }
+
+    void onlyTheSameUserAndKeyReachTheRunningInstance()
+    {
+        SingleInstance running;
+        QVERIFY(!running.sendMessage(QString(), 1000));
+        const QFileInfo socket(SingleInstance::socketPathForKey(running.key()));
+        QVERIFY(socket.exists());
+        const QFile::Permissions othersAndGroup = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                  QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(socket.permissions() & othersAndGroup, QFile::Permissions());
+
+        QSignalSpy received(&running, &SingleInstance::messageReceived);
+        qputenv("OVIX_INSTANCE_KEY", QUuid::createUuid().toByteArray());
+        QProcess peer;
+        startSending(peer, QStringLiteral("a.sor\""), 2000);
+        QVERIFY(finishWhileServing(peer, 10000));
+        QCOMPARE(peer.exitCode(), peerBecameRunningInstance);
+        QCOMPARE(received.count(), 0);
+    }
+
+    void senderGetsFalseWithoutAcknowledgement_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<bool>("waitsFullTimeout");
+        QTest::newRow("never answers") << QString() << 700 << true;
+        QTest::newRow("closes without answer") << QStringLiteral("close") << 8000 << false;
+        QTest::newRow("answers another byte") << QStringLiteral("N") << 8000 << false;
+    }
+
+    // A running instance that hangs: it holds the lock and takes connections, but does not
+    // acknowledge. The later start must give up and offer the message once only.
+    void senderGetsFalseWithoutAcknowledgement()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, timeoutMs);
+        QFETCH(bool, waitsFullTimeout);
+        const QString key = SingleInstance::keyFromEnvironment();
+        QLockFile lock(SingleInstance::lockFilePathForKey(key));
+        QVERIFY(lock.tryLock(0));
+        QLocalServer hung;
+        QVERIFY(hung.listen(SingleInstance::socketPathForKey(key)));
+        int connections = 0;
+        QByteArray receivedBytes;
+        const QByteArray expectedFrame = InstanceMessageFrame::encode(sampleMessage());
+        connect(&hung, &QLocalServer::newConnection, this, [&] {
+            QLocalSocket *socket = hung.nextPendingConnection();
+            ++connections;
+            connect(socket, &QLocalSocket::readyRead, socket, [&, socket] {
+                receivedBytes += socket->readAll();
+                if (receivedBytes.size() < expectedFrame.size())
+                    return;
+                if (answer == QLatin1String("close"))
+                    socket->disconnectFromServer();
+                else if (!answer.isEmpty())
+                    socket->write(answer.toLatin1());
+            });
+        });
+
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QProcess peer;
+        startSending(peer, sampleMessage(), timeoutMs);
+        QVERIFY(finishWhileServing(peer, 20000));
+        QCOMPARE(peer.exitCode(), peerNotAcknowledged);
+        if (waitsFullTimeout)
+            QVERIFY(elapsed.elapsed() >= timeoutMs);
+        else
+            QVERIFY2(elapsed.elapsed() < timeoutMs - 2000, qPrintable(QString::number(elapsed.elapsed())));
+        QCOMPARE(connections, 1);
+        QCOMPARE(receivedBytes, expectedFrame);
+    }
+
+    void killedInstanceDoesNotBlockTheNextStart_data()
+    {
+        QTest::addColumn<bool>("killRealInstance");
+        QTest::newRow("instance killed while running") << true;
+        QTest::newRow("lock file of a finished process") << false;
+    }
+
+    void killedInstanceDoesNotBlockTheNextStart()
+    {
+        QFETCH(bool, killRealInstance);
+        const QString key = SingleInstance::keyFromEnvironment();
+        const QString lockPath = SingleInstance::lockFilePathForKey(key);
+        const QString socketPath = SingleInstance::socketPathForKey(key);
+        if (killRealInstance) {
+            QProcess first;
+            first.start(peerProgram(), {QStringLiteral("serve")});
+            QVERIFY(first.waitForReadyRead(10000));
+            QCOMPARE(first.readLine().trimmed(), QByteArray("ready"));
+            first.kill();
+            QVERIFY(first.waitForFinished(10000));
+            QVERIFY(QFileInfo::exists(socketPath));
+        } else {
+            writeLockOfFinishedProcess(lockPath);
+        }
+        QVERIFY(QFileInfo::exists(lockPath));
+
+        SingleInstance next;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QVERIFY(!next.sendMessage(QStringLiteral("a.sor\""), 5000));
+        QVERIFY(next.isPrimary());
+        QVERIFY(elapsed.elapsed() < 2000);
+
+        QSignalSpy received(&next, &SingleInstance::messageReceived);
+        QProcess later;
+        startSending(later, QStringLiteral("b.sor\""), 5000);
+        QVERIFY(finishWhileServing(later, 20000));
+        QCOMPARE(later.exitCode(), peerAcknowledged);
+        QCOMPARE(received.count(), 1);
+        QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("b.sor\""));
+    }
+
+    void messageArrivingInPiecesIsAssembled()
+    {
+        SingleInstance running;
+        QVERIFY(!running.sendMessage(QString(), 1000));
+        QSignalSpy received(&running, &SingleInstance::messageReceived);
+        QLocalSocket client;
+        client.connectToServer(SingleInstance::socketPathForKey(running.key()));
+        QVERIFY(client.waitForConnected(2000));
+
+        const QByteArray frame = InstanceMessageFrame::encode(sampleMessage());
+        for (const int end : {2, 7, int(frame.size()) - 1}) {
+            client.write(frame.mid(client.property("sent").toInt(), end - client.property("sent").toInt()));
+            client.setProperty("sent", end);
+            client.flush();
+            QTest::qWait(50);
+            QCOMPARE(received.count(), 0);
+            QCOMPARE(client.bytesAvailable(), qint64(0));
+        }
+        client.write(frame.right(1));
+        QTRY_COMPARE(received.count(), 1);
+        QCOMPARE(received.at(0).at(0).toString(), sampleMessage());
+        QTRY_VERIFY(client.bytesAvailable() >= 1);
+        QCOMPARE(client.read(1), QByteArray(1, InstanceMessageFrame::acknowledgement));
+    }
+
+    void malformedLengthIsDroppedAndServingGoesOn_data()
+    {
+        QTest::addColumn<quint32>("declaredLength");
+        QTest::newRow("largest length") << quint32(0xFFFFFFFFu);
+        QTest::newRow("one byte over the limit") << InstanceMessageFrame::maxPayloadBytes + 1;
+    }
+
+    void malformedLengthIsDroppedAndServingGoesOn()
+    {
+        QFETCH(quint32, declaredLength);
+        SingleInstance running;
+        QVERIFY(!running.sendMessage(QString(), 1000));
+        QSignalSpy received(&running, &SingleInstance::messageReceived);
+        QLocalSocket client;
+        client.connectToServer(SingleInstance::socketPathForKey(running.key()));
+        QVERIFY(client.waitForConnected(2000));
+        QByteArray header(InstanceMessageFrame::headerBytes, '\0');
+        qToBigEndian(declaredLength, header.data());
+        client.write(header + QByteArray("a.sor\""));
+        QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(client.bytesAvailable(), qint64(0));
+        QCOMPARE(received.count(), 0);
+
+        QProcess peer;
+        startSending(peer, QStringLiteral("b.sor\""), 5000);
+        QVERIFY(finishWhileServing(peer, 20000));
+        QCOMPARE(peer.exitCode(), peerAcknowledged);
+        QCOMPARE(received.count(), 1);
+    }
+
+    void activationWindowComesForwardAfterTheMessageIsHandled_data()
+    {
+        QTest::addColumn<bool>("activateOnMessage");
+        QTest::newRow("activate on message") << true;
+        QTest::newRow("window only registered") << false;
+    }
+
+    void activationWindowComesForwardAfterTheMessageIsHandled()
+    {
+        QFETCH(bool, activateOnMessage);
+        QWidget other;
+        other.show();
+        QWidget window;
+        window.showMinimized();
+        QVERIFY(window.isMinimized());
+
+        SingleInstance running;
+        QVERIFY(!running.sendMessage(QString(), 1000));
+        bool minimisedWhileHandled = false;
+        connect(&running, &SingleInstance::messageReceived, &window,
+                [&] { minimisedWhileHandled = window.isMinimized(); });
+        running.setActivationWindow(&window, activateOnMessage);
+        QCOMPARE(running.activationWindow(), &window);
+        other.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &other);
+
+        QProcess peer;
+        startSending(peer, QString(), 5000);
+        QVERIFY(finishWhileServing(peer, 20000));
+        QCOMPARE(peer.exitCode(), peerAcknowledged);
+        QVERIFY(minimisedWhileHandled);
+        if (activateOnMessage) {
+            QVERIFY(!window.isMinimized());
+            QTRY_COMPARE(QApplication::activeWindow(), &window);
+        } else {
+            QVERIFY(window.isMinimized());
+            QCOMPARE(QApplication::activeWindow(), &other);
+        }
+    }
+
+private:
+    // The lock file a killed instance leaves: its process id no longer runs.
+    static void writeLockOfFinishedProcess(const QString &lockPath)
+    {
+        QProcess finished;
+        finished.start(peerProgram(), QStringList());
+        QVERIFY(finished.waitForStarted(10000));
+        const qint64 pid = finished.processId();
+        QVERIFY(finished.waitForFinished(10000));
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(QByteArray::number(pid) + '\n' + peerProgram().toUtf8() + '\n' +
+                   QSysInfo::machineHostName().toUtf8() + '\n');
+    }
+};
+
+QTEST_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
