@@ -95,6 +95,21 @@ public:
     void setDataPtsInfo(const SorDataPtsInfo &info) { m_dataPts = info; }
     const SorEventsTrailer &eventsTrailer() const { return m_trailer; }
     void setEventsTrailer(const SorEventsTrailer &trailer) { m_trailer = trailer; }
+    const QList<SorForeignBlock> &foreignBlocks() const { return m_foreignBlocks; }
+    void setForeignBlocks(const QList<SorForeignBlock> &blocks) { m_foreignBlocks = blocks; }
+
+    // --- .sor file and CSV text (SorfileIo.cpp) -------------------------------------------------
+    /// Reads a whole .sor file into this new document. False when the file was rejected; the
+    /// user has then been told and the caller discards the document. Leaves the modified and
+    /// has-data flags as they were.
+    bool loadSor(const QByteArray &data, const QString &path);
+    /// The complete .sor file of the trace (raw samples, cursors as stored); changes nothing.
+    QByteArray saveSor() const;
+    /// CSV text of the displayed samples, Windows-1251.
+    QByteArray toCsv(bool withHeader) const;
+    /// Sample index of a time in 100 ps, limited to the trace: times of events, markers and
+    /// cursors may lie outside it. 0 for a trace without samples or a usable spacing.
+    int timeToSampleIndex(double time) const;
 
     qint16 nominalWavelength() const { return m_gen.nominalWavelength; }
     qint32 userOffset() const { return m_gen.userOffset; }
@@ -243,6 +258,7 @@ private:
     qint32 m_groupIndex1310 = 0;
     qint32 m_groupIndex1550 = 0;
     SorDataPtsInfo m_dataPts;
+    QList<SorForeignBlock> m_foreignBlocks;   ///< other makers' blocks, written back unchanged
 
     TracePoints m_displayed;
     TracePoints m_raw;
