@@ -50,6 +50,8 @@ private:
     }
 };
 
+constexpr qint32 cksumSize = 8;
+
 struct MapEntry {
     QByteArray name;
     qint16 revision;
@@ -193,7 +195,7 @@ QByteArray SorWriter::write(const SorTraceData &data)
         s.name(entry.name);
         s.i16(entry.revision);
         entry.sizeSlot = s.bytes.size();
-        s.i32(0);
+        s.i32(entry.name == "Cksum" ? cksumSize : 0);   // the checksum covers the map: fill it at once
     }
     s.patchI32(mapSizeSlot, s.bytes.size());
 
@@ -213,9 +215,7 @@ QByteArray SorWriter::write(const SorTraceData &data)
     for (const SorForeignBlock &foreign : data.foreignBlocks)
         block([&] { s.bytes.append(foreign.bytes); });
 
-    block([&] {
-        s.name("Cksum");
-        s.u16(SorChecksum::compute(s.bytes));
-    });
+    s.name("Cksum");
+    s.u16(SorChecksum::compute(s.bytes));
     return s.bytes;
 }
