@@ -141,6 +141,27 @@ SorTraceData fromStandardFile()
     return SorReader::parse(standardFile()).data;
 }
 
+/// The fuzz seeds of the reader: small files of our own writer, one per shape of file.
+QList<QPair<QString, QByteArray>> fuzzSeeds()
+{
+    SorTraceData withEvents = fromStandardFile();
+    SorTraceData withoutEvents = withEvents;
+    withoutEvents.events.clear();
+    withoutEvents.trailer = SorEventsTrailer();
+    SorTraceData withForeign = withEvents;
+    withForeign.foreignBlocks = {SorForeignBlock{"FodParams", 200, cstr("FodParams") + QByteArray(24, '\x05')},
+                                 SorForeignBlock{"Vendor2", 210, cstr("Vendor2") + le32(7)}};
+    SorTraceData longTexts = withEvents;
+    longTexts.gen.comment = QString::fromUtf8("Трасса на участке ") + QString(200, QChar('x'));
+    longTexts.samples.resize(300);
+    for (int i = 64; i < 300; ++i)
+        longTexts.samples[i] = quint16(5000 + 7 * i);
+    return {{"events.sor", SorWriter::write(withEvents)},
+            {"no-events.sor", SorWriter::write(withoutEvents)},
+            {"foreign-blocks.sor", SorWriter::write(withForeign)},
+            {"long-texts.sor", SorWriter::write(longTexts)}};
+}
+
 } // namespace
 
 class TestSorWriter : public QObject
@@ -148,6 +169,26 @@ class TestSorWriter : public QObject
     Q_OBJECT
 
 private slots:
+    void fuzzSeedsAreOurWritersFiles()
+    {
+        // OVIX_WRITE_SEEDS=<folder> writes them afresh (fuzz/seeds/sorreader in the sources).
+        const QString target = qEnvironmentVariable("OVIX_WRITE_SEEDS");
+        const QString folder = target.isEmpty() ? QFINDTESTDATA("../fuzz/seeds/sorreader") : target;
+        QVERIFY2(!folder.isEmpty(), "fuzz/seeds/sorreader is missing");
+        for (const auto &seed : fuzzSeeds()) {
+            QFile file(QDir(folder).filePath(seed.first));
+            if (!target.isEmpty()) {
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(seed.second);
+                continue;
+            }
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            QVERIFY2(file.readAll() == seed.second,
+                     qPrintable(seed.first + " is not what the writer makes now: regenerate the seeds"));
+            QVERIFY(SorReader::parse(seed.second).ok());
+        }
+    }
+
     void checksumCheckValue()
     {
         QCOMPARE(SorChecksum::compute(QByteArray("123456789")), quint16(0x29B1));
@@ -351,6 +392,15 @@ private slots:
         for (qint64 level = 0; level <= 65535; ++level)
             if (!check(level, 3))
                 return;
+
+        // Every level as the point lines write it.
+        TracePoints all(65536);
+        QByteArray expected;
+        for (int sample = 0; sample < all.size(); ++sample) {
+            all[sample] = quint16(sample);
+            expected += "0;-" + QString::number(sample / 1000.0, 'g', 6).toLatin1() + '\n';
+        }
+        QCOMPARE(CsvExport::text(SorGenParams(), SorFxdParams(), all, false), expected);
     }
 };
 
