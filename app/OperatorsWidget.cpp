@@ -42,7 +42,8 @@ void OperatorsWidget::closeEvent(QCloseEvent *event)
 void OperatorsWidget::on_bAdd_clicked()
 {
     QString name;
-    if (!UserDialogs::instance().inputText(this, tr("Enter new operator"), tr("Operator:"), name) || name.isEmpty())
+    if (!UserDialogs::instance().inputText(this, tr("Enter new operator"), tr("Operator:"), name) ||
+        name.isEmpty())
         return;
     ui->lwOperators->addItem(name);
     ui->lwOperators->setCurrentRow(ui->lwOperators->count() - 1);
@@ -54,7 +55,8 @@ void OperatorsWidget::on_bEdit_clicked()
     if (!item)
         return;
     QString name = item->text();
-    if (!UserDialogs::instance().inputText(this, tr("Edit operator"), tr("Operator:"), name) || name.isEmpty())
+    if (!UserDialogs::instance().inputText(this, tr("Edit operator"), tr("Operator:"), name) ||
+        name.isEmpty())
         return;
     item->setText(name);
 }

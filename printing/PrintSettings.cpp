@@ -12,10 +12,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const QByteArray Magic("Ver");
-constexpr int TextStart = 6;  // after "Ver" and three version digits
+constexpr int TextStart = 6; // after "Ver" and three version digits
 constexpr quint8 DefaultMargin = 10;
 // Far more than any header and footer; a larger file is read only this far.
 constexpr qint64 MaxFileSize = 1 << 20;

@@ -27,17 +27,17 @@ public:
 
     /// The count is one byte that the reader takes as signed: longer lists cannot be stored.
     static constexpr int MaxSections = 127;
-    static constexpr double MaxMargin = 50;  ///< mm
+    static constexpr double MaxMargin = 50; ///< mm
     static constexpr int FormatVersion = 100;
 
-    QString header;           ///< with control codes
-    QString footer;           ///< with control codes
-    quint8 flags = 0;         ///< Option bits; bits 6 and 7 are kept as read
+    QString header;   ///< with control codes
+    QString footer;   ///< with control codes
+    quint8 flags = 0; ///< Option bits; bits 6 and 7 are kept as read
     QList<PrintSection> sections;
-    quint8 leftMargin = 0;    ///< mm
-    quint8 rightMargin = 0;   ///< mm
-    quint8 topMargin = 0;     ///< mm
-    quint8 bottomMargin = 0;  ///< mm
+    quint8 leftMargin = 0;   ///< mm
+    quint8 rightMargin = 0;  ///< mm
+    quint8 topMargin = 0;    ///< mm
+    quint8 bottomMargin = 0; ///< mm
 
     /// "%R", "%P", all six options, sections 0, 1, 3..9 checked, 10 mm margins.
     static PrintSettings defaults();

@@ -32,7 +32,7 @@ public:
         int id = 0;
         QString caption;
         bool checked = false;
-        bool hidden = false;  ///< the Markers row of a batch report
+        bool hidden = false; ///< the Markers row of a batch report
     };
 
     /// batchMode: a report of many files with no cursors of their own, so no markers.

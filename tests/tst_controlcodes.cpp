@@ -40,8 +40,8 @@ private slots:
     void helpListsEveryCode()
     {
         QCOMPARE(ControlCodes::helpText().split(QLatin1Char('\n')),
-                 (QStringList{"Control codes:", "%P - page number", "%D - date", "%T - time", "%R - date/time",
-                              "%% - %"}));
+                 (QStringList{"Control codes:", "%P - page number", "%D - date", "%T - time",
+                              "%R - date/time", "%% - %"}));
     }
 };
 

@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 // Also remembers the start text that each input dialog was opened with.
 class RecordingDialogs : public ScriptedDialogs
@@ -62,11 +63,11 @@ private slots:
         QTest::addColumn<int>("dialogs");
 
         const QStringList ab{"Ann", "Bob"};
-        QTest::newRow("add appends and selects") << ab << 0 << QStringList{"add:Cid", "ok"} << true
-                                                 << QStringList{"Ann", "Bob", "Cid"} << 2 << 1;
+        QTest::newRow("add appends and selects")
+            << ab << 0 << QStringList{"add:Cid", "ok"} << true << QStringList{"Ann", "Bob", "Cid"} << 2 << 1;
         QTest::newRow("add keeps duplicates and blanks")
-            << ab << 0 << QStringList{"add:Ann", "add: ", "ok"} << true << QStringList{"Ann", "Bob", "Ann", " "} << 3
-            << 2;
+            << ab << 0 << QStringList{"add:Ann", "add: ", "ok"} << true
+            << QStringList{"Ann", "Bob", "Ann", " "} << 3 << 2;
         QTest::newRow("add empty or cancelled changes nothing")
             << ab << 1 << QStringList{"add:", "add!", "ok"} << true << ab << 1 << 2;
         QTest::newRow("edit renames the current row")
@@ -80,10 +81,10 @@ private slots:
         QTest::newRow("delete removes the current row at once")
             << QStringList{"Ann", "Bob", "Cid"} << 1 << QStringList{"delete", "ok"} << true
             << QStringList{"Ann", "Cid"} << 1 << 0;
-        QTest::newRow("delete the last row") << ab << 1 << QStringList{"delete", "ok"} << true << QStringList{"Ann"}
-                                             << 0 << 0;
-        QTest::newRow("delete every row") << ab << 0 << QStringList{"delete", "delete", "ok"} << true
-                                          << QStringList{} << -1 << 0;
+        QTest::newRow("delete the last row")
+            << ab << 1 << QStringList{"delete", "ok"} << true << QStringList{"Ann"} << 0 << 0;
+        QTest::newRow("delete every row")
+            << ab << 0 << QStringList{"delete", "delete", "ok"} << true << QStringList{} << -1 << 0;
         QTest::newRow("cancel is not accepted") << ab << 0 << QStringList{"add:Cid", "cancel"} << false
                                                 << QStringList{"Ann", "Bob", "Cid"} << 2 << 1;
         QTest::newRow("close button is not accepted")
@@ -135,7 +136,7 @@ private slots:
             else if (step == QLatin1String("cancel"))
                 click(editor, "bCancel");
             else if (step == QLatin1String("close"))
-                editor->close();  // the path of the window's close button
+                editor->close(); // the path of the window's close button
         }
 
         QCOMPARE(got.closings, 1);

@@ -6,7 +6,8 @@
 
 Q_DECLARE_METATYPE(PrintSettings)
 
-namespace {
+namespace
+{
 
 QByteArray bytes(std::initializer_list<int> values)
 {
@@ -17,8 +18,7 @@ QByteArray bytes(std::initializer_list<int> values)
 }
 
 // A literal with its embedded 0 bytes, without the terminator.
-template <int N>
-QByteArray raw(const char (&text)[N])
+template <int N> QByteArray raw(const char (&text)[N])
 {
     return QByteArray(text, N - 1);
 }
@@ -76,8 +76,8 @@ private slots:
 
     void defaultFileByteForByte()
     {
-        const QByteArray expected = texts() + bytes({0x3f, 9, 0, 1, 1, 1, 3, 1, 4, 1, 5, 1, 6, 1, 7, 1, 8, 1, 9, 1,
-                                                     10, 10, 10, 10});
+        const QByteArray expected =
+            texts() + bytes({0x3f, 9, 0, 1, 1, 1, 3, 1, 4, 1, 5, 1, 6, 1, 7, 1, 8, 1, 9, 1, 10, 10, 10, 10});
         QCOMPARE(expected.size(), 36);
         QCOMPARE(PrintSettings::defaults().toBytes(), expected);
 
@@ -105,19 +105,21 @@ private slots:
         QTest::newRow("no Ver") << raw("Xer100%R\0%P\0") + bytes({0x3f, 0, 1, 2, 3, 4}) << defaults;
         QTest::newRow("header without its 0 byte") << raw("Ver100%R") << defaults;
         QTest::newRow("footer without its 0 byte") << raw("Ver100%R\0%P") << defaults;
-        QTest::newRow("other version digits") << raw("Ver7x!H\0F\0") + bytes({1, 0, 5, 6, 7, 8})
-                                              << settings("H", "F", 1, {}, 5, 6, 7, 8);
+        QTest::newRow("other version digits")
+            << raw("Ver7x!H\0F\0") + bytes({1, 0, 5, 6, 7, 8}) << settings("H", "F", 1, {}, 5, 6, 7, 8);
         QTest::newRow("ends after the footer") << texts() << settings("%R", "%P", 0, {}, 0, 0, 0, 0);
-        QTest::newRow("ends after the flags") << texts() + bytes({0x21}) << settings("%R", "%P", 0x21, {}, 0, 0, 0, 0);
-        QTest::newRow("bits 6 and 7 kept") << texts() + bytes({0xff, 0, 1, 2, 3, 4})
-                                           << settings("%R", "%P", 0xff, {}, 1, 2, 3, 4);
+        QTest::newRow("ends after the flags")
+            << texts() + bytes({0x21}) << settings("%R", "%P", 0x21, {}, 0, 0, 0, 0);
+        QTest::newRow("bits 6 and 7 kept")
+            << texts() + bytes({0xff, 0, 1, 2, 3, 4}) << settings("%R", "%P", 0xff, {}, 1, 2, 3, 4);
         QTest::newRow("no sections") << texts() + bytes({0x3f, 0, 11, 12, 13, 14})
                                      << settings("%R", "%P", 0x3f, {}, 11, 12, 13, 14);
         QTest::newRow("checked is any non-zero byte")
             << texts() + bytes({0x3f, 3, 0, 7, 2, 0, 12, 1, 20, 21, 22, 23})
             << settings("%R", "%P", 0x3f, {{0, true}, {2, false}, {12, true}}, 20, 21, 22, 23);
         QTest::newRow("truncated section list padded")
-            << texts() + bytes({0x3f, 3, 4, 1, 6}) << settings("%R", "%P", 0x3f, {{4, true}, {6, false}, {0, false}}, 0, 0, 0, 0);
+            << texts() + bytes({0x3f, 3, 4, 1, 6})
+            << settings("%R", "%P", 0x3f, {{4, true}, {6, false}, {0, false}}, 0, 0, 0, 0);
         QTest::newRow("count of 128 or more reads as negative")
             << texts() + bytes({0x3f, 0x80, 1, 2, 3, 4, 5, 6}) << settings("%R", "%P", 0x3f, {}, 1, 2, 3, 4);
         QTest::newRow("margins cut short") << texts() + bytes({0x3f, 1, 9, 1, 15, 16})
@@ -174,7 +176,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("printsettings.cf"));
-        QVERIFY(QDir().mkpath(path));  // a folder in the file's place
+        QVERIFY(QDir().mkpath(path)); // a folder in the file's place
         PrintSettings s = settings(QString(), QString(), 0, {}, 0, 0, 0, 0);
         QVERIFY(s.load(path));
         compareSettings(s, PrintSettings::defaults());
@@ -191,7 +193,8 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         QString error;
-        QVERIFY(!PrintSettings::defaults().save(dir.filePath(QStringLiteral("blocker/printsettings.cf")), &error));
+        QVERIFY(!PrintSettings::defaults().save(dir.filePath(QStringLiteral("blocker/printsettings.cf")),
+                                                &error));
         QVERIFY(!error.isEmpty());
 
         // The target is a folder: the write fails and the folder is untouched.
@@ -259,7 +262,7 @@ private slots:
         fromForm.setOption(PrintSettings::UserScale, false);
         fromForm.setOption(PrintSettings::Markers, false);
         fromForm.setOption(PrintSettings::Grid, false);
-        fromForm.sections[4].checked = false;  // id 5
+        fromForm.sections[4].checked = false; // id 5
         fromForm.sections.append({2, true});
 
         fromForm.keepNormalReportOptions(opened);

@@ -14,9 +14,9 @@ private slots:
         QCOMPARE(s.size(), 10);
         for (int id = 0; id < s.size(); ++id)
             QCOMPARE(s.at(id).id, id);
-        const QStringList captions{"Trace", "Event table", "Page Break", "Analysis thresholds",
-                                   "Measure parameters", "Markers", "Device", "Work information",
-                                   "Trace analysis", "Cable"};
+        const QStringList captions{
+            "Trace",   "Event table", "Page Break",       "Analysis thresholds", "Measure parameters",
+            "Markers", "Device",      "Work information", "Trace analysis",      "Cable"};
         for (int id = 0; id < s.size(); ++id)
             QCOMPARE(s.at(id).caption, captions.at(id));
         QVERIFY(s.at(0).fieldIds.isEmpty() && s.at(1).fieldIds.isEmpty() && s.at(2).fieldIds.isEmpty());
@@ -36,7 +36,8 @@ private slots:
         const ReportSections normal(false);
         const ReportSections batch(true);
         QCOMPARE(normal.compactColumns().id, 10);
-        QCOMPARE(normal.compactColumns().fieldIds, (QVector<int>{0, 36, 3, 4, 7, 8, 9, 33, 10, 18, 26, 27, 28, 29}));
+        QCOMPARE(normal.compactColumns().fieldIds,
+                 (QVector<int>{0, 36, 3, 4, 7, 8, 9, 33, 10, 18, 26, 27, 28, 29}));
         QCOMPARE(batch.compactColumns().fieldIds, (QVector<int>{0, 36, 3, 4, 7, 8, 9, 33, 10, 18}));
         QCOMPARE(normal.quickColumns().id, 100);
         QCOMPARE(normal.quickColumns().fieldIds, (QVector<int>{0, 1, 3, 4, 7, 8, 37, 10, 18}));
@@ -47,7 +48,7 @@ private slots:
     {
         const QList<PrintSection> order{{7, true}, {2, true}, {12, true}, {5, true}, {0, false}, {10, true}};
         const QList<ReportSections::Row> rows = ReportSections(false).rows(order);
-        QCOMPARE(rows.size(), 4);  // ids 10 and 12 are dropped
+        QCOMPARE(rows.size(), 4); // ids 10 and 12 are dropped
         QCOMPARE(rows.at(0).id, 7);
         QCOMPARE(rows.at(0).caption, QStringLiteral("Work information"));
         QCOMPARE(rows.at(3).id, 0);

@@ -9,7 +9,8 @@
 #include <QLabel>
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 
 // Every picture of the bundle and its size in pixels.
 const QMap<QString, QSize> &bundle()
@@ -17,16 +18,44 @@ const QMap<QString, QSize> &bundle()
     static const QMap<QString, QSize> table = [] {
         QMap<QString, QSize> t;
         const QSize icon(16, 16);
-        for (const char *name :
-             {"menu_open16", "menu_addtrace16", "menu_save16", "menu_print16", "menu_printpreview16",
-              "menu_previousfile16", "menu_nextflie16", "menu_deviceconnectedblack16",
-              "menu_deviceconnectedgreen16", "menu_startmeasurement16", "menu_startautomeasurement16",
-              "menu_stopmeasurement16", "menu_checkactivefiber16", "menu_showparameters16", "menu_zoominx16",
-              "menu_zoomoutx16", "menu_zoominy16", "menu_zoomouty16", "menu_areazoom16",
-              "menu_areazoomchecked16", "menu_cancelzoom16", "menu_showtable16", "menu_filtr16",
-              "menu_tzklog16", "good_quality", "bad_quality", "show_map", "hide_map", "close_trace", "ethernet",
-              "ethernet_detected", "refresh", "info", "first_page", "previous_page", "next_page", "last_page",
-              "question"})
+        for (const char *name : {"menu_open16",
+                                 "menu_addtrace16",
+                                 "menu_save16",
+                                 "menu_print16",
+                                 "menu_printpreview16",
+                                 "menu_previousfile16",
+                                 "menu_nextflie16",
+                                 "menu_deviceconnectedblack16",
+                                 "menu_deviceconnectedgreen16",
+                                 "menu_startmeasurement16",
+                                 "menu_startautomeasurement16",
+                                 "menu_stopmeasurement16",
+                                 "menu_checkactivefiber16",
+                                 "menu_showparameters16",
+                                 "menu_zoominx16",
+                                 "menu_zoomoutx16",
+                                 "menu_zoominy16",
+                                 "menu_zoomouty16",
+                                 "menu_areazoom16",
+                                 "menu_areazoomchecked16",
+                                 "menu_cancelzoom16",
+                                 "menu_showtable16",
+                                 "menu_filtr16",
+                                 "menu_tzklog16",
+                                 "good_quality",
+                                 "bad_quality",
+                                 "show_map",
+                                 "hide_map",
+                                 "close_trace",
+                                 "ethernet",
+                                 "ethernet_detected",
+                                 "refresh",
+                                 "info",
+                                 "first_page",
+                                 "previous_page",
+                                 "next_page",
+                                 "last_page",
+                                 "question"})
             t.insert(QStringLiteral(":/icons/%1").arg(QLatin1String(name)), icon);
         t.insert(QStringLiteral(":/icons/app_icon"), QSize(48, 48));
         t.insert(QStringLiteral(":/images/logo.png"), QSize(800, 136));
@@ -102,7 +131,8 @@ private slots:
     void pathsInTheSourcesExistAtTheirSizes()
     {
         const QSet<QString> named = pathsNamedInSources();
-        QVERIFY2(named.contains(QStringLiteral(":/icons/app_icon")), "the scan found none of the forms' paths");
+        QVERIFY2(named.contains(QStringLiteral(":/icons/app_icon")),
+                 "the scan found none of the forms' paths");
         for (const QString &path : named) {
             QVERIFY2(bundle().contains(path), qPrintable(path + QStringLiteral(" is not in the bundle")));
             QCOMPARE(QImage(path).size(), bundle().value(path));
@@ -126,11 +156,11 @@ private slots:
     void cursorLabelsAreHalfTransparentGreen()
     {
         for (const char *name : {"a", "b", "1", "2", "3", "4"}) {
-            const QImage label =
-                QImage(QStringLiteral(":/images/cursor_%1.png").arg(QLatin1String(name))).convertToFormat(QImage::Format_ARGB32);
-            QCOMPARE(label.pixel(30, 128), qRgba(0, 255, 0, 128));  // ground left of the sign
-            QCOMPARE(qAlpha(label.pixel(1, 1)), 0);                   // outside the rounded corner
-            int black = 0;  // the sign, in opaque black, fills a good part of the middle
+            const QImage label = QImage(QStringLiteral(":/images/cursor_%1.png").arg(QLatin1String(name)))
+                                     .convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(label.pixel(30, 128), qRgba(0, 255, 0, 128)); // ground left of the sign
+            QCOMPARE(qAlpha(label.pixel(1, 1)), 0);                // outside the rounded corner
+            int black = 0; // the sign, in opaque black, fills a good part of the middle
             for (int y = 64; y < 192; ++y)
                 for (int x = 64; x < 192; ++x)
                     black += label.pixel(x, y) == qRgba(0, 0, 0, 255) ? 1 : 0;
@@ -141,7 +171,8 @@ private slots:
     void eventIconsAreBlackOnTransparent()
     {
         for (int i = 1; i <= 4; ++i) {
-            const QImage icon = QImage(QStringLiteral(":/images/ev0%1.png").arg(i)).convertToFormat(QImage::Format_ARGB32);
+            const QImage icon =
+                QImage(QStringLiteral(":/images/ev0%1.png").arg(i)).convertToFormat(QImage::Format_ARGB32);
             int opaque = 0;
             for (int y = 0; y < icon.height(); ++y) {
                 for (int x = 0; x < icon.width(); ++x) {

@@ -2,8 +2,10 @@
 
 #include <QDataStream>
 
-namespace IcoWriter {
-namespace {
+namespace IcoWriter
+{
+namespace
+{
 
 constexpr int DirectoryHeaderSize = 6;
 constexpr int DirectoryEntrySize = 16;
@@ -27,8 +29,8 @@ QByteArray bitmapBytes(const QImage &source)
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
-    out << quint32(BitmapHeaderSize) << qint32(w) << qint32(2 * h) << quint16(1) << quint16(32)
-        << quint32(0) << quint32(colourSize + maskSize) << qint32(0) << qint32(0) << quint32(0) << quint32(0);
+    out << quint32(BitmapHeaderSize) << qint32(w) << qint32(2 * h) << quint16(1) << quint16(32) << quint32(0)
+        << quint32(colourSize + maskSize) << qint32(0) << qint32(0) << quint32(0) << quint32(0);
     for (int y = h - 1; y >= 0; --y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < w; ++x)

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace IconPainter {
-namespace {
+namespace IconPainter
+{
+namespace
+{
 
 // One small palette for every icon, so that the set looks of a piece.
 const QColor Ink(0x26, 0x32, 0x40);
@@ -50,13 +52,16 @@ void page(QPainter &p, const QRectF &r)
     p.setBrush(Paper);
     p.drawPath(path);
     p.setBrush(LightGrey);
-    p.drawPolygon(polygon({{r.right() - fold, r.top()}, {r.right() - fold, r.top() + fold}, {r.right(), r.top() + fold}}));
+    p.drawPolygon(polygon(
+        {{r.right() - fold, r.top()}, {r.right() - fold, r.top() + fold}, {r.right(), r.top() + fold}}));
 }
 
 // A small OTDR trace: falling slope, a reflective spike, a step, the end of the fibre.
 void miniTrace(QPainter &p, const QRectF &r, const QColor &color, qreal width = 1.0)
 {
-    auto at = [&r](qreal fx, qreal fy) { return QPointF(r.left() + fx * r.width(), r.top() + fy * r.height()); };
+    auto at = [&r](qreal fx, qreal fy) {
+        return QPointF(r.left() + fx * r.width(), r.top() + fy * r.height());
+    };
     p.setPen(pen(color, width));
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(polygon({at(0, 0.1), at(0.38, 0.4), at(0.42, 0.05), at(0.48, 0.45), at(0.68, 0.6),
@@ -166,9 +171,16 @@ void fileArrow(QPainter &p, bool next)
     p.setBrush(Blue);
     const qreal y = 10.5;
     if (next)
-        p.drawPolygon(polygon({{8, y - 2}, {11, y - 2}, {11, y - 4.5}, {15.5, y}, {11, y + 4.5}, {11, y + 2}, {8, y + 2}}));
+        p.drawPolygon(polygon(
+            {{8, y - 2}, {11, y - 2}, {11, y - 4.5}, {15.5, y}, {11, y + 4.5}, {11, y + 2}, {8, y + 2}}));
     else
-        p.drawPolygon(polygon({{15.5, y - 2}, {11.5, y - 2}, {11.5, y - 4.5}, {7, y}, {11.5, y + 4.5}, {11.5, y + 2}, {15.5, y + 2}}));
+        p.drawPolygon(polygon({{15.5, y - 2},
+                               {11.5, y - 2},
+                               {11.5, y - 4.5},
+                               {7, y},
+                               {11.5, y + 4.5},
+                               {11.5, y + 2},
+                               {15.5, y + 2}}));
 }
 
 void pageNavigation(QPainter &p, bool forward, bool toEnd)
@@ -228,7 +240,14 @@ void rj45(QPainter &p, const QColor &body)
 {
     p.setPen(pen(Ink));
     p.setBrush(body);
-    p.drawPolygon(polygon({{2.5, 2.5}, {13.5, 2.5}, {13.5, 10.5}, {10.5, 10.5}, {10.5, 13.5}, {5.5, 13.5}, {5.5, 10.5}, {2.5, 10.5}}));
+    p.drawPolygon(polygon({{2.5, 2.5},
+                           {13.5, 2.5},
+                           {13.5, 10.5},
+                           {10.5, 10.5},
+                           {10.5, 13.5},
+                           {5.5, 13.5},
+                           {5.5, 10.5},
+                           {2.5, 10.5}}));
     p.setPen(pen(Ink, 0.8));
     for (qreal x = 4.5; x <= 11.5; x += 1.75)
         p.drawLine(QPointF(x, 3.5), QPointF(x, 6));
@@ -527,7 +546,8 @@ QList<Picture> pictures()
         icon("menu_nextflie16", [](QPainter &p) { fileArrow(p, true); }),
         icon("menu_deviceconnectedblack16", [](QPainter &p) { deviceIcon(p, Grey.darker(160)); }),
         icon("menu_deviceconnectedgreen16", [](QPainter &p) { deviceIcon(p, Green); }),
-        icon("menu_startmeasurement16", [](QPainter &p) { playTriangle(p, QRectF(3.5, 1.5, 10, 13), Green); }),
+        icon("menu_startmeasurement16",
+             [](QPainter &p) { playTriangle(p, QRectF(3.5, 1.5, 10, 13), Green); }),
         icon("menu_startautomeasurement16", drawStartAuto),
         icon("menu_stopmeasurement16", drawStop),
         icon("menu_checkactivefiber16", drawCheckActiveFiber),
@@ -562,10 +582,22 @@ QList<Picture> pictures()
         image("add_operator.png", QSize(16, 12), drawAddOperator),
         image("edit.png", QSize(16, 16), drawEdit),
         image("delete.png", QSize(16, 16), drawDelete),
-        image("ev01.png", event, [](QPainter &p) { eventPictogram(p, {{2, 6}, {11, 8.5}, {13, 15}, {22, 17.5}}); }),
-        image("ev02.png", event, [](QPainter &p) { eventPictogram(p, {{2, 13}, {11, 15.5}, {13, 7}, {22, 9.5}}); }),
-        image("ev03.png", event, [](QPainter &p) { eventPictogram(p, {{2, 13}, {9.5, 15}, {11, 3}, {12.5, 16}, {22, 18.5}}); }),
-        image("ev04.png", event, [](QPainter &p) { eventPictogram(p, {{2, 9}, {9.5, 11}, {11, 3}, {13, 21}, {22, 21}}); }),
+        image("ev01.png", event,
+              [](QPainter &p) {
+                  eventPictogram(p, {{2, 6}, {11, 8.5}, {13, 15}, {22, 17.5}});
+              }),
+        image("ev02.png", event,
+              [](QPainter &p) {
+                  eventPictogram(p, {{2, 13}, {11, 15.5}, {13, 7}, {22, 9.5}});
+              }),
+        image("ev03.png", event,
+              [](QPainter &p) {
+                  eventPictogram(p, {{2, 13}, {9.5, 15}, {11, 3}, {12.5, 16}, {22, 18.5}});
+              }),
+        image("ev04.png", event,
+              [](QPainter &p) {
+                  eventPictogram(p, {{2, 9}, {9.5, 11}, {11, 3}, {13, 21}, {22, 21}});
+              }),
         image("cursor_a.png", cursor, [](QPainter &p) { drawCursorLabel(p, QStringLiteral("A")); }),
         image("cursor_b.png", cursor, [](QPainter &p) { drawCursorLabel(p, QStringLiteral("B")); }),
         image("cursor_1.png", cursor, [](QPainter &p) { drawCursorLabel(p, QStringLiteral("1")); }),

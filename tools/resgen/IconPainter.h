@@ -11,12 +11,13 @@ class QPainter;
 
 // Our own drawings of every picture of the resource bundle. Each picture is drawn with
 // QPainter on a transparent image of its final size.
-namespace IconPainter {
+namespace IconPainter
+{
 
 struct Picture {
-    QString path;                            ///< path below resources/, e.g. "icons/menu_open16.png"
-    QSize size;                              ///< pixels
-    std::function<void(QPainter &)> draw;    ///< paints onto a transparent image of that size
+    QString path;                         ///< path below resources/, e.g. "icons/menu_open16.png"
+    QSize size;                           ///< pixels
+    std::function<void(QPainter &)> draw; ///< paints onto a transparent image of that size
 };
 
 /// The 38 small icons (16 x 16) and the 15 images, in the order of the bundle.

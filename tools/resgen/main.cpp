@@ -14,7 +14,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 const QList<int> AppIconSizes = {48, 32, 24, 16};
 
@@ -41,7 +42,8 @@ bool writePng(const QString &path, const QImage &image)
 // The alias is the path the code uses: icons without their extension, images with it.
 QString alias(const QString &path)
 {
-    return path.startsWith(QLatin1String("icons/")) ? path.chopped(QFileInfo(path).suffix().size() + 1) : path;
+    return path.startsWith(QLatin1String("icons/")) ? path.chopped(QFileInfo(path).suffix().size() + 1)
+                                                    : path;
 }
 
 QByteArray qrcText(const QStringList &paths)
@@ -63,7 +65,8 @@ void drawChecker(QPainter &p, const QRect &r)
     for (int y = r.top(); y < r.bottom(); y += cell)
         for (int x = r.left(); x < r.right(); x += cell)
             p.fillRect(QRect(x, y, cell, cell).intersected(r),
-                       ((x - r.left()) / cell + (y - r.top()) / cell) % 2 ? QColor(0xe4, 0xe4, 0xe4) : Qt::white);
+                       ((x - r.left()) / cell + (y - r.top()) / cell) % 2 ? QColor(0xe4, 0xe4, 0xe4)
+                                                                          : Qt::white);
 }
 
 // Every picture read back from the written files: small ones at 1x and 3x, large ones scaled down.
