@@ -80,7 +80,7 @@ QString sourceRoot()
 // Every ":/icons/..." and ":/images/..." that the program's sources and forms name.
 QSet<QString> pathsNamedInSources()
 {
-    static const QRegularExpression path(QStringLiteral(":/(icons|images)/[A-Za-z0-9_]+(\\.[A-Za-z]+)?"));
+    static const QRegularExpression path(QStringLiteral(":/(icons|images)/[A-Za-z0-9_%]+(\\.[A-Za-z]+)?"));
     QSet<QString> found;
     for (const char *folder : {"app", "document", "windows", "instrument", "printing", "platform", "forms"}) {
         QDirIterator it(QDir(sourceRoot()).filePath(QLatin1String(folder)),
@@ -134,8 +134,20 @@ private slots:
         QVERIFY2(named.contains(QStringLiteral(":/icons/app_icon")),
                  "the scan found none of the forms' paths");
         for (const QString &path : named) {
-            QVERIFY2(bundle().contains(path), qPrintable(path + QStringLiteral(" is not in the bundle")));
-            QCOMPARE(QImage(path).size(), bundle().value(path));
+            // A path built from a number ("ev0%1.png") names every picture it can expand to.
+            QStringList expanded{path};
+            if (path.contains(QLatin1String("%1"))) {
+                expanded.clear();
+                for (int digit = 0; digit <= 9; ++digit) {
+                    if (bundle().contains(path.arg(digit)))
+                        expanded.append(path.arg(digit));
+                }
+                QVERIFY2(!expanded.isEmpty(), qPrintable(path + QStringLiteral(" expands to no picture")));
+            }
+            for (const QString &one : expanded) {
+                QVERIFY2(bundle().contains(one), qPrintable(one + QStringLiteral(" is not in the bundle")));
+                QCOMPARE(QImage(one).size(), bundle().value(one));
+            }
         }
     }
 
