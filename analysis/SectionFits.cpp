@@ -1,0 +1,93 @@
+#include "SectionFits.h"
+
+#include "document/TraceMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace analysis {
+
+int32_t endSectionLength(const SearchContext &ctx) { return 2 * ctx.scales().window; }
+
+int32_t reflectancePeakWindow(const SearchContext &ctx) { return std::max(49, 2 * ctx.scales().pulse + 4); }
+
+void fitSections(const SearchContext &ctx, std::vector<FoundEvent> &events)
+{
+    const SearchParams &p = ctx.params();
+    const TraceMath::Samples raw{ctx.raw(), ctx.size()};
+    const int32_t n = ctx.size();
+    for (size_t k = 0; k < events.size(); ++k) {
+        FoundEvent &e = events[k];
+        if (k == 0)
+            e.leftStart = e.launch && e.launchCableStart >= 0 ? e.launchCableStart : e.position;
+        else
+            e.leftStart = events[k - 1].deadZoneEnd;
+        e.leftEnd = e.position;
+        e.rightStart = e.deadZoneEnd;
+        if (k + 1 < events.size())
+            e.rightEnd = events[k + 1].position;
+        else
+            e.rightEnd = e.end ? std::min<double>(n, e.deadZoneEnd + endSectionLength(ctx)) : n;
+        e.rightEnd = std::max(e.rightEnd, e.rightStart);
+
+        const auto loss = TraceMath::twoLineLoss(raw, e.position, {e.leftStart, e.leftEnd, e.rightStart, e.rightEnd},
+                                                 p.dataSpacing, p.groupIndex);
+        e.lossValid = loss.has_value();
+        e.loss = loss ? loss->loss : 0.0;
+        const auto left = TraceMath::leastSquaresLine(raw, e.leftStart, e.leftEnd, p.dataSpacing, p.groupIndex, true);
+        // The launch cable before the start of the fibre is no part of the fibre's attenuation.
+        e.attenuation = !e.launch && left && left->attenuation ? *left->attenuation : 0.0;
+        e.reflectance = 0;
+        if (e.reflective) {
+            e.reflectance = TraceMath::eventReflectance(raw, raw, e.position, p.pulseWidthNs,
+                                                        p.backscatterCoefficient, reflectancePeakWindow(ctx))
+                                .value_or(0);
+        }
+    }
+}
+
+namespace {
+
+bool passes(const SearchContext &ctx, const FoundEvent &e)
+{
+    if (e.launch)
+        return true;
+    const SearchParams &p = ctx.params();
+    if (e.lossValid && std::abs(e.loss) * 1000.0 >= p.lossThreshold)
+        return true;
+    return e.reflective && e.reflectance != 0 && e.reflectance > -static_cast<int32_t>(p.reflectanceThreshold);
+}
+
+} // namespace
+
+bool applyThresholds(const SearchContext &ctx, std::vector<FoundEvent> &events)
+{
+    bool dropped = false;
+    for (int round = 0; round < 4; ++round) {
+        fitSections(ctx, events);
+        // Drop only the weakest failing event per round: its neighbours' sections grow and their
+        // losses change once it is gone.
+        auto weakest = events.end();
+        for (auto it = events.begin(); it != events.end(); ++it)
+            if (!passes(ctx, *it) && (weakest == events.end() || std::abs(it->loss) < std::abs(weakest->loss)))
+                weakest = it;
+        if (weakest == events.end())
+            return dropped;
+        // Everything that fails goes in the last round, so the work stays bounded.
+        if (round == 3) {
+            events.erase(std::remove_if(events.begin(), events.end(),
+                                        [&](const FoundEvent &e) { return !passes(ctx, e); }),
+                         events.end());
+        } else {
+            const double limit = std::abs(weakest->loss) * 1.5;
+            events.erase(std::remove_if(events.begin(), events.end(),
+                                        [&](const FoundEvent &e) { return !passes(ctx, e) && std::abs(e.loss) <= limit; }),
+                         events.end());
+        }
+        dropped = true;
+    }
+    fitSections(ctx, events);
+    return dropped;
+}
+
+} // namespace analysis
