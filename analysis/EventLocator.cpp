@@ -130,6 +130,40 @@ std::optional<FoundEvent> locateStep(const SearchContext &ctx, int32_t near, int
     return e;
 }
 
+void refineEndPosition(const SearchContext &ctx, FoundEvent &end, double lo)
+{
+    const SearchScales &sc = ctx.scales();
+    // The noise beyond the end hides a reflection from the statistics; look at the end itself.
+    const auto reflection = locateReflection(ctx, static_cast<int32_t>(end.position), static_cast<int32_t>(std::ceil(lo)),
+                                             ctx.size());
+    if (reflection && std::abs(reflection->position - end.position) <= sc.pulse + 2) {
+        end.position = reflection->position;
+        end.peak = reflection->peak;
+        end.reflective = true;
+        end.deadZoneEnd = std::max(end.deadZoneEnd, reflection->deadZoneEnd);
+        return;
+    }
+    const uint16_t *s = ctx.raw();
+    const int32_t near = static_cast<int32_t>(end.position);
+    const int32_t fitEnd = std::max(static_cast<int32_t>(std::ceil(lo)), near - sc.gap);
+    const int32_t fitStart = std::max(static_cast<int32_t>(std::ceil(lo)), fitEnd - 4 * sc.window);
+    if (fitEnd - fitStart < 8)
+        return;
+    const WindowLine line = ctx.sums().line(fitStart, fitEnd);
+    const double threshold = std::max(3.0 * ctx.sampleNoise(fitEnd), 2.0);
+    auto drop = [&](int32_t j) { return s[j] - line.at(j); };
+    // From deep in the fall, back to the last point still on the line.
+    int32_t j = std::min(ctx.size() - 1, near + sc.pulse);
+    if (drop(j) <= threshold)
+        return;
+    while (j - 1 >= fitEnd && drop(j - 1) > threshold)
+        --j;
+    if (j - 1 < fitEnd)
+        return;
+    const double d0 = drop(j - 1), d1 = drop(j);
+    end.position = j - 1 + (d1 > d0 ? std::clamp((threshold - d0) / (d1 - d0), 0.0, 1.0) : 0.0);
+}
+
 namespace {
 
 /// The front panel's own reflection at `front` and the receiver's recovery after it.

@@ -18,6 +18,12 @@ std::optional<FoundEvent> locateReflection(const SearchContext &ctx, int32_t nea
 /// the start of the pulse-long ramp between the level lines either side that fits the samples best.
 std::optional<FoundEvent> locateStep(const SearchContext &ctx, int32_t near, int32_t lo, int32_t hi);
 
+/// Places a fibre end found as a step: a reflection right there makes it a reflective end (the noise
+/// beyond hides it from the statistics); without one the trace falls into the noise along a
+/// curve, not a straight ramp, and the end starts where the trace leaves the fibre line for good.
+/// `lo` is the start of the clean stretch before it.
+void refineEndPosition(const SearchContext &ctx, FoundEvent &end, double lo);
+
 /// The launch at the front panel: position from the acquisition offset, dead zone until the trace
 /// settles on the first fibre section.
 FoundEvent locateLaunch(const SearchContext &ctx);

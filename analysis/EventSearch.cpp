@@ -34,7 +34,8 @@ void locateCandidates(const SearchContext &ctx, const std::vector<Candidate> &ca
                       std::vector<FoundEvent> &found)
 {
     const size_t first = found.size();
-    const int32_t reach = ctx.scales().gap;
+    // A step statistic feels a reflection while either of its windows covers the peak.
+    const int32_t reach = ctx.scales().gap + ctx.scales().window;
     for (const Candidate &c : candidates)
         if (c.peak)
             if (auto e = locateReflection(ctx, c.index, s.lo, s.hi))
@@ -144,6 +145,10 @@ std::vector<FoundEvent> findEvents(const uint16_t *samples, int32_t n, const Sea
     if (end >= 0) {
         events.resize(static_cast<size_t>(end) + 1);
         events.back().end = true;
+        if (!events.back().reflective && events.size() > 1) {
+            refineEndPosition(ctx, events.back(), events[events.size() - 2].deadZoneEnd);
+            fitSections(ctx, events);
+        }
         fitSections(ctx, events);
     }
     if (events.size() == 1 && !showsFibre(ctx, events.front()))

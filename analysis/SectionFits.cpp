@@ -11,6 +11,34 @@ int32_t endSectionLength(const SearchContext &ctx) { return 2 * ctx.scales().win
 
 int32_t reflectancePeakWindow(const SearchContext &ctx) { return std::max(49, 2 * ctx.scales().pulse + 4); }
 
+namespace {
+
+/// A point position as it comes back from an event time (100 ps): the editor reads the markers
+/// back from the times, so the search fits exactly the sections the editor will fit.
+double onTimeGrid(double points, int32_t dataSpacing)
+{
+    return TraceMath::timeToPoint(TraceMath::pointToTime(points, dataSpacing), dataSpacing).value_or(points);
+}
+
+/// Right section of a fibre end: from where the trace has sunk by the end-of-fibre threshold
+/// below the fibre line (into the noise), so that the loss is the drop into the noise floor.
+double endSectionStart(const SearchContext &ctx, const FoundEvent &e)
+{
+    const int32_t la = static_cast<int32_t>(std::ceil(e.leftStart));
+    const int32_t lb = static_cast<int32_t>(std::floor(e.leftEnd));
+    const int32_t from = static_cast<int32_t>(std::ceil(e.deadZoneEnd));
+    if (lb - la < 4)
+        return e.deadZoneEnd;
+    const WindowLine left = ctx.sums().line(la, lb);
+    const int32_t q = std::max(4, ctx.scales().pulse);
+    for (int32_t j = from; j + q <= ctx.size() - 8; ++j)
+        if (ctx.sums().mean(j, j + q) - left.at(j) >= ctx.params().endOfFibreThreshold)
+            return j;
+    return e.deadZoneEnd;
+}
+
+} // namespace
+
 void fitSections(const SearchContext &ctx, std::vector<FoundEvent> &events)
 {
     const SearchParams &p = ctx.params();
@@ -23,12 +51,14 @@ void fitSections(const SearchContext &ctx, std::vector<FoundEvent> &events)
         else
             e.leftStart = events[k - 1].deadZoneEnd;
         e.leftEnd = e.position;
-        e.rightStart = e.deadZoneEnd;
+        e.rightStart = e.end ? endSectionStart(ctx, e) : e.deadZoneEnd;
         if (k + 1 < events.size())
             e.rightEnd = events[k + 1].position;
         else
-            e.rightEnd = e.end ? std::min<double>(n, e.deadZoneEnd + endSectionLength(ctx)) : n;
+            e.rightEnd = e.end ? std::min<double>(n, e.rightStart + endSectionLength(ctx)) : n;
         e.rightEnd = std::max(e.rightEnd, e.rightStart);
+        for (double *v : {&e.position, &e.leftStart, &e.leftEnd, &e.rightStart, &e.rightEnd})
+            *v = onTimeGrid(*v, p.dataSpacing);
 
         const auto loss = TraceMath::twoLineLoss(raw, e.position, {e.leftStart, e.leftEnd, e.rightStart, e.rightEnd},
                                                  p.dataSpacing, p.groupIndex);
