@@ -46,7 +46,10 @@ void detectCandidates(const SearchContext &ctx, int32_t lo, int32_t hi, std::vec
     const double minStep = 0.5 * ctx.params().lossThreshold;
     const double minPeak = 2.0;
     RunTracker steps(false, out), peaks(true, out);
-    for (int32_t i = lo; i < hi; ++i) {
+    // A reflection stands out over a whole pulse and a step over a window: looking every quarter
+    // pulse finds both; the locators place them to the point.
+    const int32_t stride = std::max(1, ctx.scales().pulse / 4);
+    for (int32_t i = lo; i < hi; i += stride) {
         const PointStatistics st = ctx.statisticsAt(i, lo, hi);
         if (!st.valid) {
             steps.close();

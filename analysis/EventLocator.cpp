@@ -96,29 +96,30 @@ std::optional<FoundEvent> locateStep(const SearchContext &ctx, int32_t near, int
     const SearchScales &sc = ctx.scales();
     const TraceSums &sums = ctx.sums();
     const int32_t w = sc.pulse;
-    const int32_t searchLo = std::max(lo + 4, near - sc.gap);
+    // The step statistic is largest while its left window ends at or after the start and its right
+    // window begins after the ramp: the start lies at `near` or up to a gap after it.
+    const int32_t searchLo = std::max(lo + 4, near - w - 2);
     const int32_t searchHi = std::min(hi - w - 5, near + sc.gap);
-    if (searchHi < searchLo)
-        return std::nullopt;
-    const WindowLine left = sums.line(std::max(lo, searchLo - sc.window), searchLo);
-    const int32_t rightFrom = searchHi + w + 1;
-    const WindowLine right = sums.line(rightFrom, std::min(hi, rightFrom + sc.window));
-    if (left.count < 4 || right.count < 4)
+    const int32_t fitLo = std::max(lo, searchLo - 2 * sc.window);
+    const int32_t fitHi = std::min(hi, searchHi + w + 1 + 2 * sc.window);
+    if (searchHi < searchLo || searchLo - fitLo < 4 || fitHi - (searchHi + w) < 4)
         return std::nullopt;
 
-    // Model: left line up to p, a straight ramp over the pulse, right line from p + w on.
-    const double l0 = left.mean - left.slope * left.centre, l1 = left.slope;
-    const double r0 = right.mean - right.slope * right.centre, r1 = right.slope;
+    // Model: a line up to p, a straight ramp over the pulse, a line from p + w on; both lines are
+    // fitted for every p, so the start and the levels are estimated together.
     double bestCost = std::numeric_limits<double>::max();
     int32_t best = near;
     for (int32_t p = searchLo; p <= searchHi; ++p) {
-        double cost = sums.squaredResidual(searchLo, p + 1, l0, l1);
+        const WindowLine left = sums.line(fitLo, p + 1);
+        const WindowLine right = sums.line(p + w, fitHi);
+        const double l0 = left.mean - left.slope * left.centre, l1 = left.slope;
+        const double r0 = right.mean - right.slope * right.centre, r1 = right.slope;
+        double cost = sums.squaredResidual(fitLo, p + 1, l0, l1) + sums.squaredResidual(p + w, fitHi, r0, r1);
         if (w > 1) {
             const double yl = l0 + l1 * p, yr = r0 + r1 * (p + w);
             const double c1 = (yr - yl) / w;
             cost += sums.squaredResidual(p + 1, p + w, yl - c1 * p, c1);
         }
-        cost += sums.squaredResidual(p + w, rightFrom, r0, r1);
         if (cost < bestCost) {
             bestCost = cost;
             best = p;
@@ -136,7 +137,7 @@ void refineEndPosition(const SearchContext &ctx, FoundEvent &end, double lo)
     // The noise beyond the end hides a reflection from the statistics; look at the end itself.
     const auto reflection = locateReflection(ctx, static_cast<int32_t>(end.position), static_cast<int32_t>(std::ceil(lo)),
                                              ctx.size());
-    if (reflection && std::abs(reflection->position - end.position) <= sc.pulse + 2) {
+    if (reflection && std::abs(reflection->position - end.position) <= sc.gap) {
         end.position = reflection->position;
         end.peak = reflection->peak;
         end.reflective = true;

@@ -26,44 +26,40 @@ double robustSpread(double *v, int64_t count)
 
 } // namespace
 
-void NoiseProfile::buildSpread(const double *values, int32_t begin, int32_t end, int32_t blockSize, double floor,
-                               std::vector<double> &scratch)
+template <typename Reduce>
+void NoiseProfile::buildBlocks(const std::vector<double> &values, int32_t begin, int32_t stride, int32_t blockSize,
+                               std::vector<double> &scratch, Reduce reduce)
 {
     centres_.clear();
     values_.clear();
-    if (end <= begin || blockSize <= 0)
+    const int64_t count = static_cast<int64_t>(values.size());
+    const int64_t perBlock = std::max<int64_t>(1, blockSize / std::max(1, stride));
+    if (count == 0)
         return;
-    for (int32_t a = begin; a < end; a += blockSize) {
-        int32_t b = std::min(end, a + blockSize);
-        if (end - b < blockSize / 2)  // a short tail joins the last block
-            b = end;
-        scratch.assign(values + a, values + b);
-        centres_.push_back((a + b - 1) / 2.0);
-        values_.push_back(std::max(floor, robustSpread(scratch.data(), b - a)));
-        if (b == end)
+    for (int64_t a = 0; a < count; a += perBlock) {
+        int64_t b = std::min(count, a + perBlock);
+        if (count - b < perBlock / 2)  // a short tail joins the last block
+            b = count;
+        scratch.assign(values.begin() + a, values.begin() + b);
+        centres_.push_back(begin + stride * (a + b - 1) / 2.0);
+        values_.push_back(reduce(scratch.data(), b - a));
+        if (b == count)
             break;
     }
     smoothAcrossBlocks();
 }
 
-void NoiseProfile::buildMedian(const double *values, int32_t begin, int32_t end, int32_t blockSize,
+void NoiseProfile::buildSpread(const std::vector<double> &values, int32_t begin, int32_t stride, int32_t blockSize,
+                               double floor, std::vector<double> &scratch)
+{
+    buildBlocks(values, begin, stride, blockSize, scratch,
+                [floor](double *v, int64_t count) { return std::max(floor, robustSpread(v, count)); });
+}
+
+void NoiseProfile::buildMedian(const std::vector<double> &values, int32_t begin, int32_t stride, int32_t blockSize,
                                std::vector<double> &scratch)
 {
-    centres_.clear();
-    values_.clear();
-    if (end <= begin || blockSize <= 0)
-        return;
-    for (int32_t a = begin; a < end; a += blockSize) {
-        int32_t b = std::min(end, a + blockSize);
-        if (end - b < blockSize / 2)
-            b = end;
-        scratch.assign(values + a, values + b);
-        centres_.push_back((a + b - 1) / 2.0);
-        values_.push_back(medianInPlace(scratch.data(), b - a));
-        if (b == end)
-            break;
-    }
-    smoothAcrossBlocks();
+    buildBlocks(values, begin, stride, blockSize, scratch, medianInPlace);
 }
 
 void NoiseProfile::buildSampleNoise(const uint16_t *samples, int32_t n, int32_t blockSize,
@@ -114,9 +110,14 @@ double NoiseProfile::at(double position, double fallback) const
         return values_.front();
     if (position >= centres_.back())
         return values_.back();
-    const auto it = std::upper_bound(centres_.begin(), centres_.end(), position);
-    const size_t hi = static_cast<size_t>(it - centres_.begin());
-    const size_t lo = hi - 1;
+    // Blocks are of equal length but the last: guess the block, then step to the right one.
+    const double step = centres_.size() > 1 ? (centres_[1] - centres_[0]) : 1.0;
+    size_t lo = static_cast<size_t>(std::clamp((position - centres_.front()) / step, 0.0, double(centres_.size() - 2)));
+    while (lo > 0 && centres_[lo] > position)
+        --lo;
+    while (lo + 2 < centres_.size() && centres_[lo + 1] < position)
+        ++lo;
+    const size_t hi = lo + 1;
     const double f = (position - centres_[lo]) / (centres_[hi] - centres_[lo]);
     return values_[lo] + f * (values_[hi] - values_[lo]);
 }

@@ -10,13 +10,14 @@ namespace analysis {
 
 class NoiseProfile {
 public:
-    /// Robust spread (1.4826 x median absolute deviation from the block median) of values[begin..end)
-    /// in blocks of blockSize; never below `floor`. `scratch` is reused storage.
-    void buildSpread(const double *values, int32_t begin, int32_t end, int32_t blockSize, double floor,
-                     std::vector<double> &scratch);
+    /// Robust spread (1.4826 x median absolute deviation from the block median) of the values
+    /// measured every `stride` points from `begin` on (values[k] belongs to point begin + k x stride),
+    /// in blocks of blockSize points; never below `floor`. `scratch` is reused storage.
+    void buildSpread(const std::vector<double> &values, int32_t begin, int32_t stride, int32_t blockSize,
+                     double floor, std::vector<double> &scratch);
 
-    /// Median of values[begin..end) in blocks (used for the local slope of the fibre).
-    void buildMedian(const double *values, int32_t begin, int32_t end, int32_t blockSize,
+    /// Median of such values in blocks (used for the local slope of the fibre).
+    void buildMedian(const std::vector<double> &values, int32_t begin, int32_t stride, int32_t blockSize,
                      std::vector<double> &scratch);
 
     /// Noise of single samples from their first differences, in blocks (sample units, at least 0.5).
@@ -28,6 +29,9 @@ public:
 
 private:
     void smoothAcrossBlocks();
+    template <typename Reduce>
+    void buildBlocks(const std::vector<double> &values, int32_t begin, int32_t stride, int32_t blockSize,
+                     std::vector<double> &scratch, Reduce reduce);
 
     std::vector<double> centres_;
     std::vector<double> values_;

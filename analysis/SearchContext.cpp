@@ -42,12 +42,14 @@ void SearchContext::measureNoise()
     const int32_t block = scales_.block;
     sampleNoise_.buildSampleNoise(despiked_.data(), n_, block, scratch_);
 
-    std::vector<double> values(static_cast<size_t>(n_), 0.0);
+    // The statistics vary slowly over a window, so a sample every few points measures them as well.
+    const int32_t stride = std::max(1, m / 8);
+    std::vector<double> values;
+    values.reserve(static_cast<size_t>(n_ / stride + 1));
     // Local slope: window slopes, their block median ignores the events.
-    const int32_t slopeEnd = n_ - m;
-    for (int32_t i = 0; i < slopeEnd; ++i)
-        values[i] = sums_.line(i, i + m).slope;
-    slope_.buildMedian(values.data(), 0, std::max(0, slopeEnd), block, scratch_);
+    for (int32_t i = 0; i + m < n_; i += stride)
+        values.push_back(sums_.line(i, i + m).slope);
+    slope_.buildMedian(values, 0, stride, block, scratch_);
 
     // Spread of the full-window statistics on the trace itself: it carries the noise as the
     // detection sees it, correlations of the instrument's filters included.
@@ -55,14 +57,15 @@ void SearchContext::measureNoise()
     const int32_t end = n_ - scales_.gap - m;
     if (end <= begin)
         return;
-    std::vector<double> peaks(static_cast<size_t>(n_), 0.0);
-    for (int32_t i = begin; i < end; ++i) {
+    std::vector<double> peaks;
+    values.clear();
+    for (int32_t i = begin; i < end; i += stride) {
         const PointStatistics st = rawStatistics(i, 0, n_);
-        values[i] = st.step;
-        peaks[i] = st.peak;
+        values.push_back(st.step);
+        peaks.push_back(st.peak);
     }
-    stepSpread_.buildSpread(values.data(), begin, end, block, 0.3, scratch_);
-    peakSpread_.buildSpread(peaks.data(), begin, end, block, 0.3, scratch_);
+    stepSpread_.buildSpread(values, begin, stride, block, 0.3, scratch_);
+    peakSpread_.buildSpread(peaks, begin, stride, block, 0.3, scratch_);
 }
 
 PointStatistics SearchContext::rawStatistics(int32_t i, int32_t lo, int32_t hi) const

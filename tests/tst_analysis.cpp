@@ -67,6 +67,8 @@ Description baseDescription(int16_t pulseNs, int32_t spacing, int32_t points)
 
 Q_DECLARE_METATYPE(Description)
 
+static const uint32_t SeedsPerTrace = qEnvironmentVariableIntValue("SEEDS") > 0 ? qEnvironmentVariableIntValue("SEEDS") : 3;
+
 class TestAnalysis : public QObject
 {
     Q_OBJECT
@@ -75,6 +77,13 @@ private slots:
     void findsKnownEvents_data()
     {
         QTest::addColumn<Description>("d");
+        // Every trace with a few noise seeds: the search must not depend on a lucky draw.
+        auto addRow = [](const char *name, Description d) {
+            for (uint32_t k = 0; k < SeedsPerTrace; ++k) {
+                d.seed += 1000 * k;
+                QTest::newRow(qPrintable(QString("%1, seed %2").arg(name).arg(d.seed))) << d;
+            }
+        };
         {
             Description d = baseDescription(10, 156250, 32000);  // 0.32 m per point, pulse 3 points
             d.attenuationDbPerKm = {0.35, 0.33, 0.40, 0.35, 0.30, 0.35, 0.32};
@@ -84,7 +93,7 @@ private slots:
             d.fibreEndKm = 9.0;
             d.endReflectanceDb = -40;
             d.noiseFloorDb = 35;
-            QTest::newRow("10 ns, 0.32 m") << d;
+            addRow("10 ns, 0.32 m", d);
         }
         {
             Description d = baseDescription(30, 100000, 64000);  // 0.2 m per point, pulse 15 points
@@ -93,7 +102,7 @@ private slots:
             d.fibreEndKm = 12.0;
             d.noiseFloorDb = 30;
             d.seed = 7;
-            QTest::newRow("30 ns, 0.2 m, end without reflection") << d;
+            addRow("30 ns, 0.2 m, end without reflection", d);
         }
         {
             Description d = baseDescription(100, 250000, 60000);  // 0.51 m per point, pulse 20 points
@@ -103,7 +112,7 @@ private slots:
             d.endReflectanceDb = -20;
             d.noiseFloorDb = 35;
             d.seed = 3;
-            QTest::newRow("100 ns, 0.51 m") << d;
+            addRow("100 ns, 0.51 m", d);
         }
         {
             Description d = baseDescription(1000, 1000000, 40000);  // 2 m per point, pulse 50 points
@@ -114,7 +123,7 @@ private slots:
             d.noiseFloorDb = 33;
             d.launchLevelDb = 12;
             d.seed = 11;
-            QTest::newRow("1 us, 2 m") << d;
+            addRow("1 us, 2 m", d);
         }
         {
             Description d = baseDescription(300, 500000, 50000);  // 1 m per point, pulse 30 points
@@ -122,7 +131,7 @@ private slots:
             d.events = {{7.0, 0.5, -35}, {15.0, 0.05}, {22.0, 1.5, -25}, {30.0, 0.1}};
             d.noiseFloorDb = 34;
             d.seed = 5;
-            QTest::newRow("300 ns, 1 m, fibre past the trace") << d;
+            addRow("300 ns, 1 m, fibre past the trace", d);
         }
     }
 
