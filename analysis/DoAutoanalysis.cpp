@@ -5,6 +5,7 @@
 #include "document/TraceMath.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -52,7 +53,12 @@ DoAutoanalysis(int32_t n, const uint16_t *samples, uint16_t lossThreshold, uint1
     params.dataSpacing = dataSpacing;
     params.groupIndex = groupIndex;
 
-    std::vector<analysis::FoundEvent> events = analysis::findEvents(samples, n, params);
+    std::vector<analysis::FoundEvent> events;
+    try {
+        events = analysis::findEvents(samples, n, params);
+    } catch (...) {  // out of memory: no exception may cross the C interface
+        return -1;
+    }
     const size_t count = std::min<size_t>(events.size(), ANALYSIS_MAX_EVENTS);
     for (size_t i = 0; i < count; ++i)
         fillRecord(events[i], dataSpacing, out[i]);

@@ -3,6 +3,12 @@
 #include "AnalysisAbi.h"
 #include "document/TraceMath.h"
 #include "support/SyntheticTrace.h"
+#include "support/TestPaths.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLibrary>
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +20,7 @@ using SyntheticTrace::Event;
 namespace {
 
 struct Thresholds {
-    uint16_t loss = 50, reflectance = 70000 > 65535 ? 65535 : 65535, endOfFibre = 5000;
+    uint16_t loss = 50, reflectance = 65535, endOfFibre = 5000;
 };
 
 std::vector<AnalysisEvent> analyse(const std::vector<uint16_t> &s, const Description &d, const Thresholds &t,
@@ -63,9 +69,92 @@ Description baseDescription(int16_t pulseNs, int32_t spacing, int32_t points)
     return d;
 }
 
+/// What the event editor computes from a record's markers, with the program's own calculations.
+void checkEditorReproduces(const AnalysisEvent &e, const std::vector<uint16_t> &s, int32_t spacing, int32_t groupIndex,
+                           int16_t pulseNs, int16_t backscatter, bool launch)
+{
+    const TraceMath::Samples raw{s.data(), int32_t(s.size())};
+    auto pt = [&](int32_t t) { return *TraceMath::timeToPoint(t, spacing); };
+    const double position = pt(e.markers[4]);
+    QCOMPARE(e.markers[4], e.time);
+    const auto loss = TraceMath::twoLineLoss(raw, position, {pt(e.markers[0]), pt(e.markers[1]), pt(e.markers[2]), pt(e.markers[3])},
+                                             spacing, groupIndex);
+    QCOMPARE(e.loss, loss ? TraceMath::lossField(loss->loss) : int16_t(0));
+    if (!launch) {
+        const auto left = TraceMath::leastSquaresLine(raw, pt(e.markers[0]), pt(e.markers[1]), spacing, groupIndex, true);
+        QCOMPARE(e.attenuation, left && left->attenuation ? TraceMath::attenuationField(*left->attenuation) : uint16_t(0));
+    }
+    if (e.code[0] == '1')
+        QCOMPARE(e.reflectance, TraceMath::eventReflectance(raw, raw, position, pulseNs, backscatter).value_or(0));
+    else
+        QCOMPARE(e.reflectance, 0);
+}
+
+/// A corpus file as the event search needs it: the samples from the file's data block, the
+/// parameters and the maker's own key events from the independent parser's dump.
+struct CorpusTrace {
+    std::vector<uint16_t> samples;
+    int32_t spacing = 0, groupIndex = 0;
+    int16_t pulseNs = 0, backscatter = 0;
+    Thresholds thresholds;
+    int32_t acquisitionOffset = 0, userOffset = 0;
+    struct MakerEvent {
+        double metres;
+        double lossDb;
+        QString code;
+    };
+    QList<MakerEvent> makerEvents;
+    double totalLossDb = 0;
+};
+
+double leadingNumber(const QJsonValue &v) { return v.toString().section(' ', 0, 0).toDouble(); }
+
+bool readCorpus(const QString &sorPath, CorpusTrace &c)
+{
+    QFile dumpFile(QString(sorPath).replace(".sor", "-dump.json"));
+    QFile sor(sorPath);
+    if (!dumpFile.open(QIODevice::ReadOnly) || !sor.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonObject dump = QJsonDocument::fromJson(dumpFile.readAll()).object();
+    const QByteArray bytes = sor.readAll();
+    const QJsonObject fxd = dump["FxdParams"].toObject();
+    const int count = dump["DataPts"].toObject()["num data points"].toInt();
+    const int pos = dump["blocks"].toObject()["DataPts"].toObject()["pos"].toInt() + 20;  // after the block's header
+    if (count <= 0 || pos < 0 || qint64(pos) + 2 * qint64(count) > bytes.size())
+        return false;
+    c.samples.resize(size_t(count));
+    for (int i = 0; i < count; ++i)
+        c.samples[size_t(i)] = quint16(quint8(bytes[pos + 2 * i]) | quint8(bytes[pos + 2 * i + 1]) << 8);
+    c.spacing = int32_t(std::lround(leadingNumber(fxd["sample spacing"]) * 1e8));  // usec per point
+    c.groupIndex = int32_t(std::lround(fxd["index"].toString().toDouble() * 1e5));
+    c.pulseNs = int16_t(leadingNumber(fxd["pulse width"]));
+    c.backscatter = int16_t(std::lround(-leadingNumber(fxd["BC"]) * 10));
+    // Thresholds as stored; 0.05 dB, 65 dB and 5 dB where a stored one is 0.
+    auto milli = [](double v, uint16_t fallback) { return v == 0 ? fallback : uint16_t(std::lround(std::abs(v) * 1000)); };
+    c.thresholds.loss = milli(leadingNumber(fxd["loss thr"]), 50);
+    c.thresholds.reflectance = milli(leadingNumber(fxd["refl thr"]), 65000);
+    c.thresholds.endOfFibre = milli(leadingNumber(fxd["EOT thr"]), 5000);
+    c.acquisitionOffset = fxd["acquisition offset"].toInt();
+    c.userOffset = dump["GenParams"].toObject()["user offset"].toString().toInt();
+
+    // The maker measures its distances from the start of the fibre, the user offset beyond the
+    // front panel; data point 0 lies -acquisition offset before the panel.
+    const double metresPerPoint = c.spacing * 299792458.0 / (double(c.groupIndex) * 1e9);
+    const double origin = std::max(0, c.userOffset - c.acquisitionOffset) * 10000.0 / c.spacing * metresPerPoint;
+    const QJsonObject keys = dump["KeyEvents"].toObject();
+    for (int k = 1; k <= keys["num events"].toInt(); ++k) {
+        const QJsonObject e = keys[QString("event %1").arg(k)].toObject();
+        c.makerEvents.append({e["distance"].toString().toDouble() * 1000 + origin, e["splice loss"].toString().toDouble(),
+                              e["type"].toString().left(6)});
+    }
+    c.totalLossDb = keys["Summary"].toObject()["total loss"].toDouble();
+    return true;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Description)
+Q_DECLARE_METATYPE(std::vector<uint16_t>)
 
 static const uint32_t SeedsPerTrace = qEnvironmentVariableIntValue("SEEDS") > 0 ? qEnvironmentVariableIntValue("SEEDS") : 3;
 
@@ -171,6 +260,148 @@ private slots:
                                              .arg(pointOf(found[k], d.dataSpacing)) + report));
         if (d.fibreEndKm >= 0)
             QCOMPARE(found.back().code[1], 'E');
+    }
+    void eventsReproduceInTheEditor()
+    {
+        Description d = baseDescription(30, 100000, 40000);
+        d.events = {{1.0, 0.2}, {2.5, 0.4, -45}, {4.0, -0.1}, {5.5, 0.8, -30}};
+        d.fibreEndKm = 7.0;
+        d.endReflectanceDb = -35;
+        const SyntheticTrace::Trace trace = SyntheticTrace::generate(d);
+        const std::vector<AnalysisEvent> found = analyse(trace.samples, d, Thresholds{});
+        QCOMPARE(int(found.size()), 6);
+        for (size_t k = 0; k < found.size(); ++k) {
+            checkEditorReproduces(found[k], trace.samples, d.dataSpacing, d.groupIndex, d.pulseWidthNs,
+                                  d.backscatterCoefficient, k == 0);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QString("event %1\n").arg(k) + describe(found, d.dataSpacing)));
+            if (k > 0) {  // neighbours share the stretch between them
+                QCOMPARE(found[k].markers[0], found[k - 1].markers[2]);
+                QCOMPARE(found[k].markers[1], found[k].time);
+                QCOMPARE(found[k - 1].markers[3], found[k].time);
+            }
+        }
+        QCOMPARE(QString(found[0].technique), QString("LS"));
+        QCOMPARE(QString(found[0].comment), QString());
+    }
+
+    void noFibreGivesNoEvents_data()
+    {
+        QTest::addColumn<std::vector<uint16_t>>("samples");
+        QTest::newRow("pure noise, 0.05 dB") << SyntheticTrace::pureNoise(30000, 30000, 0.05, 3);
+        QTest::newRow("pure noise, 3 dB") << SyntheticTrace::pureNoise(30000, 40000, 3.0, 4);
+        QTest::newRow("flat") << std::vector<uint16_t>(30000, 25000);
+        QTest::newRow("flat at the top of the scale") << std::vector<uint16_t>(30000, 65535);
+        Description noFibre = baseDescription(100, 250000, 30000);
+        noFibre.fibreEndKm = 0;
+        noFibre.launchReflectanceDb = 0;
+        QTest::newRow("receiver noise only") << SyntheticTrace::generate(noFibre).samples;
+        Description shortTrace = baseDescription(100, 250000, 15);  // pulse of 20 points
+        QTest::newRow("shorter than the pulse") << SyntheticTrace::generate(shortTrace).samples;
+    }
+
+    void noFibreGivesNoEvents()
+    {
+        QFETCH(std::vector<uint16_t>, samples);
+        const Description d = baseDescription(100, 250000, int32_t(samples.size()));
+        int count = -1;
+        const auto found = analyse(samples, d, Thresholds{}, &count);
+        QVERIFY2(count == 0, qPrintable(describe(found, d.dataSpacing)));
+    }
+
+    void unusableInputIsRefused_data()
+    {
+        QTest::addColumn<int32_t>("n");
+        QTest::addColumn<int16_t>("pulse");
+        QTest::addColumn<int32_t>("spacing");
+        QTest::addColumn<int32_t>("groupIndex");
+        QTest::newRow("no points") << 0 << int16_t(100) << 250000 << 146800;
+        QTest::newRow("negative count") << -5 << int16_t(100) << 250000 << 146800;
+        QTest::newRow("pulse 0") << 1000 << int16_t(0) << 250000 << 146800;
+        QTest::newRow("spacing 0") << 1000 << int16_t(100) << 0 << 146800;
+        QTest::newRow("group index below 0") << 1000 << int16_t(100) << 250000 << -1;
+    }
+
+    void unusableInputIsRefused()
+    {
+        QFETCH(int32_t, n);
+        QFETCH(int16_t, pulse);
+        QFETCH(int32_t, spacing);
+        QFETCH(int32_t, groupIndex);
+        std::vector<uint16_t> s(1000, 20000);
+        std::vector<AnalysisEvent> out(ANALYSIS_MAX_EVENTS);
+        out[0].time = 12345;
+        QVERIFY(DoAutoanalysis(n, s.data(), 50, 65000, 5000, 800, pulse, 0, 0, spacing, groupIndex, out.data()) < 0);
+        QCOMPARE(out[0].time, 12345);
+        QVERIFY(DoAutoanalysis(1000, nullptr, 50, 65000, 5000, 800, 100, 0, 0, 250000, 146800, out.data()) < 0);
+        QVERIFY(DoAutoanalysis(1000, s.data(), 50, 65000, 5000, 800, 100, 0, 0, 250000, 146800, nullptr) < 0);
+    }
+
+    void libraryExportsOnlyTheSearch()
+    {
+        QLibrary lib(QCoreApplication::applicationDirPath() + "/libAnalysis.so");
+        QVERIFY2(lib.load(), qPrintable(lib.errorString()));
+        QVERIFY(lib.resolve("DoAutoanalysis"));
+        QVERIFY(!lib.resolve("_ZN9TraceMath16leastSquaresLineENS_7SamplesEddiib"));
+        QVERIFY(!lib.resolve("_ZN8analysis10findEventsEPKtiRKNS_12SearchParamsE"));
+    }
+
+    void findsTheMakersEventsInTheCorpus_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("noyes") << "example1-noyes-ofl280.sor";
+        QTest::newRow("exfo") << "example2-exfo-maxtester730c.sor";
+        QTest::newRow("anritsu") << "example3-anritsu-accessmastermt9085.sor";
+    }
+
+    void findsTheMakersEventsInTheCorpus()
+    {
+        QFETCH(QString, file);
+        REQUIRE_CORPUS_FILE(path, file);
+        CorpusTrace c;
+        QVERIFY(readCorpus(path, c));
+        std::vector<AnalysisEvent> out(ANALYSIS_MAX_EVENTS);
+        const int16_t count = DoAutoanalysis(int32_t(c.samples.size()), c.samples.data(), c.thresholds.loss,
+                                             c.thresholds.reflectance, c.thresholds.endOfFibre, c.backscatter, c.pulseNs,
+                                             c.acquisitionOffset, c.userOffset, c.spacing, c.groupIndex, out.data());
+        QVERIFY(count > 0);
+        out.resize(size_t(count));
+        const QString report = describe(out, c.spacing);
+        const double metresPerPoint = c.spacing * 299792458.0 / (double(c.groupIndex) * 1e9);
+        const double halfPulseMetres = c.pulseNs * 1e-9 * 299792458.0 / (c.groupIndex / 1e5) / 2;
+
+        std::vector<bool> matched(out.size(), false);
+        for (const CorpusTrace::MakerEvent &m : c.makerEvents) {
+            int best = -1;
+            for (size_t k = 0; k < out.size(); ++k) {
+                const double metres = pointOf(out[k], c.spacing) * metresPerPoint;
+                if (std::abs(metres - m.metres) <= halfPulseMetres)
+                    best = int(k);
+            }
+            QVERIFY2(best >= 0, qPrintable(QString("maker's event at %1 m not found\n").arg(m.metres) + report));
+            matched[size_t(best)] = true;
+            if (m.lossDb >= 0.1 && m.code[1] != 'E')
+                QVERIFY2(std::abs(out[size_t(best)].loss / 1000.0 - m.lossDb) <= 0.1,
+                         qPrintable(QString("loss at %1 m, maker %2 dB\n").arg(m.metres).arg(m.lossDb) + report));
+            if (m.code[1] == 'E') {
+                // The maker's events beyond its own fibre end are ghosts in the noise: the search
+                // reports nothing past the end.
+                QCOMPARE(out[size_t(best)].code[1], 'E');
+                break;
+            }
+        }
+        QVERIFY2(std::count(matched.begin(), matched.end(), false) <= 1, qPrintable(report));
+
+        std::vector<TraceMath::EventLossTerms> terms;
+        for (const AnalysisEvent &e : out)
+            terms.push_back({e.markers[0], e.markers[4], int16_t(e.attenuation), e.loss, e.code[1] == 'E'});
+        const auto total = TraceMath::sumEndToEndLoss(terms.data(), int(terms.size()), c.groupIndex);
+        QVERIFY(total);
+        QVERIFY2(std::abs(*total / 1000.0 - c.totalLossDb) <= 0.3,
+                 qPrintable(QString("end-to-end %1 dB, file %2 dB\n").arg(*total / 1000.0).arg(c.totalLossDb) + report));
+
+        for (size_t k = 0; k < out.size(); ++k)
+            checkEditorReproduces(out[k], c.samples, c.spacing, c.groupIndex, c.pulseNs, c.backscatter, k == 0);
     }
 };
 
