@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace
+{
 
-constexpr int32_t MaxPoints = 1 << 24;  // far beyond any instrument; keeps the running sums exact
+constexpr int32_t MaxPoints = 1 << 24; // far beyond any instrument; keeps the running sums exact
 
 const char *codeFor(const analysis::FoundEvent &e)
 {
@@ -40,7 +41,8 @@ DoAutoanalysis(int32_t n, const uint16_t *samples, uint16_t lossThreshold, uint1
                int32_t acquisitionOffset, int32_t userOffset, int32_t dataSpacing, int32_t groupIndex,
                AnalysisEvent *out)
 {
-    if (n <= 0 || n > MaxPoints || !samples || !out || pulseWidthNs <= 0 || dataSpacing <= 0 || groupIndex <= 0)
+    if (n <= 0 || n > MaxPoints || !samples || !out || pulseWidthNs <= 0 || dataSpacing <= 0 ||
+        groupIndex <= 0)
         return -1;
     analysis::SearchParams params;
     params.lossThreshold = lossThreshold;
@@ -56,7 +58,7 @@ DoAutoanalysis(int32_t n, const uint16_t *samples, uint16_t lossThreshold, uint1
     std::vector<analysis::FoundEvent> events;
     try {
         events = analysis::findEvents(samples, n, params);
-    } catch (...) {  // out of memory: no exception may cross the C interface
+    } catch (...) { // out of memory: no exception may cross the C interface
         return -1;
     }
     const size_t count = std::min<size_t>(events.size(), ANALYSIS_MAX_EVENTS);

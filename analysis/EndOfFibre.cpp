@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace analysis {
+namespace analysis
+{
 
-namespace {
+namespace
+{
 
 double sampleNoiseIn(const SearchContext &ctx, int32_t a, int32_t b)
 {
@@ -24,7 +26,10 @@ double medianLevelIn(const SearchContext &ctx, int32_t a, int32_t b)
     return medianInPlace(v.data(), static_cast<int64_t>(v.size()));
 }
 
-int32_t afterLength(const SearchContext &ctx) { return std::max(4 * ctx.scales().window, 256); }
+int32_t afterLength(const SearchContext &ctx)
+{
+    return std::max(4 * ctx.scales().window, 256);
+}
 
 } // namespace
 
@@ -48,7 +53,7 @@ bool isBeyondFibre(const SearchContext &ctx, int32_t a, int32_t b, double leftLe
         const int32_t mid = a + length / 2;
         const double leftDbPerKm = std::abs(leftSlope) * ctx.pointsPerKm() / 1000.0;
         auto fallsFast = [&](int32_t u, int32_t v) {
-            const double extra = ctx.sums().line(u, v).slope - leftSlope;  // sample units per point
+            const double extra = ctx.sums().line(u, v).slope - leftSlope; // sample units per point
             return extra * ctx.pointsPerKm() / 1000.0 > std::max(3.0, 2.0 * leftDbPerKm) &&
                    extra * (v - u) > 10.0 * std::max(noise, 1.0);
         };
@@ -77,7 +82,8 @@ int findEndOfFibre(const SearchContext &ctx, const std::vector<FoundEvent> &even
             continue;
         const WindowLine left = ctx.sums().line(la, lb);
         const double level0 = left.mean - left.slope * left.centre;
-        if (isBeyondFibre(ctx, a, b, level0, left.slope, std::min(sampleNoiseIn(ctx, la, lb), ctx.sampleNoise(la))))
+        if (isBeyondFibre(ctx, a, b, level0, left.slope,
+                          std::min(sampleNoiseIn(ctx, la, lb), ctx.sampleNoise(la))))
             return static_cast<int>(k);
     }
     return -1;

@@ -9,7 +9,8 @@
 
 #include <vector>
 
-namespace analysis {
+namespace analysis
+{
 
 /// Index of the end-of-fibre event in the sorted list, or -1 when the fibre runs on past the trace.
 int findEndOfFibre(const SearchContext &ctx, const std::vector<FoundEvent> &events);

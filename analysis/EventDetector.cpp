@@ -2,12 +2,15 @@
 
 #include <cmath>
 
-namespace analysis {
+namespace analysis
+{
 
-namespace {
+namespace
+{
 
 /// Collects runs of a significant statistic, keeping the strongest point of each.
-class RunTracker {
+class RunTracker
+{
 public:
     RunTracker(bool peak, std::vector<Candidate> &out) : peak_(peak), out_(out) {}
     void add(int32_t i, double strength, bool significant)

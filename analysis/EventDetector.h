@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <vector>
 
-namespace analysis {
+namespace analysis
+{
 
 struct Candidate {
-    int32_t index = 0;     ///< strongest point of the run
-    double strength = 0;   ///< its statistic in units of the noise
-    bool peak = false;     ///< a reflection (else a step)
+    int32_t index = 0;   ///< strongest point of the run
+    double strength = 0; ///< its statistic in units of the noise
+    bool peak = false;   ///< a reflection (else a step)
     int32_t runStart = 0, runEnd = 0;
 };
 

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 
-namespace analysis {
+namespace analysis
+{
 
-namespace {
+namespace
+{
 
 int32_t smallestSampleIn(const uint16_t *s, int32_t a, int32_t b)
 {
@@ -86,7 +88,7 @@ std::optional<FoundEvent> locateReflection(const SearchContext &ctx, int32_t nea
     const double height = base.at(peak) - s[peak];
     int32_t dead = settlesOn(ctx, peak + 1, limit, s[peak] + 0.8 * height);
     if (dead >= limit - std::max(12, w))
-        dead = std::min(hi, start + sc.gap);  // never settles: a fibre end, judged later
+        dead = std::min(hi, start + sc.gap); // never settles: a fibre end, judged later
     e.deadZoneEnd = std::min<double>(hi, std::max(dead, start + w + 1));
     return e;
 }
@@ -135,8 +137,8 @@ void refineEndPosition(const SearchContext &ctx, FoundEvent &end, double lo)
 {
     const SearchScales &sc = ctx.scales();
     // The noise beyond the end hides a reflection from the statistics; look at the end itself.
-    const auto reflection = locateReflection(ctx, static_cast<int32_t>(end.position), static_cast<int32_t>(std::ceil(lo)),
-                                             ctx.size());
+    const auto reflection = locateReflection(ctx, static_cast<int32_t>(end.position),
+                                             static_cast<int32_t>(std::ceil(lo)), ctx.size());
     if (reflection && std::abs(reflection->position - end.position) <= sc.gap) {
         end.position = reflection->position;
         end.peak = reflection->peak;
@@ -165,7 +167,8 @@ void refineEndPosition(const SearchContext &ctx, FoundEvent &end, double lo)
     end.position = j - 1 + (d1 > d0 ? std::clamp((threshold - d0) / (d1 - d0), 0.0, 1.0) : 0.0);
 }
 
-namespace {
+namespace
+{
 
 /// The front panel's own reflection at `front` and the receiver's recovery after it.
 FoundEvent frontPanel(const SearchContext &ctx, int32_t front)
@@ -200,8 +203,10 @@ FoundEvent locateLaunch(const SearchContext &ctx)
     // Data point 0 lies before the front panel when the acquisition offset is negative; the fibre
     // under test starts the user offset beyond the panel (after a launch cable, say).
     const double pointsPerTime = 10000.0 / p.dataSpacing;
-    const double front = std::clamp(std::round(-double(p.acquisitionOffset) * pointsPerTime), 0.0, double(n - 1));
-    const double start = std::clamp(std::round(front + std::max(0, p.userOffset) * pointsPerTime), 0.0, double(n - 1));
+    const double front =
+        std::clamp(std::round(-double(p.acquisitionOffset) * pointsPerTime), 0.0, double(n - 1));
+    const double start =
+        std::clamp(std::round(front + std::max(0, p.userOffset) * pointsPerTime), 0.0, double(n - 1));
 
     FoundEvent panel = frontPanel(ctx, static_cast<int32_t>(front));
     if (start < panel.deadZoneEnd + 8)

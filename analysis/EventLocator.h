@@ -7,7 +7,8 @@
 
 #include <optional>
 
-namespace analysis {
+namespace analysis
+{
 
 /// A reflection near point `near`, looked for inside [lo, hi): the peak is the highest level
 /// (smallest sample) close to it, the start the point where the trace leaves the backscatter line

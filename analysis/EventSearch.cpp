@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace analysis {
+namespace analysis
+{
 
-namespace {
+namespace
+{
 
 constexpr int MaxDetectionRounds = 6;
 
@@ -43,9 +45,10 @@ void locateCandidates(const SearchContext &ctx, const std::vector<Candidate> &ca
     for (const Candidate &c : candidates) {
         if (c.peak)
             continue;
-        const bool ownedByReflection = std::any_of(found.begin() + first, found.end(), [&](const FoundEvent &r) {
-            return c.runEnd + reach > r.position && c.runStart - reach < r.deadZoneEnd;
-        });
+        const bool ownedByReflection =
+            std::any_of(found.begin() + first, found.end(), [&](const FoundEvent &r) {
+                return c.runEnd + reach > r.position && c.runStart - reach < r.deadZoneEnd;
+            });
         if (ownedByReflection)
             continue;
         if (auto e = locateStep(ctx, c.index, s.lo, s.hi))

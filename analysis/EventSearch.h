@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace analysis {
+namespace analysis
+{
 
 /// The events of a trace in order of distance: the launch first, the fibre end (end == true) last
 /// when the fibre ends inside the trace. Empty when the trace shows no fibre or is too short for

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace analysis {
+namespace analysis
+{
 
 double medianInPlace(double *v, int64_t count)
 {
@@ -14,7 +15,8 @@ double medianInPlace(double *v, int64_t count)
     return *mid;
 }
 
-namespace {
+namespace
+{
 
 double robustSpread(double *v, int64_t count)
 {
@@ -27,8 +29,8 @@ double robustSpread(double *v, int64_t count)
 } // namespace
 
 template <typename Reduce>
-void NoiseProfile::buildBlocks(const std::vector<double> &values, int32_t begin, int32_t stride, int32_t blockSize,
-                               std::vector<double> &scratch, Reduce reduce)
+void NoiseProfile::buildBlocks(const std::vector<double> &values, int32_t begin, int32_t stride,
+                               int32_t blockSize, std::vector<double> &scratch, Reduce reduce)
 {
     centres_.clear();
     values_.clear();
@@ -38,7 +40,7 @@ void NoiseProfile::buildBlocks(const std::vector<double> &values, int32_t begin,
         return;
     for (int64_t a = 0; a < count; a += perBlock) {
         int64_t b = std::min(count, a + perBlock);
-        if (count - b < perBlock / 2)  // a short tail joins the last block
+        if (count - b < perBlock / 2) // a short tail joins the last block
             b = count;
         scratch.assign(values.begin() + a, values.begin() + b);
         centres_.push_back(begin + stride * (a + b - 1) / 2.0);
@@ -49,15 +51,15 @@ void NoiseProfile::buildBlocks(const std::vector<double> &values, int32_t begin,
     smoothAcrossBlocks();
 }
 
-void NoiseProfile::buildSpread(const std::vector<double> &values, int32_t begin, int32_t stride, int32_t blockSize,
-                               double floor, std::vector<double> &scratch)
+void NoiseProfile::buildSpread(const std::vector<double> &values, int32_t begin, int32_t stride,
+                               int32_t blockSize, double floor, std::vector<double> &scratch)
 {
     buildBlocks(values, begin, stride, blockSize, scratch,
                 [floor](double *v, int64_t count) { return std::max(floor, robustSpread(v, count)); });
 }
 
-void NoiseProfile::buildMedian(const std::vector<double> &values, int32_t begin, int32_t stride, int32_t blockSize,
-                               std::vector<double> &scratch)
+void NoiseProfile::buildMedian(const std::vector<double> &values, int32_t begin, int32_t stride,
+                               int32_t blockSize, std::vector<double> &scratch)
 {
     buildBlocks(values, begin, stride, blockSize, scratch, medianInPlace);
 }
@@ -112,7 +114,8 @@ double NoiseProfile::at(double position, double fallback) const
         return values_.back();
     // Blocks are of equal length but the last: guess the block, then step to the right one.
     const double step = centres_.size() > 1 ? (centres_[1] - centres_[0]) : 1.0;
-    size_t lo = static_cast<size_t>(std::clamp((position - centres_.front()) / step, 0.0, double(centres_.size() - 2)));
+    size_t lo = static_cast<size_t>(
+        std::clamp((position - centres_.front()) / step, 0.0, double(centres_.size() - 2)));
     while (lo > 0 && centres_[lo] > position)
         --lo;
     while (lo + 2 < centres_.size() && centres_[lo + 1] < position)

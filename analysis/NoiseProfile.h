@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-namespace analysis {
+namespace analysis
+{
 
-class NoiseProfile {
+class NoiseProfile
+{
 public:
     /// Robust spread (1.4826 x median absolute deviation from the block median) of the values
     /// measured every `stride` points from `begin` on (values[k] belongs to point begin + k x stride),
@@ -21,7 +23,8 @@ public:
                      std::vector<double> &scratch);
 
     /// Noise of single samples from their first differences, in blocks (sample units, at least 0.5).
-    void buildSampleNoise(const uint16_t *samples, int32_t n, int32_t blockSize, std::vector<double> &scratch);
+    void buildSampleNoise(const uint16_t *samples, int32_t n, int32_t blockSize,
+                          std::vector<double> &scratch);
 
     /// The value at a position, interpolated between block centres; `fallback` with no blocks.
     double at(double position, double fallback = 1.0) const;

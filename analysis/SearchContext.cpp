@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace analysis {
+namespace analysis
+{
 
 SearchScales scalesFor(int32_t pulsePoints, int32_t n)
 {
@@ -87,7 +88,7 @@ PointStatistics SearchContext::rawStatistics(int32_t i, int32_t lo, int32_t hi) 
     const double baseRight = mr - slope * (cr - cp);
     st.peak = std::min(baseLeft, baseRight) - mp;
     st.valid = true;
-    st.stepNoise = (1.0 / (lb - la) + 1.0 / (rb - ra)) / (2.0 / m);   // variance ratio to full windows
+    st.stepNoise = (1.0 / (lb - la) + 1.0 / (rb - ra)) / (2.0 / m); // variance ratio to full windows
     const double side = std::min(lb - la, rb - ra);
     st.peakNoise = (1.0 / (pb - i) + 1.0 / side) / (1.0 / w + 1.0 / m);
     return st;

@@ -11,14 +11,15 @@
 #include <cstdint>
 #include <vector>
 
-namespace analysis {
+namespace analysis
+{
 
 /// Lengths in data points that follow from the pulse.
 struct SearchScales {
-    int32_t pulse = 1;   ///< pulse length in points (at least 1)
-    int32_t window = 32; ///< length of the level windows either side of a candidate
-    int32_t gap = 8;     ///< points skipped after a candidate before the right window (dead zone)
-    int32_t block = 1024;///< length of the blocks the noise is measured in
+    int32_t pulse = 1;    ///< pulse length in points (at least 1)
+    int32_t window = 32;  ///< length of the level windows either side of a candidate
+    int32_t gap = 8;      ///< points skipped after a candidate before the right window (dead zone)
+    int32_t block = 1024; ///< length of the blocks the noise is measured in
 };
 
 SearchScales scalesFor(int32_t pulsePoints, int32_t n);
@@ -26,12 +27,13 @@ SearchScales scalesFor(int32_t pulsePoints, int32_t n);
 /// The step and peak statistics at one point, in sample units.
 struct PointStatistics {
     bool valid = false;
-    double step = 0;   ///< right level minus left level at the point, slope removed (> 0: loss)
-    double peak = 0;   ///< how far the pulse-long plateau after the point stands above both sides
-    double stepNoise = 1, peakNoise = 1;  ///< their expected spread from noise alone
+    double step = 0; ///< right level minus left level at the point, slope removed (> 0: loss)
+    double peak = 0; ///< how far the pulse-long plateau after the point stands above both sides
+    double stepNoise = 1, peakNoise = 1; ///< their expected spread from noise alone
 };
 
-class SearchContext {
+class SearchContext
+{
 public:
     /// Prepares a search over n raw samples (the samples must outlive the context).
     SearchContext(const uint16_t *raw, int32_t n, const SearchParams &params);

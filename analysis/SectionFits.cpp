@@ -5,13 +5,21 @@
 #include <algorithm>
 #include <cmath>
 
-namespace analysis {
+namespace analysis
+{
 
-int32_t endSectionLength(const SearchContext &ctx) { return 2 * ctx.scales().window; }
+int32_t endSectionLength(const SearchContext &ctx)
+{
+    return 2 * ctx.scales().window;
+}
 
-int32_t reflectancePeakWindow(const SearchContext &ctx) { return std::max(49, 2 * ctx.scales().pulse + 4); }
+int32_t reflectancePeakWindow(const SearchContext &ctx)
+{
+    return std::max(49, 2 * ctx.scales().pulse + 4);
+}
 
-namespace {
+namespace
+{
 
 /// A point position as it comes back from an event time (100 ps): the editor reads the markers
 /// back from the times, so the search fits exactly the sections the editor will fit.
@@ -60,11 +68,12 @@ void fitSections(const SearchContext &ctx, std::vector<FoundEvent> &events)
         for (double *v : {&e.position, &e.leftStart, &e.leftEnd, &e.rightStart, &e.rightEnd})
             *v = onTimeGrid(*v, p.dataSpacing);
 
-        const auto loss = TraceMath::twoLineLoss(raw, e.position, {e.leftStart, e.leftEnd, e.rightStart, e.rightEnd},
-                                                 p.dataSpacing, p.groupIndex);
+        const auto loss = TraceMath::twoLineLoss(
+            raw, e.position, {e.leftStart, e.leftEnd, e.rightStart, e.rightEnd}, p.dataSpacing, p.groupIndex);
         e.lossValid = loss.has_value();
         e.loss = loss ? loss->loss : 0.0;
-        const auto left = TraceMath::leastSquaresLine(raw, e.leftStart, e.leftEnd, p.dataSpacing, p.groupIndex, true);
+        const auto left =
+            TraceMath::leastSquaresLine(raw, e.leftStart, e.leftEnd, p.dataSpacing, p.groupIndex, true);
         // The launch cable before the start of the fibre is no part of the fibre's attenuation.
         e.attenuation = !e.launch && left && left->attenuation ? *left->attenuation : 0.0;
         e.reflectance = 0;
@@ -76,7 +85,8 @@ void fitSections(const SearchContext &ctx, std::vector<FoundEvent> &events)
     }
 }
 
-namespace {
+namespace
+{
 
 bool passes(const SearchContext &ctx, const FoundEvent &e)
 {
@@ -85,7 +95,8 @@ bool passes(const SearchContext &ctx, const FoundEvent &e)
     const SearchParams &p = ctx.params();
     if (e.lossValid && std::abs(e.loss) * 1000.0 >= p.lossThreshold)
         return true;
-    return e.reflective && e.reflectance != 0 && e.reflectance > -static_cast<int32_t>(p.reflectanceThreshold);
+    return e.reflective && e.reflectance != 0 &&
+           e.reflectance > -static_cast<int32_t>(p.reflectanceThreshold);
 }
 
 } // namespace
@@ -99,7 +110,8 @@ bool applyThresholds(const SearchContext &ctx, std::vector<FoundEvent> &events)
         // losses change once it is gone.
         auto weakest = events.end();
         for (auto it = events.begin(); it != events.end(); ++it)
-            if (!passes(ctx, *it) && (weakest == events.end() || std::abs(it->loss) < std::abs(weakest->loss)))
+            if (!passes(ctx, *it) &&
+                (weakest == events.end() || std::abs(it->loss) < std::abs(weakest->loss)))
                 weakest = it;
         if (weakest == events.end())
             return dropped;
@@ -111,7 +123,9 @@ bool applyThresholds(const SearchContext &ctx, std::vector<FoundEvent> &events)
         } else {
             const double limit = std::abs(weakest->loss) * 1.5;
             events.erase(std::remove_if(events.begin(), events.end(),
-                                        [&](const FoundEvent &e) { return !passes(ctx, e) && std::abs(e.loss) <= limit; }),
+                                        [&](const FoundEvent &e) {
+                                            return !passes(ctx, e) && std::abs(e.loss) <= limit;
+                                        }),
                          events.end());
         }
         dropped = true;

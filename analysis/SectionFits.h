@@ -10,7 +10,8 @@
 
 #include <vector>
 
-namespace analysis {
+namespace analysis
+{
 
 /// Points after the last event that its right section spans when the fibre ends there.
 int32_t endSectionLength(const SearchContext &ctx);

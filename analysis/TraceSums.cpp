@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace analysis {
+namespace analysis
+{
 
 void TraceSums::build(const uint16_t *samples, int32_t n)
 {
@@ -47,7 +48,7 @@ WindowLine TraceSums::line(int64_t a, int64_t b) const
     w.mean = static_cast<double>(sy) / cnt;
     w.centre = static_cast<double>(a) + (cnt - 1) / 2.0;
     if (w.count >= 2) {
-        const double sxx = cnt * (cnt * cnt - 1) / 12.0;  // sum of (x - centre)^2
+        const double sxx = cnt * (cnt * cnt - 1) / 12.0; // sum of (x - centre)^2
         const double sxyCentred = static_cast<double>(sxy) - (cnt - 1) / 2.0 * static_cast<double>(sy);
         w.slope = sxyCentred / sxx;
     }
@@ -61,14 +62,15 @@ double TraceSums::squaredResidual(int64_t a, int64_t b, double c0, double c1) co
         return 0.0;
     // Expand sum (y - c0 - c1 x)^2 about the window's first point to keep the terms small.
     const double cnt = static_cast<double>(b - a);
-    const double base = c0 + c1 * static_cast<double>(a);  // line value at x = a
+    const double base = c0 + c1 * static_cast<double>(a); // line value at x = a
     const int64_t sy = sumY_[b] - sumY_[a];
-    const int64_t sxy = (sumXY_[b] - sumXY_[a]) - a * sy;  // sum (x - a) y
+    const int64_t sxy = (sumXY_[b] - sumXY_[a]) - a * sy; // sum (x - a) y
     const int64_t syy = sumYY_[b] - sumYY_[a];
-    const double su = cnt * (cnt - 1) / 2.0;                 // sum (x - a)
-    const double suu = (cnt - 1) * cnt * (2 * cnt - 1) / 6.0;  // sum (x - a)^2
-    const double r = static_cast<double>(syy) - 2 * base * static_cast<double>(sy) - 2 * c1 * static_cast<double>(sxy) +
-                     base * base * cnt + 2 * base * c1 * su + c1 * c1 * suu;
+    const double su = cnt * (cnt - 1) / 2.0;                  // sum (x - a)
+    const double suu = (cnt - 1) * cnt * (2 * cnt - 1) / 6.0; // sum (x - a)^2
+    const double r = static_cast<double>(syy) - 2 * base * static_cast<double>(sy) -
+                     2 * c1 * static_cast<double>(sxy) + base * base * cnt + 2 * base * c1 * su +
+                     c1 * c1 * suu;
     return std::max(0.0, r);
 }
 

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace analysis {
+namespace analysis
+{
 
 /// A line y = mean + slope x (x - centre) over a window, in sample units per point.
 struct WindowLine {
@@ -17,7 +18,8 @@ struct WindowLine {
     double at(double x) const { return mean + slope * (x - centre); }
 };
 
-class TraceSums {
+class TraceSums
+{
 public:
     /// Builds the sums; the samples must stay alive while the object is used.
     void build(const uint16_t *samples, int32_t n);
@@ -37,7 +39,7 @@ private:
 
     const uint16_t *s_ = nullptr;
     int32_t n_ = 0;
-    std::vector<int64_t> sumY_, sumXY_, sumYY_;  // prefix sums, element i covers [0, i)
+    std::vector<int64_t> sumY_, sumXY_, sumYY_; // prefix sums, element i covers [0, i)
 };
 
 } // namespace analysis

@@ -8,7 +8,8 @@
 
 using namespace TraceMath;
 
-namespace {
+namespace
+{
 
 // 0.2 m per point: spacing 100000 (1 ns per point) with a group index of 1.49896.
 constexpr int32_t Spacing = 100000;
@@ -25,7 +26,10 @@ std::vector<uint16_t> ramp(int n, int at = -1, uint16_t outlier = 0)
     return s;
 }
 
-Samples view(const std::vector<uint16_t> &s) { return {s.data(), int32_t(s.size())}; }
+Samples view(const std::vector<uint16_t> &s)
+{
+    return {s.data(), int32_t(s.size())};
+}
 
 } // namespace
 
@@ -42,10 +46,10 @@ private slots:
         QTest::newRow("4 points apart") << 0.0 << 4.0 << true;
         QTest::newRow("3 points apart fails") << 0.0 << 3.0 << false;
         QTest::newRow("reversed") << 14.0 << 10.0 << true;
-        QTest::newRow("rounded half away") << 0.4 << 3.5 << true;  // 0 .. 4
-        QTest::newRow("rounded down") << 0.4 << 3.4 << false;      // 0 .. 3
-        QTest::newRow("before the trace") << -10.0 << 3.0 << false;  // clamped to 0 .. 3
-        QTest::newRow("past the trace") << 18.0 << 500.0 << false;   // clamped to 18 .. 20
+        QTest::newRow("rounded half away") << 0.4 << 3.5 << true;   // 0 .. 4
+        QTest::newRow("rounded down") << 0.4 << 3.4 << false;       // 0 .. 3
+        QTest::newRow("before the trace") << -10.0 << 3.0 << false; // clamped to 0 .. 3
+        QTest::newRow("past the trace") << 18.0 << 500.0 << false;  // clamped to 18 .. 20
         QTest::newRow("past the trace, long") << 10.0 << 500.0 << true;
     }
 
@@ -61,10 +65,10 @@ private slots:
         QCOMPARE(fit.has_value(), fits);
         if (!fits)
             return;
-        QVERIFY(std::abs(fit->slope - -0.01) < 1e-9);       // dB per point
-        QVERIFY(std::abs(fit->intercept - -20.0) < 1e-9);   // dB at point 0
+        QVERIFY(std::abs(fit->slope - -0.01) < 1e-9);     // dB per point
+        QVERIFY(std::abs(fit->intercept - -20.0) < 1e-9); // dB at point 0
         QVERIFY(fit->attenuation);
-        QVERIFY(std::abs(*fit->attenuation - 0.01 / 0.0002) < 1e-3);  // 0.01 dB per 0.2 m: 50 dB/km
+        QVERIFY(std::abs(*fit->attenuation - 0.01 / 0.0002) < 1e-3); // 0.01 dB per 0.2 m: 50 dB/km
     }
 
     void lineFitWithoutScaleHasNoAttenuation()
@@ -82,7 +86,7 @@ private slots:
     {
         auto s = ramp(100);
         for (int i = 50; i < 100; ++i)
-            s[size_t(i)] += 500;  // 0.5 dB loss at point 50
+            s[size_t(i)] += 500; // 0.5 dB loss at point 50
         const auto r = twoLineLoss(view(s), 50, {10, 40, 60, 90}, Spacing, GroupIndex);
         QVERIFY(r);
         QVERIFY(std::abs(r->loss - 0.5) < 1e-9);
@@ -153,8 +157,8 @@ private slots:
     {
         std::vector<uint16_t> s{1000, 3000, 2000};
         QCOMPARE(levelAt(view(s), 1.4, 1.0), -3.0);
-        QCOMPARE(levelAt(view(s), 1.5, 2.0), -2.5);  // falling sample, no unsigned wrap-around
-        QCOMPARE(levelAt(view(s), 2.5, 2.0), 0.0);   // no right neighbour
+        QCOMPARE(levelAt(view(s), 1.5, 2.0), -2.5); // falling sample, no unsigned wrap-around
+        QCOMPARE(levelAt(view(s), 2.5, 2.0), 0.0);  // no right neighbour
         QCOMPARE(levelAt(view(s), -1.0, 1.0), 0.0);
     }
 
@@ -173,7 +177,7 @@ private slots:
     {
         QVERIFY(std::abs(*pointsToKilometres(5000, Spacing, GroupIndex) - 1.0000008) < 1e-6);
         QVERIFY(!pointsToKilometres(5000, 0, GroupIndex));
-        QCOMPARE(pointToTime(10.5, 250173), 263);  // 262.68 rounded
+        QCOMPARE(pointToTime(10.5, 250173), 263); // 262.68 rounded
         QCOMPARE(pointToTime(-10.5, 250173), -263);
         QCOMPARE(*timeToPoint(263, 250173), 263 / 250173.0 * 10000);
         QVERIFY(!timeToPoint(100, 0));

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <random>
 
-namespace SyntheticTrace {
+namespace SyntheticTrace
+{
 
-namespace {
+namespace
+{
 
 /// Deterministic normal deviates (Box-Muller on the standard Mersenne twister).
-class Normal {
+class Normal
+{
 public:
     explicit Normal(uint32_t seed) : engine_(seed) {}
     double operator()()
@@ -32,14 +35,18 @@ private:
     bool hasSpare_ = false;
 };
 
-double powerOf(double levelDb) { return std::pow(10.0, levelDb / 5.0); }  // levels are 5 log10 of power
+double powerOf(double levelDb)
+{
+    return std::pow(10.0, levelDb / 5.0);
+} // levels are 5 log10 of power
 
 /// Reflected power relative to the backscatter at the event, from the reflectance formula inverted.
 double reflectedRatio(double reflectanceDb, const Description &d)
 {
     if (reflectanceDb == 0)
         return 0;
-    return std::pow(10.0, (reflectanceDb + d.backscatterCoefficient / 10.0 - 10.0 * std::log10(d.pulseWidthNs)) / 10.0);
+    return std::pow(
+        10.0, (reflectanceDb + d.backscatterCoefficient / 10.0 - 10.0 * std::log10(d.pulseWidthNs)) / 10.0);
 }
 
 uint16_t toSample(double levelDb)

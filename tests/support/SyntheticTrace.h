@@ -11,45 +11,46 @@
 #include <cstdint>
 #include <vector>
 
-namespace SyntheticTrace {
+namespace SyntheticTrace
+{
 
 struct Event {
-    double kilometres = 0;   ///< distance from the launch
-    double lossDb = 0;       ///< positive for a loss, negative for a gain
-    double reflectanceDb = 0;///< 0 for a non-reflective event, else e.g. -45
+    double kilometres = 0;    ///< distance from the launch
+    double lossDb = 0;        ///< positive for a loss, negative for a gain
+    double reflectanceDb = 0; ///< 0 for a non-reflective event, else e.g. -45
 };
 
 struct Description {
     int32_t points = 32000;
-    int32_t dataSpacing = 100000;       ///< 100 ps per 10000 points (100000: 0.2 m per point)
-    int32_t groupIndex = 146800;        ///< x 100000
+    int32_t dataSpacing = 100000; ///< 100 ps per 10000 points (100000: 0.2 m per point)
+    int32_t groupIndex = 146800;  ///< x 100000
     int16_t pulseWidthNs = 100;
-    int16_t backscatterCoefficient = 800;  ///< magnitude, 0.1 dB
-    double launchLevelDb = 15.0;        ///< backscatter level at the launch, dB below zero
-    double launchReflectanceDb = -45.0; ///< front connector; 0 for none
+    int16_t backscatterCoefficient = 800; ///< magnitude, 0.1 dB
+    double launchLevelDb = 15.0;          ///< backscatter level at the launch, dB below zero
+    double launchReflectanceDb = -45.0;   ///< front connector; 0 for none
     /// Attenuation of the sections in dB/km: entry k before event k, the last one after the last
     /// event (missing entries repeat the last given).
     std::vector<double> attenuationDbPerKm{0.2};
     std::vector<Event> events;
-    double fibreEndKm = -1;             ///< below 0: the fibre runs on past the trace
-    double endReflectanceDb = 0;        ///< reflection of the fibre end; 0 for none
-    double noiseFloorDb = 45.0;         ///< rms level of the receiver noise, dB below zero
-    double dbNoise = 0.002;             ///< extra noise in dB, for every point
+    double fibreEndKm = -1;      ///< below 0: the fibre runs on past the trace
+    double endReflectanceDb = 0; ///< reflection of the fibre end; 0 for none
+    double noiseFloorDb = 45.0;  ///< rms level of the receiver noise, dB below zero
+    double dbNoise = 0.002;      ///< extra noise in dB, for every point
     uint32_t seed = 1;
 };
 
 /// Where an event of the description lies in the trace.
 struct Expected {
-    int32_t point = 0;       ///< start of the event: the last point the event does not change
+    int32_t point = 0; ///< start of the event: the last point the event does not change
     double lossDb = 0;
     double reflectanceDb = 0;
     bool end = false;
 };
 
 struct Trace {
-    std::vector<uint16_t> samples;  ///< 0.001 dB below zero, 65535 where the power is 0 or less
-    std::vector<Expected> events;   ///< the described events in order, the fibre end last
-    int32_t pulsePoints = 1;        ///< pulse length in points
+    std::vector<uint16_t> samples; ///< 0.001 dB below zero, 65535 where the power is 0 or less
+    std::vector<Expected> events;  ///< the described events in order, the fibre end last
+    int32_t pulsePoints = 1;       ///< pulse length in points
 };
 
 /// Metres per data point of a description.
