@@ -271,7 +271,8 @@ int16_t lossField(double dB)
 }
 uint16_t attenuationField(double dBPerKm)
 {
-    return clampedField<uint16_t>(dBPerKm * 1000.0);
+    // The field is unsigned in the file but read as signed: a rising section keeps its sign.
+    return static_cast<uint16_t>(clampedField<int16_t>(dBPerKm * 1000.0));
 }
 int32_t milliField(double dB)
 {

@@ -126,7 +126,8 @@ std::optional<double> twoPointAttenuation(double levelA, double distanceMetresA,
 
 /// round(dB x 1000) clamped to a signed 16-bit loss field.
 int16_t lossField(double dB);
-/// round(dB/km x 1000) clamped to the unsigned 16-bit attenuation field (0 for a rising trace).
+/// round(dB/km x 1000) clamped to the signed 16-bit range and stored as its bit pattern in the
+/// unsigned attenuation field (readers take it as signed: a rising section stays negative).
 uint16_t attenuationField(double dBPerKm);
 /// round(dB x 1000) clamped to a signed 32-bit field.
 int32_t milliField(double dB);

@@ -167,8 +167,9 @@ private slots:
         QCOMPARE(lossField(40.0), std::numeric_limits<int16_t>::max());
         QCOMPARE(lossField(-40.0), std::numeric_limits<int16_t>::min());
         QCOMPARE(lossField(0.0625), int16_t(63));
-        QCOMPARE(attenuationField(-0.5), uint16_t(0));
-        QCOMPARE(attenuationField(70.0), std::numeric_limits<uint16_t>::max());
+        QCOMPARE(int16_t(attenuationField(-0.5)), int16_t(-500));
+        QCOMPARE(attenuationField(70.0), uint16_t(32767));
+        QCOMPARE(int16_t(attenuationField(-70.0)), int16_t(-32768));
         QCOMPARE(attenuationField(std::nan("")), uint16_t(0));
         QCOMPARE(milliField(1e12), std::numeric_limits<int32_t>::max());
     }
