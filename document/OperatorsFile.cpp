@@ -2,7 +2,8 @@
 
 #include <QDataStream>
 
-namespace {
+namespace
+{
 const QString tag = QStringLiteral("Ver");
 }
 

@@ -6,7 +6,7 @@
 // The operator names and the chosen one.
 struct OperatorChoice {
     QStringList names;
-    qint32 current = -1;  ///< index into names, -1 for none
+    qint32 current = -1; ///< index into names, -1 for none
 };
 
 // The bytes of operators.cf: a Qt data stream (Qt 5.7 format, big-endian) of the tag "Ver",

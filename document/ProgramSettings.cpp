@@ -17,7 +17,8 @@
 
 Q_LOGGING_CATEGORY(lcSettings, "ovix.settings")
 
-namespace {
+namespace
+{
 
 // Far above anything the program writes; a larger file is not ours and is not loaded.
 constexpr qint64 maxFileSize = 16 * 1024 * 1024;
@@ -164,7 +165,8 @@ void ProgramSettings::fillRecentFilesMenu(QMenu *menu, QSignalMapper *mapper) co
     menu->clear(); // deletes the old actions; the mapper forgets them as they go
     for (int index = 0; index < paths.size(); ++index) {
         // "&" would otherwise mark a shortcut letter and vanish from the shown path.
-        QAction *action = menu->addAction(QString(paths.at(index)).replace(QLatin1Char('&'), QLatin1String("&&")));
+        QAction *action =
+            menu->addAction(QString(paths.at(index)).replace(QLatin1Char('&'), QLatin1String("&&")));
         if (mapper) {
             mapper->setMapping(action, index);
             connect(action, &QAction::triggered, mapper, qOverload<>(&QSignalMapper::map));
@@ -174,9 +176,10 @@ void ProgramSettings::fillRecentFilesMenu(QMenu *menu, QSignalMapper *mapper) co
 
 // --- template.cf -----------------------------------------------------------------------------
 
-ProgramSettings::WriteResult ProgramSettings::setTemplate(const QString &title, bool autosave, bool wavelength,
-                                                          bool range, bool pulse, bool resolution,
-                                                          bool averaging, const QString &folder)
+ProgramSettings::WriteResult ProgramSettings::setTemplate(const QString &title, bool autosave,
+                                                          bool wavelength, bool range, bool pulse,
+                                                          bool resolution, bool averaging,
+                                                          const QString &folder)
 {
     m_template.title = title;
     m_template.flags.set(TemplateFlags::Autosave, autosave);
@@ -189,11 +192,18 @@ ProgramSettings::WriteResult ProgramSettings::setTemplate(const QString &title, 
     return saveTemplate();
 }
 
+AutosaveTemplate ProgramSettings::defaultTemplate() const
+{
+    AutosaveTemplate defaults;
+    defaults.title = QStringLiteral("OTDR");
+    defaults.flags.bits = quint8((m_template.flags.bits & TemplateFlags::Unused) | TemplateFlags::Wavelength);
+    defaults.folder = AppPaths::defaultAutosaveFolder();
+    return defaults;
+}
+
 void ProgramSettings::setTemplateDefaults()
 {
-    m_template.title = QStringLiteral("OTDR");
-    m_template.flags.bits = quint8((m_template.flags.bits & TemplateFlags::Unused) | TemplateFlags::Wavelength);
-    m_template.folder = AppPaths::defaultAutosaveFolder();
+    m_template = defaultTemplate();
     qCDebug(lcSettings) << "default autosave folder" << m_template.folder;
 }
 
@@ -204,13 +214,17 @@ ProgramSettings::WriteResult ProgramSettings::loadTemplate()
         return saveTemplate();
     }
     QByteArray bytes;
-    // An existing file that cannot be read is not replaced: it may be fine next time.
-    setTemplateDefaults();
-    if (!readFile(m_templateFile, bytes))
+    if (!readFile(m_templateFile, bytes)) {
+        // An existing file that cannot be read is not replaced: it may be fine next time.
+        setTemplateDefaults();
         return WriteResult();
-    // Fields missing from a cut file keep their defaults.
-    if (!TemplateFile::parse(bytes, m_template))
+    }
+    AutosaveTemplate read = defaultTemplate(); // fields missing from a cut file keep these
+    if (!TemplateFile::parse(bytes, read)) {
+        setTemplateDefaults();
         return saveTemplate();
+    }
+    m_template = read;
     return WriteResult();
 }
 
@@ -249,7 +263,8 @@ ProgramSettings::WriteResult ProgramSettings::writeFile(const QString &path, con
     WriteResult result;
     if (!QDir().mkpath(m_settingsDir.absolutePath())) {
         result.ok = false;
-        result.message = tr("The settings folder %1 cannot be created.").arg(nativePath(m_settingsDir.path()));
+        result.message =
+            tr("The settings folder %1 cannot be created.").arg(nativePath(m_settingsDir.path()));
         return result;
     }
     QSaveFile file(path);

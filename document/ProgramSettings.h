@@ -140,6 +140,8 @@ public:
 
 private:
     void load();
+    /// The template defaults, keeping bits 6 and 7 of the present flags.
+    AutosaveTemplate defaultTemplate() const;
     WriteResult writeFile(const QString &path, const QByteArray &bytes) const;
     bool readFile(const QString &path, QByteArray &bytes);
     void noteProblem(const WriteResult &result);

@@ -2,7 +2,8 @@
 
 #include "document/myutils.h"
 
-namespace {
+namespace
+{
 
 const QString tag = QStringLiteral("Ver");
 constexpr qint64 tagSize = 6; // "Ver" and three digits

@@ -31,5 +31,6 @@ public:
     static QByteArray encode(const SettingsValues &values);
 
     /// Storage order of the wave group slots in the file.
-    static constexpr std::array<int, SettingsValues::waveGroupSlotCount> waveGroupFileOrder = {0, 1, 5, 4, 2, 3};
+    static constexpr std::array<int, SettingsValues::waveGroupSlotCount> waveGroupFileOrder = {0, 1, 5,
+                                                                                               4, 2, 3};
 };

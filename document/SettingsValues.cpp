@@ -32,13 +32,13 @@ void SettingsValues::setDefaults(int version, const QString &programFolderNow)
 
 bool operator==(const SettingsValues &a, const SettingsValues &b)
 {
-    return a.lastDirectory == b.lastDirectory && a.programFolder == b.programFolder
-           && a.operatorName == b.operatorName && a.lastWavelengthIndex == b.lastWavelengthIndex
-           && a.lastRangeIndex == b.lastRangeIndex && a.lastPulseIndex == b.lastPulseIndex
-           && a.lastAveragingIndex == b.lastAveragingIndex && a.lastResolutionIndex == b.lastResolutionIndex
-           && a.groupIndex == b.groupIndex && a.waveGroupIndices == b.waveGroupIndices
-           && a.lossThreshold == b.lossThreshold && a.reflectanceThreshold == b.reflectanceThreshold
-           && a.endOfFiberThreshold == b.endOfFiberThreshold
-           && a.backscatterCoefficient == b.backscatterCoefficient && a.defaultCalcMode == b.defaultCalcMode
-           && a.histories == b.histories && a.recentFiles == b.recentFiles;
+    return a.lastDirectory == b.lastDirectory && a.programFolder == b.programFolder &&
+           a.operatorName == b.operatorName && a.lastWavelengthIndex == b.lastWavelengthIndex &&
+           a.lastRangeIndex == b.lastRangeIndex && a.lastPulseIndex == b.lastPulseIndex &&
+           a.lastAveragingIndex == b.lastAveragingIndex && a.lastResolutionIndex == b.lastResolutionIndex &&
+           a.groupIndex == b.groupIndex && a.waveGroupIndices == b.waveGroupIndices &&
+           a.lossThreshold == b.lossThreshold && a.reflectanceThreshold == b.reflectanceThreshold &&
+           a.endOfFiberThreshold == b.endOfFiberThreshold &&
+           a.backscatterCoefficient == b.backscatterCoefficient && a.defaultCalcMode == b.defaultCalcMode &&
+           a.histories == b.histories && a.recentFiles == b.recentFiles;
 }

@@ -16,15 +16,15 @@ struct SettingsValues {
 
     enum History { CableIds, FiberIds, OriginatingLocations, TerminatingLocations, HistoryCount };
 
-    QString lastDirectory;          ///< directory of the open and save dialogs
-    QString programFolder;          ///< the program's folder when the defaults were made; kept only
-    QString operatorName = QStringLiteral(" ");  ///< " " means none
-    quint8 lastWavelengthIndex = 0; ///< choice indices of the last measurement
+    QString lastDirectory; ///< directory of the open and save dialogs
+    QString programFolder; ///< the program's folder when the defaults were made; kept only
+    QString operatorName = QStringLiteral(" "); ///< " " means none
+    quint8 lastWavelengthIndex = 0;             ///< choice indices of the last measurement
     quint8 lastRangeIndex = 3;
     quint8 lastPulseIndex = 3;
-    quint8 lastAveragingIndex = 0;  ///< 0 live
+    quint8 lastAveragingIndex = 0; ///< 0 live
     quint8 lastResolutionIndex = 3;
-    qint32 groupIndex = defaultGroupIndex;  ///< group index × 100000
+    qint32 groupIndex = defaultGroupIndex; ///< group index × 100000
     /// Group index × 100000 per wavelength slot: [0] 1310 nm, [1] 1550 nm, [2]..[5] kept only.
     std::array<qint32, waveGroupSlotCount> waveGroupIndices = defaultWaveGroupIndices();
     quint16 lossThreshold = 200;          ///< 0.001 dB
@@ -33,7 +33,7 @@ struct SettingsValues {
     quint16 backscatterCoefficient = 800; ///< magnitude, 0.1 dB; the coefficient is negative
     quint8 defaultCalcMode = 0;           ///< CalcMode of new trace windows
     std::array<HistoryList, HistoryCount> histories;
-    HistoryList recentFiles;              ///< full paths, oldest first
+    HistoryList recentFiles; ///< full paths, oldest first
 
     static std::array<qint32, waveGroupSlotCount> defaultWaveGroupIndices()
     {

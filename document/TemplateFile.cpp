@@ -4,7 +4,8 @@
 
 #include <QDataStream>
 
-namespace {
+namespace
+{
 const QString tag = QStringLiteral("Ver");
 }
 
