@@ -150,6 +150,58 @@ public:
     void setKeyEvents(int count, const KeyEventList &events, qint32 endToEndLoss, qint32 endToEndMarker1,
                       qint32 endToEndMarker2, qint32 returnLossMarker1, qint32 returnLossMarker2,
                       quint16 opticalReturnLoss);
+    /// Cancels an edit: the events and their count as they were before it.
+    void restoreEvents(bool keepCount);
+    void addEvent(int index, double position, double leftStart, double leftEnd, double rightStart,
+                  double rightEnd);
+    int editEvent(int index, double &position, double &leftStart, double &leftEnd, double &rightStart,
+                  double &rightEnd);
+    void calcEventParameters(double loss, double position, double leftStart, double leftEnd, double rightStart,
+                             double rightEnd);
+    void deleteEvent(int index);
+    void deleteEventsInRange(double from, double to);
+    void setEventEndOfFiber();
+    void setEventReflective(bool reflective);
+    void setEventComment(int index, const QString &text);
+    void setCandidateEvents(const KeyEventList &candidates);
+    const KeyEventList &candidateEvents() const { return m_candidates; }
+    bool isFreeEventPosition(double position) const;
+    bool fitsBetweenNeighbours(double a, double b) const;
+    bool selectedEventIsReflective() const;
+    int selectedEventReflectance(double position) const;
+    int eventMarkerDefaults(double position, double leftEnd, double rightStart, double &leftStart,
+                            double &rightEnd) const;
+
+    // Event fields by index: the plain forms answer 0 (or an empty text) outside the list; the
+    // At forms are for indices the caller knows to be valid.
+    qint32 eventTimeAt(int index) const;
+    qint32 eventTime(int index) const;
+    qint32 eventReflectanceAt(int index) const;
+    qint32 eventReflectance(int index) const;
+    quint16 eventAttenuationAt(int index) const;
+    quint16 eventAttenuation(int index) const;
+    qint16 eventLossAt(int index) const;
+    qint16 eventLoss(int index) const;
+    qint32 eventMarkerAt(int marker, int index) const;
+    qint32 eventMarker(int marker, int index) const;
+    QString eventCode(int index) const;
+    QString eventComment(int index) const;
+    /// Data-point position of an event, kept inside the trace.
+    double eventPosition(int index) const;
+
+    // --- losses (levels in dB, positions in data points) -------------------------------------------
+    qint32 computeEndToEndLoss() const;
+    void updateEndToEndLoss();
+    QString fiberLengthText() const;
+    double levelAt(double position) const;
+    bool fitLine(double &slope, double &intercept, double &attenuation, double a, double b) const;
+    bool twoLineLoss(double &leftSlope, double &leftIntercept, double &rightSlope, double &rightIntercept,
+                     double &loss, double position, double leftStart, double leftEnd, double rightStart,
+                     double rightEnd) const;
+    double reflectance(double a, double b) const;
+    double returnLoss(double a, double b) const;
+    QString autosaveName(const QString &prefix, bool wavelength, bool range, bool pulse, bool resolution,
+                         bool averaging) const;
 
     // --- measurement set-up ---------------------------------------------------------------------
     void applyParameters(MeasurementParameters mp, quint8 wavelengthIndex, quint16 lossThreshold,
@@ -208,6 +260,8 @@ protected:
 
 private:
     void translateCaptions();
+    void applyEndOfFiberRule();
+    double sectionLoss(const KeyEvent &event) const;
 
     quint8 m_tzkFile = 0;
 

@@ -2,6 +2,126 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>About</name>
+    <message>
+        <source>About</source>
+        <translation>О программе</translation>
+    </message>
+    <message>
+        <source>Ovix Viewer J-MARK</source>
+        <translation>Ovix Viewer J-MARK</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Версия</translation>
+    </message>
+    <message>
+        <source>2.4.9.7</source>
+        <translation>2.4.9.7</translation>
+    </message>
+    <message>
+        <source>This program comes with no warranty of any kind.</source>
+        <translation>Программа поставляется без каких-либо гарантий.</translation>
+    </message>
+</context>
+<context>
+    <name>Autoanalysis</name>
+    <message>
+        <source>The event-search library could not be loaded from %1:
+%2</source>
+        <translation>Не удалось загрузить библиотеку поиска событий из %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorsWidget</name>
+    <message>
+        <source>Edit operators</source>
+        <translation>Редактирование списка операторов</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Enter new operator</source>
+        <translation>Новый оператор</translation>
+    </message>
+    <message>
+        <source>Operator:</source>
+        <translation>Оператор:</translation>
+    </message>
+    <message>
+        <source>Edit operator</source>
+        <translation>Изменение оператора</translation>
+    </message>
+</context>
+<context>
+    <name>PrintWidget</name>
+    <message>
+        <source>Control codes:
+%P - page number
+%D - date
+%T - time
+%R - date/time
+%% - %</source>
+        <translation>Управляющие коды:
+%P - номер страницы
+%D - дата
+%T - время
+%R - дата/время
+%% - %</translation>
+    </message>
+    <message>
+        <source>Trace</source>
+        <translation>Рефлектограмма</translation>
+    </message>
+    <message>
+        <source>Event table</source>
+        <translation>Таблица событий</translation>
+    </message>
+    <message>
+        <source>Page Break</source>
+        <translation>Разрыв страницы</translation>
+    </message>
+    <message>
+        <source>Analysis thresholds</source>
+        <translation>Пороги анализа</translation>
+    </message>
+    <message>
+        <source>Measure parameters</source>
+        <translation>Параметры измерения</translation>
+    </message>
+    <message>
+        <source>Markers</source>
+        <translation>Маркеры</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Прибор</translation>
+    </message>
+    <message>
+        <source>Work information</source>
+        <translation>Сведения о работе</translation>
+    </message>
+    <message>
+        <source>Trace analysis</source>
+        <translation>Анализ рефлектограммы</translation>
+    </message>
+    <message>
+        <source>Cable</source>
+        <translation>Кабель</translation>
+    </message>
+</context>
+<context>
     <name>Sorfile</name>
     <message>
         <source>Date/time</source>
@@ -354,6 +474,14 @@
     <message>
         <source>ns</source>
         <translation>нс</translation>
+    </message>
+    <message>
+        <source>NM</source>
+        <translation>NM</translation>
+    </message>
+    <message>
+        <source>NS</source>
+        <translation>NS</translation>
     </message>
 </context>
 <context>
