@@ -48,7 +48,8 @@ public:
     WriteResult save();
     /// Sets the defaults of a settings.cf version (SettingsValues::allDefaults for all).
     void setDefaults(int version);
-    /// Reading and writing troubles of the constructor, translated, for the caller to show.
+    /// Troubles met while reading the files, and writing them at start; translated, for the
+    /// caller to show (the constructor itself shows nothing).
     QStringList startupProblems() const { return m_startupProblems; }
     /// Shows a failed write through UserDialogs; does nothing for a successful one.
     static void reportWriteFailure(const WriteResult &result, QWidget *parent = nullptr);
