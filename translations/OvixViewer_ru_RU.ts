@@ -122,6 +122,29 @@
     </message>
 </context>
 <context>
+    <name>ProgramSettings</name>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>The settings folder %1 cannot be created.</source>
+        <translation>Не удаётся создать папку настроек %1.</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be written: %2</source>
+        <translation>Не удаётся записать файл %1: %2</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be read: %2</source>
+        <translation>Не удаётся прочитать файл %1: %2</translation>
+    </message>
+    <message>
+        <source>The file %1 is too large to be a settings file.</source>
+        <translation>Файл %1 слишком велик для файла настроек.</translation>
+    </message>
+</context>
+<context>
     <name>Sorfile</name>
     <message>
         <source>Date/time</source>
