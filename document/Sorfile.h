@@ -174,18 +174,18 @@ public:
 
     // Event fields by index: the plain forms answer 0 (or an empty text) outside the list; the
     // At forms are for indices the caller knows to be valid.
-    qint32 eventTimeAt(int index) const;
-    qint32 eventTime(int index) const;
-    qint32 eventReflectanceAt(int index) const;
-    qint32 eventReflectance(int index) const;
-    quint16 eventAttenuationAt(int index) const;
-    quint16 eventAttenuation(int index) const;
-    qint16 eventLossAt(int index) const;
-    qint16 eventLoss(int index) const;
-    qint32 eventMarkerAt(int marker, int index) const;
+    qint32 eventTime(int index) const { return eventOrEmpty(index).time; }
+    qint32 eventTimeAt(int index) const { return eventTime(index); }
+    qint32 eventReflectance(int index) const { return eventOrEmpty(index).reflectance; }
+    qint32 eventReflectanceAt(int index) const { return eventReflectance(index); }
+    quint16 eventAttenuation(int index) const { return eventOrEmpty(index).attenuation; }
+    quint16 eventAttenuationAt(int index) const { return eventAttenuation(index); }
+    qint16 eventLoss(int index) const { return eventOrEmpty(index).loss; }
+    qint16 eventLossAt(int index) const { return eventLoss(index); }
     qint32 eventMarker(int marker, int index) const;
-    QString eventCode(int index) const;
-    QString eventComment(int index) const;
+    qint32 eventMarkerAt(int marker, int index) const { return eventMarker(marker, index); }
+    QString eventCode(int index) const { return eventOrEmpty(index).code; }
+    QString eventComment(int index) const { return eventOrEmpty(index).comment; }
     /// Data-point position of an event, kept inside the trace.
     double eventPosition(int index) const;
 
@@ -261,6 +261,8 @@ protected:
 private:
     void translateCaptions();
     void applyEndOfFiberRule();
+    /// The event at index, or an empty event outside the list.
+    const KeyEvent &eventOrEmpty(int index) const;
     double sectionLoss(const KeyEvent &event) const;
 
     quint8 m_tzkFile = 0;

@@ -330,66 +330,15 @@ int Sorfile::eventMarkerDefaults(double position, double leftEnd, double rightSt
 
 // --- accessors ----------------------------------------------------------------------------------
 
-qint32 Sorfile::eventTimeAt(int index) const
+const KeyEvent &Sorfile::eventOrEmpty(int index) const
 {
-    return eventTime(index);
-}
-
-qint32 Sorfile::eventTime(int index) const
-{
-    return (index >= 0 && index < m_events.size()) ? m_events.at(index).time : 0;
-}
-
-qint32 Sorfile::eventReflectanceAt(int index) const
-{
-    return eventReflectance(index);
-}
-
-qint32 Sorfile::eventReflectance(int index) const
-{
-    return (index >= 0 && index < m_events.size()) ? m_events.at(index).reflectance : 0;
-}
-
-quint16 Sorfile::eventAttenuationAt(int index) const
-{
-    return eventAttenuation(index);
-}
-
-quint16 Sorfile::eventAttenuation(int index) const
-{
-    return (index >= 0 && index < m_events.size()) ? m_events.at(index).attenuation : 0;
-}
-
-qint16 Sorfile::eventLossAt(int index) const
-{
-    return eventLoss(index);
-}
-
-qint16 Sorfile::eventLoss(int index) const
-{
-    return (index >= 0 && index < m_events.size()) ? m_events.at(index).loss : 0;
-}
-
-qint32 Sorfile::eventMarkerAt(int marker, int index) const
-{
-    return eventMarker(marker, index);
+    static const KeyEvent empty;
+    return (index >= 0 && index < m_events.size()) ? m_events.at(index) : empty;
 }
 
 qint32 Sorfile::eventMarker(int marker, int index) const
 {
-    if (marker < 0 || marker > 4 || index < 0 || index >= m_events.size())
-        return 0;
-    return m_events.at(index).markers[marker];
-}
-
-QString Sorfile::eventCode(int index) const
-{
-    return (index >= 0 && index < m_events.size()) ? m_events.at(index).code : QString();
-}
-
-QString Sorfile::eventComment(int index) const
-{
-    return (index >= 0 && index < m_events.size()) ? m_events.at(index).comment : QString();
+    return (marker >= 0 && marker <= 4) ? eventOrEmpty(index).markers[marker] : 0;
 }
 
 double Sorfile::eventPosition(int index) const
