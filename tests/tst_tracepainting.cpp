@@ -5,8 +5,13 @@
 #include "document/TraceColumns.h"
 #include "document/TraceUnits.h"
 #include "document/myutils.h"
+#include "support/TestPaths.h"
 
+#include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
 #include <QPainter>
 
 #include <cmath>
@@ -93,6 +98,48 @@ void savePicture(const QImage &image, const QString &name)
     const QString folder = qEnvironmentVariable("OVIX_PICTURES");
     if (!folder.isEmpty())
         image.save(QDir(folder).filePath(name));
+}
+
+
+/// A corpus trace rebuilt from the text dumps beside its .sor file (levels per point and the
+/// event list), for a picture of real data.
+bool traceFromDump(Sorfile &trace, const QString &levelsPath, const QString &dumpPath)
+{
+    QFile levels(levelsPath);
+    QFile dump(dumpPath);
+    if (!levels.open(QIODevice::ReadOnly | QIODevice::Text) || !dump.open(QIODevice::ReadOnly))
+        return false;
+    SorFxdParams fxd;
+    fxd.dataSpacing = 100000; // 1 ns per point
+    fxd.groupIndex = 146750;
+    fxd.pulseWidth = 30;
+    trace.setFxdParams(fxd);
+    TracePoints samples;
+    QTextStream in(&levels);
+    while (!in.atEnd()) {
+        const QStringList fields = in.readLine().split('\t');
+        if (fields.size() == 2) // km, then dB above the lowest level that the samples can hold
+            samples << quint16(qBound(0, 65535 - int(std::round(fields[1].toDouble() * 1000)), 65535));
+    }
+    trace.setSamples(samples);
+
+    const QJsonObject events = QJsonDocument::fromJson(dump.readAll()).object().value("KeyEvents").toObject();
+    KeyEventList list;
+    const int count = events.value("num events").toInt();
+    for (int i = 1; i <= count; ++i) {
+        const QJsonObject e = events.value(QStringLiteral("event %1").arg(i)).toObject();
+        KeyEvent event;
+        const double point = e.value("distance").toString().toDouble() * 1000.0 / trace.pointToDistance(1.0);
+        event.time = trace.pointToTime(point);
+        event.code = e.value("type").toString().left(6);
+        event.loss = qint16(std::round(e.value("splice loss").toString().toDouble() * 1000));
+        event.reflectance = qint32(std::round(e.value("refl loss").toString().toDouble() * 1000));
+        event.attenuation = quint16(qint16(std::round(e.value("slope").toString().toDouble() * 1000)));
+        list << event;
+    }
+    trace.setKeyEvents(list.size(), list, 576, 0, 0, 0, 0, 25);
+    trace.setColor(traceColour);
+    return samples.size() > 1000;
 }
 
 } // namespace
@@ -376,6 +423,32 @@ private slots:
             QImage image = whiteImage(W, H);
             trace.drawPlot(&image, H, W, 1.0, 0, 1.0, 0, false, -1, -1, 0, 0, eventsOn);
             QCOMPARE(image.copy(x - 8, H - 30, 16, 16) != whiteImage(16, 16), eventsOn);
+        }
+    }
+
+    void corpusTraceWithItsEvents()
+    {
+        REQUIRE_CORPUS_FILE(levels, "example1-noyes-ofl280-trace.dat");
+        REQUIRE_CORPUS_FILE(dump, "example1-noyes-ofl280-dump.json");
+        Sorfile trace(nullptr, false);
+        QVERIFY(traceFromDump(trace, levels, dump));
+        QCOMPARE(trace.eventCount(), 3);
+        const int W = 1200, H = 600;
+        QImage image = whiteImage(W, H);
+        trace.drawPlot(&image, H, W, 1.0, 0, 1.0, 0, true, 2, -1, 0, 0, true);
+        savePicture(image, "corpus-trace.png");
+
+        // The curve fills the plot up to the end of its points, and only the plot.
+        int outside = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                outside += isTracePixel(image.pixel(x, y)) && !QRect(30, 20, W - 30, H - 50).contains(x, y);
+        QCOMPARE(outside, 0);
+        // Each event's icon below the plot at its column.
+        for (int i = 0; i < 3; ++i) {
+            const double point = std::round(trace.timeToPoint(trace.eventTime(i)));
+            const int x = TraceUnits::pointToScreenX(point, 0, trace.pixelsPerPoint());
+            QVERIFY(image.copy(x - 8, H - 30, 16, 16) != whiteImage(16, 16));
         }
     }
 
