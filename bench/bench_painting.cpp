@@ -14,7 +14,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int pointCount = 256 * 1024;
 constexpr int traceCount = 10;
@@ -94,8 +95,8 @@ void BM_ColumnsOfOneTrace(benchmark::State &state)
     const int columns = imageWidth - 30;
     TraceColumnList out;
     for (auto _ : state) {
-        TraceColumns::plotColumns(samples.constData(), samples.size(), double(columns) / samples.size(), 0, axis,
-                                  columns, out);
+        TraceColumns::plotColumns(samples.constData(), samples.size(), double(columns) / samples.size(), 0,
+                                  axis, columns, out);
         benchmark::DoNotOptimize(out.constData());
     }
     state.SetItemsProcessed(state.iterations() * samples.size());

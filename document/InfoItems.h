@@ -4,7 +4,8 @@
 
 // The information items that reports print for a trace: a caption and a value each
 // (Sorfile::infoValue). Ids 0..38.
-namespace InfoItems {
+namespace InfoItems
+{
 
 constexpr int count = 39;
 

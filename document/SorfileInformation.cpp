@@ -7,7 +7,8 @@
 
 #include <QCoreApplication>
 
-namespace {
+namespace
+{
 
 const QString noValue = QStringLiteral("---");
 
@@ -69,51 +70,91 @@ QString InfoItems::label(int id)
 
 QString Sorfile::infoValue(int id) const
 {
+    // The cursor items belong to the window that shows the trace; without one they are unknown.
     const CursorReadouts *readouts = m_cursorReadouts;
-    QString value;
+    const QString colon = QStringLiteral(": ");
     switch (id) {
-    case 0: value = m_fileName; break;
-    case 1: value = dateTimeText(); break;
-    case 2: value = m_sup.supplierName; break;
-    case 3: value = m_sup.mainframeId; break;
-    case 4: value = m_sup.mainframeSerial; break;
-    case 5: value = m_sup.moduleId; break;
-    case 6: value = m_sup.moduleSerial; break;
-    case 7: value = wavelengthText(); break;
-    case 8: value = pulseWidthText(); break;
-    case 9: value = traceLengthText(); break;
-    case 10: value = groupIndexText(); break;
-    case 11: value = m_gen.cableId; break;
-    case 12: value = m_gen.fiberId; break;
-    case 13: value = fiberTypeText(); break;
-    case 14: value = m_gen.originatingLocation; break;
-    case 15: value = m_gen.terminatingLocation; break;
-    case 16: value = conditionText(); break;
-    case 17: value = traceTypeText(); break;
-    case 18: value = m_gen.operatorName; break;
-    case 19: value = m_gen.comment; break;
-    case 20: value = averagingTimeText(); break;
-    case 21: value = resolutionText(); break;
-    case 22: value = lossThresholdText(); break;
-    case 23: value = reflectanceThresholdText(); break;
-    case 24: value = endOfFiberThresholdText(); break;
-    case 25: value = backscatterText(); break;
-    case 26: value = readouts ? readouts->cursorText(true) : noValue; break;
-    case 27: value = readouts ? readouts->cursorText(false) : noValue; break;
-    case 28: value = readouts ? readouts->lossText() : noValue; break;
-    case 29: value = readouts ? readouts->lsaText() : noValue; break;
-    case 30: value = readouts ? readouts->orlText() : noValue; break;
-    case 31: value = m_sup.softwareRevision; break;
-    case 32: value = m_sup.other; break;
-    case 33: value = fiberLengthText(); break;
-    case 34: value = endToEndLossText(); break;
-    case 35: value = orlText(); break;
-    case 36: return dateTimeText();
-    case 37: value = fiberLengthText(); break;
-    case 38: value = attenuationText(); break;
-    default: return QString();
+    case 0:
+        return colon + m_fileName;
+    case 1:
+        return colon + dateTimeText();
+    case 2:
+        return colon + m_sup.supplierName;
+    case 3:
+        return colon + m_sup.mainframeId;
+    case 4:
+        return colon + m_sup.mainframeSerial;
+    case 5:
+        return colon + m_sup.moduleId;
+    case 6:
+        return colon + m_sup.moduleSerial;
+    case 7:
+        return colon + wavelengthText();
+    case 8:
+        return colon + pulseWidthText();
+    case 9:
+        return colon + traceLengthText();
+    case 10:
+        return colon + groupIndexText();
+    case 11:
+        return colon + m_gen.cableId;
+    case 12:
+        return colon + m_gen.fiberId;
+    case 13:
+        return colon + fiberTypeText();
+    case 14:
+        return colon + m_gen.originatingLocation;
+    case 15:
+        return colon + m_gen.terminatingLocation;
+    case 16:
+        return colon + conditionText();
+    case 17:
+        return colon + traceTypeText();
+    case 18:
+        return colon + m_gen.operatorName;
+    case 19:
+        return colon + m_gen.comment;
+    case 20:
+        return colon + averagingTimeText();
+    case 21:
+        return colon + resolutionText();
+    case 22:
+        return colon + lossThresholdText();
+    case 23:
+        return colon + reflectanceThresholdText();
+    case 24:
+        return colon + endOfFiberThresholdText();
+    case 25:
+        return colon + backscatterText();
+    case 26:
+        return colon + (readouts ? readouts->cursorText(true) : noValue);
+    case 27:
+        return colon + (readouts ? readouts->cursorText(false) : noValue);
+    case 28:
+        return colon + (readouts ? readouts->lossText() : noValue);
+    case 29:
+        return colon + (readouts ? readouts->lsaText() : noValue);
+    case 30:
+        return colon + (readouts ? readouts->orlText() : noValue);
+    case 31:
+        return colon + m_sup.softwareRevision;
+    case 32:
+        return colon + m_sup.other;
+    case 33:
+        return colon + fiberLengthText();
+    case 34:
+        return colon + endToEndLossText();
+    case 35:
+        return colon + orlText();
+    case 36:
+        return dateTimeText(); // printed bare, under an empty caption
+    case 37:
+        return colon + fiberLengthText();
+    case 38:
+        return colon + attenuationText();
+    default:
+        return QString();
     }
-    return QStringLiteral(": ") + value;
 }
 
 QString Sorfile::endToEndLossText() const
@@ -141,8 +182,8 @@ QString Sorfile::attenuationText() const
 
 QStringList Sorfile::infoBoxTexts() const
 {
-    return QStringList{m_fileName,          dateTimeText(),     m_sup.supplierName, m_sup.mainframeSerial,
-                       m_sup.mainframeId,   m_sup.moduleId,     m_sup.moduleSerial, wavelengthText(),
-                       pulseWidthText(),    traceLengthText(),  averagingTimeText(), averagesText(),
+    return QStringList{m_fileName,        dateTimeText(),    m_sup.supplierName,  m_sup.mainframeSerial,
+                       m_sup.mainframeId, m_sup.moduleId,    m_sup.moduleSerial,  wavelengthText(),
+                       pulseWidthText(),  traceLengthText(), averagingTimeText(), averagesText(),
                        groupIndexText()};
 }

@@ -18,14 +18,15 @@
 
 using TraceColumns::LevelAxis;
 
-namespace {
+namespace
+{
 
 constexpr int leftMargin = 30;
 constexpr int topMargin = 20;
 constexpr int bottomMargin = 30;
-constexpr int smallestPlot = 32;     ///< px; nothing is painted in a smaller plot area
-constexpr double majorSpacing = 80;  ///< px: the least room between two labelled grid lines
-constexpr double finestSpacing = 2;  ///< px: grid lines closer than this would only blacken the plot
+constexpr int smallestPlot = 32;    ///< px; nothing is painted in a smaller plot area
+constexpr double majorSpacing = 80; ///< px: the least room between two labelled grid lines
+constexpr double finestSpacing = 2; ///< px: grid lines closer than this would only blacken the plot
 
 QString shortNumber(double value)
 {
@@ -68,20 +69,20 @@ void Sorfile::drawPlot(QPaintDevice *device, int height, int width, double zoomX
     if (!device)
         return;
     QPainter painter(device);
-    paint(painter, height, width, zoomX, scrollX, zoomY, scrollY, m_pixelsPerPoint, gridOn, selectedEvent, scale,
-          minDb, maxDb, eventsOn);
+    paint(painter, height, width, zoomX, scrollX, zoomY, scrollY, m_pixelsPerPoint, gridOn, selectedEvent,
+          scale, minDb, maxDb, eventsOn);
 }
 
-void Sorfile::paint(QPainter &painter, int height, int width, double zoomX, int scrollX, double zoomY, int scrollY,
-                    double &pixelsPerPoint, bool gridOn, int selectedEvent, double scale, double minDb,
-                    double maxDb, bool eventsOn)
+void Sorfile::paint(QPainter &painter, int height, int width, double zoomX, int scrollX, double zoomY,
+                    int scrollY, double &pixelsPerPoint, bool gridOn, int selectedEvent, double scale,
+                    double minDb, double maxDb, bool eventsOn)
 {
     const int plotWidth = width - leftMargin;
     const int plotHeight = height - topMargin - bottomMargin;
     if (plotWidth < smallestPlot || plotHeight < smallestPlot)
         return;
-    const TraceColumnList columns = traceColumns(pixelsPerPoint, height, width, zoomX, scrollX, zoomY, scrollY,
-                                                 scale, minDb, maxDb);
+    const TraceColumnList columns =
+        traceColumns(pixelsPerPoint, height, width, zoomX, scrollX, zoomY, scrollY, scale, minDb, maxDb);
     const bool reference = scale == -1.0;
     if (reference) {
         drawDistanceGrid(painter, width, height, zoomX, scrollX, gridOn, pointToDistance(m_displayed.size()));
@@ -93,8 +94,9 @@ void Sorfile::paint(QPainter &painter, int height, int width, double zoomX, int 
                    width >= 500 ? 9 : 8);
 }
 
-TraceColumnList Sorfile::traceColumns(double &pixelsPerPoint, int height, int width, double zoomX, int scrollX,
-                                      double zoomY, int scrollY, double scale, double minDb, double maxDb)
+TraceColumnList Sorfile::traceColumns(double &pixelsPerPoint, int height, int width, double zoomX,
+                                      int scrollX, double zoomY, int scrollY, double scale, double minDb,
+                                      double maxDb)
 {
     m_zeroLineOffset = 0;
     double lowest = scale == -1.0 ? m_minLevel : minDb;
@@ -112,13 +114,13 @@ TraceColumnList Sorfile::traceColumns(double &pixelsPerPoint, int height, int wi
 
     TraceColumnList columns;
     TraceColumns::plotColumns(m_displayed.constData(), n, p, scrollX,
-                              LevelAxis(height - topMargin - bottomMargin, zoomY, scrollY, lowest, highest), plotWidth,
-                              columns);
+                              LevelAxis(height - topMargin - bottomMargin, zoomY, scrollY, lowest, highest),
+                              plotWidth, columns);
     return columns;
 }
 
-void Sorfile::drawColumns(QPainter &painter, const TraceColumnList &columns, int count, int height, int yOffset,
-                          int left, int top) const
+void Sorfile::drawColumns(QPainter &painter, const TraceColumnList &columns, int count, int height,
+                          int yOffset, int left, int top) const
 {
     painter.setClipRect(left, top, count, height);
     QColor colour = m_color;
@@ -144,8 +146,8 @@ void Sorfile::drawColumns(QPainter &painter, const TraceColumnList &columns, int
     painter.setClipping(false);
 }
 
-void Sorfile::drawDistanceGrid(QPainter &painter, int width, int height, double zoomX, int scrollX, bool gridOn,
-                               double traceLength) const
+void Sorfile::drawDistanceGrid(QPainter &painter, int width, int height, double zoomX, int scrollX,
+                               bool gridOn, double traceLength) const
 {
     const QPen solid(Qt::black);
     const QPen dotted = dottedPen();
@@ -159,8 +161,8 @@ void Sorfile::drawDistanceGrid(QPainter &painter, int width, int height, double 
     const double metresPerPixel = traceLength / (zoomX * (width - leftMargin));
     if (!usable(metresPerPixel))
         return;
-    const double step = TraceColumns::gridStep(distanceGridSteps, distanceGridStepCount,
-                                               metresPerPixel * majorSpacing);
+    const double step =
+        TraceColumns::gridStep(distanceGridSteps, distanceGridStepCount, metresPerPixel * majorSpacing);
     const double spacing = step / metresPerPixel; // px between labelled lines
     if (!(spacing >= finestSpacing) || !std::isfinite(spacing))
         return;
@@ -188,7 +190,8 @@ void Sorfile::drawDistanceGrid(QPainter &painter, int width, int height, double 
     }
 }
 
-void Sorfile::drawLevelGrid(QPainter &painter, int width, int height, double zoomY, int scrollY, bool gridOn) const
+void Sorfile::drawLevelGrid(QPainter &painter, int width, int height, double zoomY, int scrollY,
+                            bool gridOn) const
 {
     double lowest = m_minLevel;
     double highest = m_maxLevel;
@@ -259,8 +262,9 @@ void Sorfile::drawEvents(QPainter &painter, int width, int height, int scrollX, 
         const KeyEvent &event = m_events.at(i);
         const double point = TraceUnits::roundHalfAway(timeToPoint(event.time));
         const int x = TraceUnits::pointToScreenX(point, scrollX, pixelsPerPoint);
-        const int y = lastPoint >= 0 ? axis.ofSample(m_displayed.at(int(qBound(0.0, point, double(lastPoint)))))
-                                     : axis.y(0.0);
+        const int y = lastPoint >= 0
+                          ? axis.ofSample(m_displayed.at(int(qBound(0.0, point, double(lastPoint)))))
+                          : axis.y(0.0);
 
         const QPixmap icon(myutils::eventIconPath(event.code, event.loss));
         if (!icon.isNull())
@@ -270,8 +274,10 @@ void Sorfile::drawEvents(QPainter &painter, int width, int height, int scrollX, 
 
         painter.drawLine(x, y + 10, x, y - 10);
         painter.drawLine(x - 5, y + 10, x + 5, y + 10);
-        drawCentred(painter, x, y + 40, QStringLiteral("%1 %2").arg(shortNumber(pointToDistance(point, 3)), tr("m")));
-        drawCentred(painter, x, y + 25, QStringLiteral("%1 %2").arg(shortNumber(event.loss / 1000.0), tr("dB")));
+        drawCentred(painter, x, y + 40,
+                    QStringLiteral("%1 %2").arg(shortNumber(pointToDistance(point, 3)), tr("m")));
+        drawCentred(painter, x, y + 25,
+                    QStringLiteral("%1 %2").arg(shortNumber(event.loss / 1000.0), tr("dB")));
         if (i > 0) {
             // The section's slope is stored with its sign in the 16-bit field.
             const qint16 attenuation = static_cast<qint16>(event.attenuation);

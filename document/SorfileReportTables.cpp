@@ -14,7 +14,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-namespace {
+namespace
+{
 
 constexpr double defaultValueOffset = 0.35;
 
@@ -63,8 +64,8 @@ struct EventColumns {
 } // namespace
 
 TableFit Sorfile::drawInfoTable(QPainter &painter, int bottom, int width, int &y, int left,
-                                const ReportSection &section, double lineFactor, const QVector<double> &valueOffsets,
-                                int pageTop) const
+                                const ReportSection &section, double lineFactor,
+                                const QVector<double> &valueOffsets, int pageTop) const
 {
     painter.setClipping(false);
     QFont font(QStringLiteral("Calibri"));
@@ -101,8 +102,8 @@ TableFit Sorfile::drawInfoTable(QPainter &painter, int bottom, int width, int &y
         const int rowY = y + row * line;
         const double offset = k < valueOffsets.size() ? valueOffsets.at(k) : defaultValueOffset;
         painter.drawText(QRect(placeX, rowY, 500, 500), Qt::AlignLeft | Qt::AlignTop, infoLabel(id));
-        painter.drawText(QRect(placeX + int(width / 2 * offset), rowY, 500, 500), Qt::AlignLeft | Qt::AlignTop,
-                         infoValue(id));
+        painter.drawText(QRect(placeX + int(width / 2 * offset), rowY, 500, 500),
+                         Qt::AlignLeft | Qt::AlignTop, infoValue(id));
     }
     y += rows * line;
     return TableFit::Done;
@@ -168,7 +169,8 @@ TableFit Sorfile::drawEventTable(QPainter &painter, int bottom, int width, int &
                                  shortNumber(event.reflectance / 1000.0), event.comment};
         const int cellX[] = {columns.distance, columns.loss, columns.attenuation, columns.reflectance,
                              columns.comment};
-        const int cellEnd[] = {columns.loss, columns.attenuation, columns.reflectance, columns.comment, columns.end};
+        const int cellEnd[] = {columns.loss, columns.attenuation, columns.reflectance, columns.comment,
+                               columns.end};
         for (int c = 0; c < 5; ++c)
             painter.drawText(QRect(cellX[c] + 2, y, qMax(0, cellEnd[c] - cellX[c] - 2), row),
                              Qt::AlignLeft | Qt::AlignVCenter, cells[c]);

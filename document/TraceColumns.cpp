@@ -4,14 +4,15 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 int clampToInt(double value)
 {
     if (!std::isfinite(value))
         return 0;
-    return static_cast<int>(
-        std::min<double>(std::max<double>(value, std::numeric_limits<int>::min()), std::numeric_limits<int>::max()));
+    return static_cast<int>(std::min<double>(std::max<double>(value, std::numeric_limits<int>::min()),
+                                             std::numeric_limits<int>::max()));
 }
 
 /// Point index from a non-negative estimate, kept within 0..limit.
@@ -38,8 +39,7 @@ struct RoundedColumn {
 };
 
 /// The first point after from whose column lies beyond x; count when there is none.
-template <typename Columns>
-int firstPointBeyond(const Columns &columns, int from, int count, int x)
+template <typename Columns> int firstPointBeyond(const Columns &columns, int from, int count, int x)
 {
     int end = std::max(from + 1, indexWithin(columns.firstBeyond(x), count));
     while (end > from + 1 && columns.ofPoint(end - 1) > x)
@@ -84,8 +84,8 @@ void envelope(const quint16 *samples, int count, int first, int firstColumn, con
 
 /// The line through the points, sampled at every pixel: the column of pixel x runs from the level
 /// at x to the level at x + 1, so that the strokes form a connected line.
-void interpolated(const quint16 *samples, int count, double p, int scrollX, const TraceColumns::LevelAxis &axis,
-                  TraceColumnList &out)
+void interpolated(const quint16 *samples, int count, double p, int scrollX,
+                  const TraceColumns::LevelAxis &axis, TraceColumnList &out)
 {
     const int columnCount = out.size();
     if (scrollX == 0)
@@ -127,7 +127,8 @@ bool usableScale(double pixelsPerPoint)
 
 } // namespace
 
-namespace TraceColumns {
+namespace TraceColumns
+{
 
 LevelAxis::LevelAxis(int height, double zoomY, int scrollY, double minLevel, double maxLevel)
 {

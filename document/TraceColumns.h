@@ -14,7 +14,8 @@ using TraceColumnList = QVector<TraceColumn>;
 // The arithmetic of trace painting, free of any painter: the pixel columns of a trace (an
 // envelope of minimum and maximum per column when points outnumber pixels, a line interpolated
 // per pixel otherwise), the level axis and the choice of grid steps. Pure functions; any thread.
-namespace TraceColumns {
+namespace TraceColumns
+{
 
 constexpr int emptyY = -100;
 

@@ -10,12 +10,18 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 
-namespace {
+namespace
+{
 
 QStringList sorValues()
 {
-    return {"a.sor", "01.02.2024 / 10:00", "Maker", "S123", "MX-1", "Mod", "M456", "1550 nm", "1 us", "40 km",
-            "30 s", "4096", "1.4683"};
+    return {"a.sor", "01.02.2024 / 10:00",
+            "Maker", "S123",
+            "MX-1",  "Mod",
+            "M456",  "1550 nm",
+            "1 us",  "40 km",
+            "30 s",  "4096",
+            "1.4683"};
 }
 
 void fillSor(InfoBox &box)
@@ -36,10 +42,7 @@ class TestInfoBox : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        ResourceBundle::registerAll();
-    }
+    void initTestCase() { ResourceBundle::registerAll(); }
 
     void formAsBuilt()
     {

@@ -10,7 +10,8 @@
 #include <QImage>
 #include <QPainter>
 
-namespace {
+namespace
+{
 
 class FixedReadouts : public CursorReadouts
 {
@@ -107,10 +108,7 @@ class TestInfoItems : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        ResourceBundle::registerAll();
-    }
+    void initTestCase() { ResourceBundle::registerAll(); }
 
     void captions()
     {

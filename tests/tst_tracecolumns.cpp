@@ -10,7 +10,8 @@
 
 using TraceColumns::LevelAxis;
 
-namespace {
+namespace
+{
 
 // The rules as the painter states them, walked point by point: the reference the fast
 // column search must agree with.
@@ -96,9 +97,9 @@ private slots:
         const LevelAxis axis(400, 1.0, 0, 1.0, 21.4);
         TraceColumnList fast;
         TraceColumns::plotColumns(s.constData(), n, p, scroll, axis, columns, fast);
-        const TraceColumnList naive =
-            naiveEnvelope(s, firstPointAtOrAfter(p, scroll, n), scroll, columns,
-                          [p](int i) { return std::floor(p * i); }, axis);
+        const TraceColumnList naive = naiveEnvelope(
+            s, firstPointAtOrAfter(p, scroll, n), scroll, columns, [p](int i) { return std::floor(p * i); },
+            axis);
         QVERIFY(sameColumns(fast, naive));
     }
 
@@ -199,8 +200,8 @@ private slots:
         const double d = 120.0 / n;
         TraceColumnList fast;
         TraceColumns::thumbnailColumns(s.constData(), n, d, axis, 120, fast);
-        const TraceColumnList naive =
-            naiveEnvelope(s, 0, 0, 120, [d](int i) { return std::floor(d * i + 0.5); }, axis);
+        const TraceColumnList naive = naiveEnvelope(
+            s, 0, 0, 120, [d](int i) { return std::floor(d * i + 0.5); }, axis);
         QVERIFY(sameColumns(fast, naive));
         QVERIFY(!TraceColumns::isEmpty(fast[0]));
     }

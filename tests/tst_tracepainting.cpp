@@ -11,12 +11,13 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextStream>
 #include <QPainter>
+#include <QTextStream>
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const QColor traceColour(255, 0, 0);
 
@@ -100,7 +101,6 @@ void savePicture(const QImage &image, const QString &name)
         image.save(QDir(folder).filePath(name));
 }
 
-
 /// A corpus trace rebuilt from the text dumps beside its .sor file (levels per point and the
 /// event list), for a picture of real data.
 bool traceFromDump(Sorfile &trace, const QString &levelsPath, const QString &dumpPath)
@@ -149,10 +149,7 @@ class TestTracePainting : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        ResourceBundle::registerAll();
-    }
+    void initTestCase() { ResourceBundle::registerAll(); }
 
     void traceStaysInsideThePlot_data()
     {
@@ -369,7 +366,8 @@ private slots:
     {
         Sorfile trace(nullptr, false);
         fillTrace(trace, 5000, [](int i) { return 1000 + 2 * i; });
-        KeyEventList events{eventAt(trace, 1000, "0F9999", 250, 330), eventAt(trace, 2500, "1F9999", 500, 340),
+        KeyEventList events{eventAt(trace, 1000, "0F9999", 250, 330),
+                            eventAt(trace, 2500, "1F9999", 500, 340),
                             eventAt(trace, 4000, "0E9999", 0, quint16(-120))};
         trace.setKeyEvents(3, events, 1200, 0, 0, 0, 0, 35);
         const int W = 800, H = 400;

@@ -5,7 +5,8 @@
 #include <QPalette>
 #include <QTableWidgetItem>
 
-namespace {
+namespace
+{
 
 constexpr int expandedHeight = 311;
 constexpr int collapsedHeight = 110;
@@ -71,8 +72,9 @@ void InfoBox::setSorInfo(const QString &fileName, const QString &dateTime, const
 }
 
 void InfoBox::setTzkInfo(const QString &fileName, const QString &supplier, const QString &serialNumber,
-                         const QString &rvx, const QString &pulseWidth, const QString &range, const QString &averages,
-                         const QString &filter, const QString &mode, const QString &shortening)
+                         const QString &rvx, const QString &pulseWidth, const QString &range,
+                         const QString &averages, const QString &filter, const QString &mode,
+                         const QString &shortening)
 {
     setRow(0, tr("File name"), fileName);
     setRow(1, tr("Supplier name"), supplier);

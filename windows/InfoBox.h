@@ -36,8 +36,9 @@ public:
                     const QString &groupIndex);
     /// The table of an older-format trace; hides the reference and visible controls.
     void setTzkInfo(const QString &fileName, const QString &supplier, const QString &serialNumber,
-                    const QString &rvx, const QString &pulseWidth, const QString &range, const QString &averages,
-                    const QString &filter, const QString &mode, const QString &shortening);
+                    const QString &rvx, const QString &pulseWidth, const QString &range,
+                    const QString &averages, const QString &filter, const QString &mode,
+                    const QString &shortening);
     void setFileName(const QString &text);
     /// An empty averaging text leaves its row as it was (a timed run has none yet).
     void setMeasurementInfo(const QString &wavelength, const QString &pulseWidth, const QString &range,

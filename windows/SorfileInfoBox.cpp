@@ -9,8 +9,8 @@ void Sorfile::updateInfoBox()
     if (!m_infoBox)
         return;
     const QStringList t = infoBoxTexts();
-    m_infoBox->setSorInfo(t.at(0), t.at(1), t.at(2), t.at(3), t.at(4), t.at(5), t.at(6), t.at(7), t.at(8), t.at(9),
-                          t.at(10), t.at(11), t.at(12));
+    m_infoBox->setSorInfo(t.at(0), t.at(1), t.at(2), t.at(3), t.at(4), t.at(5), t.at(6), t.at(7), t.at(8),
+                          t.at(9), t.at(10), t.at(11), t.at(12));
 }
 
 void Sorfile::showMeasurementInfo(const QString &wavelength, const QString &pulseWidth, const QString &range,
