@@ -2,6 +2,8 @@
 
 #include "document/KeyEvent.h"
 #include "document/SorBlocks.h"
+#include "document/TableFit.h"
+#include "document/TraceColumns.h"
 #include "document/TracePoints.h"
 #include "instrument/MeasurementParameters.h"
 
@@ -12,8 +14,12 @@
 #include <QStringList>
 
 class ChildWindow;
+class CursorReadouts;
 class InfoBox;
 class ProgramSettings;
+class QPaintDevice;
+class QPainter;
+struct ReportSection;
 
 // One OTDR trace in memory: the fields of a .sor file, the samples in three forms (raw,
 // filtered, displayed), the key events, the cursors of the vendor block and the display
@@ -47,6 +53,9 @@ public:
     void toggleVisible() { m_visible = m_visible ? 0 : 1; }
     ChildWindow *window() const { return m_window; }
     void setWindow(ChildWindow *window) { m_window = window; }
+    /// Source of the cursor read-outs among the information items (the owning trace window), or none.
+    CursorReadouts *cursorReadouts() const { return m_cursorReadouts; }
+    void setCursorReadouts(CursorReadouts *readouts) { m_cursorReadouts = readouts; }
     InfoBox *infoBox() const { return m_infoBox; }
     void setInfoBox(InfoBox *box) { m_infoBox = box; }
     ProgramSettings *settings() const { return m_settings; }
@@ -251,6 +260,45 @@ public:
     int levelToY(double level, int height, double zoomY, int scrollY) const;
     int sampleToY(int sample, int height, double zoomY, int scrollY) const;
 
+    // --- information items and box (SorfileInformation.cpp, windows/SorfileInfoBox.cpp) ------------
+    QString infoValue(int id) const;
+    QString endToEndLossText() const;
+    QString orlText() const;
+    QString attenuationText() const;
+    /// The 13 values of the information box, in the order of InfoBox::setSorInfo.
+    QStringList infoBoxTexts() const;
+    void updateInfoBox();
+    void showMeasurementInfo(const QString &wavelength, const QString &pulseWidth, const QString &range,
+                             const QString &averagingTime);
+
+    // --- painting (SorfilePainting.cpp, SorfileReportTables.cpp); GUI thread ------------------------
+    // Sizes are those of the whole paint area (width W, height H); the plot inside it keeps 30 px
+    // on the left, 20 at the top and 30 at the bottom. Scrolls are in pixels.
+    void drawPlot(QPaintDevice *device, int height, int width, double zoomX, int scrollX, double zoomY, int scrollY,
+                  bool gridOn, int selectedEvent, double scale, double minDb, double maxDb, bool eventsOn);
+    /// scale -1: the reference trace (own level range, grids and events); else the horizontal scale
+    /// of a further trace drawn against minDb..maxDb.
+    void paint(QPainter &painter, int height, int width, double zoomX, int scrollX, double zoomY, int scrollY,
+               double &pixelsPerPoint, bool gridOn, int selectedEvent, double scale, double minDb, double maxDb,
+               bool eventsOn);
+    TraceColumnList traceColumns(double &pixelsPerPoint, int height, int width, double zoomX, int scrollX,
+                                 double zoomY, int scrollY, double scale, double minDb, double maxDb);
+    void drawColumns(QPainter &painter, const TraceColumnList &columns, int count, int height, int yOffset,
+                     int left, int top) const;
+    void drawDistanceGrid(QPainter &painter, int width, int height, double zoomX, int scrollX, bool gridOn,
+                          double traceLength) const;
+    void drawLevelGrid(QPainter &painter, int width, int height, double zoomY, int scrollY, bool gridOn) const;
+    void drawEvents(QPainter &painter, int width, int height, int scrollX, double zoomY, int scrollY,
+                    double pixelsPerPoint, int selectedEvent, int fontSize) const;
+    void drawThumbnail(QPaintDevice *device, int height, int width, double scale, double minDb, double maxDb) const;
+    /// Draws one report section at y (which advances) unless it does not fit above bottom.
+    /// pageTop: the y at which a table starts on a fresh page. valueOffsets: one factor per item, or empty.
+    TableFit drawInfoTable(QPainter &painter, int bottom, int width, int &y, int left, const ReportSection &section,
+                           double lineFactor, const QVector<double> &valueOffsets, int pageTop) const;
+    /// Draws the event table from nextEvent on; y and nextEvent advance past what was drawn.
+    TableFit drawEventTable(QPainter &painter, int bottom, int width, int &y, int &nextEvent, double lineFactor,
+                            int pageTop) const;
+
     static const double distanceGridSteps[distanceGridStepCount]; ///< metres
     static const double levelGridSteps[levelGridStepCount];       ///< dB
 
@@ -276,6 +324,7 @@ private:
     QString m_filePath;
     QString m_fileName;
     ChildWindow *m_window = nullptr;
+    CursorReadouts *m_cursorReadouts = nullptr; ///< not owned
     quint8 m_isMeasurement = 0;
     quint8 m_modified = 0;
     quint8 m_hasData = 0;
