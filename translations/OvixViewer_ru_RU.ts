@@ -38,6 +38,89 @@
     </message>
 </context>
 <context>
+    <name>InfoBox</name>
+    <message>
+        <source>File name</source>
+        <translation>Имя файла</translation>
+    </message>
+    <message>
+        <source>Date / time</source>
+        <translation>Дата / время</translation>
+    </message>
+    <message>
+        <source>Supplier name</source>
+        <translation>Производитель</translation>
+    </message>
+    <message>
+        <source>Mainframe model</source>
+        <translation>Модель прибора</translation>
+    </message>
+    <message>
+        <source>Mainframe S/N</source>
+        <translation>Зав. № прибора</translation>
+    </message>
+    <message>
+        <source>Optical module</source>
+        <translation>Оптический модуль</translation>
+    </message>
+    <message>
+        <source>Optical module S/N</source>
+        <translation>Зав. № оптического модуля</translation>
+    </message>
+    <message>
+        <source>Wavelength</source>
+        <translation>Длина волны</translation>
+    </message>
+    <message>
+        <source>Pulse width</source>
+        <translation>Длительность импульса</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Диапазон</translation>
+    </message>
+    <message>
+        <source>Average time</source>
+        <translation>Время усреднения</translation>
+    </message>
+    <message>
+        <source>Number of aver.</source>
+        <translation>Число усреднений</translation>
+    </message>
+    <message>
+        <source>Group index</source>
+        <translation>Групповой индекс</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Заводской номер</translation>
+    </message>
+    <message>
+        <source>R VX</source>
+        <translation>R VX</translation>
+    </message>
+    <message>
+        <source>Average</source>
+        <translation>Усреднение</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Фильтр</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Режим</translation>
+    </message>
+    <message>
+        <source>k shortening</source>
+        <translation>Коэф. укорочения</translation>
+    </message>
+    <message>
+        <source>Search...</source>
+        <translation>Поиск...</translation>
+    </message>
+</context>
+<context>
     <name>OperatorsWidget</name>
     <message>
         <source>Edit operators</source>
@@ -505,6 +588,74 @@
     <message>
         <source>NS</source>
         <translation>NS</translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation>Имя файла</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Разрешение</translation>
+    </message>
+    <message>
+        <source>Attenuation thr.</source>
+        <translation>Порог затухания</translation>
+    </message>
+    <message>
+        <source>Reflectance thr.</source>
+        <translation>Порог отражения</translation>
+    </message>
+    <message>
+        <source>Fiber end thr.</source>
+        <translation>Порог конца волокна</translation>
+    </message>
+    <message>
+        <source>Backscatter coeff.</source>
+        <translation>Коэф. обратного рассеяния</translation>
+    </message>
+    <message>
+        <source>A -&gt; B</source>
+        <translation>A -&gt; B</translation>
+    </message>
+    <message>
+        <source>LSA</source>
+        <translation>LSA</translation>
+    </message>
+    <message>
+        <source>ORL</source>
+        <translation>ORL</translation>
+    </message>
+    <message>
+        <source>Software rev.</source>
+        <translation>Версия ПО</translation>
+    </message>
+    <message>
+        <source>Other inf.</source>
+        <translation>Прочее</translation>
+    </message>
+    <message>
+        <source>Fiber length</source>
+        <translation>Длина волокна</translation>
+    </message>
+    <message>
+        <source>End to end loss</source>
+        <translation>Полные потери</translation>
+    </message>
+    <message>
+        <source>Total ORL</source>
+        <translation>Полные обратные потери</translation>
+    </message>
+    <message>
+        <source>Total length</source>
+        <translation>Полная длина</translation>
+    </message>
+    <message>
+        <source>dB</source>
+        <translation>дБ</translation>
+    </message>
+    <message>
+        <source>dB/km</source>
+        <translation>дБ/км</translation>
     </message>
 </context>
 <context>
