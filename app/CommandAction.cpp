@@ -16,13 +16,12 @@ QAction *CommandAction::makeAction(QObject *owner)
 {
     auto *action = new QAction(m_icon, QString(), owner);
     action->setCheckable(m_checkable);
-    if (QAction *model = primary()) {
-        action->setText(model->text());
-        action->setChecked(model->isChecked());
-        action->setEnabled(model->isEnabled());
-        action->setVisible(model->isVisible());
-        action->setIcon(model->icon());
-    }
+    action->setText(m_text);
+    action->setChecked(primary() ? primary()->isChecked() : m_checked);
+    // Enabled before visible: a hidden action reads as disabled, and copying that reading would
+    // keep the twin disabled once the command is shown again.
+    action->setEnabled(m_enabled);
+    action->setVisible(m_visible);
     // The handler is copied into the connection, so it runs as long as the action exists.
     if (m_handler)
         QObject::connect(action, &QAction::triggered, action, [handler = m_handler] { handler(); });
@@ -67,24 +66,28 @@ QList<QAction *> CommandAction::actions() const
 
 void CommandAction::setText(const QString &text)
 {
+    m_text = text;
     for (QAction *a : actions())
         a->setText(text);
 }
 
 void CommandAction::setEnabled(bool enabled)
 {
+    m_enabled = enabled;
     for (QAction *a : actions())
         a->setEnabled(enabled);
 }
 
 void CommandAction::setChecked(bool checked)
 {
+    m_checked = checked;
     for (QAction *a : actions())
         a->setChecked(checked);
 }
 
 void CommandAction::setVisible(bool visible)
 {
+    m_visible = visible;
     for (QAction *a : actions())
         a->setVisible(visible);
 }

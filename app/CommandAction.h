@@ -12,7 +12,7 @@ class QToolBar;
 
 // One command of the main window: its menu action and, when the command also stands on the
 // tool bar, the tool-bar twin. Every setter sets both, so the two never disagree; the twin is
-// made from the menu action's present state. The actions belong to their menu and tool bar;
+// made with the state set so far. The actions belong to their menu and tool bar;
 // this object only points at them and must not outlive them. GUI thread only.
 class CommandAction
 {
@@ -47,6 +47,7 @@ public:
     /// Every action of the command that exists.
     QList<QAction *> actions() const;
 
+    /// As the actions show it: a hidden command also reads as disabled.
     bool isEnabled() const;
     bool isChecked() const;
     bool isVisible() const;
@@ -58,6 +59,11 @@ private:
     QIcon m_icon;
     Handler m_handler;
     bool m_checkable = false;
+    // The state as set, given to an action made later (QAction reports a hidden action as disabled).
+    QString m_text;
+    bool m_enabled = true;
+    bool m_checked = false;
+    bool m_visible = true;
     QAction *m_menu = nullptr;
     QAction *m_tool = nullptr;
 };
