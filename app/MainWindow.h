@@ -115,8 +115,9 @@ public slots:
     void onMenuCheckActiveFiber();
     void onMenuCheckConnectionQuality();
     void onMenuDeviceCalibration();
-    void OnDeviceDetected(int deviceid, bool hasmoreranges, uchar hasmoreresolutions, bool hashighres, uchar dwm,
-                          short nw, ushort nwl, QList<short> waves, QString otdr, QString mfid, QString omid);
+    void OnDeviceDetected(int deviceid, bool hasmoreranges, uchar hasmoreresolutions, bool hashighres,
+                          uchar dwm, short nw, ushort nwl, QList<short> waves, QString otdr, QString mfid,
+                          QString omid);
     void OnDeviceDisconnected();
     void OnMeasureTraceClosed();
     void OnDeviceProgressChanged(QVector<quint16> dbdata, int tndp, ushort mindb, ushort maxdb,
@@ -137,26 +138,28 @@ private:
     void createToolBar();
     void connectDevice();
     QMenu *addMenu(QMenu *parent, const char *sourceTitle);
+    /// How a command's actions are made.
+    enum CreatedAs { Plain = 0, Checkable = 1, Disabled = 2, Hidden = 4 };
     CommandAction &define(CommandAction &command, const char *sourceText, const QString &iconPath,
-                          CommandAction::Handler handler, bool checkable = false);
-    CommandAction &add(QMenu *menu, CommandAction &command, const char *sourceText,
-                       const QString &iconPath, CommandAction::Handler handler, bool checkable = false);
+                          CommandAction::Handler handler, CreatedAs created = Plain);
+    void add(QMenu *menu, CommandAction &command, const char *sourceText, const QString &iconPath,
+             void (MainWindow::*slot)(), CreatedAs created = Plain);
     ActiveWindowState activeWindowState() const;
     void setLanguageChecks(LanguageSwitch::Language language);
 
     std::unique_ptr<Ui::MainWindow> ui;
     LanguageSwitch m_language;
-    std::unique_ptr<DeviceLink> device;       ///< the device manager
+    std::unique_ptr<DeviceLink> device; ///< the device manager
     std::unique_ptr<PrintWindows> m_printWindows;
-    std::unique_ptr<QTimer> startupTimer;     ///< start-up delay of the command line; not started here
+    std::unique_ptr<QTimer> startupTimer; ///< start-up delay of the command line; not started here
 
     QList<CommandAction *> m_commands;
     QList<QPair<QMenu *, const char *>> m_menus; ///< menu and source title
 
     CommandAction m_open, m_addTrace, m_closeTrace, m_closeWindow, m_save, m_saveAs, m_print, m_batchPrint,
         m_batchAutoanalysis, m_exit;
-    CommandAction m_connect, m_connectEthernet, m_startMeasurement, m_startAutomeasurement, m_checkActiveFiber,
-        m_deviceCalibration, m_checkConnectionQuality, m_parameters;
+    CommandAction m_connect, m_connectEthernet, m_startMeasurement, m_startAutomeasurement,
+        m_checkActiveFiber, m_deviceCalibration, m_checkConnectionQuality, m_parameters;
     CommandAction m_zoomInX, m_zoomOutX, m_zoomInY, m_zoomOutY, m_areaZoom, m_cancelZoom, m_sidePanel, m_grid;
     std::array<CommandAction, ActionStates::calcModeCount> m_calcModes;
     CommandAction m_autoanalysis, m_eventTable, m_cableMap, m_shortening, m_filter, m_logScale;
@@ -168,7 +171,7 @@ private:
     QMenu *m_windowsMenu = nullptr;
     QAction *m_englishAction = nullptr;
     QAction *m_russianAction = nullptr;
-    QList<QAction *> windowActions;       ///< the window list of the Windows menu
+    QList<QAction *> windowActions;        ///< the window list of the Windows menu
     QSignalMapper *recentMapper = nullptr; ///< recent-file actions to their index
     QSignalMapper *windowMapper = nullptr; ///< window-list actions to their index
 };

@@ -46,14 +46,14 @@ void MainWindow::onMenuAutomeasurement() {}
 void MainWindow::onMenuCheckActiveFiber() {}
 void MainWindow::onMenuCheckConnectionQuality() {}
 void MainWindow::onMenuDeviceCalibration() {}
-void MainWindow::OnDeviceDetected(int, bool, uchar, bool, uchar, short, ushort, QList<short>, QString, QString,
-                                  QString)
+void MainWindow::OnDeviceDetected(int, bool, uchar, bool, uchar, short, ushort, QList<short>, QString,
+                                  QString, QString)
 {
 }
 void MainWindow::OnDeviceDisconnected() {}
 void MainWindow::OnMeasureTraceClosed() {}
-void MainWindow::OnDeviceProgressChanged(QVector<quint16>, int, ushort, ushort, MeasurementParameters, int, int,
-                                         short)
+void MainWindow::OnDeviceProgressChanged(QVector<quint16>, int, ushort, ushort, MeasurementParameters, int,
+                                         int, short)
 {
 }
 void MainWindow::OnDeviceStopMeasure() {}

@@ -31,13 +31,14 @@ public:
 
 signals:
     /// An instrument was identified (USB or network).
-    void DeviceDetected(int deviceid, bool hasmoreranges, uchar hasmoreresolutions, bool hashighres, uchar dwm,
-                        short nw, ushort nwl, QList<short> waves, QString otdr, QString mfid, QString omid);
+    void DeviceDetected(int deviceid, bool hasmoreranges, uchar hasmoreresolutions, bool hashighres,
+                        uchar dwm, short nw, ushort nwl, QList<short> waves, QString otdr, QString mfid,
+                        QString omid);
     /// The connected instrument was lost.
     void DeviceDisconnected();
     /// One block of a running measurement; the samples travel as a value.
-    void ChangeProgress(QVector<quint16> dbdata, int tndp, ushort mindb, ushort maxdb, MeasurementParameters mp,
-                        int time, int perc, short wave);
+    void ChangeProgress(QVector<quint16> dbdata, int tndp, ushort mindb, ushort maxdb,
+                        MeasurementParameters mp, int time, int perc, short wave);
     /// The running measurement ended (exactly once per measurement).
     void MeasurementStopped();
     /// The instrument found light on the fibre before measuring.

@@ -15,8 +15,8 @@ Expected noWindowColumn()
 {
     Expected e;
     for (const char *name : {"Add trace", "Close trace", "Close window", "Save", "Save as...", "Print",
-                             "Previous file", "Next file", "Parameters", "Zoom in X", "Zoom out X", "Zoom in Y",
-                             "Zoom out Y", "Cancel zoom", "Autoanalysis"})
+                             "Previous file", "Next file", "Parameters", "Zoom in X", "Zoom out X",
+                             "Zoom in Y", "Zoom out Y", "Cancel zoom", "Autoanalysis"})
         e[name] = "d";
     e["Area zoom"] = "du";
     e["Show side panel"] = "dc";
@@ -52,8 +52,9 @@ TraceWindowFlags plainSorFlags()
 Expected plainSorColumn()
 {
     Expected e;
-    for (const char *name : {"Add trace", "Close trace", "Close window", "Save", "Save as...", "Print",
-                             "Previous file", "Next file", "Parameters", "Zoom in X", "Zoom in Y", "Autoanalysis"})
+    for (const char *name :
+         {"Add trace", "Close trace", "Close window", "Save", "Save as...", "Print", "Previous file",
+          "Next file", "Parameters", "Zoom in X", "Zoom in Y", "Autoanalysis"})
         e[name] = "e";
     e["Zoom out X"] = "d";
     e["Zoom out Y"] = "d";
@@ -99,8 +100,8 @@ private slots:
 
         QTest::newRow("no window") << ActiveWindowState{} << noWindowColumn();
         // Whatever flags a window left behind, "none" ignores them.
-        QTest::newRow("no window, stale flags") << ActiveWindowState{ActiveWindowKind::None, plainSorFlags()}
-                                                << noWindowColumn();
+        QTest::newRow("no window, stale flags")
+            << ActiveWindowState{ActiveWindowKind::None, plainSorFlags()} << noWindowColumn();
 
         QTest::newRow("sor") << sor(plainSorFlags()) << plainSorColumn();
 
@@ -130,11 +131,10 @@ private slots:
 
         TraceWindowFlags measuring = plainSorFlags();
         measuring.measuring = true;
-        QTest::newRow("sor, measuring") << sor(measuring)
-                                        << with(plainSorColumn(), {{"Save", "d"},
-                                                                   {"Save as...", "d"},
-                                                                   {"Print", "d"},
-                                                                   {"Autoanalysis", "d"}});
+        QTest::newRow("sor, measuring")
+            << sor(measuring)
+            << with(plainSorColumn(),
+                    {{"Save", "d"}, {"Save as...", "d"}, {"Print", "d"}, {"Autoanalysis", "d"}});
 
         TraceWindowFlags zoomed = plainSorFlags();
         zoomed.zoom = {false, true, true, true, true, true};
@@ -157,7 +157,8 @@ private slots:
 
         TraceWindowFlags badMode = plainSorFlags();
         badMode.calcMode = 6;
-        QTest::newRow("sor, mode out of range") << sor(badMode) << with(plainSorColumn(), {{"Losses LSA", "eu"}});
+        QTest::newRow("sor, mode out of range")
+            << sor(badMode) << with(plainSorColumn(), {{"Losses LSA", "eu"}});
 
         // Older-format window: its own flags matter only for zoom and the side panel.
         TraceWindowFlags older = plainSorFlags();
@@ -193,7 +194,8 @@ private slots:
         for (const auto &field : actual)
             QVERIFY2(actionStateLetters(field.second) == expected.value(field.first),
                      qPrintable(QStringLiteral("%1: %2, expected %3")
-                                    .arg(field.first, actionStateLetters(field.second), expected.value(field.first))));
+                                    .arg(field.first, actionStateLetters(field.second),
+                                         expected.value(field.first))));
     }
 
     void calcModeChecks_data()

@@ -26,12 +26,18 @@ QString twinMismatch(const CommandAction &c)
     const QAction *t = c.toolAction();
     if (!m || !t)
         return {};
-    if (m->isEnabled() != t->isEnabled() || m->isChecked() != t->isChecked() || m->isVisible() != t->isVisible() ||
-        m->isCheckable() != t->isCheckable() || m->text() != t->text() || iconImage(m->icon()) != iconImage(t->icon()))
+    if (m->isEnabled() != t->isEnabled() || m->isChecked() != t->isChecked() ||
+        m->isVisible() != t->isVisible() || m->isCheckable() != t->isCheckable() || m->text() != t->text() ||
+        iconImage(m->icon()) != iconImage(t->icon()))
         return QString("%1: en %2/%3 ch %4/%5 vis %6/%7 text %8/%9 icon %10")
             .arg(c.sourceText())
-            .arg(m->isEnabled()).arg(t->isEnabled()).arg(m->isChecked()).arg(t->isChecked())
-            .arg(m->isVisible()).arg(t->isVisible()).arg(m->text(), t->text())
+            .arg(m->isEnabled())
+            .arg(t->isEnabled())
+            .arg(m->isChecked())
+            .arg(t->isChecked())
+            .arg(m->isVisible())
+            .arg(t->isVisible())
+            .arg(m->text(), t->text())
             .arg(iconImage(m->icon()) == iconImage(t->icon()));
     return {};
 }
@@ -107,23 +113,24 @@ private slots:
         const MainWindow &w = *window;
         QCOMPARE(itemTexts(w.menuBar()->actions()),
                  QStringList({"File>", "Control>", "View>", "Analysis>", "Windows>", "Help>"}));
-        QCOMPARE(itemTexts(topMenu(w, 0)->actions()),
-                 QStringList({"Open", "Add trace", "Close trace", "Close window", "-", "Save", "Save as...", "-",
-                              "Print", "Batch print", "Batch autoanalysis", "-", "Recent files>", "Exit"}));
+        QCOMPARE(
+            itemTexts(topMenu(w, 0)->actions()),
+            QStringList({"Open", "Add trace", "Close trace", "Close window", "-", "Save", "Save as...", "-",
+                         "Print", "Batch print", "Batch autoanalysis", "-", "Recent files>", "Exit"}));
         QCOMPARE(itemTexts(topMenu(w, 1)->actions()),
-                 QStringList({"Connect", "Connect ethernet", "-", "Start measurement", "Start automeasurement", "-",
-                              "Check active fiber", "Device Calibration", "Check connection quality", "-",
-                              "Parameters"}));
+                 QStringList({"Connect", "Connect ethernet", "-", "Start measurement",
+                              "Start automeasurement", "-", "Check active fiber", "Device Calibration",
+                              "Check connection quality", "-", "Parameters"}));
         QCOMPARE(itemTexts(topMenu(w, 2)->actions()),
-                 QStringList({"Zoom in X", "Zoom out X", "Zoom in Y", "Zoom out Y", "-", "Area zoom", "Cancel zoom",
-                              "-", "Show side panel", "Show grid"}));
+                 QStringList({"Zoom in X", "Zoom out X", "Zoom in Y", "Zoom out Y", "-", "Area zoom",
+                              "Cancel zoom", "-", "Show side panel", "Show grid"}));
         QMenu *analysis = topMenu(w, 3);
         QCOMPARE(itemTexts(analysis->actions()),
                  QStringList({"Mode>", "-", "Autoanalysis", "Show event table", "Show cable map",
                               "Shortening coefficient...", "-", "Filter", "Logarithmical scale"}));
         QCOMPARE(itemTexts(analysis->actions().at(0)->menu()->actions()),
-                 QStringList({"Attenuation 2P", "Attenuation 5P", "Losses 2PA", "Losses LSA", "Return losses (ORL)",
-                              "Reflection coefficient (REF)"}));
+                 QStringList({"Attenuation 2P", "Attenuation 5P", "Losses 2PA", "Losses LSA",
+                              "Return losses (ORL)", "Reflection coefficient (REF)"}));
         QCOMPARE(itemTexts(topMenu(w, 4)->actions()), QStringList({"Cascade windows", "Tile windows", "-"}));
         QMenu *help = topMenu(w, 5);
         QCOMPARE(itemTexts(help->actions()), QStringList({"Show help", "Language>", "About"}));
@@ -131,10 +138,29 @@ private slots:
                  QStringList({"English", QString::fromUtf8("Русский")}));
 
         QCOMPARE(itemTexts(w.findChild<QToolBar *>("mainToolBar")->actions()),
-                 QStringList({"Connect", "Parameters", "Start measurement", "Start automeasurement",
-                              "Check active fiber", "-", "Open", "Add trace", "Save", "Previous file", "Next file",
-                              "-", "Show event table", "Show cable map", "Filter", "Logarithmical scale", "-",
-                              "Zoom in X", "Zoom out X", "Zoom in Y", "Zoom out Y", "-", "Area zoom",
+                 QStringList({"Connect",
+                              "Parameters",
+                              "Start measurement",
+                              "Start automeasurement",
+                              "Check active fiber",
+                              "-",
+                              "Open",
+                              "Add trace",
+                              "Save",
+                              "Previous file",
+                              "Next file",
+                              "-",
+                              "Show event table",
+                              "Show cable map",
+                              "Filter",
+                              "Logarithmical scale",
+                              "-",
+                              "Zoom in X",
+                              "Zoom out X",
+                              "Zoom in Y",
+                              "Zoom out Y",
+                              "-",
+                              "Area zoom",
                               "Cancel zoom"}));
 
         // Keys are the window's own business: no action has a shortcut.
@@ -263,8 +289,8 @@ private slots:
     void calcModeChecks()
     {
         MainWindow &w = *window;
-        const QStringList modes = {"Attenuation 2P", "Attenuation 5P", "Losses 2PA", "Losses LSA",
-                                   "Return losses (ORL)", "Reflection coefficient (REF)"};
+        const QStringList modes = {"Attenuation 2P", "Attenuation 5P",      "Losses 2PA",
+                                   "Losses LSA",     "Return losses (ORL)", "Reflection coefficient (REF)"};
         for (int mode : {3, 5, 6, -1, 0}) {
             w.SetCalcModeActionsChecked(mode);
             for (int i = 0; i < modes.size(); ++i)
@@ -326,7 +352,8 @@ private slots:
         QVERIFY(!normal->isEnabled() && !automatic->isEnabled());
 
         w.setMeasureIcons(false, false);
-        QVERIFY(!normal->isChecked() && normal->isEnabled() && !automatic->isChecked() && automatic->isEnabled());
+        QVERIFY(!normal->isChecked() && normal->isEnabled() && !automatic->isChecked() &&
+                automatic->isEnabled());
         QCOMPARE(iconImage(normal->menuAction()->icon()), normalIcon);
 
         w.setMeasureIcons(true, true);
