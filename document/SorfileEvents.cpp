@@ -36,16 +36,6 @@ void setCodeCharacter(QString &code, int index, QChar c)
     code[index] = c;
 }
 
-/// A signed attenuation in the stored unsigned field: a rising section keeps its sign as the
-/// bit pattern that readers take as signed.
-quint16 attenuationBits(double dBPerKm)
-{
-    const double value = TraceUnits::roundHalfAway(dBPerKm * 1000.0);
-    if (!std::isfinite(value))
-        return 0;
-    return static_cast<quint16>(static_cast<qint16>(qBound(-32768.0, value, 32767.0)));
-}
-
 } // namespace
 
 // --- the list ---------------------------------------------------------------------------------------
@@ -142,7 +132,7 @@ void Sorfile::calcEventParameters(double loss, double position, double leftStart
     KeyEvent &event = m_events[k];
     event.time = pointToTime(position);
     event.loss = TraceMath::lossField(loss);
-    event.attenuation = attenuationBits(attenuation);
+    event.attenuation = TraceMath::attenuationField(attenuation);
     event.reflectance = selectedEventReflectance(position);
     event.markers[4] = event.time;
     event.markers[0] = pointToTime(leftStart);
@@ -164,7 +154,7 @@ void Sorfile::calcEventParameters(double loss, double position, double leftStart
         double nextAttenuation = 0.0;
         if (!fitLine(slope, intercept, nextAttenuation, timeToPoint(next.markers[0]), timeToPoint(next.markers[1])))
             nextAttenuation = 0.0;
-        next.attenuation = attenuationBits(nextAttenuation);
+        next.attenuation = TraceMath::attenuationField(nextAttenuation);
     }
     m_modified = 1;
 }

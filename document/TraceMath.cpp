@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 
-namespace TraceMath {
+namespace TraceMath
+{
 
-namespace {
+namespace
+{
 
 constexpr double SpeedOfLight = 299792458.0; // m/s
 
@@ -17,15 +19,27 @@ int64_t roundToIndex(double v)
     return static_cast<int64_t>(roundHalfAway(std::clamp(v, -limit, limit)));
 }
 
-int64_t clampIndex(int64_t i, int64_t lo, int64_t hi) { return std::clamp(i, lo, hi); }
+int64_t clampIndex(int64_t i, int64_t lo, int64_t hi)
+{
+    return std::clamp(i, lo, hi);
+}
 
-double levelOf(Samples s, int64_t i) { return -static_cast<double>(s.data[i]) / 1000.0; }
+double levelOf(Samples s, int64_t i)
+{
+    return -static_cast<double>(s.data[i]) / 1000.0;
+}
 
 } // namespace
 
-double roundHalfAway(double v) { return std::round(v); }
+double roundHalfAway(double v)
+{
+    return std::round(v);
+}
 
-double roundToThousandths(double v) { return std::floor(v * 1000.0 + 0.5) / 1000.0; }
+double roundToThousandths(double v)
+{
+    return std::floor(v * 1000.0 + 0.5) / 1000.0;
+}
 
 std::optional<double> pointsToKilometres(double points, int32_t dataSpacing, int32_t groupIndex)
 {
@@ -75,8 +89,8 @@ double levelAt(Samples s, double position, double pixelsPerPoint)
     return -(a + fraction * (b - a)) / 1000.0;
 }
 
-std::optional<LineFit> leastSquaresLine(Samples s, double a, double b, int32_t dataSpacing, int32_t groupIndex,
-                                        bool asLevels)
+std::optional<LineFit> leastSquaresLine(Samples s, double a, double b, int32_t dataSpacing,
+                                        int32_t groupIndex, bool asLevels)
 {
     if (!s.data || s.count <= 0 || !std::isfinite(a) || !std::isfinite(b))
         return std::nullopt;
@@ -113,11 +127,13 @@ std::optional<LineFit> leastSquaresLine(Samples s, double a, double b, int32_t d
     return fit;
 }
 
-std::optional<TwoLineLoss> twoLineLoss(Samples s, double position, const Sections &sections, int32_t dataSpacing,
-                                       int32_t groupIndex)
+std::optional<TwoLineLoss> twoLineLoss(Samples s, double position, const Sections &sections,
+                                       int32_t dataSpacing, int32_t groupIndex)
 {
-    const auto left = leastSquaresLine(s, sections.leftStart, sections.leftEnd, dataSpacing, groupIndex, true);
-    const auto right = leastSquaresLine(s, sections.rightStart, sections.rightEnd, dataSpacing, groupIndex, true);
+    const auto left =
+        leastSquaresLine(s, sections.leftStart, sections.leftEnd, dataSpacing, groupIndex, true);
+    const auto right =
+        leastSquaresLine(s, sections.rightStart, sections.rightEnd, dataSpacing, groupIndex, true);
     if (!left || !right || !std::isfinite(position))
         return std::nullopt;
     TwoLineLoss r;
@@ -197,7 +213,8 @@ std::optional<double> returnLossOf(Samples s, double a, double b, int32_t dataSp
     double sum = 0;
     for (int64_t i = std::max(start + 1, w); i < end; ++i)
         sum += power(s.data[i]);
-    return -0.002 * m - 10.0 * std::log10(sum + bigM + e) + backscatterCoefficient / 10.0 - 10.0 * std::log10(periodNs);
+    return -0.002 * m - 10.0 * std::log10(sum + bigM + e) + backscatterCoefficient / 10.0 -
+           10.0 * std::log10(periodNs);
 }
 
 std::optional<int32_t> sumEndToEndLoss(const EventLossTerms *events, int count, int32_t groupIndex)
@@ -207,7 +224,8 @@ std::optional<int32_t> sumEndToEndLoss(const EventLossTerms *events, int count, 
     double sum = 0;
     for (int k = 0; events && k < count; ++k) {
         const EventLossTerms &e = events[k];
-        const double lengthKm = (static_cast<double>(e.position) - e.sectionStart) * 1e-8 * SpeedOfLight / groupIndex;
+        const double lengthKm =
+            (static_cast<double>(e.position) - e.sectionStart) * 1e-8 * SpeedOfLight / groupIndex;
         sum += e.attenuation / 1000.0 * lengthKm;
         if (!e.isEnd)
             sum += e.loss / 1000.0;
@@ -235,18 +253,30 @@ std::optional<double> twoPointAttenuation(double levelA, double distanceMetresA,
     return (near - far) * 1000.0 / span;
 }
 
-namespace {
+namespace
+{
 template <typename T> T clampedField(double v)
 {
     if (std::isnan(v))
         return 0;
     const double r = roundHalfAway(v);
-    return static_cast<T>(std::clamp(r, double(std::numeric_limits<T>::min()), double(std::numeric_limits<T>::max())));
+    return static_cast<T>(
+        std::clamp(r, double(std::numeric_limits<T>::min()), double(std::numeric_limits<T>::max())));
 }
 } // namespace
 
-int16_t lossField(double dB) { return clampedField<int16_t>(dB * 1000.0); }
-uint16_t attenuationField(double dBPerKm) { return clampedField<uint16_t>(dBPerKm * 1000.0); }
-int32_t milliField(double dB) { return clampedField<int32_t>(dB * 1000.0); }
+int16_t lossField(double dB)
+{
+    return clampedField<int16_t>(dB * 1000.0);
+}
+uint16_t attenuationField(double dBPerKm)
+{
+    // The field is unsigned in the file but read as signed: a rising section keeps its sign.
+    return static_cast<uint16_t>(clampedField<int16_t>(dBPerKm * 1000.0));
+}
+int32_t milliField(double dB)
+{
+    return clampedField<int32_t>(dB * 1000.0);
+}
 
 } // namespace TraceMath

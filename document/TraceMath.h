@@ -16,7 +16,8 @@
 #include <cstdint>
 #include <optional>
 
-namespace TraceMath {
+namespace TraceMath
+{
 
 /// A read-only view of a trace's samples (0.001 dB below zero).
 struct Samples {
@@ -49,17 +50,17 @@ double levelAt(Samples s, double position, double pixelsPerPoint);
 
 /// A straight line fitted to a section. y = intercept + slope x position.
 struct LineFit {
-    double slope = 0;                   ///< dB per data point (levels when fitted as levels)
-    double intercept = 0;               ///< dB at data point 0
-    std::optional<double> attenuation;  ///< dB/km, positive for a falling trace; empty without scale
+    double slope = 0;                  ///< dB per data point (levels when fitted as levels)
+    double intercept = 0;              ///< dB at data point 0
+    std::optional<double> attenuation; ///< dB/km, positive for a falling trace; empty without scale
 };
 
 /// Least-squares line over the points round(min(a,b)) .. round(max(a,b)) - 1 (the end point itself
 /// is not used). asLevels true fits the levels (-sample / 1000), false the samples / 1000.
 /// The range is clamped to the trace. Empty when 3 points or fewer remain or the fit is degenerate.
 /// The attenuation needs a positive spacing and group index.
-std::optional<LineFit> leastSquaresLine(Samples s, double a, double b, int32_t dataSpacing, int32_t groupIndex,
-                                        bool asLevels);
+std::optional<LineFit> leastSquaresLine(Samples s, double a, double b, int32_t dataSpacing,
+                                        int32_t groupIndex, bool asLevels);
 
 /// The two sections of a two-line loss, in data points.
 struct Sections {
@@ -68,13 +69,13 @@ struct Sections {
 
 struct TwoLineLoss {
     LineFit left, right;
-    double loss = 0;  ///< dB: left line minus right line at the event position (positive = drop)
+    double loss = 0; ///< dB: left line minus right line at the event position (positive = drop)
 };
 
 /// Loss between the level lines of the two sections at `position` (both fitted as levels).
 /// Empty when either fit fails.
-std::optional<TwoLineLoss> twoLineLoss(Samples s, double position, const Sections &sections, int32_t dataSpacing,
-                                       int32_t groupIndex);
+std::optional<TwoLineLoss> twoLineLoss(Samples s, double position, const Sections &sections,
+                                       int32_t dataSpacing, int32_t groupIndex);
 
 /// Reflectance in dB from the levels at round(a) and round(b) (event start and peak):
 /// -(backscatter / 10) + 10 log10(pulse ns) + 10 log10(10^(0.2 |La - Lb|) - 1); 0 for equal levels.
@@ -99,11 +100,11 @@ std::optional<double> returnLossOf(Samples s, double a, double b, int32_t dataSp
 
 /// What the end-to-end loss reads of one key event.
 struct EventLossTerms {
-    int32_t sectionStart = 0;  ///< marker 1 (start of the section before the event), 100 ps
-    int32_t position = 0;      ///< marker 5 (the event position), 100 ps
-    int16_t attenuation = 0;   ///< 0.001 dB/km, read as signed 16 bits as stored
-    int16_t loss = 0;          ///< 0.001 dB
-    bool isEnd = false;        ///< second code character "E" or "D": the loss is not added
+    int32_t sectionStart = 0; ///< marker 1 (start of the section before the event), 100 ps
+    int32_t position = 0;     ///< marker 5 (the event position), 100 ps
+    int16_t attenuation = 0;  ///< 0.001 dB/km, read as signed 16 bits as stored
+    int16_t loss = 0;         ///< 0.001 dB
+    bool isEnd = false;       ///< second code character "E" or "D": the loss is not added
 };
 
 /// End-to-end loss in 0.001 dB of the first `count` events: the sum of each section's attenuation x
@@ -125,7 +126,8 @@ std::optional<double> twoPointAttenuation(double levelA, double distanceMetresA,
 
 /// round(dB x 1000) clamped to a signed 16-bit loss field.
 int16_t lossField(double dB);
-/// round(dB/km x 1000) clamped to the unsigned 16-bit attenuation field (0 for a rising trace).
+/// round(dB/km x 1000) clamped to the signed 16-bit range and stored as its bit pattern in the
+/// unsigned attenuation field (readers take it as signed: a rising section stays negative).
 uint16_t attenuationField(double dBPerKm);
 /// round(dB x 1000) clamped to a signed 32-bit field.
 int32_t milliField(double dB);

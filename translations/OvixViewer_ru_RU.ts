@@ -25,6 +25,19 @@
     </message>
 </context>
 <context>
+    <name>Autoanalysis</name>
+    <message>
+        <source>The event-search library could not be loaded from %1:
+%2</source>
+        <translation>Не удалось загрузить библиотеку поиска событий из %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+</context>
+<context>
     <name>OperatorsWidget</name>
     <message>
         <source>Edit operators</source>
@@ -461,6 +474,14 @@
     <message>
         <source>ns</source>
         <translation>нс</translation>
+    </message>
+    <message>
+        <source>NM</source>
+        <translation>NM</translation>
+    </message>
+    <message>
+        <source>NS</source>
+        <translation>NS</translation>
     </message>
 </context>
 <context>
