@@ -1,10 +1,13 @@
 #include "app/MainWindow.h"
 
+#include "document/ProgramSettings.h"
 #include "instrument/NoDeviceLink.h"
+#include "platform/UserDialogs.h"
 #include "printing/NoPrintWindows.h"
 
 #include "ui_MainWindow.h"
 
+#include <QApplication>
 #include <QLocale>
 #include <QMenu>
 #include <QTimer>
@@ -38,8 +41,11 @@ MainWindow::MainWindow(QWidget *parent)
 
     ui->setupUi(this); // also connects on_mdiArea_subWindowActivated by name
 
-    // TODO(settings): the program settings are read here once ProgramSettings is in the tree;
-    // until then the Recent files submenu stays empty and nothing is written on destruction.
+    // Windows that other parts of the program open keep using the settings until the end.
+    settings = new ProgramSettings();
+    settings->setParent(qApp);
+    if (!settings->startupProblems().isEmpty())
+        QTimer::singleShot(0, this, &MainWindow::showSettingsProblems);
 
     createMenus(russian);
     createToolBar();
@@ -57,7 +63,17 @@ MainWindow::MainWindow(QWidget *parent)
     connect(startupTimer.get(), &QTimer::timeout, this, &MainWindow::TimerTicks);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    ProgramSettings::reportWriteFailure(settings->save());
+}
+
+// What went wrong reading (or first writing) the settings files, once the window is up.
+void MainWindow::showSettingsProblems()
+{
+    UserDialogs::instance().message(this, QMessageBox::Warning, tr("Warning!"),
+                                    settings->startupProblems().join(QLatin1Char('\n')));
+}
 
 void MainWindow::connectDevice()
 {

@@ -16,6 +16,7 @@
 
 class DeviceLink;
 class PrintWindows;
+class ProgramSettings;
 class QAction;
 class QKeyEvent;
 class QMdiSubWindow;
@@ -146,8 +147,11 @@ private:
              void (MainWindow::*slot)(), CreatedAs created = Plain);
     ActiveWindowState activeWindowState() const;
     void setLanguageChecks(LanguageSwitch::Language language);
+    void showSettingsProblems();
 
     std::unique_ptr<Ui::MainWindow> ui;
+    ProgramSettings *settings =
+        nullptr; ///< the one settings object of the run; lives until the application ends
     LanguageSwitch m_language;
     std::unique_ptr<DeviceLink> device; ///< the device manager
     std::unique_ptr<PrintWindows> m_printWindows;

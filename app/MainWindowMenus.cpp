@@ -1,6 +1,8 @@
 // The main window's menus, tool bar and texts.
 #include "app/MainWindow.h"
 
+#include "document/ProgramSettings.h"
+
 #include "ui_MainWindow.h"
 
 #include <QMdiArea>
@@ -72,6 +74,7 @@ void MainWindow::createFileMenu()
     m_recentFilesMenu = addMenu(file, QT_TR_NOOP("Recent files"));
     recentMapper = new QSignalMapper(this);
     connect(recentMapper, &QSignalMapper::mappedInt, this, &MainWindow::onMenuRecentFiles);
+    settings->fillRecentFilesMenu(m_recentFilesMenu, recentMapper);
     add(file, m_exit, QT_TR_NOOP("Exit"), {}, &MainWindow::onMenuExit);
 }
 

@@ -3,7 +3,9 @@
 #include "app/LanguageSwitch.h"
 #include "app/MainWindow.h"
 #include "app/ResourceBundle.h"
+#include "document/ProgramSettings.h"
 #include "support/ActionStateFields.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -97,7 +99,15 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ResourceBundle::registerAll(); }
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+        qunsetenv("APPDATA");
+        qunsetenv("USERPROFILE");
+        ResourceBundle::registerAll();
+    }
 
     // Tests run in English whatever the machine's locale says.
     void init()
@@ -190,7 +200,7 @@ private slots:
         QVERIFY(w.languageAction(LanguageSwitch::English)->isEnabled());
         QVERIFY(w.languageAction(LanguageSwitch::English)->isChecked());
         QVERIFY(!w.languageAction(LanguageSwitch::Russian)->isChecked());
-        QVERIFY(topMenu(w, 0)->actions().at(12)->isEnabled()); // Recent files
+        QVERIFY(!topMenu(w, 0)->actions().at(12)->isEnabled()); // Recent files: none yet
         verifyTwinsAgree(w);
     }
 
@@ -492,7 +502,36 @@ private slots:
         }
     }
 
+    // The settings files are read at start (recent files into their submenu) and settings.cf
+    // is written when the window goes.
+    void settingsAtStartAndEnd()
+    {
+        window.reset();
+        const QString first = home.filePath("a.sor");
+        const QString second = home.filePath("b & c.sor");
+        {
+            ProgramSettings settings;
+            settings.appendRecentFile(first);
+            settings.appendRecentFile(second);
+            QVERIFY(settings.save().ok);
+        }
+        window = std::make_unique<MainWindow>();
+        QMenu *recent = topMenu(*window, 0)->actions().at(12)->menu();
+        QVERIFY(recent->isEnabled());
+        QCOMPARE(recent->actions().size(), 2);
+        QCOMPARE(recent->actions().at(1)->text().replace("&&", "&"), second);
+
+        const QString settingsFile = ProgramSettings().settingsFilePath();
+        QVERIFY(QFile::remove(settingsFile));
+        window.reset();
+        QVERIFY(QFileInfo::exists(settingsFile));
+        QCOMPARE(ProgramSettings().recentFiles(), QStringList({first, second}));
+        QCOMPARE(dialogs.count("message"), 0);
+    }
+
 private:
+    QTemporaryDir home;
+    ScriptedDialogs dialogs;
     std::unique_ptr<MainWindow> window;
 };
 
