@@ -121,6 +121,229 @@
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>Ovix Viewer J-Mark</source>
+        <translation>Ovix Viewer J-Mark</translation>
+    </message>
+    <message>
+        <source>Warning!</source>
+        <translation>Внимание!</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>Add trace</source>
+        <translation>Добавить рефлектограмму</translation>
+    </message>
+    <message>
+        <source>Close trace</source>
+        <translation>Закрыть рефлектограмму</translation>
+    </message>
+    <message>
+        <source>Close window</source>
+        <translation>Закрыть окно</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Save as...</source>
+        <translation>Сохранить как...</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Печать</translation>
+    </message>
+    <message>
+        <source>Batch print</source>
+        <translation>Пакетная печать</translation>
+    </message>
+    <message>
+        <source>Batch autoanalysis</source>
+        <translation>Пакетный автоанализ</translation>
+    </message>
+    <message>
+        <source>Recent files</source>
+        <translation>Последние файлы</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Control</source>
+        <translation>Управление</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Подключить</translation>
+    </message>
+    <message>
+        <source>Connect ethernet</source>
+        <translation>Подключить по Ethernet</translation>
+    </message>
+    <message>
+        <source>Start measurement</source>
+        <translation>Начать измерение</translation>
+    </message>
+    <message>
+        <source>Start automeasurement</source>
+        <translation>Начать автоизмерение</translation>
+    </message>
+    <message>
+        <source>Check active fiber</source>
+        <translation>Проверять активное волокно</translation>
+    </message>
+    <message>
+        <source>Device Calibration</source>
+        <translation>Калибровка прибора</translation>
+    </message>
+    <message>
+        <source>Check connection quality</source>
+        <translation>Проверять качество соединения</translation>
+    </message>
+    <message>
+        <source>Parameters</source>
+        <translation>Параметры</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Вид</translation>
+    </message>
+    <message>
+        <source>Zoom in X</source>
+        <translation>Увеличить по X</translation>
+    </message>
+    <message>
+        <source>Zoom out X</source>
+        <translation>Уменьшить по X</translation>
+    </message>
+    <message>
+        <source>Zoom in Y</source>
+        <translation>Увеличить по Y</translation>
+    </message>
+    <message>
+        <source>Zoom out Y</source>
+        <translation>Уменьшить по Y</translation>
+    </message>
+    <message>
+        <source>Area zoom</source>
+        <translation>Увеличить область</translation>
+    </message>
+    <message>
+        <source>Cancel zoom</source>
+        <translation>Отменить увеличение</translation>
+    </message>
+    <message>
+        <source>Show side panel</source>
+        <translation>Показать боковую панель</translation>
+    </message>
+    <message>
+        <source>Show grid</source>
+        <translation>Показать сетку</translation>
+    </message>
+    <message>
+        <source>Attenuation 2P</source>
+        <translation>Затухание 2Т</translation>
+    </message>
+    <message>
+        <source>Attenuation 5P</source>
+        <translation>Затухание 5Т</translation>
+    </message>
+    <message>
+        <source>Losses 2PA</source>
+        <translation>Потери 2ТА</translation>
+    </message>
+    <message>
+        <source>Losses LSA</source>
+        <translation>Потери МНК</translation>
+    </message>
+    <message>
+        <source>Return losses (ORL)</source>
+        <translation>Обратные потери (ORL)</translation>
+    </message>
+    <message>
+        <source>Reflection coefficient (REF)</source>
+        <translation>Коэффициент отражения (REF)</translation>
+    </message>
+    <message>
+        <source>Analysis</source>
+        <translation>Анализ</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Режим</translation>
+    </message>
+    <message>
+        <source>Autoanalysis</source>
+        <translation>Автоанализ</translation>
+    </message>
+    <message>
+        <source>Show event table</source>
+        <translation>Показать таблицу событий</translation>
+    </message>
+    <message>
+        <source>Show cable map</source>
+        <translation>Показать карту кабеля</translation>
+    </message>
+    <message>
+        <source>Shortening coefficient...</source>
+        <translation>Коэффициент укорочения...</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Фильтр</translation>
+    </message>
+    <message>
+        <source>Logarithmical scale</source>
+        <translation>Логарифмическая шкала</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Окна</translation>
+    </message>
+    <message>
+        <source>Cascade windows</source>
+        <translation>Расположить каскадом</translation>
+    </message>
+    <message>
+        <source>Tile windows</source>
+        <translation>Расположить мозаикой</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Справка</translation>
+    </message>
+    <message>
+        <source>Show help</source>
+        <translation>Показать справку</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Язык</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>О программе</translation>
+    </message>
+    <message>
+        <source>Previous file</source>
+        <translation>Предыдущий файл</translation>
+    </message>
+    <message>
+        <source>Next file</source>
+        <translation>Следующий файл</translation>
+    </message>
+</context>
+<context>
     <name>OperatorsWidget</name>
     <message>
         <source>Edit operators</source>
