@@ -2,6 +2,8 @@
 
 #include "document/KeyEvent.h"
 #include "document/SorBlocks.h"
+#include "document/TableFit.h"
+#include "document/TraceColumns.h"
 #include "document/TracePoints.h"
 #include "instrument/MeasurementParameters.h"
 
@@ -12,8 +14,12 @@
 #include <QStringList>
 
 class ChildWindow;
+class CursorReadouts;
 class InfoBox;
 class ProgramSettings;
+class QPaintDevice;
+class QPainter;
+struct ReportSection;
 
 // One OTDR trace in memory: the fields of a .sor file, the samples in three forms (raw,
 // filtered, displayed), the key events, the cursors of the vendor block and the display
@@ -47,6 +53,9 @@ public:
     void toggleVisible() { m_visible = m_visible ? 0 : 1; }
     ChildWindow *window() const { return m_window; }
     void setWindow(ChildWindow *window) { m_window = window; }
+    /// Source of the cursor read-outs among the information items (the owning trace window), or none.
+    CursorReadouts *cursorReadouts() const { return m_cursorReadouts; }
+    void setCursorReadouts(CursorReadouts *readouts) { m_cursorReadouts = readouts; }
     InfoBox *infoBox() const { return m_infoBox; }
     void setInfoBox(InfoBox *box) { m_infoBox = box; }
     ProgramSettings *settings() const { return m_settings; }
@@ -165,6 +174,58 @@ public:
     void setKeyEvents(int count, const KeyEventList &events, qint32 endToEndLoss, qint32 endToEndMarker1,
                       qint32 endToEndMarker2, qint32 returnLossMarker1, qint32 returnLossMarker2,
                       quint16 opticalReturnLoss);
+    /// Cancels an edit: the events and their count as they were before it.
+    void restoreEvents(bool keepCount);
+    void addEvent(int index, double position, double leftStart, double leftEnd, double rightStart,
+                  double rightEnd);
+    int editEvent(int index, double &position, double &leftStart, double &leftEnd, double &rightStart,
+                  double &rightEnd);
+    void calcEventParameters(double loss, double position, double leftStart, double leftEnd, double rightStart,
+                             double rightEnd);
+    void deleteEvent(int index);
+    void deleteEventsInRange(double from, double to);
+    void setEventEndOfFiber();
+    void setEventReflective(bool reflective);
+    void setEventComment(int index, const QString &text);
+    void setCandidateEvents(const KeyEventList &candidates);
+    const KeyEventList &candidateEvents() const { return m_candidates; }
+    bool isFreeEventPosition(double position) const;
+    bool fitsBetweenNeighbours(double a, double b) const;
+    bool selectedEventIsReflective() const;
+    int selectedEventReflectance(double position) const;
+    int eventMarkerDefaults(double position, double leftEnd, double rightStart, double &leftStart,
+                            double &rightEnd) const;
+
+    // Event fields by index: the plain forms answer 0 (or an empty text) outside the list; the
+    // At forms are for indices the caller knows to be valid.
+    qint32 eventTime(int index) const { return eventOrEmpty(index).time; }
+    qint32 eventTimeAt(int index) const { return eventTime(index); }
+    qint32 eventReflectance(int index) const { return eventOrEmpty(index).reflectance; }
+    qint32 eventReflectanceAt(int index) const { return eventReflectance(index); }
+    quint16 eventAttenuation(int index) const { return eventOrEmpty(index).attenuation; }
+    quint16 eventAttenuationAt(int index) const { return eventAttenuation(index); }
+    qint16 eventLoss(int index) const { return eventOrEmpty(index).loss; }
+    qint16 eventLossAt(int index) const { return eventLoss(index); }
+    qint32 eventMarker(int marker, int index) const;
+    qint32 eventMarkerAt(int marker, int index) const { return eventMarker(marker, index); }
+    QString eventCode(int index) const { return eventOrEmpty(index).code; }
+    QString eventComment(int index) const { return eventOrEmpty(index).comment; }
+    /// Data-point position of an event, kept inside the trace.
+    double eventPosition(int index) const;
+
+    // --- losses (levels in dB, positions in data points) -------------------------------------------
+    qint32 computeEndToEndLoss() const;
+    void updateEndToEndLoss();
+    QString fiberLengthText() const;
+    double levelAt(double position) const;
+    bool fitLine(double &slope, double &intercept, double &attenuation, double a, double b) const;
+    bool twoLineLoss(double &leftSlope, double &leftIntercept, double &rightSlope, double &rightIntercept,
+                     double &loss, double position, double leftStart, double leftEnd, double rightStart,
+                     double rightEnd) const;
+    double reflectance(double a, double b) const;
+    double returnLoss(double a, double b) const;
+    QString autosaveName(const QString &prefix, bool wavelength, bool range, bool pulse, bool resolution,
+                         bool averaging) const;
 
     // --- measurement set-up ---------------------------------------------------------------------
     void applyParameters(MeasurementParameters mp, quint8 wavelengthIndex, quint16 lossThreshold,
@@ -214,6 +275,45 @@ public:
     int levelToY(double level, int height, double zoomY, int scrollY) const;
     int sampleToY(int sample, int height, double zoomY, int scrollY) const;
 
+    // --- information items and box (SorfileInformation.cpp, windows/SorfileInfoBox.cpp) ------------
+    QString infoValue(int id) const;
+    QString endToEndLossText() const;
+    QString orlText() const;
+    QString attenuationText() const;
+    /// The 13 values of the information box, in the order of InfoBox::setSorInfo.
+    QStringList infoBoxTexts() const;
+    void updateInfoBox();
+    void showMeasurementInfo(const QString &wavelength, const QString &pulseWidth, const QString &range,
+                             const QString &averagingTime);
+
+    // --- painting (SorfilePainting.cpp, SorfileReportTables.cpp); GUI thread ------------------------
+    // Sizes are those of the whole paint area (width W, height H); the plot inside it keeps 30 px
+    // on the left, 20 at the top and 30 at the bottom. Scrolls are in pixels.
+    void drawPlot(QPaintDevice *device, int height, int width, double zoomX, int scrollX, double zoomY, int scrollY,
+                  bool gridOn, int selectedEvent, double scale, double minDb, double maxDb, bool eventsOn);
+    /// scale -1: the reference trace (own level range, grids and events); else the horizontal scale
+    /// of a further trace drawn against minDb..maxDb.
+    void paint(QPainter &painter, int height, int width, double zoomX, int scrollX, double zoomY, int scrollY,
+               double &pixelsPerPoint, bool gridOn, int selectedEvent, double scale, double minDb, double maxDb,
+               bool eventsOn);
+    TraceColumnList traceColumns(double &pixelsPerPoint, int height, int width, double zoomX, int scrollX,
+                                 double zoomY, int scrollY, double scale, double minDb, double maxDb);
+    void drawColumns(QPainter &painter, const TraceColumnList &columns, int count, int height, int yOffset,
+                     int left, int top) const;
+    void drawDistanceGrid(QPainter &painter, int width, int height, double zoomX, int scrollX, bool gridOn,
+                          double traceLength) const;
+    void drawLevelGrid(QPainter &painter, int width, int height, double zoomY, int scrollY, bool gridOn) const;
+    void drawEvents(QPainter &painter, int width, int height, int scrollX, double zoomY, int scrollY,
+                    double pixelsPerPoint, int selectedEvent, int fontSize) const;
+    void drawThumbnail(QPaintDevice *device, int height, int width, double scale, double minDb, double maxDb) const;
+    /// Draws one report section at y (which advances) unless it does not fit above bottom.
+    /// pageTop: the y at which a table starts on a fresh page. valueOffsets: one factor per item, or empty.
+    TableFit drawInfoTable(QPainter &painter, int bottom, int width, int &y, int left, const ReportSection &section,
+                           double lineFactor, const QVector<double> &valueOffsets, int pageTop) const;
+    /// Draws the event table from nextEvent on; y and nextEvent advance past what was drawn.
+    TableFit drawEventTable(QPainter &painter, int bottom, int width, int &y, int &nextEvent, double lineFactor,
+                            int pageTop) const;
+
     static const double distanceGridSteps[distanceGridStepCount]; ///< metres
     static const double levelGridSteps[levelGridStepCount];       ///< dB
 
@@ -223,6 +323,10 @@ protected:
 
 private:
     void translateCaptions();
+    void applyEndOfFiberRule();
+    /// The event at index, or an empty event outside the list.
+    const KeyEvent &eventOrEmpty(int index) const;
+    double sectionLoss(const KeyEvent &event) const;
 
     quint8 m_tzkFile = 0;
 
@@ -235,6 +339,7 @@ private:
     QString m_filePath;
     QString m_fileName;
     ChildWindow *m_window = nullptr;
+    CursorReadouts *m_cursorReadouts = nullptr; ///< not owned
     quint8 m_isMeasurement = 0;
     quint8 m_modified = 0;
     quint8 m_hasData = 0;

@@ -6,6 +6,7 @@
 #include <QTextCodec>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -26,7 +27,7 @@ quint32 byteAt(const QByteArray &bytes, qint64 pos)
 quint32 readLittleEndian(const QByteArray &bytes, qint64 pos, int width)
 {
     quint32 value = 0;
-    for (int i = 0; i < width; ++i)
+    for (int i = 0; i < width && pos <= std::numeric_limits<qint64>::max() - i; ++i)
         value |= byteAt(bytes, pos + i) << (8 * i);
     return value;
 }
@@ -68,7 +69,11 @@ QString myutils::dirName(const QString &path)
 QString myutils::fromCp1251(const QByteArray &bytes, qint64 pos, qint64 length)
 {
     const qint64 begin = qBound<qint64>(0, pos, bytes.size());
-    const qint64 end = qBound<qint64>(begin, pos + qMax<qint64>(0, length), bytes.size());
+    // The part of [pos, pos + length) inside the array, without summing past 64 bits.
+    const qint64 available = bytes.size() - begin;
+    const qint64 length0 = qMax<qint64>(0, length);
+    const qint64 wanted = pos < 0 ? qMax<qint64>(0, length0 + pos) : length0;
+    const qint64 end = begin + qMin(available, wanted);
     return cp1251()->toUnicode(bytes.constData() + begin, static_cast<int>(end - begin));
 }
 

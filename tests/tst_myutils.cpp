@@ -79,6 +79,10 @@ private slots:
         // A length past the end or a negative start never reads outside.
         QCOMPARE(myutils::fromCp1251(bytes, 7, 1000).size(), bytes.size() - 7);
         QCOMPARE(myutils::fromCp1251(bytes, -5, 6), QString::fromUtf8("К"));
+        const qint64 huge = std::numeric_limits<qint64>::max();
+        QVERIFY(myutils::fromCp1251(bytes, huge - 1, huge).isEmpty());
+        QCOMPARE(myutils::fromCp1251(bytes, -huge, huge), QString());
+        QCOMPARE(myutils::fromCp1251(bytes, 0, -huge), QString());
     }
 
     void findZero()

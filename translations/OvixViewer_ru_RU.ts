@@ -2,6 +2,455 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>About</name>
+    <message>
+        <source>About</source>
+        <translation>О программе</translation>
+    </message>
+    <message>
+        <source>Ovix Viewer J-MARK</source>
+        <translation>Ovix Viewer J-MARK</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Версия</translation>
+    </message>
+    <message>
+        <source>2.4.9.7</source>
+        <translation>2.4.9.7</translation>
+    </message>
+    <message>
+        <source>This program comes with no warranty of any kind.</source>
+        <translation>Программа поставляется без каких-либо гарантий.</translation>
+    </message>
+</context>
+<context>
+    <name>Autoanalysis</name>
+    <message>
+        <source>The event-search library could not be loaded from %1:
+%2</source>
+        <translation>Не удалось загрузить библиотеку поиска событий из %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+</context>
+<context>
+    <name>InfoBox</name>
+    <message>
+        <source>File name</source>
+        <translation>Имя файла</translation>
+    </message>
+    <message>
+        <source>Date / time</source>
+        <translation>Дата / время</translation>
+    </message>
+    <message>
+        <source>Supplier name</source>
+        <translation>Производитель</translation>
+    </message>
+    <message>
+        <source>Mainframe model</source>
+        <translation>Модель прибора</translation>
+    </message>
+    <message>
+        <source>Mainframe S/N</source>
+        <translation>Зав. № прибора</translation>
+    </message>
+    <message>
+        <source>Optical module</source>
+        <translation>Оптический модуль</translation>
+    </message>
+    <message>
+        <source>Optical module S/N</source>
+        <translation>Зав. № оптического модуля</translation>
+    </message>
+    <message>
+        <source>Wavelength</source>
+        <translation>Длина волны</translation>
+    </message>
+    <message>
+        <source>Pulse width</source>
+        <translation>Длительность импульса</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Диапазон</translation>
+    </message>
+    <message>
+        <source>Average time</source>
+        <translation>Время усреднения</translation>
+    </message>
+    <message>
+        <source>Number of aver.</source>
+        <translation>Число усреднений</translation>
+    </message>
+    <message>
+        <source>Group index</source>
+        <translation>Групповой индекс</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Заводской номер</translation>
+    </message>
+    <message>
+        <source>R VX</source>
+        <translation>R VX</translation>
+    </message>
+    <message>
+        <source>Average</source>
+        <translation>Усреднение</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Фильтр</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Режим</translation>
+    </message>
+    <message>
+        <source>k shortening</source>
+        <translation>Коэф. укорочения</translation>
+    </message>
+    <message>
+        <source>Search...</source>
+        <translation>Поиск...</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Ovix Viewer J-Mark</source>
+        <translation>Ovix Viewer J-Mark</translation>
+    </message>
+    <message>
+        <source>Warning!</source>
+        <translation>Внимание!</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>Add trace</source>
+        <translation>Добавить рефлектограмму</translation>
+    </message>
+    <message>
+        <source>Close trace</source>
+        <translation>Закрыть рефлектограмму</translation>
+    </message>
+    <message>
+        <source>Close window</source>
+        <translation>Закрыть окно</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Save as...</source>
+        <translation>Сохранить как...</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Печать</translation>
+    </message>
+    <message>
+        <source>Batch print</source>
+        <translation>Пакетная печать</translation>
+    </message>
+    <message>
+        <source>Batch autoanalysis</source>
+        <translation>Пакетный автоанализ</translation>
+    </message>
+    <message>
+        <source>Recent files</source>
+        <translation>Последние файлы</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Control</source>
+        <translation>Управление</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Подключить</translation>
+    </message>
+    <message>
+        <source>Connect ethernet</source>
+        <translation>Подключить по Ethernet</translation>
+    </message>
+    <message>
+        <source>Start measurement</source>
+        <translation>Начать измерение</translation>
+    </message>
+    <message>
+        <source>Start automeasurement</source>
+        <translation>Начать автоизмерение</translation>
+    </message>
+    <message>
+        <source>Check active fiber</source>
+        <translation>Проверять активное волокно</translation>
+    </message>
+    <message>
+        <source>Device Calibration</source>
+        <translation>Калибровка прибора</translation>
+    </message>
+    <message>
+        <source>Check connection quality</source>
+        <translation>Проверять качество соединения</translation>
+    </message>
+    <message>
+        <source>Parameters</source>
+        <translation>Параметры</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Вид</translation>
+    </message>
+    <message>
+        <source>Zoom in X</source>
+        <translation>Увеличить по X</translation>
+    </message>
+    <message>
+        <source>Zoom out X</source>
+        <translation>Уменьшить по X</translation>
+    </message>
+    <message>
+        <source>Zoom in Y</source>
+        <translation>Увеличить по Y</translation>
+    </message>
+    <message>
+        <source>Zoom out Y</source>
+        <translation>Уменьшить по Y</translation>
+    </message>
+    <message>
+        <source>Area zoom</source>
+        <translation>Увеличить область</translation>
+    </message>
+    <message>
+        <source>Cancel zoom</source>
+        <translation>Отменить увеличение</translation>
+    </message>
+    <message>
+        <source>Show side panel</source>
+        <translation>Показать боковую панель</translation>
+    </message>
+    <message>
+        <source>Show grid</source>
+        <translation>Показать сетку</translation>
+    </message>
+    <message>
+        <source>Attenuation 2P</source>
+        <translation>Затухание 2Т</translation>
+    </message>
+    <message>
+        <source>Attenuation 5P</source>
+        <translation>Затухание 5Т</translation>
+    </message>
+    <message>
+        <source>Losses 2PA</source>
+        <translation>Потери 2ТА</translation>
+    </message>
+    <message>
+        <source>Losses LSA</source>
+        <translation>Потери МНК</translation>
+    </message>
+    <message>
+        <source>Return losses (ORL)</source>
+        <translation>Обратные потери (ORL)</translation>
+    </message>
+    <message>
+        <source>Reflection coefficient (REF)</source>
+        <translation>Коэффициент отражения (REF)</translation>
+    </message>
+    <message>
+        <source>Analysis</source>
+        <translation>Анализ</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Режим</translation>
+    </message>
+    <message>
+        <source>Autoanalysis</source>
+        <translation>Автоанализ</translation>
+    </message>
+    <message>
+        <source>Show event table</source>
+        <translation>Показать таблицу событий</translation>
+    </message>
+    <message>
+        <source>Show cable map</source>
+        <translation>Показать карту кабеля</translation>
+    </message>
+    <message>
+        <source>Shortening coefficient...</source>
+        <translation>Коэффициент укорочения...</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Фильтр</translation>
+    </message>
+    <message>
+        <source>Logarithmical scale</source>
+        <translation>Логарифмическая шкала</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Окна</translation>
+    </message>
+    <message>
+        <source>Cascade windows</source>
+        <translation>Расположить каскадом</translation>
+    </message>
+    <message>
+        <source>Tile windows</source>
+        <translation>Расположить мозаикой</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Справка</translation>
+    </message>
+    <message>
+        <source>Show help</source>
+        <translation>Показать справку</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Язык</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>О программе</translation>
+    </message>
+    <message>
+        <source>Previous file</source>
+        <translation>Предыдущий файл</translation>
+    </message>
+    <message>
+        <source>Next file</source>
+        <translation>Следующий файл</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorsWidget</name>
+    <message>
+        <source>Edit operators</source>
+        <translation>Редактирование списка операторов</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Enter new operator</source>
+        <translation>Новый оператор</translation>
+    </message>
+    <message>
+        <source>Operator:</source>
+        <translation>Оператор:</translation>
+    </message>
+    <message>
+        <source>Edit operator</source>
+        <translation>Изменение оператора</translation>
+    </message>
+</context>
+<context>
+    <name>PrintWidget</name>
+    <message>
+        <source>Control codes:
+%P - page number
+%D - date
+%T - time
+%R - date/time
+%% - %</source>
+        <translation>Управляющие коды:
+%P - номер страницы
+%D - дата
+%T - время
+%R - дата/время
+%% - %</translation>
+    </message>
+    <message>
+        <source>Trace</source>
+        <translation>Рефлектограмма</translation>
+    </message>
+    <message>
+        <source>Event table</source>
+        <translation>Таблица событий</translation>
+    </message>
+    <message>
+        <source>Page Break</source>
+        <translation>Разрыв страницы</translation>
+    </message>
+    <message>
+        <source>Analysis thresholds</source>
+        <translation>Пороги анализа</translation>
+    </message>
+    <message>
+        <source>Measure parameters</source>
+        <translation>Параметры измерения</translation>
+    </message>
+    <message>
+        <source>Markers</source>
+        <translation>Маркеры</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Прибор</translation>
+    </message>
+    <message>
+        <source>Work information</source>
+        <translation>Сведения о работе</translation>
+    </message>
+    <message>
+        <source>Trace analysis</source>
+        <translation>Анализ рефлектограммы</translation>
+    </message>
+    <message>
+        <source>Cable</source>
+        <translation>Кабель</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramSettings</name>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>The settings folder %1 cannot be created.</source>
+        <translation>Не удаётся создать папку настроек %1.</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be written: %2</source>
+        <translation>Не удаётся записать файл %1: %2</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be read: %2</source>
+        <translation>Не удаётся прочитать файл %1: %2</translation>
+    </message>
+    <message>
+        <source>The file %1 is too large to be a settings file.</source>
+        <translation>Файл %1 слишком велик для файла настроек.</translation>
+    </message>
+</context>
+<context>
     <name>Sorfile</name>
     <message>
         <source>Date/time</source>
@@ -354,6 +803,82 @@
     <message>
         <source>ns</source>
         <translation>нс</translation>
+    </message>
+    <message>
+        <source>NM</source>
+        <translation>NM</translation>
+    </message>
+    <message>
+        <source>NS</source>
+        <translation>NS</translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation>Имя файла</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Разрешение</translation>
+    </message>
+    <message>
+        <source>Attenuation thr.</source>
+        <translation>Порог затухания</translation>
+    </message>
+    <message>
+        <source>Reflectance thr.</source>
+        <translation>Порог отражения</translation>
+    </message>
+    <message>
+        <source>Fiber end thr.</source>
+        <translation>Порог конца волокна</translation>
+    </message>
+    <message>
+        <source>Backscatter coeff.</source>
+        <translation>Коэф. обратного рассеяния</translation>
+    </message>
+    <message>
+        <source>A -&gt; B</source>
+        <translation>A -&gt; B</translation>
+    </message>
+    <message>
+        <source>LSA</source>
+        <translation>LSA</translation>
+    </message>
+    <message>
+        <source>ORL</source>
+        <translation>ORL</translation>
+    </message>
+    <message>
+        <source>Software rev.</source>
+        <translation>Версия ПО</translation>
+    </message>
+    <message>
+        <source>Other inf.</source>
+        <translation>Прочее</translation>
+    </message>
+    <message>
+        <source>Fiber length</source>
+        <translation>Длина волокна</translation>
+    </message>
+    <message>
+        <source>End to end loss</source>
+        <translation>Полные потери</translation>
+    </message>
+    <message>
+        <source>Total ORL</source>
+        <translation>Полные обратные потери</translation>
+    </message>
+    <message>
+        <source>Total length</source>
+        <translation>Полная длина</translation>
+    </message>
+    <message>
+        <source>dB</source>
+        <translation>дБ</translation>
+    </message>
+    <message>
+        <source>dB/km</source>
+        <translation>дБ/км</translation>
     </message>
 </context>
 <context>

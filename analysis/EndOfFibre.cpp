@@ -1,0 +1,92 @@
+#include "EndOfFibre.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace analysis
+{
+
+namespace
+{
+
+double sampleNoiseIn(const SearchContext &ctx, int32_t a, int32_t b)
+{
+    std::vector<double> &v = ctx.scratch();
+    v.clear();
+    const uint16_t *s = ctx.raw();
+    for (int32_t i = a; i + 1 < b; ++i)
+        v.push_back(std::abs(static_cast<double>(s[i + 1]) - s[i]));
+    return 1.4826 * medianInPlace(v.data(), static_cast<int64_t>(v.size())) / std::sqrt(2.0);
+}
+
+double medianLevelIn(const SearchContext &ctx, int32_t a, int32_t b)
+{
+    std::vector<double> &v = ctx.scratch();
+    v.assign(ctx.raw() + a, ctx.raw() + b);
+    return medianInPlace(v.data(), static_cast<int64_t>(v.size()));
+}
+
+int32_t afterLength(const SearchContext &ctx)
+{
+    return std::max(4 * ctx.scales().window, 256);
+}
+
+} // namespace
+
+bool isBeyondFibre(const SearchContext &ctx, int32_t a, int32_t b, double leftLevel, double leftSlope,
+                   double leftNoise)
+{
+    const SearchParams &p = ctx.params();
+    const int32_t length = b - a;
+    if (length < 8)
+        return false;
+    // Sunk by the end-of-fibre threshold below the fibre line, as a whole.
+    const double expected = leftLevel + leftSlope * ((a + b - 1) / 2.0);
+    if (medianLevelIn(ctx, a, b) - expected >= p.endOfFibreThreshold)
+        return true;
+    // Noise where backscatter was.
+    const double noise = sampleNoiseIn(ctx, a, b);
+    if (noise >= std::max(4.0 * leftNoise, 500.0))
+        return true;
+    // A decaying tail: both halves fall much faster than any fibre, by far more than the noise.
+    if (length >= 2 * ctx.scales().window && ctx.pointsPerKm() > 0) {
+        const int32_t mid = a + length / 2;
+        const double leftDbPerKm = std::abs(leftSlope) * ctx.pointsPerKm() / 1000.0;
+        auto fallsFast = [&](int32_t u, int32_t v) {
+            const double extra = ctx.sums().line(u, v).slope - leftSlope; // sample units per point
+            return extra * ctx.pointsPerKm() / 1000.0 > std::max(3.0, 2.0 * leftDbPerKm) &&
+                   extra * (v - u) > 10.0 * std::max(noise, 1.0);
+        };
+        if (fallsFast(a, mid) && fallsFast(mid, b))
+            return true;
+    }
+    return false;
+}
+
+int findEndOfFibre(const SearchContext &ctx, const std::vector<FoundEvent> &events)
+{
+    const SearchParams &p = ctx.params();
+    for (size_t k = 0; k < events.size(); ++k) {
+        const FoundEvent &e = events[k];
+        if (e.launch)
+            continue;
+        if (e.lossValid && e.loss * 1000.0 >= p.endOfFibreThreshold)
+            return static_cast<int>(k);
+        // The stretch right after the event, whatever was found in it: beyond a fibre end the
+        // search finds noise and ghosts, which must not hide the end.
+        const int32_t a = static_cast<int32_t>(std::ceil(e.rightStart));
+        const int32_t b = std::min(ctx.size(), a + afterLength(ctx));
+        const int32_t la = static_cast<int32_t>(std::ceil(e.leftStart));
+        const int32_t lb = static_cast<int32_t>(std::floor(e.leftEnd));
+        if (lb - la < 4)
+            continue;
+        const WindowLine left = ctx.sums().line(la, lb);
+        const double level0 = left.mean - left.slope * left.centre;
+        if (isBeyondFibre(ctx, a, b, level0, left.slope,
+                          std::min(sampleNoiseIn(ctx, la, lb), ctx.sampleNoise(la))))
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
+} // namespace analysis

@@ -1,0 +1,29 @@
+#pragma once
+
+// Finds the places in a clean stretch of trace where something happens: a step of the level
+// (loss or gain) or a peak (reflection) that stands out of the noise measured around it.
+
+#include "SearchContext.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace analysis
+{
+
+struct Candidate {
+    int32_t index = 0;   ///< strongest point of the run
+    double strength = 0; ///< its statistic in units of the noise
+    bool peak = false;   ///< a reflection (else a step)
+    int32_t runStart = 0, runEnd = 0;
+};
+
+/// Detection thresholds in units of the noise.
+constexpr double StepSignificance = 5.0;
+constexpr double PeakSignificance = 6.0;
+
+/// Appends the candidates of the stretch [lo, hi) to `out`: one per run of significant statistics.
+/// Steps smaller than half the loss threshold are left out.
+void detectCandidates(const SearchContext &ctx, int32_t lo, int32_t hi, std::vector<Candidate> &out);
+
+} // namespace analysis

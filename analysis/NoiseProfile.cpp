@@ -1,0 +1,128 @@
+#include "NoiseProfile.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace analysis
+{
+
+double medianInPlace(double *v, int64_t count)
+{
+    if (count <= 0)
+        return 0.0;
+    double *mid = v + count / 2;
+    std::nth_element(v, mid, v + count);
+    return *mid;
+}
+
+namespace
+{
+
+double robustSpread(double *v, int64_t count)
+{
+    const double med = medianInPlace(v, count);
+    for (int64_t i = 0; i < count; ++i)
+        v[i] = std::abs(v[i] - med);
+    return 1.4826 * medianInPlace(v, count);
+}
+
+} // namespace
+
+template <typename Reduce>
+void NoiseProfile::buildBlocks(const std::vector<double> &values, int32_t begin, int32_t stride,
+                               int32_t blockSize, std::vector<double> &scratch, Reduce reduce)
+{
+    centres_.clear();
+    values_.clear();
+    const int64_t count = static_cast<int64_t>(values.size());
+    const int64_t perBlock = std::max<int64_t>(1, blockSize / std::max(1, stride));
+    if (count == 0)
+        return;
+    for (int64_t a = 0; a < count; a += perBlock) {
+        int64_t b = std::min(count, a + perBlock);
+        if (count - b < perBlock / 2) // a short tail joins the last block
+            b = count;
+        scratch.assign(values.begin() + a, values.begin() + b);
+        centres_.push_back(begin + stride * (a + b - 1) / 2.0);
+        values_.push_back(reduce(scratch.data(), b - a));
+        if (b == count)
+            break;
+    }
+    smoothAcrossBlocks();
+}
+
+void NoiseProfile::buildSpread(const std::vector<double> &values, int32_t begin, int32_t stride,
+                               int32_t blockSize, double floor, std::vector<double> &scratch)
+{
+    buildBlocks(values, begin, stride, blockSize, scratch,
+                [floor](double *v, int64_t count) { return std::max(floor, robustSpread(v, count)); });
+}
+
+void NoiseProfile::buildMedian(const std::vector<double> &values, int32_t begin, int32_t stride,
+                               int32_t blockSize, std::vector<double> &scratch)
+{
+    buildBlocks(values, begin, stride, blockSize, scratch, medianInPlace);
+}
+
+void NoiseProfile::buildSampleNoise(const uint16_t *samples, int32_t n, int32_t blockSize,
+                                    std::vector<double> &scratch)
+{
+    centres_.clear();
+    values_.clear();
+    if (n < 3 || blockSize <= 0)
+        return;
+    for (int32_t a = 0; a + 1 < n; a += blockSize) {
+        int32_t b = std::min(n - 1, a + blockSize);
+        if (n - 1 - b < blockSize / 2)
+            b = n - 1;
+        scratch.resize(static_cast<size_t>(b - a));
+        for (int32_t i = a; i < b; ++i)
+            scratch[i - a] = std::abs(static_cast<double>(samples[i + 1]) - samples[i]);
+        const double sigma = 1.4826 * medianInPlace(scratch.data(), b - a) / std::sqrt(2.0);
+        centres_.push_back((a + b) / 2.0);
+        values_.push_back(std::max(0.5, sigma));
+        if (b == n - 1)
+            break;
+    }
+    smoothAcrossBlocks();
+}
+
+void NoiseProfile::smoothAcrossBlocks()
+{
+    // A block full of events reads too noisy, one right after a fibre end too quiet: the median of
+    // three neighbours keeps one odd block from steering the detection.
+    if (values_.size() < 3)
+        return;
+    std::vector<double> out(values_.size());
+    out.front() = values_.front();
+    out.back() = values_.back();
+    for (size_t i = 1; i + 1 < values_.size(); ++i) {
+        double t[3] = {values_[i - 1], values_[i], values_[i + 1]};
+        std::sort(t, t + 3);
+        out[i] = t[1];
+    }
+    values_.swap(out);
+}
+
+double NoiseProfile::at(double position, double fallback) const
+{
+    if (centres_.empty())
+        return fallback;
+    if (position <= centres_.front())
+        return values_.front();
+    if (position >= centres_.back())
+        return values_.back();
+    // Blocks are of equal length but the last: guess the block, then step to the right one.
+    const double step = centres_.size() > 1 ? (centres_[1] - centres_[0]) : 1.0;
+    size_t lo = static_cast<size_t>(
+        std::clamp((position - centres_.front()) / step, 0.0, double(centres_.size() - 2)));
+    while (lo > 0 && centres_[lo] > position)
+        --lo;
+    while (lo + 2 < centres_.size() && centres_[lo + 1] < position)
+        ++lo;
+    const size_t hi = lo + 1;
+    const double f = (position - centres_[lo]) / (centres_[hi] - centres_[lo]);
+    return values_[lo] + f * (values_[hi] - values_[lo]);
+}
+
+} // namespace analysis

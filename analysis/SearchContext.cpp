@@ -1,0 +1,107 @@
+#include "SearchContext.h"
+
+#include "document/TraceMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace analysis
+{
+
+SearchScales scalesFor(int32_t pulsePoints, int32_t n)
+{
+    SearchScales s;
+    s.pulse = std::max(1, pulsePoints);
+    s.gap = 3 * s.pulse + 4;
+    s.window = std::max(4 * s.pulse, 32);
+    // Short traces get shorter windows, so that a few windows still fit.
+    s.window = std::max(8, std::min(s.window, (n - s.gap) / 4));
+    s.block = std::max(1024, 16 * (2 * s.window + s.gap));
+    return s;
+}
+
+SearchContext::SearchContext(const uint16_t *raw, int32_t n, const SearchParams &params)
+    : raw_(raw), n_(n), params_(params)
+{
+    const auto pulse = TraceMath::pulseLengthInPoints(params.pulseWidthNs, params.dataSpacing);
+    scales_ = scalesFor(pulse.value_or(1), n);
+    const auto km = TraceMath::pointsToKilometres(1.0, params.dataSpacing, params.groupIndex);
+    pointsPerKm_ = km && *km > 0 ? 1.0 / *km : 0.0;
+
+    // A single sample far below both neighbours is a dropout of the receiver, not a feature:
+    // leave it out of the detection (reflection peaks point the other way and stay).
+    despiked_.assign(raw, raw + n);
+    for (int32_t i = 1; i + 1 < n; ++i)
+        despiked_[i] = std::min(raw[i], std::max(raw[i - 1], raw[i + 1]));
+    sums_.build(despiked_.data(), n);
+    measureNoise();
+}
+
+void SearchContext::measureNoise()
+{
+    const int32_t m = scales_.window;
+    const int32_t block = scales_.block;
+    sampleNoise_.buildSampleNoise(despiked_.data(), n_, block, scratch_);
+
+    // The statistics vary slowly over a window, so a sample every few points measures them as well.
+    const int32_t stride = std::max(1, m / 8);
+    std::vector<double> values;
+    values.reserve(static_cast<size_t>(n_ / stride + 1));
+    // Local slope: window slopes, their block median ignores the events.
+    for (int32_t i = 0; i + m < n_; i += stride)
+        values.push_back(sums_.line(i, i + m).slope);
+    slope_.buildMedian(values, 0, stride, block, scratch_);
+
+    // Spread of the full-window statistics on the trace itself: it carries the noise as the
+    // detection sees it, correlations of the instrument's filters included.
+    const int32_t begin = m;
+    const int32_t end = n_ - scales_.gap - m;
+    if (end <= begin)
+        return;
+    std::vector<double> peaks;
+    values.clear();
+    for (int32_t i = begin; i < end; i += stride) {
+        const PointStatistics st = rawStatistics(i, 0, n_);
+        values.push_back(st.step);
+        peaks.push_back(st.peak);
+    }
+    stepSpread_.buildSpread(values, begin, stride, block, 0.3, scratch_);
+    peakSpread_.buildSpread(peaks, begin, stride, block, 0.3, scratch_);
+}
+
+PointStatistics SearchContext::rawStatistics(int32_t i, int32_t lo, int32_t hi) const
+{
+    PointStatistics st;
+    const int32_t m = scales_.window;
+    const int32_t w = scales_.pulse;
+    const int32_t la = std::max(lo, i - m), lb = i;
+    const int32_t ra = i + scales_.gap, rb = std::min(hi, i + scales_.gap + m);
+    const int32_t pb = std::min(i + w, ra);
+    const int32_t minCount = std::max(8, std::min(m, 2 * w));
+    if (lb - la < minCount || rb - ra < minCount || pb <= i)
+        return st;
+    const double slope = localSlope(i);
+    const double cl = (la + lb - 1) / 2.0, cr = (ra + rb - 1) / 2.0, cp = (i + pb - 1) / 2.0;
+    const double ml = sums_.mean(la, lb), mr = sums_.mean(ra, rb), mp = sums_.mean(i, pb);
+    st.step = (mr - slope * (cr - i)) - (ml - slope * (cl - i));
+    const double baseLeft = ml + slope * (cp - cl);
+    const double baseRight = mr - slope * (cr - cp);
+    st.peak = std::min(baseLeft, baseRight) - mp;
+    st.valid = true;
+    st.stepNoise = (1.0 / (lb - la) + 1.0 / (rb - ra)) / (2.0 / m); // variance ratio to full windows
+    const double side = std::min(lb - la, rb - ra);
+    st.peakNoise = (1.0 / (pb - i) + 1.0 / side) / (1.0 / w + 1.0 / m);
+    return st;
+}
+
+PointStatistics SearchContext::statisticsAt(int32_t i, int32_t lo, int32_t hi) const
+{
+    PointStatistics st = rawStatistics(i, lo, hi);
+    if (!st.valid)
+        return st;
+    st.stepNoise = std::sqrt(st.stepNoise) * stepSpread_.at(i, 1.0);
+    st.peakNoise = std::sqrt(st.peakNoise) * peakSpread_.at(i, 1.0);
+    return st;
+}
+
+} // namespace analysis

@@ -1,0 +1,77 @@
+#pragma once
+
+// Everything one search run shares between its units: the trace, its running sums, the scales
+// derived from the pulse, and the noise measured along the trace. Built once per call; the units
+// then work without allocating per point.
+
+#include "NoiseProfile.h"
+#include "SearchTypes.h"
+#include "TraceSums.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace analysis
+{
+
+/// Lengths in data points that follow from the pulse.
+struct SearchScales {
+    int32_t pulse = 1;    ///< pulse length in points (at least 1)
+    int32_t window = 32;  ///< length of the level windows either side of a candidate
+    int32_t gap = 8;      ///< points skipped after a candidate before the right window (dead zone)
+    int32_t block = 1024; ///< length of the blocks the noise is measured in
+};
+
+SearchScales scalesFor(int32_t pulsePoints, int32_t n);
+
+/// The step and peak statistics at one point, in sample units.
+struct PointStatistics {
+    bool valid = false;
+    double step = 0; ///< right level minus left level at the point, slope removed (> 0: loss)
+    double peak = 0; ///< how far the pulse-long plateau after the point stands above both sides
+    double stepNoise = 1, peakNoise = 1; ///< their expected spread from noise alone
+};
+
+class SearchContext
+{
+public:
+    /// Prepares a search over n raw samples (the samples must outlive the context).
+    SearchContext(const uint16_t *raw, int32_t n, const SearchParams &params);
+
+    const SearchParams &params() const { return params_; }
+    const SearchScales &scales() const { return scales_; }
+    const uint16_t *raw() const { return raw_; }
+    int32_t size() const { return n_; }
+    /// Running sums of the samples with single-point dropouts removed (detection only).
+    const TraceSums &sums() const { return sums_; }
+    const uint16_t *despiked() const { return despiked_.data(); }
+
+    /// Noise of single samples near a position (sample units).
+    double sampleNoise(double position) const { return sampleNoise_.at(position, 1.0); }
+    /// Local slope of the trace (sample units per point), robust against events.
+    double localSlope(double position) const { return slope_.at(position, 0.0); }
+
+    /// Statistics at point i with the windows kept inside [lo, hi).
+    PointStatistics statisticsAt(int32_t i, int32_t lo, int32_t hi) const;
+
+    /// Points per kilometre, 0 when the scale is unknown.
+    double pointsPerKm() const { return pointsPerKm_; }
+
+    std::vector<double> &scratch() const { return scratch_; }
+
+private:
+    void measureNoise();
+    PointStatistics rawStatistics(int32_t i, int32_t lo, int32_t hi) const;
+
+    const uint16_t *raw_;
+    int32_t n_;
+    SearchParams params_;
+    SearchScales scales_;
+    std::vector<uint16_t> despiked_;
+    TraceSums sums_;
+    NoiseProfile sampleNoise_, slope_, stepSpread_, peakSpread_;
+    double pointsPerKm_ = 0;
+    mutable std::vector<double> scratch_;
+};
+
+} // namespace analysis

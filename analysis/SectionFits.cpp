@@ -1,0 +1,137 @@
+#include "SectionFits.h"
+
+#include "document/TraceMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace analysis
+{
+
+int32_t endSectionLength(const SearchContext &ctx)
+{
+    return 2 * ctx.scales().window;
+}
+
+int32_t reflectancePeakWindow(const SearchContext &ctx)
+{
+    return std::max(49, 2 * ctx.scales().pulse + 4);
+}
+
+namespace
+{
+
+/// A point position as it comes back from an event time (100 ps): the editor reads the markers
+/// back from the times, so the search fits exactly the sections the editor will fit.
+double onTimeGrid(double points, int32_t dataSpacing)
+{
+    return TraceMath::timeToPoint(TraceMath::pointToTime(points, dataSpacing), dataSpacing).value_or(points);
+}
+
+/// Right section of a fibre end: from where the trace has sunk by the end-of-fibre threshold
+/// below the fibre line (into the noise), so that the loss is the drop into the noise floor.
+double endSectionStart(const SearchContext &ctx, const FoundEvent &e)
+{
+    const int32_t la = static_cast<int32_t>(std::ceil(e.leftStart));
+    const int32_t lb = static_cast<int32_t>(std::floor(e.leftEnd));
+    const int32_t from = static_cast<int32_t>(std::ceil(e.deadZoneEnd));
+    if (lb - la < 4)
+        return e.deadZoneEnd;
+    const WindowLine left = ctx.sums().line(la, lb);
+    const int32_t q = std::max(4, ctx.scales().pulse);
+    for (int32_t j = from; j + q <= ctx.size() - 8; ++j)
+        if (ctx.sums().mean(j, j + q) - left.at(j) >= ctx.params().endOfFibreThreshold)
+            return j;
+    return e.deadZoneEnd;
+}
+
+} // namespace
+
+void fitSections(const SearchContext &ctx, std::vector<FoundEvent> &events)
+{
+    const SearchParams &p = ctx.params();
+    const TraceMath::Samples raw{ctx.raw(), ctx.size()};
+    const int32_t n = ctx.size();
+    for (size_t k = 0; k < events.size(); ++k) {
+        FoundEvent &e = events[k];
+        if (k == 0)
+            e.leftStart = e.launch && e.launchCableStart >= 0 ? e.launchCableStart : e.position;
+        else
+            e.leftStart = events[k - 1].deadZoneEnd;
+        e.leftEnd = e.position;
+        e.rightStart = e.end ? endSectionStart(ctx, e) : e.deadZoneEnd;
+        if (k + 1 < events.size())
+            e.rightEnd = events[k + 1].position;
+        else
+            e.rightEnd = e.end ? std::min<double>(n, e.rightStart + endSectionLength(ctx)) : n;
+        e.rightEnd = std::max(e.rightEnd, e.rightStart);
+        for (double *v : {&e.position, &e.leftStart, &e.leftEnd, &e.rightStart, &e.rightEnd})
+            *v = onTimeGrid(*v, p.dataSpacing);
+
+        const auto loss = TraceMath::twoLineLoss(
+            raw, e.position, {e.leftStart, e.leftEnd, e.rightStart, e.rightEnd}, p.dataSpacing, p.groupIndex);
+        e.lossValid = loss.has_value();
+        e.loss = loss ? loss->loss : 0.0;
+        const auto left =
+            TraceMath::leastSquaresLine(raw, e.leftStart, e.leftEnd, p.dataSpacing, p.groupIndex, true);
+        // The launch cable before the start of the fibre is no part of the fibre's attenuation.
+        e.attenuation = !e.launch && left && left->attenuation ? *left->attenuation : 0.0;
+        e.reflectance = 0;
+        if (e.reflective) {
+            e.reflectance = TraceMath::eventReflectance(raw, raw, e.position, p.pulseWidthNs,
+                                                        p.backscatterCoefficient, reflectancePeakWindow(ctx))
+                                .value_or(0);
+        }
+    }
+}
+
+namespace
+{
+
+bool passes(const SearchContext &ctx, const FoundEvent &e)
+{
+    if (e.launch)
+        return true;
+    const SearchParams &p = ctx.params();
+    if (e.lossValid && std::abs(e.loss) * 1000.0 >= p.lossThreshold)
+        return true;
+    return e.reflective && e.reflectance != 0 &&
+           e.reflectance > -static_cast<int32_t>(p.reflectanceThreshold);
+}
+
+} // namespace
+
+bool applyThresholds(const SearchContext &ctx, std::vector<FoundEvent> &events)
+{
+    bool dropped = false;
+    for (int round = 0; round < 4; ++round) {
+        fitSections(ctx, events);
+        // Drop only the weakest failing event per round: its neighbours' sections grow and their
+        // losses change once it is gone.
+        auto weakest = events.end();
+        for (auto it = events.begin(); it != events.end(); ++it)
+            if (!passes(ctx, *it) &&
+                (weakest == events.end() || std::abs(it->loss) < std::abs(weakest->loss)))
+                weakest = it;
+        if (weakest == events.end())
+            return dropped;
+        // Everything that fails goes in the last round, so the work stays bounded.
+        if (round == 3) {
+            events.erase(std::remove_if(events.begin(), events.end(),
+                                        [&](const FoundEvent &e) { return !passes(ctx, e); }),
+                         events.end());
+        } else {
+            const double limit = std::abs(weakest->loss) * 1.5;
+            events.erase(std::remove_if(events.begin(), events.end(),
+                                        [&](const FoundEvent &e) {
+                                            return !passes(ctx, e) && std::abs(e.loss) <= limit;
+                                        }),
+                         events.end());
+        }
+        dropped = true;
+    }
+    fitSections(ctx, events);
+    return dropped;
+}
+
+} // namespace analysis

@@ -1,0 +1,16 @@
+#include "app/CrossThreadTypes.h"
+
+#include "instrument/MeasurementParameters.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QVector>
+
+void CrossThreadTypes::registerAll()
+{
+    qRegisterMetaType<MeasurementParameters>("MeasurementParameters");
+    qRegisterMetaType<QList<short>>("QList<short>");
+    qRegisterMetaType<QList<unsigned char>>("QList<unsigned char>");
+    // Measurement blocks cross as values.
+    qRegisterMetaType<QVector<quint16>>("QVector<quint16>");
+}

@@ -1,0 +1,156 @@
+#include "document/Autoanalysis.h"
+
+#include "AnalysisAbi.h"
+#include "document/Sorfile.h"
+#include "document/TraceMath.h"
+#include "document/myutils.h"
+#include "platform/UserDialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+QString &overriddenLibraryPath()
+{
+    static QString path;
+    return path;
+}
+
+/// A text of the library, read up to its NUL but never past maxLength bytes.
+QString libraryText(const char *text, size_t maxLength)
+{
+    if (!text)
+        return QString();
+    const void *end = std::memchr(text, 0, maxLength);
+    const size_t length = end ? static_cast<size_t>(static_cast<const char *>(end) - text) : maxLength;
+    return myutils::fromCp1251(QByteArray::fromRawData(text, static_cast<int>(length)), 0,
+                               static_cast<qint64>(length));
+}
+
+bool isEndOfFiber(const KeyEvent &event)
+{
+    return event.code.size() > 1 && (event.code.at(1) == QLatin1Char('E') || event.code.at(1) == QLatin1Char('D'));
+}
+
+} // namespace
+
+Autoanalysis::Autoanalysis(Sorfile *trace)
+{
+    trace->copyRawPoints(m_raw);
+    m_pointCount = m_raw.size();
+    m_lossThreshold = trace->lossThreshold();
+    m_reflectanceThreshold = trace->reflectanceThreshold();
+    m_endOfFiberThreshold = trace->endOfFiberThreshold();
+    m_backscatter = trace->backscatterCoefficient();
+    m_pulseWidth = trace->pulseWidth();
+    m_acquisitionOffset = trace->acquisitionOffset();
+    m_userOffset = trace->userOffset();
+    m_dataSpacing = trace->dataSpacing();
+    m_groupIndex = trace->groupIndex();
+}
+
+QString Autoanalysis::libraryPath()
+{
+    if (!overriddenLibraryPath().isEmpty())
+        return overriddenLibraryPath();
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libAnalysis.so"));
+}
+
+void Autoanalysis::setLibraryPath(const QString &path)
+{
+    overriddenLibraryPath() = path;
+}
+
+int Autoanalysis::run(KeyEventList &events, qint32 &endToEndLoss, qint32 &firstEventTime, qint32 &lastEventTime,
+                      qint32 &zero, qint32 &lastEventTime2, quint16 &returnLoss)
+{
+    m_errorText.clear();
+    const QString path = libraryPath();
+    QLibrary library(path);
+    const auto search = reinterpret_cast<DoAutoanalysisFunction>(library.resolve("DoAutoanalysis"));
+    if (!search) {
+        m_errorText = tr("The event-search library could not be loaded from %1:\n%2")
+                          .arg(QDir::toNativeSeparators(path), library.errorString());
+        return -1;
+    }
+
+    // Room for the records the library may write, cleared so that a record it leaves out
+    // reads as empty rather than as stale memory.
+    std::vector<AnalysisEvent> records(maxEvents);
+    std::memset(static_cast<void *>(records.data()), 0, records.size() * sizeof(AnalysisEvent));
+    const int reported = search(m_pointCount, m_raw.constData(), m_lossThreshold, m_reflectanceThreshold,
+                                m_endOfFiberThreshold, m_backscatter, m_pulseWidth, m_acquisitionOffset,
+                                m_userOffset, m_dataSpacing, m_groupIndex, records.data());
+    const int count = qBound(0, reported, int(maxEvents));
+
+    events.clear();
+    convertRecords(records.data(), count, events);
+    endToEndLoss = firstEventTime = lastEventTime = zero = lastEventTime2 = 0;
+    returnLoss = 0;
+    if (!events.isEmpty())
+        deriveTotals(events, endToEndLoss, firstEventTime, lastEventTime, lastEventTime2, returnLoss);
+    return events.size();
+}
+
+int Autoanalysis::findEvents(KeyEventList &events)
+{
+    qint32 endToEndLoss, firstEventTime, lastEventTime, zero, lastEventTime2;
+    quint16 returnLoss;
+    return run(events, endToEndLoss, firstEventTime, lastEventTime, zero, lastEventTime2, returnLoss);
+}
+
+void Autoanalysis::reportError(QWidget *parent) const
+{
+    if (!m_errorText.isEmpty())
+        UserDialogs::instance().message(parent, QMessageBox::Warning, tr("Error"), m_errorText);
+}
+
+void Autoanalysis::convertRecords(const void *records, int count, KeyEventList &events) const
+{
+    const auto *record = static_cast<const AnalysisEvent *>(records);
+    const double lastPoint = m_pointCount - 1;
+    for (int i = 0; i < count; ++i, ++record) {
+        // A record that lies outside the trace would become a position outside the samples.
+        const std::optional<double> position = TraceMath::timeToPoint(record->time, m_dataSpacing);
+        if (!position || *position < 0.0 || *position > lastPoint)
+            continue;
+        KeyEvent event;
+        event.time = record->time;
+        event.reflectance = record->reflectance;
+        for (int m = 0; m < 5; ++m)
+            event.markers[m] = record->markers[m];
+        event.attenuation = record->attenuation;
+        event.loss = record->loss;
+        event.code = libraryText(record->code, 6);
+        event.technique = libraryText(record->technique, 2);
+        event.comment = libraryText(record->comment, 255);
+        events.append(event);
+    }
+}
+
+void Autoanalysis::deriveTotals(const KeyEventList &events, qint32 &endToEndLoss, qint32 &firstEventTime,
+                                qint32 &lastEventTime, qint32 &lastEventTime2, quint16 &returnLoss) const
+{
+    std::vector<TraceMath::EventLossTerms> terms;
+    terms.reserve(static_cast<size_t>(events.size()));
+    for (const KeyEvent &event : events)
+        terms.push_back({event.markers[0], event.markers[4], static_cast<int16_t>(event.attenuation), event.loss,
+                         isEndOfFiber(event)});
+    endToEndLoss = TraceMath::sumEndToEndLoss(terms.data(), static_cast<int>(terms.size()), m_groupIndex).value_or(0);
+
+    firstEventTime = events.first().time;
+    lastEventTime = lastEventTime2 = events.last().time;
+
+    const TraceMath::Samples samples{m_raw.constData(), m_raw.size()};
+    const double lastPosition = TraceMath::timeToPoint(events.last().time, m_dataSpacing).value_or(0.0);
+    const double orl =
+        TraceMath::returnLossOf(samples, 0.0, lastPosition, m_dataSpacing, m_pulseWidth, m_backscatter).value_or(0.0);
+    // Whole dB, as the trace stores it, kept inside its 16-bit field.
+    returnLoss = static_cast<quint16>(qBound(0.0, std::trunc(orl), 65535.0));
+}

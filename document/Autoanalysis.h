@@ -1,0 +1,60 @@
+#pragma once
+
+#include "document/KeyEvent.h"
+#include "document/TracePoints.h"
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+class Sorfile;
+
+// The bridge to the event-search library libAnalysis.so: takes a snapshot of a trace's raw
+// samples and analysis parameters, runs the search and turns its records into key events.
+// GUI thread; blocks it for the duration of the search.
+class Autoanalysis : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// At most this many records come back from one search.
+    static constexpr int maxEvents = 100;
+
+    explicit Autoanalysis(Sorfile *trace);
+
+    /// Replaces events by the events found and returns their number. Returns -1 and leaves
+    /// events untouched when the library or its export cannot be loaded (see errorText).
+    int run(KeyEventList &events, qint32 &endToEndLoss, qint32 &firstEventTime, qint32 &lastEventTime,
+            qint32 &zero, qint32 &lastEventTime2, quint16 &returnLoss);
+
+    /// run() without the derived values.
+    int findEvents(KeyEventList &events);
+
+    /// Why the last run failed; empty after a successful run.
+    QString errorText() const { return m_errorText; }
+
+    /// Tells the user why the last run failed (does nothing after a successful run).
+    void reportError(QWidget *parent) const;
+
+    /// The library file: libAnalysis.so beside the executable, unless a test replaced it.
+    static QString libraryPath();
+    static void setLibraryPath(const QString &path);
+
+private:
+    void convertRecords(const void *records, int count, KeyEventList &events) const;
+    void deriveTotals(const KeyEventList &events, qint32 &endToEndLoss, qint32 &firstEventTime,
+                      qint32 &lastEventTime, qint32 &lastEventTime2, quint16 &returnLoss) const;
+
+    TracePoints m_raw;
+    qint32 m_pointCount = 0;
+    quint16 m_lossThreshold = 0;
+    quint16 m_reflectanceThreshold = 0;
+    quint16 m_endOfFiberThreshold = 0;
+    qint16 m_backscatter = 0;
+    qint16 m_pulseWidth = 0;
+    qint32 m_acquisitionOffset = 0;
+    qint32 m_userOffset = 0;
+    qint32 m_dataSpacing = 0;
+    qint32 m_groupIndex = 0;
+    QString m_errorText;
+};

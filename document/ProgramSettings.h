@@ -1,0 +1,158 @@
+#pragma once
+
+#include "document/OperatorsFile.h"
+#include "document/SettingsValues.h"
+#include "document/TemplateFile.h"
+#include "instrument/MeasurementParameters.h"
+
+#include <QDir>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+class QComboBox;
+class QMenu;
+class QSignalMapper;
+class QWidget;
+
+// Everything the program remembers between runs, kept in three files of the settings folder:
+// settings.cf (directories, last measurement choices, analysis defaults, history lists, recent
+// files), template.cf (the autosave template) and operators.cf (the operators).
+//
+// The main window makes the one instance at start and keeps it until the program ends; trace
+// documents and windows hold it by pointer. GUI thread only: it is read, changed and written on
+// the GUI thread, never from a worker. settings.cf is written by save() (at the main window's
+// end and when it was missing at start); template.cf and operators.cf at each change. Writes go
+// through QSaveFile, so a failed write leaves the old file whole; they never open a dialog
+// themselves but return a WriteResult that the caller may show with reportWriteFailure().
+class ProgramSettings : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct WriteResult {
+        bool ok = true;
+        QString message; ///< translated reason when the write failed
+    };
+
+    using History = SettingsValues::History;
+
+    /// Reads the three files from the settings folder, writing settings.cf and template.cf
+    /// with their defaults when they are missing. Problems on the way: startupProblems().
+    ProgramSettings();
+    ~ProgramSettings() override;
+
+    /// Writes settings.cf.
+    WriteResult save();
+    /// Sets the defaults of a settings.cf version (SettingsValues::allDefaults for all).
+    void setDefaults(int version);
+    /// Troubles met while reading the files, and writing them at start; translated, for the
+    /// caller to show (the constructor itself shows nothing).
+    QStringList startupProblems() const { return m_startupProblems; }
+    /// Shows a failed write through UserDialogs; does nothing for a successful one.
+    static void reportWriteFailure(const WriteResult &result, QWidget *parent = nullptr);
+
+    QDir settingsDir() const { return m_settingsDir; }
+    QString settingsFilePath() const { return m_settingsFile; }
+    QString templateFilePath() const { return m_templateFile; }
+    QString operatorsFilePath() const { return m_operatorsFile; }
+
+    // --- settings.cf ---------------------------------------------------------------------
+    QString lastDirectory() const { return m_values.lastDirectory; }
+    void setLastDirectory(const QString &directory) { m_values.lastDirectory = directory; }
+    QString programFolderAtDefaults() const { return m_values.programFolder; }
+
+    QString operatorName() const { return m_values.operatorName; }
+    /// Keeps the old name when name is empty or a single blank.
+    void setOperatorName(const QString &name);
+
+    qint32 groupIndex() const { return m_values.groupIndex; }
+    quint16 lossThreshold() const { return m_values.lossThreshold; }
+    quint16 reflectanceThreshold() const { return m_values.reflectanceThreshold; }
+    quint16 endOfFiberThreshold() const { return m_values.endOfFiberThreshold; }
+    quint16 backscatterCoefficient() const { return m_values.backscatterCoefficient; }
+    void setAnalysisParameters(qint32 groupIndex, quint16 lossThreshold, quint16 reflectanceThreshold,
+                               quint16 endOfFiberThreshold, quint16 backscatterCoefficient);
+
+    quint8 lastWavelengthIndex() const { return m_values.lastWavelengthIndex; }
+    void setLastWavelengthIndex(quint8 index) { m_values.lastWavelengthIndex = index; }
+    quint8 lastRangeIndex() const { return m_values.lastRangeIndex; }
+    quint8 lastPulseIndex() const { return m_values.lastPulseIndex; }
+    quint8 lastAveragingIndex() const { return m_values.lastAveragingIndex; }
+    quint8 lastResolutionIndex() const { return m_values.lastResolutionIndex; }
+    /// Stores the wavelength, range, pulse, resolution and averaging index of a measurement.
+    void setLastMeasurementChoices(const MeasurementParameters &parameters);
+
+    /// Group index × 100000 per slot: [0] 1310 nm, [1] 1550 nm.
+    const std::array<qint32, SettingsValues::waveGroupSlotCount> &waveGroupIndices() const
+    {
+        return m_values.waveGroupIndices;
+    }
+    /// Ignored for a slot outside 0 to 5.
+    void setWaveGroupIndex(int slot, qint32 groupIndex);
+
+    quint8 defaultCalcMode() const { return m_values.defaultCalcMode; }
+    void setDefaultCalcMode(quint8 calcMode) { m_values.defaultCalcMode = calcMode; }
+
+    // --- history lists and recent files -----------------------------------------------------
+    QStringList history(History list) const;
+    void addHistoryEntries(const QString &cableId, const QString &fiberId, const QString &originatingLocation,
+                           const QString &terminatingLocation);
+    /// Appends each list's entries, oldest first, to its combo box; a null box is skipped.
+    void fillHistoryCombos(QComboBox *cableIds, QComboBox *fiberIds, QComboBox *originatingLocations,
+                           QComboBox *terminatingLocations) const;
+
+    QStringList recentFiles() const { return m_values.recentFiles.entries(); }
+    void appendRecentFile(const QString &path);
+    void addRecentFile(const QString &path, QMenu *menu, QSignalMapper *mapper);
+    /// Rebuilds the submenu: one action per entry, oldest first, mapped to the entry's index.
+    /// With no entries the menu is only disabled.
+    void fillRecentFilesMenu(QMenu *menu, QSignalMapper *mapper) const;
+    /// The entry at index, or an empty text when there is none.
+    QString recentFile(int index) const { return m_values.recentFiles.at(index); }
+
+    // --- template.cf -----------------------------------------------------------------------
+    QString templateTitle() const { return m_template.title; }
+    TemplateFlags templateFlags() const { return m_template.flags; }
+    QString autosaveFolder() const { return m_template.folder; }
+    /// In memory only; saveTemplate() writes it.
+    void setAutosaveFolder(const QString &folder) { m_template.folder = folder; }
+    /// Stores the template (bits 6 and 7 of the flags kept) and writes template.cf.
+    WriteResult setTemplate(const QString &title, bool autosave, bool wavelength, bool range, bool pulse,
+                            bool resolution, bool averaging, const QString &folder);
+    /// Title "OTDR", only the wavelength switch (bits 6 and 7 kept), the default autosave folder.
+    void setTemplateDefaults();
+    /// Reads template.cf; when it is missing or has no tag, sets the defaults and writes it
+    /// (the result of that write is returned). An unreadable file gives the defaults only.
+    WriteResult loadTemplate();
+    WriteResult saveTemplate();
+
+    // --- operators.cf ----------------------------------------------------------------------
+    const QStringList &operatorList() const { return m_operators.names; }
+    /// Index into operatorList(), -1 for none.
+    qint32 currentOperator() const { return m_operators.current; }
+    /// Replaces the operators (an index outside the names becomes -1) and writes operators.cf.
+    WriteResult setOperators(int current, const QStringList &names);
+    /// Reads operators.cf; a missing file leaves no operators.
+    void loadOperators();
+    WriteResult saveOperators();
+
+private:
+    void load();
+    /// The template defaults, keeping bits 6 and 7 of the present flags.
+    AutosaveTemplate defaultTemplate() const;
+    WriteResult writeFile(const QString &path, const QByteArray &bytes) const;
+    bool readFile(const QString &path, QByteArray &bytes);
+    void noteProblem(const WriteResult &result);
+
+    QDir m_settingsDir;
+    QString m_settingsFile;
+    QString m_templateFile;
+    QString m_operatorsFile;
+    SettingsValues m_values;
+    AutosaveTemplate m_template;
+    OperatorChoice m_operators;
+    QStringList m_startupProblems;
+};

@@ -1,0 +1,282 @@
+#include "TraceMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace TraceMath
+{
+
+namespace
+{
+
+constexpr double SpeedOfLight = 299792458.0; // m/s
+
+int64_t roundToIndex(double v)
+{
+    // Positions come from cursors and files: keep them within a range where the cast is defined.
+    const double limit = 4.0e18;
+    return static_cast<int64_t>(roundHalfAway(std::clamp(v, -limit, limit)));
+}
+
+int64_t clampIndex(int64_t i, int64_t lo, int64_t hi)
+{
+    return std::clamp(i, lo, hi);
+}
+
+double levelOf(Samples s, int64_t i)
+{
+    return -static_cast<double>(s.data[i]) / 1000.0;
+}
+
+} // namespace
+
+double roundHalfAway(double v)
+{
+    return std::round(v);
+}
+
+double roundToThousandths(double v)
+{
+    return std::floor(v * 1000.0 + 0.5) / 1000.0;
+}
+
+std::optional<double> pointsToKilometres(double points, int32_t dataSpacing, int32_t groupIndex)
+{
+    if (dataSpacing <= 0 || groupIndex <= 0)
+        return std::nullopt;
+    return dataSpacing * SpeedOfLight * points / (static_cast<double>(groupIndex) * 1e12);
+}
+
+int32_t pointToTime(double points, int32_t dataSpacing)
+{
+    const double t = roundHalfAway(points * dataSpacing / 10000.0);
+    return static_cast<int32_t>(std::clamp(t, double(std::numeric_limits<int32_t>::min()),
+                                           double(std::numeric_limits<int32_t>::max())));
+}
+
+std::optional<double> timeToPoint(int32_t time, int32_t dataSpacing)
+{
+    if (dataSpacing <= 0)
+        return std::nullopt;
+    return static_cast<double>(time) / dataSpacing * 10000.0;
+}
+
+std::optional<int32_t> pulseLengthInPoints(int32_t pulseWidthNs, int32_t dataSpacing)
+{
+    if (pulseWidthNs <= 0 || dataSpacing <= 0)
+        return std::nullopt;
+    return static_cast<int32_t>(std::floor(pulseWidthNs * 50000.0 / dataSpacing));
+}
+
+double levelAt(Samples s, double position, double pixelsPerPoint)
+{
+    if (!s.data || !std::isfinite(position))
+        return 0.0;
+    if (pixelsPerPoint <= 1.0) {
+        const int64_t i = roundToIndex(position);
+        return s.contains(i) ? levelOf(s, i) : 0.0;
+    }
+    const double whole = std::floor(position);
+    const double fraction = position - whole;
+    const int64_t i = roundToIndex(whole);
+    if (fraction == 0.0)
+        return s.contains(i) ? levelOf(s, i) : 0.0;
+    if (!s.contains(i) || !s.contains(i + 1))
+        return 0.0;
+    const double a = s.data[i];
+    const double b = s.data[i + 1];
+    return -(a + fraction * (b - a)) / 1000.0;
+}
+
+std::optional<LineFit> leastSquaresLine(Samples s, double a, double b, int32_t dataSpacing,
+                                        int32_t groupIndex, bool asLevels)
+{
+    if (!s.data || s.count <= 0 || !std::isfinite(a) || !std::isfinite(b))
+        return std::nullopt;
+    // The end point is not used, so the range may reach one past the last point.
+    const int64_t start = clampIndex(roundToIndex(std::min(a, b)), 0, s.count);
+    const int64_t end = clampIndex(roundToIndex(std::max(a, b)), 0, s.count);
+    const int64_t count = end - start;
+    if (count <= 3)
+        return std::nullopt;
+
+    // Sums taken relative to the first point keep the products small and exact.
+    const double sign = asLevels ? -1.0 : 1.0;
+    double sumY = 0, sumXY = 0;
+    for (int64_t i = start; i < end; ++i) {
+        const double y = sign * s.data[i] / 1000.0;
+        sumY += y;
+        sumXY += static_cast<double>(i - start) * y;
+    }
+    const double nPts = static_cast<double>(count);
+    const double sumX = nPts * (nPts - 1) / 2.0;
+    const double sumXX = (nPts - 1) * nPts * (2 * nPts - 1) / 6.0;
+    const double d = nPts * sumXX - sumX * sumX;
+    if (d == 0.0)
+        return std::nullopt;
+
+    LineFit fit;
+    fit.slope = (nPts * sumXY - sumX * sumY) / d;
+    fit.intercept = (sumY - sumX * fit.slope) / nPts - fit.slope * static_cast<double>(start);
+
+    const auto kmStart = pointsToKilometres(static_cast<double>(start), dataSpacing, groupIndex);
+    const auto kmEnd = pointsToKilometres(static_cast<double>(end), dataSpacing, groupIndex);
+    if (kmStart && kmEnd && *kmEnd != *kmStart)
+        fit.attenuation = sign * nPts * fit.slope / (*kmEnd - *kmStart);
+    return fit;
+}
+
+std::optional<TwoLineLoss> twoLineLoss(Samples s, double position, const Sections &sections,
+                                       int32_t dataSpacing, int32_t groupIndex)
+{
+    const auto left =
+        leastSquaresLine(s, sections.leftStart, sections.leftEnd, dataSpacing, groupIndex, true);
+    const auto right =
+        leastSquaresLine(s, sections.rightStart, sections.rightEnd, dataSpacing, groupIndex, true);
+    if (!left || !right || !std::isfinite(position))
+        return std::nullopt;
+    TwoLineLoss r;
+    r.left = *left;
+    r.right = *right;
+    r.loss = (left->slope - right->slope) * position + left->intercept - right->intercept;
+    return r;
+}
+
+std::optional<double> reflectanceFormula(Samples s, double a, double b, int32_t pulseWidthNs,
+                                         int32_t backscatterCoefficient)
+{
+    if (pulseWidthNs <= 0 || !std::isfinite(a) || !std::isfinite(b))
+        return std::nullopt;
+    const int64_t ia = roundToIndex(a);
+    const int64_t ib = roundToIndex(b);
+    if (!s.contains(ia) || !s.contains(ib))
+        return std::nullopt;
+    const double h = std::abs(levelOf(s, ia) - levelOf(s, ib)) * 0.2;
+    const double excess = std::pow(10.0, h) - 1.0;
+    if (excess <= 0.0)
+        return 0.0;
+    return -(backscatterCoefficient / 10.0) + 10.0 * std::log10(static_cast<double>(pulseWidthNs)) +
+           10.0 * std::log10(excess);
+}
+
+int32_t peakOffsetAfter(Samples raw, double position, int32_t window)
+{
+    if (!raw.data || !std::isfinite(position))
+        return 0;
+    const int64_t i0 = roundToIndex(std::floor(position));
+    if (!raw.contains(i0))
+        return 0;
+    int32_t offset = 0;
+    uint16_t smallest = raw.data[i0];
+    for (int32_t c = 1; c <= window && raw.contains(i0 + c); ++c) {
+        if (raw.data[i0 + c] <= smallest && raw.data[i0 + c] < raw.data[i0]) {
+            smallest = raw.data[i0 + c];
+            offset = c;
+        }
+    }
+    return offset;
+}
+
+std::optional<int32_t> eventReflectance(Samples raw, Samples displayed, double position, int32_t pulseWidthNs,
+                                        int32_t backscatterCoefficient, int32_t window)
+{
+    if (!std::isfinite(position))
+        return std::nullopt;
+    const double i0 = std::floor(position);
+    const int32_t c = peakOffsetAfter(raw, position, window);
+    const auto r = reflectanceFormula(displayed, i0, i0 + c, pulseWidthNs, backscatterCoefficient);
+    if (!r)
+        return std::nullopt;
+    return milliField(*r);
+}
+
+std::optional<double> returnLossOf(Samples s, double a, double b, int32_t dataSpacing, int32_t pulseWidthNs,
+                                   int32_t backscatterCoefficient)
+{
+    if (!s.data || s.count <= 0 || dataSpacing <= 0 || pulseWidthNs <= 0 || !std::isfinite(a) ||
+        !std::isfinite(b))
+        return std::nullopt;
+    const int64_t last = s.count - 1;
+    const int64_t start = clampIndex(roundToIndex(std::min(a, b)), 0, last);
+    const int64_t end = clampIndex(roundToIndex(std::max(a, b)), 0, last);
+    const double periodNs = 1e9 / (1e14 / (2.0 * dataSpacing));
+    const int64_t w = clampIndex(*pulseLengthInPoints(pulseWidthNs, dataSpacing), 0, last);
+
+    uint16_t m = s.data[w];
+    for (int64_t i = w; i <= start; ++i)
+        m = std::max(m, s.data[i]);
+
+    auto power = [](double sample) { return std::pow(10.0, -0.0002 * sample); };
+    const double bigM = 0.5 * power(m);
+    const double e = end == start ? 0.0 : 0.5 * power(s.data[end]);
+    double sum = 0;
+    for (int64_t i = std::max(start + 1, w); i < end; ++i)
+        sum += power(s.data[i]);
+    return -0.002 * m - 10.0 * std::log10(sum + bigM + e) + backscatterCoefficient / 10.0 -
+           10.0 * std::log10(periodNs);
+}
+
+std::optional<int32_t> sumEndToEndLoss(const EventLossTerms *events, int count, int32_t groupIndex)
+{
+    if (groupIndex <= 0)
+        return std::nullopt;
+    double sum = 0;
+    for (int k = 0; events && k < count; ++k) {
+        const EventLossTerms &e = events[k];
+        const double lengthKm =
+            (static_cast<double>(e.position) - e.sectionStart) * 1e-8 * SpeedOfLight / groupIndex;
+        sum += e.attenuation / 1000.0 * lengthKm;
+        if (!e.isEnd)
+            sum += e.loss / 1000.0;
+    }
+    return milliField(sum);
+}
+
+double twoPointLoss(double levelA, double distanceA, double levelB, double distanceB)
+{
+    const bool aIsFarther = distanceA > distanceB;
+    const double far = aIsFarther ? levelA : levelB;
+    const double near = aIsFarther ? levelB : levelA;
+    return -(far - near);
+}
+
+std::optional<double> twoPointAttenuation(double levelA, double distanceMetresA, double levelB,
+                                          double distanceMetresB)
+{
+    const double span = std::abs(distanceMetresA - distanceMetresB);
+    if (!(span > 0.0) || !std::isfinite(span))
+        return std::nullopt;
+    const bool aIsFarther = distanceMetresA > distanceMetresB;
+    const double far = aIsFarther ? levelA : levelB;
+    const double near = aIsFarther ? levelB : levelA;
+    return (near - far) * 1000.0 / span;
+}
+
+namespace
+{
+template <typename T> T clampedField(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    const double r = roundHalfAway(v);
+    return static_cast<T>(
+        std::clamp(r, double(std::numeric_limits<T>::min()), double(std::numeric_limits<T>::max())));
+}
+} // namespace
+
+int16_t lossField(double dB)
+{
+    return clampedField<int16_t>(dB * 1000.0);
+}
+uint16_t attenuationField(double dBPerKm)
+{
+    // The field is unsigned in the file but read as signed: a rising section keeps its sign.
+    return static_cast<uint16_t>(clampedField<int16_t>(dBPerKm * 1000.0));
+}
+int32_t milliField(double dB)
+{
+    return clampedField<int32_t>(dB * 1000.0);
+}
+
+} // namespace TraceMath

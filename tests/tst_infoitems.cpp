@@ -1,0 +1,344 @@
+#include <QtTest>
+
+#include "app/ResourceBundle.h"
+#include "document/CursorReadouts.h"
+#include "document/InfoItems.h"
+#include "document/Sorfile.h"
+#include "printing/ReportSection.h"
+#include "printing/ReportSections.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace
+{
+
+class FixedReadouts : public CursorReadouts
+{
+public:
+    QString cursorText(bool isA) const override { return isA ? "1.5 km; 3.2 dB" : "2.5 km; 3.9 dB"; }
+    QString lossText() const override { return "0.7 dB; 1 km"; }
+    QString lsaText() const override { return "0.35 dB/km"; }
+    QString orlText() const override { return "41.2 dB"; }
+};
+
+void fillTrace(Sorfile &trace, int n = 4000)
+{
+    SorFxdParams fxd = trace.fxdParams();
+    fxd.dataSpacing = 50000;
+    fxd.groupIndex = 146800;
+    fxd.pulseWidth = 100;
+    fxd.averagingTime = 300;
+    fxd.averages = 4096;
+    trace.setFxdParams(fxd);
+    SorSupParams sup;
+    sup.supplierName = "Maker";
+    sup.mainframeId = "MX-1";
+    sup.mainframeSerial = "12345";
+    sup.moduleId = "Mod";
+    sup.moduleSerial = "678";
+    sup.softwareRevision = "2.1";
+    trace.setSupParams(sup);
+    SorGenParams gen;
+    gen.nominalWavelength = 1550;
+    gen.cableId = "C-7";
+    trace.setGenParams(gen);
+    TracePoints samples(n);
+    for (int i = 0; i < n; ++i)
+        samples[i] = quint16(1000 + i);
+    trace.setSamples(samples);
+    trace.setFileName("line.sor");
+}
+
+KeyEvent eventAt(const Sorfile &trace, int point, qint16 loss, quint16 attenuation, qint32 reflectance)
+{
+    KeyEvent event;
+    event.time = trace.pointToTime(point);
+    event.code = reflectance ? "1F9999" : "0F9999";
+    event.loss = loss;
+    event.attenuation = attenuation;
+    event.reflectance = reflectance;
+    event.comment = "splice";
+    return event;
+}
+
+void addEvents(Sorfile &trace, int count)
+{
+    KeyEventList events;
+    for (int i = 0; i < count; ++i)
+        events << eventAt(trace, 100 + i * 100, qint16(100 + i), quint16(330), -45000);
+    trace.setKeyEvents(count, events, 2345, 0, 0, 0, 0, 37);
+}
+
+QImage whiteImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    return image;
+}
+
+bool hasInk(const QImage &image, const QRect &area)
+{
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 160)
+                return true;
+    return false;
+}
+
+void savePicture(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("OVIX_PICTURES");
+    if (!folder.isEmpty())
+        image.save(QDir(folder).filePath(name));
+}
+
+int lineHeightOf(const QString &family, int pointSize, QPaintDevice *device)
+{
+    QFont font(family);
+    font.setPointSize(pointSize);
+    return qRound(1.2 * QFontMetrics(font, device).height());
+}
+
+} // namespace
+
+class TestInfoItems : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ResourceBundle::registerAll(); }
+
+    void captions()
+    {
+        QCOMPARE(infoLabel(0), QString("File name"));
+        QCOMPARE(infoLabel(28), QString("A -> B"));
+        QCOMPARE(infoLabel(29), QString("LSA"));
+        QCOMPARE(infoLabel(38), QString("LSA"));
+        QCOMPARE(infoLabel(36), QString());
+        QCOMPARE(infoLabel(37), QString("Total length"));
+        QCOMPARE(infoLabel(-1), QString());
+        QCOMPARE(infoLabel(39), QString());
+        for (int id = 0; id < InfoItems::count; ++id)
+            QVERIFY(id == 36 || !infoLabel(id).isEmpty());
+    }
+
+    void valuesOfADocumentBuiltInCode()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        QCOMPARE(trace.infoValue(0), QString(": line.sor"));
+        QCOMPARE(trace.infoValue(3), QString(": MX-1"));
+        QCOMPARE(trace.infoValue(4), QString(": 12345"));
+        QCOMPARE(trace.infoValue(7), QString(": 1550 nm"));
+        QCOMPARE(trace.infoValue(8), QString(": 100 ns"));
+        QCOMPARE(trace.infoValue(10), QString(": 1.468"));
+        QCOMPARE(trace.infoValue(11), QString(": C-7"));
+        QCOMPARE(trace.infoValue(20), QString(": 30 s"));
+        QCOMPARE(trace.infoValue(31), QString(": 2.1"));
+        QCOMPARE(trace.infoValue(36), trace.dateTimeText());
+        QCOMPARE(trace.infoValue(1), ": " + trace.dateTimeText());
+        QCOMPARE(trace.infoValue(34), QString(": ---"));
+        QCOMPARE(trace.infoValue(99), QString());
+    }
+
+    void cursorItemsComeFromTheWindow()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        for (int id = 26; id <= 30; ++id)
+            QCOMPARE(trace.infoValue(id), QString(": ---"));
+        FixedReadouts readouts;
+        trace.setCursorReadouts(&readouts);
+        QCOMPARE(trace.infoValue(26), QString(": 1.5 km; 3.2 dB"));
+        QCOMPARE(trace.infoValue(27), QString(": 2.5 km; 3.9 dB"));
+        QCOMPARE(trace.infoValue(28), QString(": 0.7 dB; 1 km"));
+        QCOMPARE(trace.infoValue(29), QString(": 0.35 dB/km"));
+        QCOMPARE(trace.infoValue(30), QString(": 41.2 dB"));
+        trace.setCursorReadouts(nullptr);
+    }
+
+    void eventSummaryTexts()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        QCOMPARE(trace.endToEndLossText(), QString("---"));
+        QCOMPARE(trace.orlText(), QString("---"));
+        QCOMPARE(trace.attenuationText(), QString("---"));
+        KeyEventList events{eventAt(trace, 100, 200, 330, 0), eventAt(trace, 900, 0, quint16(-250), -40000)};
+        trace.setKeyEvents(2, events, 2345, 0, 0, 0, 0, 37);
+        QCOMPARE(trace.endToEndLossText(), QString("2.345 dB"));
+        QCOMPARE(trace.orlText(), QString("37 dB"));
+        // A rising last section keeps its sign.
+        QCOMPARE(trace.attenuationText(), QString("-0.25 dB/km"));
+        QCOMPARE(trace.infoValue(38), QString(": -0.25 dB/km"));
+    }
+
+    void infoBoxValuesInTheirOrder()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        const QStringList texts = trace.infoBoxTexts();
+        QCOMPARE(texts.size(), 13);
+        QCOMPARE(texts.at(0), QString("line.sor"));
+        QCOMPARE(texts.at(3), QString("12345")); // the serial number before the model
+        QCOMPARE(texts.at(4), QString("MX-1"));
+        QCOMPARE(texts.at(11), QString("4096"));
+        QCOMPARE(texts.at(12), QString("1.468"));
+    }
+
+    void infoTableLayout_data()
+    {
+        QTest::addColumn<int>("sectionId");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QVector<int>>("ids");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("two per row, odd count") << 4 << "Device" << QVector<int>{2, 3, 4, 5, 6} << 4;
+        QTest::newRow("two per row, even count") << 4 << "Device" << QVector<int>{2, 3, 4, 5} << 3;
+        QTest::newRow("no caption") << 10 << "" << QVector<int>{2, 3, 4, 5} << 2;
+        QTest::newRow("one per row") << 100 << "" << QVector<int>{0, 7, 8} << 3;
+    }
+
+    void infoTableLayout()
+    {
+        QFETCH(int, sectionId);
+        QFETCH(QString, caption);
+        QFETCH(QVector<int>, ids);
+        QFETCH(int, lines);
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        ReportSection section{caption, ids, sectionId};
+        QImage image = whiteImage(600, 400);
+        QPainter painter(&image);
+        int y = 25;
+        QCOMPARE(trace.drawInfoTable(painter, 400, 600, y, 0, section, 1.2, {}, 25), TableFit::Done);
+        painter.end();
+        savePicture(image, QStringLiteral("infotable-%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
+        const int line = lineHeightOf("Calibri", 8, &image);
+        QCOMPARE(y, 25 + lines * line);
+        QVERIFY(!hasInk(image, QRect(0, y + 2, 600, 400)));
+
+        // The second item of a row is drawn in the right half, unless there is one per row.
+        const int firstRowY = 25 + (caption.isEmpty() ? 0 : line);
+        QCOMPARE(hasInk(image, QRect(300, firstRowY, 300, line)), sectionId != 100);
+        if (ids.size() % 2 == 1 && sectionId != 100)
+            QVERIFY(!hasInk(image, QRect(300, y - line, 300, line)));
+    }
+
+    void infoTableValueOffsets()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        ReportSection section{QString(), {0, -1}, 10};
+        QImage image = whiteImage(800, 200);
+        QPainter painter(&image);
+        int y = 0;
+        trace.drawInfoTable(painter, 200, 800, y, 0, section, 1.2, {0.8}, 0);
+        painter.end();
+        // The value starts at 0.8 x 400 px; the empty place on the right stays blank.
+        QVERIFY(hasInk(image, QRect(320, 0, 60, y)));
+        QVERIFY(!hasInk(image, QRect(200, 0, 110, y)));
+        QVERIFY(!hasInk(image, QRect(400, 0, 400, y)));
+    }
+
+    void infoTableThatDoesNotFit()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        ReportSection section{"Device", {2, 3, 4, 5, 6, 7}, 6};
+        QImage image = whiteImage(600, 400);
+        const int line = lineHeightOf("Calibri", 8, &image);
+        QPainter painter(&image);
+        // Four lines are needed: at y 100 the page is too short, from its top at 25 it is not.
+        int y = 100;
+        QCOMPARE(trace.drawInfoTable(painter, 100 + 4 * line - 1, 600, y, 0, section, 1.2, {}, 25),
+                 TableFit::NextPage);
+        QCOMPARE(y, 100);
+        // A page that is too short even when empty: the caller stops instead of adding pages.
+        QCOMPARE(trace.drawInfoTable(painter, 25 + 4 * line - 1, 600, y, 0, section, 1.2, {}, 25),
+                 TableFit::NeverFits);
+        QCOMPARE(y, 100);
+        painter.end();
+        QCOMPARE(image, whiteImage(600, 400));
+    }
+
+    void eventTablePaginates()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        addEvents(trace, 30);
+        QImage image = whiteImage(700, 1000);
+        const int line = lineHeightOf("Arial", 10, &image);
+        const int row = qMax(line, 20);
+        // Room for the header, five events and the closing rule.
+        const int bottom = 25 + 2 * line + 5 * row;
+        int next = 0;
+        int pages = 0;
+        TableFit fit = TableFit::NextPage;
+        while (fit == TableFit::NextPage && pages < 100) {
+            image = whiteImage(700, 1000);
+            QPainter painter(&image);
+            int y = 25;
+            const int before = next;
+            fit = trace.drawEventTable(painter, bottom, 700, y, next, 1.2, 25);
+            painter.end();
+            ++pages;
+            if (pages == 1)
+                savePicture(image, "eventtable.png");
+            QCOMPARE(next, qMin(30, before + 5));
+            QCOMPARE(y, 25 + line + 5 * row);
+            // The frame: rules at the top and the end, the first divider down the left edge.
+            QVERIFY(hasInk(image, QRect(0, 25, 700, 1)));
+            QVERIFY(hasInk(image, QRect(0, y, 700, 1)));
+            QVERIFY(hasInk(image, QRect(0, 30, 1, y - 30)));
+            QVERIFY(!hasInk(image, QRect(0, y + 2, 700, 1000)));
+            // Each row starts with its event's icon.
+            QVERIFY(hasInk(image, QRect(2, 25 + line + 2, 16, 16)));
+        }
+        QCOMPARE(fit, TableFit::Done);
+        QCOMPARE(pages, 6);
+
+        // Nothing is left to draw.
+        QPainter painter(&image);
+        int y = 25;
+        QCOMPARE(trace.drawEventTable(painter, bottom, 700, y, next, 1.2, 25), TableFit::Done);
+        QCOMPARE(y, 25);
+    }
+
+    void eventTableThatNeverFits()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        addEvents(trace, 3);
+        QImage image = whiteImage(700, 400);
+        const int line = lineHeightOf("Arial", 10, &image);
+        const int needed = qMax(line, 20) + 2 * line;
+        QPainter painter(&image);
+        int y = 25;
+        int next = 1;
+        QCOMPARE(trace.drawEventTable(painter, 25 + needed - 1, 700, y, next, 1.2, 25), TableFit::NeverFits);
+        QCOMPARE(trace.drawEventTable(painter, 25 + needed - 1, 700, y, next, 1.2, 0), TableFit::NextPage);
+        QCOMPARE(y, 25);
+        QCOMPARE(next, 1);
+        painter.end();
+        QCOMPARE(image, whiteImage(700, 400));
+    }
+
+    void eventTableWithoutEvents()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        QImage image = whiteImage(700, 400);
+        QPainter painter(&image);
+        int y = 25;
+        int next = 0;
+        QCOMPARE(trace.drawEventTable(painter, 400, 700, y, next, 1.2, 25), TableFit::Done);
+        painter.end();
+        QCOMPARE(y, 25);
+        QCOMPARE(image, whiteImage(700, 400));
+    }
+};
+
+QTEST_MAIN(TestInfoItems)
+#include "tst_infoitems.moc"

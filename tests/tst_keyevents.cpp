@@ -1,0 +1,294 @@
+#include <QtTest>
+
+#include "document/Sorfile.h"
+
+namespace {
+
+// About 1 m per point at group index 1.5.
+const qint32 spacing = 500346;
+const qint32 groupIndex = 150000;
+
+/// 2000 points falling 1 dB/km with a clean 0.5 dB step at point 1000.
+void fillTrace(Sorfile &trace, qint16 pulse = 100)
+{
+    SorFxdParams fxd;
+    fxd.dataSpacing = spacing;
+    fxd.groupIndex = groupIndex;
+    fxd.pulseWidth = pulse;
+    fxd.backscatter = 800;
+    trace.setFxdParams(fxd);
+    TracePoints samples(2000);
+    for (int i = 0; i < samples.size(); ++i)
+        samples[i] = quint16(5000 + i + (i >= 1000 ? 500 : 0));
+    trace.setSamples(samples);
+}
+
+KeyEvent eventAt(const Sorfile &trace, double position, const QString &code)
+{
+    KeyEvent e;
+    e.time = trace.pointToTime(position);
+    for (int m = 0; m < 4; ++m)
+        e.markers[m] = trace.pointToTime(position + (m < 2 ? -200 + 100 * m : 10 + 100 * (m - 2)));
+    e.markers[4] = e.time;
+    e.code = code;
+    e.technique = "LS";
+    return e;
+}
+
+void setEvents(Sorfile &trace, const KeyEventList &events)
+{
+    trace.setKeyEvents(events.size(), events, 0, 0, 0, 0, 0, 0);
+}
+
+} // namespace
+
+class TestKeyEvents : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addedEventGetsItsLossAndIsTheEndWithoutCandidates()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        trace.addEvent(0, 1000, 800, 990, 1010, 1200);
+        QCOMPARE(trace.eventCount(), 1);
+        QCOMPARE(trace.eventLoss(0), qint16(500));
+        QVERIFY(qAbs(trace.eventAttenuation(0) - 1000) <= 1); // 1 dB/km
+        QCOMPARE(trace.eventCode(0), QString("0D9999"));
+        QCOMPARE(trace.eventComment(0), QString("found by user"));
+        QCOMPARE(trace.keyEvents().first().technique, QString("OT"));
+        QCOMPARE(trace.eventMarker(4, 0), trace.eventTime(0));
+        QCOMPARE(trace.eventMarker(0, 0), trace.pointToTime(800));
+        QVERIFY(trace.isModified());
+
+        trace.restoreEvents(false);
+        QCOMPARE(trace.eventCount(), 0);
+        QVERIFY(trace.keyEvents().isEmpty());
+    }
+
+    void endOfFiberRuleWhenAdding()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        // A candidate beyond the new event keeps it an ordinary user event.
+        setEvents(trace, {eventAt(trace, 300, "0F9999")});
+        trace.setCandidateEvents({eventAt(trace, 1800, "0F9999")});
+        trace.addEvent(1, 1000, 800, 990, 1010, 1200);
+        QCOMPARE(trace.eventCode(1), QString("0A9999"));
+
+        // After an end of fibre the new event takes over the end.
+        setEvents(trace, {eventAt(trace, 300, "0F9999"), eventAt(trace, 600, "0E9999")});
+        trace.addEvent(2, 1000, 800, 990, 1010, 1200);
+        QCOMPARE(trace.eventCode(1), QString("0A9999"));
+        QCOMPARE(trace.eventCode(2), QString("0D9999"));
+    }
+
+    void cancelAfterEndOfFiberRestoresCountAndList()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        setEvents(trace, {eventAt(trace, 300, "0F9999"), eventAt(trace, 1000, "0F9999"), eventAt(trace, 1500, "0E9999")});
+        double x, l1, l2, r1, r2;
+        trace.editEvent(1, x, l1, l2, r1, r2);
+        trace.setEventEndOfFiber();
+        QCOMPARE(trace.eventCount(), 2);
+        QCOMPARE(trace.eventCode(1), QString("0D9999"));
+        trace.restoreEvents(true);
+        QCOMPARE(trace.eventCount(), 3);
+        QCOMPARE(trace.keyEvents().size(), 3);
+        QCOMPARE(trace.eventCode(1), QString("0F9999"));
+    }
+
+    void editingSharesSectionsWithTheNeighbours()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        setEvents(trace, {eventAt(trace, 500, "0F9999"), eventAt(trace, 1000, "0F9999"), eventAt(trace, 1500, "0F9999")});
+        double x, l1, l2, r1, r2;
+        QCOMPARE(trace.editEvent(1, x, l1, l2, r1, r2), 0);
+        QCOMPARE(trace.selectedEvent(), 1);
+        QCOMPARE(trace.eventLoss(1), qint16(500));
+        // The previous event's right section is now this event's left section, and so on.
+        QCOMPARE(trace.eventMarker(2, 0), trace.eventMarker(0, 1));
+        QCOMPARE(trace.eventMarker(3, 0), trace.eventMarker(1, 1));
+        QCOMPARE(trace.eventMarker(0, 2), trace.eventMarker(2, 1));
+        QCOMPARE(trace.eventMarker(1, 2), trace.eventMarker(3, 1));
+        QVERIFY(qAbs(trace.eventAttenuation(2) - 1000) <= 1);
+    }
+
+    void editClampsMarkersOutsideTheTrace()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        KeyEvent wild = eventAt(trace, 1000, "0F9999");
+        wild.markers[0] = -100000000;
+        wild.markers[3] = 2000000000;
+        setEvents(trace, {wild});
+        double x, l1, l2, r1, r2;
+        trace.editEvent(0, x, l1, l2, r1, r2);
+        QCOMPARE(l1, 0.0);
+        QCOMPARE(r2, 1999.0);
+        QVERIFY(x > 999.0 && x < 1001.0);
+    }
+
+    void freePositionsAndNeighbours()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        QVERIFY(trace.isFreeEventPosition(50));
+        setEvents(trace, {eventAt(trace, 500, "0F9999"), eventAt(trace, 1000, "0F9999")});
+        QVERIFY(!trace.isFreeEventPosition(504));
+        QVERIFY(trace.isFreeEventPosition(505.4));
+        double x, l1, l2, r1, r2;
+        trace.editEvent(0, x, l1, l2, r1, r2);
+        QVERIFY(trace.fitsBetweenNeighbours(100, 999));
+        QVERIFY(!trace.fitsBetweenNeighbours(100, 1001));
+        trace.editEvent(1, x, l1, l2, r1, r2);
+        QVERIFY(!trace.fitsBetweenNeighbours(499, 1900));
+        QVERIFY(trace.fitsBetweenNeighbours(501, 5000));
+    }
+
+    void deleting()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        trace.deleteEvent(0); // nothing to delete
+        QCOMPARE(trace.eventCount(), 0);
+
+        setEvents(trace, {eventAt(trace, 300, "0F9999"), eventAt(trace, 600, "0F9999"), eventAt(trace, 900, "0F9999"),
+                          eventAt(trace, 1200, "0E9999")});
+        trace.deleteEvent(7); // out of the list: count and list stay together
+        QCOMPARE(trace.eventCount(), 4);
+        trace.deleteEventsInRange(550, 950);
+        QCOMPARE(trace.eventCount(), 2);
+        QCOMPARE(trace.eventCode(1), QString("0E9999"));
+        trace.deleteEventsInRange(1500, 1900);
+        QCOMPARE(trace.eventCount(), 2);
+        trace.deleteEvent(0);
+        QCOMPARE(trace.eventCount(), 1);
+        QCOMPARE(trace.eventCode(0), QString("0E9999"));
+    }
+
+    void candidatesNearKeyEventsAreDropped()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        setEvents(trace, {eventAt(trace, 500, "0F9999")});
+        trace.setCandidateEvents({eventAt(trace, 480, "0F9999"), eventAt(trace, 479, "0F9999"),
+                                  eventAt(trace, 520, "0F9999"), eventAt(trace, 900, "0F9999")});
+        QCOMPARE(trace.candidateEvents().size(), 2);
+        QCOMPARE(trace.candidateEvents()[0].time, trace.pointToTime(479));
+    }
+
+    void endToEndLossSkipsTheLossOfTheEnd()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        KeyEvent a = eventAt(trace, 1000, "0F9999");
+        a.markers[0] = trace.pointToTime(0);
+        a.attenuation = 1000;  // 1 dB/km over 1000 m
+        a.loss = 500;
+        KeyEvent end = eventAt(trace, 2000, "0E9999");
+        end.markers[0] = trace.pointToTime(1000);
+        end.attenuation = 1000;
+        end.loss = 7000;       // not added
+        setEvents(trace, {a, end});
+        QCOMPARE(trace.computeEndToEndLoss(), 2500);
+        trace.updateEndToEndLoss();
+        QCOMPARE(trace.endToEndLoss(), 2500);
+    }
+
+    void fiberLengthMeasuresFromTheFirstEventAfterThePulse()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, 100); // round(100 / 10) = 10
+        QCOMPARE(trace.fiberLengthText(), QString("---"));
+        KeyEvent first = eventAt(trace, 0, "0F9999");
+        first.time = 10; // not beyond 10: measured from 0
+        setEvents(trace, {first, eventAt(trace, 1000, "0E9999")});
+        QCOMPARE(trace.fiberLengthText(), QString("1 km"));
+        first.time = trace.pointToTime(100);
+        setEvents(trace, {first, eventAt(trace, 1000, "0E9999")});
+        QCOMPARE(trace.fiberLengthText(), QString("0.9 km"));
+    }
+
+    void levelsAndFits()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        QCOMPARE(trace.levelAt(10), -5.010);
+        trace.setPixelsPerPoint(2.0);
+        QCOMPARE(trace.levelAt(10.5), -5.0105);
+        QCOMPARE(trace.levelAt(1999.5), 0.0);
+        double slope, intercept, attenuation;
+        QVERIFY(trace.fitLine(slope, intercept, attenuation, 100, 104));
+        QVERIFY(!trace.fitLine(slope, intercept, attenuation, 100, 103));
+        double ls, li, rs, ri, loss;
+        QVERIFY(trace.twoLineLoss(ls, li, rs, ri, loss, 1000, 800, 990, 1010, 1200));
+        QVERIFY(qAbs(loss - 0.5) < 1e-9);
+    }
+
+    void markerDefaultsFollowNeighbours()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        double leftStart = -1, rightEnd = -1;
+        // No events and no candidates: the whole trace.
+        QCOMPARE(trace.eventMarkerDefaults(1000, 990, 1010, leftStart, rightEnd), 0);
+        QCOMPARE(leftStart, 0.0);
+        QCOMPARE(rightEnd, 1990.0);
+
+        setEvents(trace, {eventAt(trace, 500, "0F9999"), eventAt(trace, 1500, "0F9999")});
+        QCOMPARE(trace.eventMarkerDefaults(1000, 990, 1010, leftStart, rightEnd), 1);
+        // Left start: the previous event's right section start; right end: the next one's left
+        // section end.
+        QCOMPARE(leftStart, qRound(trace.timeToPoint(trace.eventMarker(2, 0))) * 1.0);
+        QCOMPARE(rightEnd, qRound(trace.timeToPoint(trace.eventMarker(1, 1))) * 1.0);
+    }
+
+    void reflectiveEvents()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        TracePoints samples = trace.rawPoints();
+        for (int i = 1001; i < 1010; ++i)
+            samples[i] = 3000; // a reflection peak 2.5 dB above the line
+        trace.setSamples(samples);
+        setEvents(trace, {eventAt(trace, 1000, "0F9999")});
+        double x, l1, l2, r1, r2;
+        trace.editEvent(0, x, l1, l2, r1, r2);
+        QCOMPARE(trace.selectedEventReflectance(x), 0);
+        trace.setEventReflective(true);
+        QCOMPARE(trace.eventCode(0).left(1), QString("1"));
+        QVERIFY(trace.eventReflectance(0) < 0);
+        QCOMPARE(trace.eventReflectance(0), trace.selectedEventReflectance(x));
+        trace.setEventReflective(false);
+        QCOMPARE(trace.eventReflectance(0), 0);
+    }
+
+    void autosaveName()
+    {
+        Sorfile trace(nullptr, true);
+        trace.setInstrument(1, false, 0, false, 2, {});
+        MeasurementParameters mp;
+        mp.wavelengthIndex = 1;
+        mp.rangeIndex = 3; // 10 km
+        mp.pulseIndex = 3; // 100 ns
+        trace.setMeasurementParameters(mp);
+        trace.recalcAcquisition();
+        QCOMPARE(trace.autosaveName("OTDR", true, true, true, false, false), QString("OTDR1550NM10KM100NS"));
+        QCOMPARE(trace.autosaveName("X", false, false, false, true, true), QString("X0_4MLIVE"));
+    }
+
+    void accessorsOutsideTheList()
+    {
+        Sorfile trace(nullptr, false);
+        QCOMPARE(trace.eventTime(3), 0);
+        QCOMPARE(trace.eventMarker(5, 0), 0);
+        QCOMPARE(trace.eventCode(-1), QString());
+    }
+};
+
+QTEST_MAIN(TestKeyEvents)
+#include "tst_keyevents.moc"

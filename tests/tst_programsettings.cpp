@@ -1,0 +1,723 @@
+#include <QtTest>
+
+#include "document/HistoryList.h"
+#include "document/ProgramSettings.h"
+#include "document/SettingsFile.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempSettingsHome.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QSignalMapper>
+
+Q_DECLARE_METATYPE(SettingsValues)
+
+namespace
+{
+
+// --- byte images built by hand, independent of the code under test ------------------------------
+
+/// Little-endian settings.cf fields.
+class Image
+{
+public:
+    Image &raw(const QByteArray &bytes)
+    {
+        m_bytes.append(bytes);
+        return *this;
+    }
+    /// A text (already in Windows-1251 bytes) and its NUL.
+    Image &text(const QByteArray &cp1251)
+    {
+        m_bytes.append(cp1251).append('\0');
+        return *this;
+    }
+    Image &u8(int value)
+    {
+        m_bytes.append(char(value));
+        return *this;
+    }
+    Image &u16(int value)
+    {
+        m_bytes.append(char(value & 0xFF)).append(char((value >> 8) & 0xFF));
+        return *this;
+    }
+    Image &i32(qint32 value)
+    {
+        const quint32 v = quint32(value);
+        for (int shift = 0; shift < 32; shift += 8)
+            m_bytes.append(char((v >> shift) & 0xFF));
+        return *this;
+    }
+    Image &list(const QList<QByteArray> &texts)
+    {
+        u8(texts.size());
+        for (const QByteArray &t : texts)
+            text(t);
+        return *this;
+    }
+    QByteArray bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+/// Big-endian Qt data stream pieces.
+QByteArray be16(int value)
+{
+    return QByteArray(1, char((value >> 8) & 0xFF)) + char(value & 0xFF);
+}
+
+QByteArray be32(qint32 value)
+{
+    const quint32 v = quint32(value);
+    return QByteArray(1, char(v >> 24)) + char((v >> 16) & 0xFF) + char((v >> 8) & 0xFF) + char(v & 0xFF);
+}
+
+QByteArray streamString(const QString &text)
+{
+    QByteArray out = be32(text.size() * 2);
+    for (QChar c : text)
+        out += be16(c.unicode());
+    return out;
+}
+
+const QByteArray streamTag = streamString(QStringLiteral("Ver")) + be16(100);
+
+/// Fields 2 to 11 with values that differ from every default.
+Image baseFields(Image image = Image())
+{
+    return image.text("C:\\traces")
+        .text("D:\\prog")
+        .u8(5)
+        .u8(6)
+        .u8(2)
+        .i32(146700)
+        .u16(150)
+        .u16(45000)
+        .u16(5000)
+        .u16(790);
+}
+
+/// What baseFields reads to, with every other field at its default.
+SettingsValues baseValues()
+{
+    SettingsValues v;
+    v.setDefaults(SettingsValues::allDefaults, QStringLiteral("unused"));
+    v.lastDirectory = QStringLiteral("C:\\traces");
+    v.programFolder = QStringLiteral("D:\\prog");
+    v.lastRangeIndex = 5;
+    v.lastPulseIndex = 6;
+    v.lastAveragingIndex = 2;
+    v.groupIndex = 146700;
+    v.lossThreshold = 150;
+    v.reflectanceThreshold = 45000;
+    v.endOfFiberThreshold = 5000;
+    v.backscatterCoefficient = 790;
+    return v;
+}
+
+HistoryList historyOf(const QStringList &entries)
+{
+    return HistoryList::fromStored(entries);
+}
+
+void compareValues(const SettingsValues &actual, const SettingsValues &expected)
+{
+    QCOMPARE(actual.lastDirectory, expected.lastDirectory);
+    QCOMPARE(actual.programFolder, expected.programFolder);
+    QCOMPARE(actual.operatorName, expected.operatorName);
+    QCOMPARE(actual.lastWavelengthIndex, expected.lastWavelengthIndex);
+    QCOMPARE(actual.lastRangeIndex, expected.lastRangeIndex);
+    QCOMPARE(actual.lastPulseIndex, expected.lastPulseIndex);
+    QCOMPARE(actual.lastAveragingIndex, expected.lastAveragingIndex);
+    QCOMPARE(actual.lastResolutionIndex, expected.lastResolutionIndex);
+    QCOMPARE(actual.groupIndex, expected.groupIndex);
+    for (int slot = 0; slot < SettingsValues::waveGroupSlotCount; ++slot)
+        QCOMPARE(actual.waveGroupIndices[slot], expected.waveGroupIndices[slot]);
+    QCOMPARE(actual.lossThreshold, expected.lossThreshold);
+    QCOMPARE(actual.reflectanceThreshold, expected.reflectanceThreshold);
+    QCOMPARE(actual.endOfFiberThreshold, expected.endOfFiberThreshold);
+    QCOMPARE(actual.backscatterCoefficient, expected.backscatterCoefficient);
+    QCOMPARE(actual.defaultCalcMode, expected.defaultCalcMode);
+    for (int list = 0; list < SettingsValues::HistoryCount; ++list)
+        QCOMPARE(actual.histories[list].entries(), expected.histories[list].entries());
+    QCOMPARE(actual.recentFiles.entries(), expected.recentFiles.entries());
+    QVERIFY(actual == expected);
+}
+
+QString programFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+} // namespace
+
+class TestProgramSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstStartWritesTheDefaults()
+    {
+        TempSettingsHome home;
+        QVERIFY(home.isValid());
+        QVERIFY(!QFileInfo::exists(home.settingsFolder()));
+
+        ProgramSettings settings;
+        QVERIFY2(settings.startupProblems().isEmpty(), qPrintable(settings.startupProblems().join('\n')));
+        QCOMPARE(settings.settingsDir().absolutePath(), home.settingsFolder());
+
+        const QByteArray folder = programFolder().toLatin1();
+        QVERIFY2(QString::fromLatin1(folder) == programFolder(), "the build folder must be plain ASCII");
+        const QByteArray expected = "Ver107" + folder + '\0' + folder + '\0' +
+                                    QByteArray::fromHex("030300"           // range, pulse, averaging
+                                                        "8e3d0200"         // group index 146830
+                                                        "c800409cb80b2003" // 200, 40000, 3000, 800
+                                                        "2000"             // operator " "
+                                                        "0000000000"       // recent files, four histories
+                                                        "03"               // resolution
+                                                        "00"               // calculation mode
+                                                        "8e3d0200c03d02008e3d02008e3d02008e3d02008e3d0200"
+                                                        "00"); // wavelength
+        QCOMPARE(home.readSettingsFile("settings.cf"), expected);
+
+        const QByteArray expectedTemplate =
+            streamTag + streamString("OTDR") + char(0x01) + streamString(home.home());
+        QCOMPARE(home.readSettingsFile("template.cf"), expectedTemplate);
+        QVERIFY(!QFileInfo::exists(home.settingsFile("operators.cf")));
+
+        QCOMPARE(settings.lastDirectory(), programFolder());
+        QCOMPARE(settings.operatorName(), QString(" "));
+        QCOMPARE(settings.templateTitle(), QString("OTDR"));
+        QCOMPARE(settings.templateFlags().bits, quint8(0x01));
+        QCOMPARE(settings.autosaveFolder(), home.home());
+        QVERIFY(settings.operatorList().isEmpty());
+        QCOMPARE(settings.currentOperator(), -1);
+    }
+
+    void versionTag_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("version");
+        QTest::newRow("current") << QByteArray("Ver107C:\\") << 107;
+        QTest::newRow("old") << QByteArray("Ver099") << 99;
+        QTest::newRow("digits missing") << QByteArray("Verabc") << 0;
+        QTest::newRow("cut after the tag") << QByteArray("Ver") << 0;
+        QTest::newRow("tag is case-sensitive") << QByteArray("ver107") << int(SettingsFile::untagged);
+        QTest::newRow("too short") << QByteArray("Ve") << int(SettingsFile::untagged);
+        QTest::newRow("empty") << QByteArray() << int(SettingsFile::untagged);
+        QTest::newRow("taken as a byte") << QByteArray("Ver356") << 100;
+    }
+    void versionTag()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, version);
+        QCOMPARE(SettingsFile::version(bytes), version);
+    }
+
+    void readsEveryVersion_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<SettingsValues>("expected");
+
+        // Bytes that a version does not hold follow each image, to show that they are not read.
+        const QByteArray junk("\x02x\0y\0\x07\x07", 8);
+
+        SettingsValues v = baseValues();
+        QTest::newRow("untagged") << baseFields().raw("Ann").raw(junk).bytes() << v;
+
+        v.operatorName = "Ann";
+        const Image v100 = baseFields(Image().raw("Ver100")).text("Ann");
+        QTest::newRow("100") << Image(v100).raw(junk).bytes() << v;
+        QTest::newRow("not digits: version 0")
+            << baseFields(Image().raw("Verabc")).text("Ann").raw(junk).bytes() << v;
+
+        v.recentFiles = historyOf({"C:\\a.sor", "C:\\b.sor"});
+        const auto withSlots = [&](const QByteArray &version) {
+            return baseFields(Image().raw(version))
+                .text("Ann")
+                .text("C:\\a.sor")
+                .text(" ")
+                .text("C:\\b.sor")
+                .text(" ")
+                .text(" ");
+        };
+        QTest::newRow("101: five slots, blanks dropped") << withSlots("Ver101").raw(junk).bytes() << v;
+
+        const auto histories = [](Image image) {
+            return image.list({"K1", "K2"}).list({"F1"}).list({}).list({"T1"});
+        };
+        v.histories[SettingsValues::CableIds] = historyOf({"K1", "K2"});
+        v.histories[SettingsValues::FiberIds] = historyOf({"F1"});
+        v.histories[SettingsValues::TerminatingLocations] = historyOf({"T1"});
+        QTest::newRow("102: histories, resolution stays 3")
+            << histories(withSlots("Ver102")).raw(junk).bytes() << v;
+
+        v.lastResolutionIndex = 7;
+        QTest::newRow("103: resolution") << histories(withSlots("Ver103")).u8(7).raw(junk).bytes() << v;
+
+        const auto counted = [&](const QByteArray &version) {
+            return histories(baseFields(Image().raw(version)).text("Ann").list({"C:\\a.sor", "C:\\b.sor"}))
+                .u8(7);
+        };
+        QTest::newRow("104: counted recent files") << counted("Ver104").raw(junk).bytes() << v;
+
+        v.defaultCalcMode = 2;
+        QTest::newRow("105: calculation mode") << counted("Ver105").u8(2).raw(junk).bytes() << v;
+
+        // Stored slot order [0], [1], [5], [4], [2], [3]; slot i holds 146801 + i.
+        const auto waves = [&](const QByteArray &version) {
+            return counted(version).u8(2).i32(146801).i32(146802).i32(146806).i32(146805).i32(146803).i32(
+                146804);
+        };
+        v.waveGroupIndices = {146801, 146802, 146803, 146804, 146805, 146806};
+        QTest::newRow("106: wave group indices") << waves("Ver106").raw(junk).bytes() << v;
+
+        v.lastWavelengthIndex = 1;
+        QTest::newRow("107: wavelength") << waves("Ver107").u8(1).bytes() << v;
+        QTest::newRow("newer than 107") << waves("Ver231").u8(1).raw(junk).bytes() << v;
+
+        // Cut inside the second text of the fibre history: lists keep the texts found, numbers
+        // past the end read as 0, and version 107 sets no defaults.
+        SettingsValues cut = baseValues();
+        cut.operatorName = "Ann";
+        cut.recentFiles = historyOf({"C:\\a.sor"});
+        cut.histories[SettingsValues::CableIds] = historyOf({"K1", "K2"});
+        cut.histories[SettingsValues::FiberIds] = historyOf({"F1"});
+        cut.lastResolutionIndex = 0;
+        cut.waveGroupIndices = {0, 0, 0, 0, 0, 0};
+        QTest::newRow("107 cut short") << baseFields(Image().raw("Ver107"))
+                                              .text("Ann")
+                                              .list({"C:\\a.sor"})
+                                              .list({"K1", "K2"})
+                                              .u8(2)
+                                              .text("F1")
+                                              .raw("F2")
+                                              .bytes()
+                                       << cut;
+
+        // Lists from a file hold at most the ten newest entries.
+        QList<QByteArray> twelve;
+        QStringList lastTen;
+        for (int i = 1; i <= 12; ++i) {
+            twelve << QByteArray("p") + QByteArray::number(i);
+            if (i > 2)
+                lastTen << QStringLiteral("p%1").arg(i);
+        }
+        SettingsValues capped = baseValues();
+        capped.operatorName = "Ann";
+        capped.recentFiles = historyOf(lastTen);
+        capped.histories[SettingsValues::CableIds] = historyOf(lastTen);
+        capped.lastResolutionIndex = 4;
+        QTest::newRow("twelve entries capped at ten") << baseFields(Image().raw("Ver104"))
+                                                             .text("Ann")
+                                                             .list(twelve)
+                                                             .list(twelve)
+                                                             .list({})
+                                                             .list({})
+                                                             .list({})
+                                                             .u8(4)
+                                                             .bytes()
+                                                      << capped;
+    }
+    void readsEveryVersion()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(SettingsValues, expected);
+        compareValues(SettingsFile::parse(bytes, QStringLiteral("unused")), expected);
+    }
+
+    void versionDefaultsFallThrough_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<SettingsValues>("expected");
+
+        // Every field away from its default.
+        SettingsValues v = baseValues();
+        v.operatorName = "Ann";
+        v.lastWavelengthIndex = 1;
+        v.lastResolutionIndex = 7;
+        v.defaultCalcMode = 2;
+        v.waveGroupIndices = {1, 2, 3, 4, 5, 6};
+        v.recentFiles = historyOf({"r"});
+        for (HistoryList &history : v.histories)
+            history = historyOf({"h"});
+        QTest::newRow("107 keeps all") << 107 << v;
+        v.lastWavelengthIndex = 0;
+        QTest::newRow("106") << 106 << v;
+        v.waveGroupIndices = SettingsValues::defaultWaveGroupIndices();
+        QTest::newRow("105") << 105 << v;
+        v.defaultCalcMode = 0;
+        QTest::newRow("104") << 104 << v;
+        QTest::newRow("101 keeps the lists") << 101 << v;
+        v.recentFiles.clear();
+        for (HistoryList &history : v.histories)
+            history.clear();
+        QTest::newRow("100") << 100 << v;
+        v.operatorName = " ";
+        QTest::newRow("99") << 99 << v;
+        SettingsValues all;
+        all.lastDirectory = all.programFolder = "now";
+        QTest::newRow("all") << int(SettingsValues::allDefaults) << all;
+    }
+    void versionDefaultsFallThrough()
+    {
+        QFETCH(int, version);
+        QFETCH(SettingsValues, expected);
+        SettingsValues v = baseValues();
+        v.operatorName = "Ann";
+        v.lastWavelengthIndex = 1;
+        v.lastResolutionIndex = 7;
+        v.defaultCalcMode = 2;
+        v.waveGroupIndices = {1, 2, 3, 4, 5, 6};
+        v.recentFiles = historyOf({"r"});
+        for (HistoryList &history : v.histories)
+            history = historyOf({"h"});
+        v.setDefaults(version, "now");
+        compareValues(v, expected);
+    }
+
+    void codecRoundTripsEveryField()
+    {
+        SettingsValues v = baseValues();
+        v.operatorName = QString::fromUtf8("Пётр Иванов");
+        v.lastWavelengthIndex = 2;
+        v.lastResolutionIndex = 9;
+        v.defaultCalcMode = 3;
+        v.waveGroupIndices = {1, -2, 3, 4, 5, 2147483647};
+        v.recentFiles = historyOf({"/data/трасса.sor", "/data/b.sor"});
+        for (int list = 0; list < SettingsValues::HistoryCount; ++list)
+            v.histories[list] = historyOf({QStringLiteral("h%1").arg(list), "x"});
+        const QByteArray bytes = SettingsFile::encode(v);
+        QVERIFY(bytes.startsWith("Ver107C:\\traces"));
+        compareValues(SettingsFile::parse(bytes, QString()), v);
+    }
+
+    void oldFileOnDiskIsReadAndSavedAsCurrent()
+    {
+        TempSettingsHome home;
+        const QByteArray v104 = baseFields(Image().raw("Ver104"))
+                                    .text("Ann")
+                                    .list({"/x/a.sor"})
+                                    .list({"K1"})
+                                    .list({})
+                                    .list({})
+                                    .list({"T1"})
+                                    .u8(7)
+                                    .bytes();
+        QVERIFY(home.writeSettingsFile("settings.cf", v104));
+        QVERIFY(home.writeSettingsFile("template.cf", streamTag + streamString("Site") + char(0x3f) +
+                                                          streamString("/auto")));
+        QVERIFY(home.writeSettingsFile("operators.cf", streamTag + be32(1) + be32(2) + streamString("Ann") +
+                                                           streamString("Bob")));
+
+        ProgramSettings settings;
+        QVERIFY(settings.startupProblems().isEmpty());
+        QCOMPARE(settings.lastDirectory(), QString("C:\\traces"));
+        QCOMPARE(settings.recentFiles(), QStringList{"/x/a.sor"});
+        QCOMPARE(settings.history(SettingsValues::CableIds), QStringList{"K1"});
+        QCOMPARE(settings.history(SettingsValues::TerminatingLocations), QStringList{"T1"});
+        QCOMPARE(settings.lastResolutionIndex(), quint8(7));
+        QCOMPARE(settings.defaultCalcMode(), quint8(0));
+        QCOMPARE(settings.waveGroupIndices(), SettingsValues::defaultWaveGroupIndices());
+        QCOMPARE(settings.lastWavelengthIndex(), quint8(0));
+        QCOMPARE(settings.templateTitle(), QString("Site"));
+        QCOMPARE(settings.templateFlags().bits, quint8(0x3f));
+        QCOMPARE(settings.autosaveFolder(), QString("/auto"));
+        QCOMPARE(settings.operatorList(), (QStringList{"Ann", "Bob"}));
+        QCOMPARE(settings.currentOperator(), 1);
+        // Reading changes no file.
+        QCOMPARE(home.readSettingsFile("settings.cf"), v104);
+
+        settings.setDefaultCalcMode(2);
+        QVERIFY(settings.save().ok);
+        const QByteArray saved = home.readSettingsFile("settings.cf");
+        QVERIFY(saved.startsWith("Ver107C:\\traces"));
+        const SettingsValues reread = SettingsFile::parse(saved, QString());
+        QCOMPARE(reread.defaultCalcMode, quint8(2));
+        QCOMPARE(reread.histories[SettingsValues::TerminatingLocations].entries(), QStringList{"T1"});
+        QCOMPARE(reread.lastResolutionIndex, quint8(7));
+    }
+
+    void historyRules_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("after");
+
+        QStringList ten;
+        for (int i = 1; i <= 10; ++i)
+            ten << QStringLiteral("c%1").arg(i);
+        const QStringList abc{"a", "b", "c"};
+
+        QTest::newRow("empty text") << abc << QString() << abc;
+        QTest::newRow("single blank") << abc << QString(" ") << abc;
+        QTest::newRow("duplicate keeps the order") << abc << QString("a") << abc;
+        QTest::newRow("case counts") << abc << QString("A") << QStringList{"a", "b", "c", "A"};
+        QTest::newRow("two blanks are a text") << abc << QString("  ") << QStringList{"a", "b", "c", "  "};
+        QTest::newRow("tenth entry") << QStringList(ten.mid(1)) << QString("c11")
+                                     << (QStringList(ten.mid(1)) << "c11");
+        QTest::newRow("eleventh drops the oldest")
+            << ten << QString("c11") << (QStringList(ten.mid(1)) << "c11");
+        QTest::newRow("duplicate in a full list") << ten << QString("c5") << ten;
+    }
+    void historyRules()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, text);
+        QFETCH(QStringList, after);
+
+        TempSettingsHome home;
+        ProgramSettings settings;
+        for (const QString &entry : before) {
+            settings.addHistoryEntries(entry, QString(), QString(), entry);
+            settings.appendRecentFile(entry);
+        }
+        settings.addHistoryEntries(text, "fibre", QString(" "), text);
+        settings.appendRecentFile(text);
+
+        QCOMPARE(settings.history(SettingsValues::CableIds), after);
+        QCOMPARE(settings.history(SettingsValues::TerminatingLocations), after);
+        QCOMPARE(settings.history(SettingsValues::FiberIds), QStringList{"fibre"});
+        QVERIFY(settings.history(SettingsValues::OriginatingLocations).isEmpty());
+        QCOMPARE(settings.recentFiles(), after);
+    }
+
+    void recentFilesMenuAndHistoryCombos()
+    {
+        TempSettingsHome home;
+        ProgramSettings settings;
+        QMenu menu;
+        QSignalMapper mapper;
+        settings.fillRecentFilesMenu(&menu, &mapper);
+        QVERIFY(!menu.isEnabled());
+        QVERIFY(menu.actions().isEmpty());
+
+        settings.addRecentFile("/t/R&D.sor", &menu, &mapper);
+        settings.addRecentFile("/t/b.sor", &menu, &mapper);
+        QVERIFY(menu.isEnabled());
+        QCOMPARE(menu.actions().size(), 2);
+        QCOMPARE(menu.actions().at(0)->text(), QString("/t/R&&D.sor"));
+        QCOMPARE(menu.actions().at(1)->text(), QString("/t/b.sor"));
+
+        QSignalSpy mapped(&mapper, &QSignalMapper::mappedInt);
+        menu.actions().at(1)->trigger();
+        QCOMPARE(mapped.size(), 1);
+        QCOMPARE(settings.recentFile(mapped.at(0).at(0).toInt()), QString("/t/b.sor"));
+        QCOMPARE(settings.recentFile(2), QString());
+        QCOMPARE(settings.recentFile(-1), QString());
+
+        settings.addHistoryEntries("K", "F", "O", "T");
+        QComboBox cable, fibre, terminating;
+        cable.addItem("typed");
+        settings.fillHistoryCombos(&cable, &fibre, nullptr, &terminating);
+        QCOMPARE(cable.count(), 2);
+        QCOMPARE(cable.itemText(1), QString("K"));
+        QCOMPARE(fibre.itemText(0), QString("F"));
+        QCOMPARE(terminating.itemText(0), QString("T"));
+    }
+
+    void settersKeepTheirRules()
+    {
+        TempSettingsHome home;
+        ProgramSettings settings;
+        settings.setOperatorName("Ann");
+        settings.setOperatorName(" ");
+        settings.setOperatorName(QString());
+        QCOMPARE(settings.operatorName(), QString("Ann"));
+
+        MeasurementParameters p;
+        p.wavelengthIndex = 1;
+        p.rangeIndex = 2;
+        p.pulseIndex = 3;
+        p.resolutionIndex = 4;
+        p.averagingIndex = 5;
+        settings.setLastMeasurementChoices(p);
+        QCOMPARE(settings.lastWavelengthIndex(), quint8(1));
+        QCOMPARE(settings.lastRangeIndex(), quint8(2));
+        QCOMPARE(settings.lastPulseIndex(), quint8(3));
+        QCOMPARE(settings.lastResolutionIndex(), quint8(4));
+        QCOMPARE(settings.lastAveragingIndex(), quint8(5));
+
+        settings.setWaveGroupIndex(1, 146900);
+        settings.setWaveGroupIndex(6, 1);
+        settings.setWaveGroupIndex(-1, 1);
+        QCOMPARE(settings.waveGroupIndices()[1], 146900);
+        QCOMPARE(settings.waveGroupIndices()[0], SettingsValues::defaultGroupIndex);
+    }
+
+    void templateRoundTrip()
+    {
+        TempSettingsHome home;
+        QVERIFY(home.writeSettingsFile("template.cf", streamTag + streamString("a:b?c") + char(0xC1) +
+                                                          streamString("/auto")));
+        {
+            ProgramSettings settings;
+            QCOMPARE(settings.templateTitle(), QString("a_b_c"));
+            QCOMPARE(settings.templateFlags().bits, quint8(0xC1));
+            QVERIFY(settings.setTemplate("Line 7", true, false, true, false, false, false, "/other").ok);
+            QCOMPARE(settings.templateFlags().bits, quint8(0xE2)); // bits 6 and 7 kept
+        }
+        QCOMPARE(home.readSettingsFile("template.cf"),
+                 streamTag + streamString("Line 7") + char(0xE2) + streamString("/other"));
+        ProgramSettings again;
+        QCOMPARE(again.templateTitle(), QString("Line 7"));
+        QCOMPARE(again.templateFlags().bits, quint8(0xE2));
+        QCOMPARE(again.autosaveFolder(), QString("/other"));
+
+        // From a new template, autosave plus the range gives 0x22.
+        TempSettingsHome fresh;
+        ProgramSettings settings;
+        settings.setTemplate("T", true, false, true, false, false, false, "/f");
+        QCOMPARE(settings.templateFlags().bits, quint8(0x22));
+    }
+
+    void damagedTemplateFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("no tag") << QByteArray("garbage") << "OTDR" << 0x01 << true;
+        QTest::newRow("empty") << QByteArray() << "OTDR" << 0x01 << true;
+        QTest::newRow("cut after the title") << streamTag + streamString("Keep") << "Keep" << 0x01 << false;
+        QTest::newRow("cut inside the folder")
+            << streamTag + streamString("Keep") + char(0x30) + be32(40) + QByteArray("\0/", 2) << "Keep"
+            << 0x30 << false;
+        QTest::newRow("odd string length") << streamTag + be32(3) + "abc"
+                                           << "OTDR" << 0x01 << false;
+    }
+    void damagedTemplateFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, title);
+        QFETCH(int, flags);
+        QFETCH(bool, rewritten);
+
+        TempSettingsHome home;
+        QVERIFY(home.writeSettingsFile("template.cf", bytes));
+        ProgramSettings settings;
+        QCOMPARE(settings.templateTitle(), title);
+        QCOMPARE(settings.templateFlags().bits, quint8(flags));
+        QCOMPARE(settings.autosaveFolder(), home.home()); // the default folder where none was read
+        const QByteArray now = home.readSettingsFile("template.cf");
+        if (rewritten)
+            QCOMPARE(now, streamTag + streamString("OTDR") + char(0x01) + streamString(home.home()));
+        else
+            QCOMPARE(now, bytes);
+    }
+
+    void operatorsRoundTrip()
+    {
+        TempSettingsHome home;
+        {
+            ProgramSettings settings;
+            QVERIFY(settings.setOperators(1, {"Ann", QString::fromUtf8("Борис")}).ok);
+        }
+        QCOMPARE(home.readSettingsFile("operators.cf"), streamTag + be32(1) + be32(2) + streamString("Ann") +
+                                                            streamString(QString::fromUtf8("Борис")));
+        ProgramSettings settings;
+        QCOMPARE(settings.operatorList(), (QStringList{"Ann", QString::fromUtf8("Борис")}));
+        QCOMPARE(settings.currentOperator(), 1);
+
+        settings.setOperators(2, {"Ann", "Bob"});
+        QCOMPARE(settings.currentOperator(), -1);
+    }
+
+    void damagedOperatorFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("current");
+        const QByteArray two = streamString("Ann") + streamString("Bob");
+        QTest::newRow("index past the list")
+            << streamTag + be32(2) + be32(2) + two << QStringList{"Ann", "Bob"} << -1;
+        QTest::newRow("negative index")
+            << streamTag + be32(-5) + be32(2) + two << QStringList{"Ann", "Bob"} << -1;
+        QTest::newRow("huge count, short file")
+            << streamTag + be32(0) + be32(0x7fffffff) + two << QStringList{"Ann", "Bob"} << 0;
+        QTest::newRow("negative count") << streamTag + be32(0) + be32(-1) + two << QStringList() << -1;
+        QTest::newRow("cut inside a name")
+            << streamTag + be32(0) + be32(2) + streamString("Ann") + be32(6) + QByteArray("\0B", 2)
+            << QStringList{"Ann"} << 0;
+        QTest::newRow("no tag") << QByteArray("xyz") + be32(0) + be32(1) + streamString("Ann")
+                                << QStringList() << -1;
+    }
+    void damagedOperatorFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, names);
+        QFETCH(int, current);
+
+        TempSettingsHome home;
+        QVERIFY(home.writeSettingsFile("operators.cf", bytes));
+        ProgramSettings settings;
+        QCOMPARE(settings.operatorList(), names);
+        QCOMPARE(settings.currentOperator(), current);
+        QCOMPARE(home.readSettingsFile("operators.cf"), bytes);
+    }
+
+    void failedWritesAreReported()
+    {
+        // A plain file where the settings folder should be: nothing can be written.
+        TempSettingsHome home;
+        QFile blocker(home.settingsFolder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.write("not a folder");
+        blocker.close();
+
+        ProgramSettings settings;
+        QCOMPARE(settings.startupProblems().size(), 2); // settings.cf and template.cf
+        QCOMPARE(settings.groupIndex(), SettingsValues::defaultGroupIndex);
+        const ProgramSettings::WriteResult result = settings.save();
+        QVERIFY(!result.ok);
+        QVERIFY(result.message.contains(QDir::toNativeSeparators(home.settingsFolder())));
+        QVERIFY(!settings.setOperators(0, {"Ann"}).ok);
+        QCOMPARE(settings.operatorList(), QStringList{"Ann"}); // kept in memory
+
+        ScriptedDialogs dialogs;
+        ProgramSettings::reportWriteFailure(ProgramSettings::WriteResult());
+        QCOMPARE(dialogs.shown.size(), 0);
+        ProgramSettings::reportWriteFailure(result);
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown.at(0).title, QString("Error"));
+        QCOMPARE(dialogs.shown.at(0).text, result.message);
+    }
+
+    void failedWriteLeavesTheOldFile()
+    {
+        // The target is a folder with content: the commit fails and the folder stays as it was.
+        TempSettingsHome home;
+        QVERIFY(QDir().mkpath(home.settingsFile("template.cf")));
+        QFile inner(QDir(home.settingsFile("template.cf")).filePath("inside"));
+        QVERIFY(inner.open(QIODevice::WriteOnly));
+        inner.close();
+
+        ProgramSettings settings;
+        QCOMPARE(settings.startupProblems().size(), 1); // template.cf could not be read
+        QCOMPARE(settings.templateTitle(), QString("OTDR"));
+        const ProgramSettings::WriteResult result =
+            settings.setTemplate("T", true, true, true, true, true, true, "/f");
+        QVERIFY(!result.ok);
+        QVERIFY(result.message.contains("template.cf"));
+        QVERIFY(QFileInfo(home.settingsFile("template.cf")).isDir());
+        QVERIFY(inner.exists());
+        // No temporary file left behind.
+        QCOMPARE(QDir(home.settingsFolder()).entryList(QDir::Files), QStringList{"settings.cf"});
+    }
+
+    void unreadableSettingsFileGivesTheDefaults()
+    {
+        TempSettingsHome home;
+        QVERIFY(QDir().mkpath(home.settingsFile("settings.cf")));
+        ProgramSettings settings;
+        QCOMPARE(settings.startupProblems().size(), 1);
+        QVERIFY(settings.startupProblems().at(0).contains("settings.cf"));
+        QCOMPARE(settings.groupIndex(), SettingsValues::defaultGroupIndex);
+        QCOMPARE(settings.lastDirectory(), programFolder());
+    }
+};
+
+QTEST_MAIN(TestProgramSettings)
+#include "tst_programsettings.moc"

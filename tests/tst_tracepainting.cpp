@@ -1,0 +1,486 @@
+#include <QtTest>
+
+#include "app/ResourceBundle.h"
+#include "document/Sorfile.h"
+#include "document/TraceColumns.h"
+#include "document/TraceUnits.h"
+#include "document/myutils.h"
+#include "support/TestPaths.h"
+
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QTextStream>
+
+#include <cmath>
+
+namespace
+{
+
+const QColor traceColour(255, 0, 0);
+
+/// A trace of n points; level(i) gives each sample in 0.001 dB.
+void fillTrace(Sorfile &trace, int n, const std::function<int(int)> &level)
+{
+    SorFxdParams fxd = trace.fxdParams();
+    fxd.dataSpacing = 50000; // about 0.1 m per point at a group index of 1.5
+    fxd.groupIndex = 150000;
+    fxd.pulseWidth = 100;
+    trace.setFxdParams(fxd);
+    TracePoints samples(n);
+    for (int i = 0; i < n; ++i)
+        samples[i] = quint16(level(i));
+    trace.setSamples(samples);
+    trace.setColor(traceColour);
+}
+
+QImage whiteImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    return image;
+}
+
+/// The trace colour as drawn (alpha 191 over white): strong red, weak green and blue.
+bool isTracePixel(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qGreen(pixel) < 150 && qBlue(pixel) < 150;
+}
+
+bool isDark(QRgb pixel)
+{
+    return qGray(pixel) < 128;
+}
+
+KeyEvent eventAt(const Sorfile &trace, int point, const QString &code, qint16 loss, quint16 attenuation)
+{
+    KeyEvent event;
+    event.time = trace.pointToTime(point);
+    event.code = code;
+    event.loss = loss;
+    event.attenuation = attenuation;
+    for (qint32 &marker : event.markers)
+        marker = event.time;
+    return event;
+}
+
+/// Columns (x) in which some pixel between rows top and bottom is dark.
+QList<int> darkColumns(const QImage &image, int top, int bottom)
+{
+    QList<int> columns;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = top; y <= bottom; ++y) {
+            if (isDark(image.pixel(x, y))) {
+                columns << x;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+QList<int> darkRows(const QImage &image, int left, int right)
+{
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        int dark = 0;
+        for (int x = left; x <= right; ++x)
+            dark += isDark(image.pixel(x, y)) ? 1 : 0;
+        if (dark > (right - left) / 4)
+            rows << y;
+    }
+    return rows;
+}
+
+void savePicture(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("OVIX_PICTURES");
+    if (!folder.isEmpty())
+        image.save(QDir(folder).filePath(name));
+}
+
+/// A corpus trace rebuilt from the text dumps beside its .sor file (levels per point and the
+/// event list), for a picture of real data.
+bool traceFromDump(Sorfile &trace, const QString &levelsPath, const QString &dumpPath)
+{
+    QFile levels(levelsPath);
+    QFile dump(dumpPath);
+    if (!levels.open(QIODevice::ReadOnly | QIODevice::Text) || !dump.open(QIODevice::ReadOnly))
+        return false;
+    SorFxdParams fxd;
+    fxd.dataSpacing = 100000; // 1 ns per point
+    fxd.groupIndex = 146750;
+    fxd.pulseWidth = 30;
+    trace.setFxdParams(fxd);
+    TracePoints samples;
+    QTextStream in(&levels);
+    while (!in.atEnd()) {
+        const QStringList fields = in.readLine().split('\t');
+        if (fields.size() == 2) // km, then dB above the lowest level that the samples can hold
+            samples << quint16(qBound(0, 65535 - int(std::round(fields[1].toDouble() * 1000)), 65535));
+    }
+    trace.setSamples(samples);
+
+    const QJsonObject events = QJsonDocument::fromJson(dump.readAll()).object().value("KeyEvents").toObject();
+    KeyEventList list;
+    const int count = events.value("num events").toInt();
+    for (int i = 1; i <= count; ++i) {
+        const QJsonObject e = events.value(QStringLiteral("event %1").arg(i)).toObject();
+        KeyEvent event;
+        const double point = e.value("distance").toString().toDouble() * 1000.0 / trace.pointToDistance(1.0);
+        event.time = trace.pointToTime(point);
+        event.code = e.value("type").toString().left(6);
+        event.loss = qint16(std::round(e.value("splice loss").toString().toDouble() * 1000));
+        event.reflectance = qint32(std::round(e.value("refl loss").toString().toDouble() * 1000));
+        event.attenuation = quint16(qint16(std::round(e.value("slope").toString().toDouble() * 1000)));
+        list << event;
+    }
+    trace.setKeyEvents(list.size(), list, 576, 0, 0, 0, 0, 25);
+    trace.setColor(traceColour);
+    return samples.size() > 1000;
+}
+
+} // namespace
+
+class TestTracePainting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ResourceBundle::registerAll(); }
+
+    void traceStaysInsideThePlot_data()
+    {
+        QTest::addColumn<double>("zoomX");
+        QTest::addColumn<int>("scrollX");
+        QTest::addColumn<double>("zoomY");
+        QTest::addColumn<int>("scrollY");
+        QTest::newRow("whole trace") << 1.0 << 0 << 1.0 << 0;
+        QTest::newRow("zoomed and scrolled") << 8.0 << 2500 << 3.0 << 400;
+        QTest::newRow("a few pixels per point") << 200.0 << 70000 << 1.0 << 0;
+    }
+
+    void traceStaysInsideThePlot()
+    {
+        QFETCH(double, zoomX);
+        QFETCH(int, scrollX);
+        QFETCH(double, zoomY);
+        QFETCH(int, scrollY);
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, 20000, [](int i) { return 1000 + i + (i % 7) * 300; });
+        const int W = 800, H = 500;
+        QImage image = whiteImage(W, H);
+        trace.drawPlot(&image, H, W, zoomX, scrollX, zoomY, scrollY, true, -1, -1, 0, 0, false);
+
+        const QRect plot(30, 20, W - 30, H - 50);
+        int outside = 0;
+        QVector<int> perColumn(W);
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                if (!isTracePixel(image.pixel(x, y)))
+                    continue;
+                if (!plot.contains(x, y))
+                    ++outside;
+                ++perColumn[x];
+            }
+        }
+        QCOMPARE(outside, 0);
+        int emptyColumns = 0;
+        for (int x = plot.left(); x <= plot.right(); ++x)
+            emptyColumns += perColumn[x] == 0 ? 1 : 0;
+        // Zoomed in vertically, some strokes leave the plot, and the dotted grid covers some pixels.
+        QVERIFY2(emptyColumns < plot.width() / 10, qPrintable(QString::number(emptyColumns)));
+        QCOMPARE(trace.pixelsPerPoint(), (W - 30) * zoomX / 20000);
+    }
+
+    void flatTraceUsesTheFallbackRange()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, 3000, [](int) { return 5000; });
+        const int W = 600, H = 500;
+        QImage image = whiteImage(W, H);
+        trace.drawPlot(&image, H, W, 1.0, 0, 1.0, 0, false, -1, -1, 0, 0, false);
+        // 5 dB on a 0..20 dB axis 450 px high: 20 + round(5 x 22.5) = 133.
+        QList<int> rows;
+        for (int y = 0; y < H; ++y) {
+            if (isTracePixel(image.pixel(300, y)))
+                rows << y;
+        }
+        QCOMPARE(rows, QList<int>{133});
+        for (int x = 30; x < W; ++x)
+            QVERIFY(isTracePixel(image.pixel(x, 133)));
+    }
+
+    void smallAreaPaintsNothing()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, 1000, [](int i) { return 1000 + 10 * i; });
+        for (const QSize size : {QSize(61, 300), QSize(300, 81)}) {
+            QImage image = whiteImage(size.width(), size.height());
+            trace.drawPlot(&image, size.height(), size.width(), 1.0, 0, 1.0, 0, true, -1, -1, 0, 0, true);
+            QCOMPARE(image, whiteImage(size.width(), size.height()));
+        }
+    }
+
+    void furtherTraceUsesTheReferenceRange()
+    {
+        // A trace at 2..4 dB drawn against a reference range of 0..40 dB, at half the scale.
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, 1000, [](int i) { return 2000 + 2 * i; });
+        const int W = 830, H = 450;
+        QImage image = whiteImage(W, H);
+        QPainter painter(&image);
+        double pixelsPerPoint = 0;
+        trace.paint(painter, H, W, 1.0, 0, 1.0, 0, pixelsPerPoint, true, -1, 0.5, 0.0, 40.0, true);
+        painter.end();
+        QCOMPARE(pixelsPerPoint, 0.4);
+        // Only the curve: no grid, no events; it spans 400 columns and 5% of the height.
+        QList<int> columns;
+        for (int x = 0; x < W; ++x) {
+            for (int y = 0; y < H; ++y) {
+                if (isTracePixel(image.pixel(x, y))) {
+                    columns << x;
+                    break;
+                }
+            }
+        }
+        QCOMPARE(columns.first(), 30);
+        QCOMPARE(columns.last(), 30 + 399); // the last point, 999, lies in column int(0.4 x 999)
+        QCOMPARE(columns.size(), 400);
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                if (isDark(image.pixel(x, y)) || isTracePixel(image.pixel(x, y)))
+                    QVERIFY(y >= 20 + 20 && y <= 20 + 40);
+            }
+        }
+    }
+
+    void distanceGridLines_data()
+    {
+        QTest::addColumn<double>("traceMetres");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<int>("scroll");
+        QTest::addColumn<double>("spacing");
+        // 100 km over 970 px: 10 km steps, 97 px apart. 3 km: 500 m steps, 161.7 px apart.
+        QTest::newRow("long trace") << 100000.0 << 1.0 << 0 << 97.0;
+        QTest::newRow("short trace") << 3000.0 << 1.0 << 0 << 500.0 / (3000.0 / 970);
+        QTest::newRow("long trace zoomed and scrolled") << 100000.0 << 10.0 << 5000 << 97.0;
+    }
+
+    void distanceGridLines()
+    {
+        QFETCH(double, traceMetres);
+        QFETCH(double, zoom);
+        QFETCH(int, scroll);
+        QFETCH(double, spacing);
+        Sorfile trace(nullptr, false);
+        const int W = 1000, H = 400;
+        QImage image = whiteImage(W, H);
+        QPainter painter(&image);
+        trace.drawDistanceGrid(painter, W, H, zoom, scroll, true, traceMetres);
+        painter.end();
+
+        QList<int> expected;
+        for (int k = 0;; ++k) {
+            const double x = 30 - scroll + k * spacing;
+            if (x >= W - 0.5)
+                break;
+            if (x >= 30)
+                expected << int(std::floor(x + 0.5));
+        }
+        // The dotted lines, between the top margin and the labels.
+        const QList<int> found = darkColumns(image, 30, H - 40);
+        if (scroll == 0)
+            QCOMPARE(found.first(), 30);
+        QCOMPARE(found.size(), expected.size() + (scroll == 0 ? 0 : 1)); // + the axis line
+        for (int x : expected) {
+            const bool near = found.contains(x) || found.contains(x - 1) || found.contains(x + 1);
+            QVERIFY2(near, qPrintable(QString::number(x)));
+        }
+    }
+
+    void distanceGridWithoutAScaleDrawsOnlyTheAxis_data()
+    {
+        QTest::addColumn<double>("traceMetres");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("zero length") << 0.0 << 1.0;
+        QTest::newRow("negative length") << -500.0 << 1.0;
+        QTest::newRow("not a number") << std::nan("") << 1.0;
+        QTest::newRow("infinite length") << HUGE_VAL << 1.0;
+        QTest::newRow("zero zoom") << 1000.0 << 0.0;
+        QTest::newRow("absurd length") << 6e14 << 1.0;
+    }
+
+    void distanceGridWithoutAScaleDrawsOnlyTheAxis()
+    {
+        QFETCH(double, traceMetres);
+        QFETCH(double, zoom);
+        Sorfile trace(nullptr, false);
+        QImage image = whiteImage(600, 300);
+        QPainter painter(&image);
+        trace.drawDistanceGrid(painter, 600, 300, zoom, 0, true, traceMetres);
+        painter.end();
+        QCOMPARE(darkColumns(image, 0, 299), QList<int>{30});
+    }
+
+    void levelGridLinesSitAtTheirLevels()
+    {
+        // Levels 1.37 to 21.37 dB over 400 px: 5 dB steps, and the lines at 5, 10, 15, 20 dB
+        // lie where the trace would be drawn at those levels.
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, 2001, [](int i) { return 1370 + 10 * i; });
+        const int W = 600, H = 450;
+        QImage image = whiteImage(W, H);
+        QPainter painter(&image);
+        trace.drawLevelGrid(painter, W, H, 1.0, 0, true);
+        painter.end();
+        QList<int> expected{20};
+        for (double level : {5.0, 10.0, 15.0, 20.0})
+            expected << trace.levelToY(level, H - 50, 1.0, 0);
+        QCOMPARE(expected, (QList<int>{20, 93, 193, 293, 393}));
+        QCOMPARE(darkRows(image, 100, W - 1), expected);
+    }
+
+    void levelGridFollowsTheVerticalScroll()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, 2001, [](int i) { return 1370 + 10 * i; });
+        const int W = 600, H = 450;
+        QImage image = whiteImage(W, H);
+        QPainter painter(&image);
+        trace.drawLevelGrid(painter, W, H, 4.0, 900, true);
+        painter.end();
+        // 4 x zoom: 0.0125 dB per pixel, 1 dB steps; scrolled 900 px, the top shows 12.62 dB.
+        QList<int> expected{20};
+        for (int level = 13; level <= 17; ++level) {
+            const int y = trace.levelToY(level, H - 50, 4.0, 900);
+            if (y <= H - 30)
+                expected << y;
+        }
+        QCOMPARE(darkRows(image, 100, W - 1), expected);
+    }
+
+    void eventIconsAtTheirColumns()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, 5000, [](int i) { return 1000 + 2 * i; });
+        KeyEventList events{eventAt(trace, 1000, "0F9999", 250, 330),
+                            eventAt(trace, 2500, "1F9999", 500, 340),
+                            eventAt(trace, 4000, "0E9999", 0, quint16(-120))};
+        trace.setKeyEvents(3, events, 1200, 0, 0, 0, 0, 35);
+        const int W = 800, H = 400;
+        const double p = (W - 30) / 5000.0;
+        QImage image = whiteImage(W, H);
+        QPainter painter(&image);
+        trace.drawEvents(painter, W, H, 0, 1.0, 0, p, 1, 9);
+        painter.end();
+        savePicture(image, "events.png");
+
+        QList<int> iconColumns;
+        for (int i = 0; i < 3; ++i) {
+            const int x = TraceUnits::pointToScreenX(std::round(trace.timeToPoint(events[i].time)), 0, p);
+            QImage icon = whiteImage(16, 16);
+            QPainter iconPainter(&icon);
+            iconPainter.drawPixmap(QRect(0, 0, 16, 16),
+                                   QPixmap(myutils::eventIconPath(events[i].code, events[i].loss)));
+            iconPainter.end();
+            const QImage drawn = image.copy(x - 8, H - 30, 16, 16);
+            if (i == 1) {
+                // The selected event is framed in blue.
+                QCOMPARE(QColor(drawn.pixel(0, 8)), QColor(0, 0, 255));
+                QCOMPARE(QColor(drawn.pixel(15, 8)), QColor(0, 0, 255));
+            } else {
+                QCOMPARE(drawn, icon);
+            }
+            QVERIFY(drawn != whiteImage(16, 16));
+            iconColumns << x;
+        }
+        // Nothing in the icon row between the events.
+        for (int x = 0; x < W; ++x) {
+            bool nearIcon = false;
+            for (int c : iconColumns)
+                nearIcon = nearIcon || qAbs(x - c) <= 10;
+            if (!nearIcon)
+                QCOMPARE(QColor(image.pixel(x, H - 22)), QColor(Qt::white));
+        }
+        // The mark of an event sits on the curve at its point.
+        const int y = trace.sampleToY(trace.displayedPoints()[1000], H - 50, 1.0, 0);
+        QVERIFY(isDark(image.pixel(iconColumns[0], y)));
+    }
+
+    void eventsOnlyWithTheReferenceTrace()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, 5000, [](int i) { return 1000 + 2 * i; });
+        trace.setKeyEvents(1, {eventAt(trace, 2500, "1F9999", 500, 340)}, 500, 0, 0, 0, 0, 35);
+        const int W = 800, H = 400;
+        const int x = TraceUnits::pointToScreenX(2500, 0, (W - 30) / 5000.0);
+        for (bool eventsOn : {false, true}) {
+            QImage image = whiteImage(W, H);
+            trace.drawPlot(&image, H, W, 1.0, 0, 1.0, 0, false, -1, -1, 0, 0, eventsOn);
+            QCOMPARE(image.copy(x - 8, H - 30, 16, 16) != whiteImage(16, 16), eventsOn);
+        }
+    }
+
+    void corpusTraceWithItsEvents()
+    {
+        REQUIRE_CORPUS_FILE(levels, "example1-noyes-ofl280-trace.dat");
+        REQUIRE_CORPUS_FILE(dump, "example1-noyes-ofl280-dump.json");
+        Sorfile trace(nullptr, false);
+        QVERIFY(traceFromDump(trace, levels, dump));
+        QCOMPARE(trace.eventCount(), 3);
+        const int W = 1200, H = 600;
+        QImage image = whiteImage(W, H);
+        trace.drawPlot(&image, H, W, 1.0, 0, 1.0, 0, true, 2, -1, 0, 0, true);
+        savePicture(image, "corpus-trace.png");
+
+        // The curve fills the plot up to the end of its points, and only the plot.
+        int outside = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                outside += isTracePixel(image.pixel(x, y)) && !QRect(30, 20, W - 30, H - 50).contains(x, y);
+        QCOMPARE(outside, 0);
+        // Each event's icon below the plot at its column.
+        for (int i = 0; i < 3; ++i) {
+            const double point = std::round(trace.timeToPoint(trace.eventTime(i)));
+            const int x = TraceUnits::pointToScreenX(point, 0, trace.pixelsPerPoint());
+            QVERIFY(image.copy(x - 8, H - 30, 16, 16) != whiteImage(16, 16));
+        }
+    }
+
+    void thumbnailFillsTheMap_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::newRow("long trace") << 64000;
+        QTest::newRow("short trace") << 40;
+    }
+
+    void thumbnailFillsTheMap()
+    {
+        QFETCH(int, n);
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, n, [n](int i) { return 1000 + int(20000.0 * i / (n - 1)); });
+        QImage image = whiteImage(120, 120);
+        trace.drawThumbnail(&image, 120, 120, -1, trace.minLevel(), trace.maxLevel());
+        // A falling line from the top left to the bottom right corner, in every column up to
+        // the last point's.
+        const int lastColumn = qMin(119, int(std::floor(120.0 / n * (n - 1) + 0.5)));
+        for (int x = 0; x <= lastColumn; ++x) {
+            bool found = false;
+            for (int y = 0; y < 120 && !found; ++y)
+                found = isTracePixel(image.pixel(x, y));
+            QVERIFY2(found, qPrintable(QString::number(x)));
+        }
+        QVERIFY(isTracePixel(image.pixel(0, 0)));
+        QVERIFY(isTracePixel(image.pixel(lastColumn, 119)) || isTracePixel(image.pixel(lastColumn, 118)));
+        QVERIFY(!isTracePixel(image.pixel(119, 0)));
+        QVERIFY(!isTracePixel(image.pixel(0, 119)));
+        // The document's scale belongs to the plot, not the map.
+        QCOMPARE(trace.pixelsPerPoint(), 1.0);
+    }
+};
+
+QTEST_MAIN(TestTracePainting)
+#include "tst_tracepainting.moc"

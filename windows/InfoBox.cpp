@@ -1,0 +1,183 @@
+#include "windows/InfoBox.h"
+
+#include "ui_InfoBox.h"
+
+#include <QPalette>
+#include <QTableWidgetItem>
+
+namespace
+{
+
+constexpr int expandedHeight = 311;
+constexpr int collapsedHeight = 110;
+constexpr int wavelengthRow = 7;
+constexpr int pulseRow = 8;
+constexpr int rangeRow = 9;
+constexpr int averagingRow = 10;
+constexpr int groupIndexRow = 12;
+
+} // namespace
+
+InfoBox::InfoBox(Sorfile *trace, QWidget *parent) : QWidget(parent), ui(new Ui::InfoBox), m_trace(trace)
+{
+    ui->setupUi(this);
+}
+
+InfoBox::~InfoBox() = default;
+
+void InfoBox::setCell(int row, int column, const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    ui->twInfo->setItem(row, column, item);
+}
+
+void InfoBox::setRow(int row, const QString &caption, const QString &value)
+{
+    setCell(row, 0, caption);
+    setCell(row, 1, value);
+}
+
+QString InfoBox::caption(int row) const
+{
+    const QTableWidgetItem *item = ui->twInfo->item(row, 0);
+    return item ? item->text() : QString();
+}
+
+QString InfoBox::value(int row) const
+{
+    const QTableWidgetItem *item = ui->twInfo->item(row, 1);
+    return item ? item->text() : QString();
+}
+
+void InfoBox::setSorInfo(const QString &fileName, const QString &dateTime, const QString &supplier,
+                         const QString &mainframeSerial, const QString &mainframeId, const QString &moduleId,
+                         const QString &moduleSerial, const QString &wavelength, const QString &pulseWidth,
+                         const QString &range, const QString &averagingTime, const QString &averages,
+                         const QString &groupIndex)
+{
+    setRow(0, tr("File name"), fileName);
+    setRow(1, tr("Date / time"), dateTime);
+    setRow(2, tr("Supplier name"), supplier);
+    setRow(3, tr("Mainframe model"), mainframeId);
+    setRow(4, tr("Mainframe S/N"), mainframeSerial);
+    setRow(5, tr("Optical module"), moduleId);
+    setRow(6, tr("Optical module S/N"), moduleSerial);
+    setRow(wavelengthRow, tr("Wavelength"), wavelength);
+    setRow(pulseRow, tr("Pulse width"), pulseWidth);
+    setRow(rangeRow, tr("Range"), range);
+    setRow(averagingRow, tr("Average time"), averagingTime);
+    setRow(11, tr("Number of aver."), averages);
+    setRow(groupIndexRow, tr("Group index"), groupIndex);
+}
+
+void InfoBox::setTzkInfo(const QString &fileName, const QString &supplier, const QString &serialNumber,
+                         const QString &rvx, const QString &pulseWidth, const QString &range,
+                         const QString &averages, const QString &filter, const QString &mode,
+                         const QString &shortening)
+{
+    setRow(0, tr("File name"), fileName);
+    setRow(1, tr("Supplier name"), supplier);
+    setRow(2, tr("Serial number"), serialNumber);
+    setRow(3, tr("R VX"), rvx);
+    setRow(4, tr("Pulse width"), pulseWidth);
+    setRow(5, tr("Range"), range);
+    setRow(6, tr("Average"), averages);
+    setRow(7, tr("Filter"), filter);
+    setRow(8, tr("Mode"), mode);
+    setRow(9, tr("k shortening"), shortening);
+    for (int row = 10; row < rowCount; ++row)
+        setRow(row, QString(), QString());
+    ui->rbReper->hide();
+    ui->cbVisible->hide();
+}
+
+void InfoBox::setFileName(const QString &text)
+{
+    setCell(0, 1, text);
+}
+
+void InfoBox::setMeasurementInfo(const QString &wavelength, const QString &pulseWidth, const QString &range,
+                                 const QString &averagingTime)
+{
+    setCell(wavelengthRow, 1, wavelength);
+    setCell(pulseRow, 1, pulseWidth);
+    setCell(rangeRow, 1, range);
+    if (!averagingTime.isEmpty())
+        setCell(averagingRow, 1, averagingTime);
+}
+
+void InfoBox::setPulseAndRange(const QString &pulseWidth, const QString &range)
+{
+    setCell(pulseRow, 1, pulseWidth);
+    setCell(rangeRow, 1, range);
+}
+
+void InfoBox::setSearching()
+{
+    setPulseAndRange(tr("Search..."), tr("Search..."));
+}
+
+void InfoBox::setGroupIndex(const QString &text)
+{
+    setCell(groupIndexRow, 1, text);
+}
+
+void InfoBox::setReference(bool reference)
+{
+    ui->rbReper->setChecked(reference);
+    ui->cbVisible->setEnabled(!reference);
+    if (reference)
+        ui->cbVisible->setChecked(true);
+}
+
+void InfoBox::setReferenceEnabled(bool enabled)
+{
+    ui->rbReper->setEnabled(enabled);
+}
+
+void InfoBox::setVisibleChecked(bool checked)
+{
+    ui->cbVisible->setChecked(checked);
+}
+
+bool InfoBox::isReference() const
+{
+    return ui->rbReper->isChecked();
+}
+
+void InfoBox::setColor(const QColor &color)
+{
+    QPalette palette = ui->bColor->palette();
+    const QBrush brush(color, Qt::SolidPattern);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setBrush(group, QPalette::Button, brush);
+    ui->bColor->setPalette(palette);
+}
+
+void InfoBox::setCollapsed(bool collapsed)
+{
+    for (int row = 0; row < rowCount; ++row)
+        ui->twInfo->setRowHidden(row, collapsed && row != wavelengthRow && row != groupIndexRow);
+    setFixedHeight(collapsed ? collapsedHeight : expandedHeight);
+}
+
+void InfoBox::on_bColor_clicked()
+{
+    emit ColorButtonClikced();
+}
+
+void InfoBox::on_bClose_clicked()
+{
+    emit CloseButtonClicked();
+}
+
+void InfoBox::on_cbVisible_clicked()
+{
+    emit CheckBoxClicked();
+}
+
+void InfoBox::on_rbReper_clicked()
+{
+    emit RadioButtonClicked();
+}

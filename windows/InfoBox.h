@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class Sorfile;
+
+namespace Ui
+{
+class InfoBox;
+}
+
+// The small panel a trace window shows for each of its traces: reference radio button,
+// visible check box, colour and close buttons above a table of captions and values. It only
+// reports the clicks; the trace window decides what they do. GUI thread.
+class InfoBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int rowCount = 13;
+
+    /// trace: the document the box describes; kept, not owned.
+    explicit InfoBox(Sorfile *trace, QWidget *parent = nullptr);
+    ~InfoBox() override;
+
+    Sorfile *trace() const { return m_trace; }
+
+    void setSorInfo(const QString &fileName, const QString &dateTime, const QString &supplier,
+                    const QString &mainframeSerial, const QString &mainframeId, const QString &moduleId,
+                    const QString &moduleSerial, const QString &wavelength, const QString &pulseWidth,
+                    const QString &range, const QString &averagingTime, const QString &averages,
+                    const QString &groupIndex);
+    /// The table of an older-format trace; hides the reference and visible controls.
+    void setTzkInfo(const QString &fileName, const QString &supplier, const QString &serialNumber,
+                    const QString &rvx, const QString &pulseWidth, const QString &range,
+                    const QString &averages, const QString &filter, const QString &mode,
+                    const QString &shortening);
+    void setFileName(const QString &text);
+    /// An empty averaging text leaves its row as it was (a timed run has none yet).
+    void setMeasurementInfo(const QString &wavelength, const QString &pulseWidth, const QString &range,
+                            const QString &averagingTime);
+    void setPulseAndRange(const QString &pulseWidth, const QString &range);
+    void setSearching();
+    void setGroupIndex(const QString &text);
+
+    /// The reference trace is always shown: its visible box is checked and cannot be changed.
+    void setReference(bool reference);
+    void setReferenceEnabled(bool enabled);
+    void setVisibleChecked(bool checked);
+    bool isReference() const;
+    void setColor(const QColor &color);
+    /// Collapsed: only the wavelength and group-index rows, 110 px high; else all rows, 311 px.
+    void setCollapsed(bool collapsed);
+
+    /// Caption and value of a row, as shown (for the window and tests).
+    QString caption(int row) const;
+    QString value(int row) const;
+
+signals:
+    void ColorButtonClikced();
+    void CloseButtonClicked();
+    void CheckBoxClicked();
+    void RadioButtonClicked();
+
+private slots:
+    void on_bColor_clicked();
+    void on_bClose_clicked();
+    void on_cbVisible_clicked();
+    void on_rbReper_clicked();
+
+private:
+    void setCell(int row, int column, const QString &text);
+    void setRow(int row, const QString &caption, const QString &value);
+
+    std::unique_ptr<Ui::InfoBox> ui;
+    Sorfile *m_trace = nullptr;
+};
