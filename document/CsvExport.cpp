@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr double speedOfLight = 299792458.0;   ///< m/s
-constexpr int distanceDecimals = 5;            ///< km, rounded to 0.01 m
+constexpr double speedOfLight = 299792458.0; ///< m/s
+constexpr int distanceDecimals = 5;          ///< km, rounded to 0.01 m
 constexpr int significantDigits = 6;
 
 constexpr quint64 powersOfTen[] = {1ULL,
@@ -31,16 +31,17 @@ constexpr quint64 powersOfTen[] = {1ULL,
                                    100000000000000000ULL,
                                    1000000000000000000ULL,
                                    10000000000000000000ULL};
-constexpr int largestDigitCount = 15;   ///< beyond it a double no longer decides the ties here
+constexpr int largestDigitCount = 15; ///< beyond it a double no longer decides the ties here
 
-constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                              "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                              "8081828384858687888990919293949596979899";
+constexpr char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 int digitCount(quint64 value)
 {
     int count = 1;
-    while (count < 20 && value >= powersOfTen[count])   // predictable: distances grow slowly
+    while (count < 20 && value >= powersOfTen[count]) // predictable: distances grow slowly
         ++count;
     return count;
 }
@@ -49,17 +50,28 @@ int digitCount(quint64 value)
 quint64 dividedByPowerOfTen(quint64 value, int exponent)
 {
     switch (exponent) {
-    case 0: return value;
-    case 1: return value / 10ULL;
-    case 2: return value / 100ULL;
-    case 3: return value / 1000ULL;
-    case 4: return value / 10000ULL;
-    case 5: return value / 100000ULL;
-    case 6: return value / 1000000ULL;
-    case 7: return value / 10000000ULL;
-    case 8: return value / 100000000ULL;
-    case 9: return value / 1000000000ULL;
-    default: return value / powersOfTen[exponent];
+    case 0:
+        return value;
+    case 1:
+        return value / 10ULL;
+    case 2:
+        return value / 100ULL;
+    case 3:
+        return value / 1000ULL;
+    case 4:
+        return value / 10000ULL;
+    case 5:
+        return value / 100000ULL;
+    case 6:
+        return value / 1000000ULL;
+    case 7:
+        return value / 10000000ULL;
+    case 8:
+        return value / 100000000ULL;
+    case 9:
+        return value / 1000000000ULL;
+    default:
+        return value / powersOfTen[exponent];
     }
 }
 
@@ -120,7 +132,7 @@ int formatScaled(char *out, qint64 units, int decimals)
     if (magnitude >= powersOfTen[largestDigitCount])
         return -1;
     int length = digitCount(magnitude);
-    int exponent = length - 1 - decimals;   // of the leading digit
+    int exponent = length - 1 - decimals; // of the leading digit
     quint64 kept = magnitude;
     if (length > significantDigits) {
         const int dropped = length - significantDigits;
@@ -136,7 +148,7 @@ int formatScaled(char *out, qint64 units, int decimals)
     }
     if (exponent < -4 || exponent >= significantDigits)
         return -1;
-    while (kept % 10 == 0) {   // kept is not 0
+    while (kept % 10 == 0) { // kept is not 0
         kept /= 10;
         --length;
     }
@@ -144,10 +156,10 @@ int formatScaled(char *out, qint64 units, int decimals)
     char *p = out;
     if (negative)
         *p++ = '-';
-    const auto digits = static_cast<quint32>(kept);   // at most 6 digits
+    const auto digits = static_cast<quint32>(kept); // at most 6 digits
     if (exponent < 0) {
         std::memcpy(p, "0.0000", 6);
-        p += 1 - exponent;   // "0." and -exponent - 1 zeros
+        p += 1 - exponent; // "0." and -exponent - 1 zeros
         writeDigits(p, digits, length);
         return static_cast<int>(p + length - out);
     }
@@ -222,7 +234,7 @@ QByteArray CsvExport::text(const SorGenParams &gen, const SorFxdParams &fxd, con
     constexpr int longestLine = 32;
     constexpr int chunkLines = 65536;
     out.reserve(static_cast<int>(qMin<qint64>(out.size() + qint64(n) * 24 + chunkLines * 8, 1 << 30)));
-    const double distanceFactor = spacing * speedOfLight;   // the formula's own first product
+    const double distanceFactor = spacing * speedOfLight; // the formula's own first product
     const double distanceDivisor = groupIndex * 1e12;
     const quint16 *level = levels.constData();
     for (int chunkStart = 0; chunkStart < n; chunkStart += chunkLines) {

@@ -147,7 +147,8 @@ void NoiseFilter::smoothWithMedian(TracePoints &f, int k, int l)
             if (!window)
                 window = std::make_unique<SortedWindow>(smooth.data() + first, m);
             else
-                window->replace(smooth[static_cast<size_t>(first - 1)], smooth[static_cast<size_t>(first + m - 1)]);
+                window->replace(smooth[static_cast<size_t>(first - 1)],
+                                smooth[static_cast<size_t>(first + m - 1)]);
             out[s - k] = clampSample(window->median());
         }
         // The tail reads its three samples before the medians reach them.

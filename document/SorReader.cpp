@@ -15,23 +15,22 @@ enum KnownBlock { GenParams, SupParams, FxdParams, KeyEvents, MvxData, DataPts, 
 
 // Order decides which name wins when an entry's name contains several of them.
 const std::array<const char *, KnownBlockCount> knownNames{"GenParams", "SupParams", "FxdParams", "KeyEvents",
-                                                            "MvxData",   "DataPts",   "Cksum"};
+                                                           "MvxData",   "DataPts",   "Cksum"};
 
 constexpr qint64 mapHeaderSize = 12;
-constexpr qint64 mapEntryTailSize = 6;   ///< revision (i16) and size (i32) after the name's 0 byte
-constexpr qint64 eventFixedSize = 40;    ///< an event's fields before its comment
-constexpr qint64 eventTrailerSize = 22;
+constexpr qint64 mapEntryTailSize = 6; ///< revision (i16) and size (i32) after the name's 0 byte
+constexpr qint64 eventFixedSize = 40;  ///< an event's fields before its comment
 
 struct BlockPlace {
     qint64 begin = 0;
-    qint64 size = -1;   ///< -1: absent
+    qint64 size = -1; ///< -1: absent
     bool present() const { return size >= 0; }
 };
 
 struct FileMap {
     std::array<BlockPlace, KnownBlockCount> known;
     QList<BlockPlace> foreign;
-    QList<SorForeignBlock> foreignEntries;   ///< names and revisions; bytes filled later
+    QList<SorForeignBlock> foreignEntries; ///< names and revisions; bytes filled later
 };
 
 /// The bytes of one block, without a copy; reads beyond its end give 0 or empty texts.
@@ -107,7 +106,7 @@ bool readMap(const QByteArray &file, FileMap &map)
 
 void readGenParams(const QByteArray &block, SorGenParams &gen)
 {
-    qint64 pos = 12;   // after the name and the language code, which is not kept
+    qint64 pos = 12; // after the name and the language code, which is not kept
     gen.cableId = myutils::readCString(block, pos);
     gen.fiberId = myutils::readCString(block, pos);
     gen.fiberType = myutils::readInt16(block, pos);
@@ -149,7 +148,7 @@ void readFxdParams(const QByteArray &b, SorFxdParams &fxd)
     const qint64 pulses = qMax<qint64>(1, fxd.pulseWidthCount);
     const qint64 spacings = 28 + 2 * pulses;
     const qint64 pulsePoints = spacings + 4 * pulses;
-    const qint64 p = pulsePoints + 4 * pulses;   // 38 with one pulse width
+    const qint64 p = pulsePoints + 4 * pulses; // 38 with one pulse width
     fxd.pulseWidth = myutils::readInt16(b, 28);
     fxd.dataSpacing = myutils::readInt32(b, spacings);
     fxd.pulsePoints = myutils::readInt32(b, pulsePoints);
@@ -176,8 +175,8 @@ void readFxdParams(const QByteArray &b, SorFxdParams &fxd)
 void readKeyEvents(const QByteArray &b, KeyEventList &events, SorEventsTrailer &trailer)
 {
     const int count = myutils::readInt16(b, 10);
-    qint64 pos = 14;   // the first event's number is skipped
-    qint64 end = -1;   // just after the last comment's 0 byte
+    qint64 pos = 14; // the first event's number is skipped
+    qint64 end = -1; // just after the last comment's 0 byte
     for (int i = 0; i < count; ++i) {
         const qint64 zero = myutils::findZero(b, pos + eventFixedSize);
         if (pos + eventFixedSize > b.size() || zero < 0)
@@ -195,7 +194,7 @@ void readKeyEvents(const QByteArray &b, KeyEventList &events, SorEventsTrailer &
         event.comment = myutils::readCString(b, commentPos);
         events.append(event);
         end = zero + 1;
-        pos = zero + 3;   // past the 0 byte and the next event's number
+        pos = zero + 3; // past the 0 byte and the next event's number
     }
     if (end < 0)
         return;
@@ -205,7 +204,6 @@ void readKeyEvents(const QByteArray &b, KeyEventList &events, SorEventsTrailer &
     trailer.opticalReturnLoss = myutils::readUInt16(b, end + 12);
     trailer.returnLossMarkers[0] = myutils::readInt32(b, end + 14);
     trailer.returnLossMarkers[1] = myutils::readInt32(b, end + 18);
-    static_assert(eventTrailerSize == 22, "trailer layout");
 }
 
 void readCursors(const QByteArray &block, SorTraceData &data)
@@ -275,7 +273,8 @@ SorReadResult SorReader::parse(const QByteArray &bytes)
     readSupParams(block(SupParams), data.sup);
     readFxdParams(block(FxdParams), data.fxd);
     if (data.fxd.dataSpacing <= 0)
-        return rejected(std::move(result), SorReadError::BadDataSpacing, QString::number(data.fxd.dataSpacing));
+        return rejected(std::move(result), SorReadError::BadDataSpacing,
+                        QString::number(data.fxd.dataSpacing));
     if (data.fxd.groupIndex <= 0) {
         qDebug() << "group index" << data.fxd.groupIndex << "cannot be used; taking" << defaultGroupIndex;
         data.fxd.groupIndex = defaultGroupIndex;
@@ -304,12 +303,18 @@ SorReadResult SorReader::parse(const QByteArray &bytes)
 QString SorReader::errorText(SorReadError error)
 {
     switch (error) {
-    case SorReadError::None: return QStringLiteral("no error");
-    case SorReadError::NoMap: return QStringLiteral("no usable map block");
-    case SorReadError::MissingBlock: return QStringLiteral("a required block is missing");
-    case SorReadError::BadDataSpacing: return QStringLiteral("data spacing of 0 or below");
-    case SorReadError::TooFewPoints: return QStringLiteral("fewer than 32 data points");
-    case SorReadError::FlatTrace: return QStringLiteral("every sample is equal");
+    case SorReadError::None:
+        return QStringLiteral("no error");
+    case SorReadError::NoMap:
+        return QStringLiteral("no usable map block");
+    case SorReadError::MissingBlock:
+        return QStringLiteral("a required block is missing");
+    case SorReadError::BadDataSpacing:
+        return QStringLiteral("data spacing of 0 or below");
+    case SorReadError::TooFewPoints:
+        return QStringLiteral("fewer than 32 data points");
+    case SorReadError::FlatTrace:
+        return QStringLiteral("every sample is equal");
     }
     return QString();
 }

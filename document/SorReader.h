@@ -8,11 +8,11 @@
 /// Why a .sor file was rejected.
 enum class SorReadError {
     None,
-    NoMap,            ///< no "Map" at the start, or a map that does not fit in the file
-    MissingBlock,     ///< GenParams, SupParams, FxdParams, DataPts or Cksum absent or outside the file
-    BadDataSpacing,   ///< a data spacing of 0 or below
-    TooFewPoints,     ///< fewer than 32 data points, counted or present
-    FlatTrace,        ///< every sample equal
+    NoMap,          ///< no "Map" at the start, or a map that does not fit in the file
+    MissingBlock,   ///< GenParams, SupParams, FxdParams, DataPts or Cksum absent or outside the file
+    BadDataSpacing, ///< a data spacing of 0 or below
+    TooFewPoints,   ///< fewer than 32 data points, counted or present
+    FlatTrace,      ///< every sample equal
 };
 
 struct SorReadResult {

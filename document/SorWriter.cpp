@@ -39,7 +39,10 @@ public:
         bytes.append(encoded);
     }
 
-    void patchI32(int pos, qint32 v) { qToLittleEndian<quint32>(static_cast<quint32>(v), bytes.data() + pos); }
+    void patchI32(int pos, qint32 v)
+    {
+        qToLittleEndian<quint32>(static_cast<quint32>(v), bytes.data() + pos);
+    }
 
 private:
     void raw(quint32 v, int width)
@@ -55,7 +58,7 @@ constexpr qint32 cksumSize = 8;
 struct MapEntry {
     QByteArray name;
     qint16 revision;
-    int sizeSlot = 0;   ///< position of the entry's size in the map
+    int sizeSlot = 0; ///< position of the entry's size in the map
 };
 
 void writeGenParams(ByteSink &s, const SorGenParams &gen)
@@ -92,7 +95,7 @@ void writeFxdParams(ByteSink &s, const SorFxdParams &fxd)
     s.i16(fxd.actualWavelength);
     s.i32(fxd.acquisitionOffset);
     s.i32(fxd.acquisitionOffsetDistance);
-    s.i16(1);   // one pulse width
+    s.i16(1); // one pulse width
     s.i16(fxd.pulseWidth);
     s.i32(fxd.dataSpacing);
     s.i32(fxd.pulsePoints);
@@ -155,7 +158,7 @@ void writeDataPts(ByteSink &s, const SorTraceData &data)
     const int n = data.samples.size();
     s.name("DataPts");
     s.i32(n);
-    s.i16(1);   // one scale factor, over every point
+    s.i16(1); // one scale factor, over every point
     s.i32(n);
     s.i16(data.dataPts.scaleFactor);
     const int first = s.bytes.size();
@@ -195,7 +198,7 @@ QByteArray SorWriter::write(const SorTraceData &data)
         s.name(entry.name);
         s.i16(entry.revision);
         entry.sizeSlot = s.bytes.size();
-        s.i32(entry.name == "Cksum" ? cksumSize : 0);   // the checksum covers the map: fill it at once
+        s.i32(entry.name == "Cksum" ? cksumSize : 0); // the checksum covers the map: fill it at once
     }
     s.patchI32(mapSizeSlot, s.bytes.size());
 

@@ -21,22 +21,23 @@ bool Sorfile::loadSor(const QByteArray &data, const QString &path)
 
     const SorReadResult result = SorReader::parse(data);
     if (!result.ok()) {
-        qDebug().noquote() << "rejected" << path << ":" << SorReader::errorText(result.error) << result.detail;
+        qDebug().noquote() << "rejected" << path << ":" << SorReader::errorText(result.error)
+                           << result.detail;
         UserDialogs::instance().message(nullptr, QMessageBox::Warning, tr("Error!"),
                                         tr("File is broken or its format is wrong"));
         return false;
     }
 
     const SorTraceData &trace = result.data;
-    const quint8 modified = m_modified;   // taking the events marks the trace modified
+    const quint8 modified = m_modified; // taking the events marks the trace modified
     m_revision = trace.revision;
     m_gen = trace.gen;
     m_sup = trace.sup;
     m_fxd = trace.fxd;
     m_dataPts = trace.dataPts;
     const SorEventsTrailer &t = trace.trailer;
-    setKeyEvents(trace.events.size(), trace.events, t.endToEndLoss, t.endToEndMarkers[0], t.endToEndMarkers[1],
-                 t.returnLossMarkers[0], t.returnLossMarkers[1], t.opticalReturnLoss);
+    setKeyEvents(trace.events.size(), trace.events, t.endToEndLoss, t.endToEndMarkers[0],
+                 t.endToEndMarkers[1], t.returnLossMarkers[0], t.returnLossMarkers[1], t.opticalReturnLoss);
     m_cursorA = trace.cursorA;
     m_cursorB = trace.cursorB;
     m_foreignBlocks = trace.foreignBlocks;
@@ -75,7 +76,7 @@ int Sorfile::timeToSampleIndex(double time) const
     if (n == 0 || m_fxd.dataSpacing <= 0)
         return 0;
     const double position = TraceUnits::roundHalfAway(timeToPoint(time));
-    if (!(position > 0.0))   // NaN included
+    if (!(position > 0.0)) // NaN included
         return 0;
     return position >= n - 1 ? n - 1 : static_cast<int>(position);
 }

@@ -13,7 +13,7 @@ namespace {
 
 void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-constexpr size_t smallestEvent = 43;   ///< the fixed fields and a 0 byte for the comment
+constexpr size_t smallestEvent = 43; ///< the fixed fields and a 0 byte for the comment
 
 void check(bool condition)
 {
@@ -25,13 +25,14 @@ void check(bool condition)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    qInstallMessageHandler(dropMessages);   // the reader's debug lines would only slow the run
+    qInstallMessageHandler(dropMessages); // the reader's debug lines would only slow the run
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<int>(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<int>(size));
     const SorReadResult result = SorReader::parse(bytes);
     const SorTraceData &trace = result.data;
 

@@ -43,12 +43,12 @@ QString text(const QJsonObject &o, const char *key)
     return v.isString() ? v.toString() : QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
 }
 
-#define COMPARE_NEAR(actual, dumpText)                                                                   \
-    do {                                                                                               \
-        const QString t_ = (dumpText);                                                                 \
-        const double a_ = (actual);                                                                    \
-        QVERIFY2(std::abs(a_ - numberIn(t_)) <= halfLastDigit(t_),                                      \
-                 qPrintable(QString("%1 = %2, dump says %3").arg(#actual).arg(a_, 0, 'g', 12).arg(t_))); \
+#define COMPARE_NEAR(actual, dumpText)                                                                       \
+    do {                                                                                                     \
+        const QString t_ = (dumpText);                                                                       \
+        const double a_ = (actual);                                                                          \
+        QVERIFY2(std::abs(a_ - numberIn(t_)) <= halfLastDigit(t_),                                           \
+                 qPrintable(QString("%1 = %2, dump says %3").arg(#actual).arg(a_, 0, 'g', 12).arg(t_)));     \
     } while (0)
 
 } // namespace
@@ -61,8 +61,8 @@ private slots:
     void readsLikeTheDump_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char *name : {"example1-noyes-ofl280", "example2-exfo-maxtester730c",
-                                 "example3-anritsu-accessmastermt9085"})
+        for (const char *name :
+             {"example1-noyes-ofl280", "example2-exfo-maxtester730c", "example3-anritsu-accessmastermt9085"})
             QTest::newRow(name) << QString(name);
     }
 
@@ -130,11 +130,12 @@ private slots:
         COMPARE_NEAR(d.fxd.groupIndex / 100000.0, text(fxd, "index"));
         COMPARE_NEAR(d.fxd.pulseWidth, text(fxd, "pulse width"));
         COMPARE_NEAR(d.fxd.actualWavelength / 10.0, text(fxd, "wavelength"));
-        COMPARE_NEAR(d.fxd.dataSpacing * 1e-8, text(fxd, "sample spacing"));   // microseconds a point
+        COMPARE_NEAR(d.fxd.dataSpacing * 1e-8, text(fxd, "sample spacing")); // microseconds a point
         QCOMPARE(d.fxd.traceType, text(fxd, "trace type").left(2));
         QCOMPARE(d.fxd.distanceUnits, text(fxd, "unit").left(2));
         QVERIFY(std::abs(trace.pointToDistance(1.0) / fxd.value("resolution").toDouble() - 1) < 1e-12);
-        QVERIFY(std::abs(trace.pointToDistance(d.fxd.pulsePoints) / 1000 / fxd.value("range").toDouble() - 1) < 1e-12);
+        QVERIFY(std::abs(trace.pointToDistance(d.fxd.pulsePoints) / 1000 / fxd.value("range").toDouble() -
+                         1) < 1e-12);
 
         const QJsonObject keys = dump.value("KeyEvents").toObject();
         QCOMPARE(d.events.size(), keys.value("num events").toInt());
@@ -197,8 +198,10 @@ private slots:
             const int sample = trace.maxSample() - qRound(1000 * columns.at(1).toDouble());
             if (sample != d.samples.at(i) ||
                 std::abs(columns.at(0).toDouble() - trace.pointToDistance(i) / 1000) > 5.01e-7)
-                QFAIL(qPrintable(QString("point %1: %2, dump line %3").arg(i).arg(d.samples.at(i)).arg(
-                    QString(lines.at(i)))));
+                QFAIL(qPrintable(QString("point %1: %2, dump line %3")
+                                     .arg(i)
+                                     .arg(d.samples.at(i))
+                                     .arg(QString(lines.at(i)))));
         }
     }
 

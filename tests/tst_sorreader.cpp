@@ -14,7 +14,7 @@ namespace {
 /// The standard file with one block replaced (by name) or dropped (empty replacement).
 QByteArray standardWith(const QByteArray &name, const QList<Block> &replacement)
 {
-    QList<Block> blocks{genParams(), supParams(), fxdParams(), keyEvents(), vendorBlock(700, 1400),
+    QList<Block> blocks{genParams(),        supParams(), fxdParams(), keyEvents(), vendorBlock(700, 1400),
                         dataPts(slope(64)), cksum()};
     QList<Block> out;
     for (const Block &b : blocks) {
@@ -106,8 +106,8 @@ private slots:
 
     void blocksAreFoundThroughTheMapNotTheirOrder()
     {
-        const QByteArray shuffled = assemble({dataPts(slope(64)), vendorBlock(700, 1400), supParams(), keyEvents(),
-                                              fxdParams(), genParams(), cksum()});
+        const QByteArray shuffled = assemble({dataPts(slope(64)), vendorBlock(700, 1400), supParams(),
+                                              keyEvents(), fxdParams(), genParams(), cksum()});
         const SorReadResult a = parsed(standardFile());
         const SorReadResult b = parsed(shuffled);
         QVERIFY(b.ok());
@@ -137,12 +137,15 @@ private slots:
         mapTooLong.replace(6, 4, le32(mapTooLong.size() + 1));
         QTest::newRow("map larger than the file") << mapTooLong << SorReadError::NoMap;
         for (const char *name : {"GenParams", "SupParams", "FxdParams", "DataPts", "Cksum"})
-            QTest::newRow(qPrintable(QString("no %1").arg(name))) << standardWith(name, {}) << SorReadError::MissingBlock;
-        QTest::newRow("block count 1") << assemble({genParams(), supParams(), fxdParams(), dataPts(slope(64)), cksum()}, 1)
-                                       << SorReadError::MissingBlock;
+            QTest::newRow(qPrintable(QString("no %1").arg(name)))
+                << standardWith(name, {}) << SorReadError::MissingBlock;
+        QTest::newRow("block count 1")
+            << assemble({genParams(), supParams(), fxdParams(), dataPts(slope(64)), cksum()}, 1)
+            << SorReadError::MissingBlock;
         Block longData = dataPts(slope(64));
-        longData.mapSize = longData.bytes.size() + 1000;   // reaches beyond the file
-        QTest::newRow("DataPts beyond the end") << standardWith("DataPts", {longData}) << SorReadError::MissingBlock;
+        longData.mapSize = longData.bytes.size() + 1000; // reaches beyond the file
+        QTest::newRow("DataPts beyond the end")
+            << standardWith("DataPts", {longData}) << SorReadError::MissingBlock;
         QByteArray truncated = standardFile();
         truncated.chop(1);
         QTest::newRow("file cut inside Cksum") << truncated << SorReadError::MissingBlock;
@@ -151,20 +154,21 @@ private slots:
         QTest::newRow("negative size ends the map")
             << standardWith("Cksum", {negative, cksum()}) << SorReadError::MissingBlock;
 
-        QTest::newRow("31 points") << standardWith("DataPts", {dataPts(slope(31))}) << SorReadError::TooFewPoints;
+        QTest::newRow("31 points") << standardWith("DataPts", {dataPts(slope(31))})
+                                   << SorReadError::TooFewPoints;
         QTest::newRow("32 points") << standardWith("DataPts", {dataPts(slope(32))}) << SorReadError::None;
         QTest::newRow("count cut to the 40 present")
             << standardWith("DataPts", {dataPts(slope(40), 1000000)}) << SorReadError::None;
         QTest::newRow("count cut to 20 present")
             << standardWith("DataPts", {dataPts(slope(20), 100)}) << SorReadError::TooFewPoints;
-        QTest::newRow("negative count") << standardWith("DataPts", {dataPts(slope(64), -64)})
-                                        << SorReadError::TooFewPoints;
+        QTest::newRow("negative count")
+            << standardWith("DataPts", {dataPts(slope(64), -64)}) << SorReadError::TooFewPoints;
         QTest::newRow("flat trace") << standardWith("DataPts", {dataPts(QVector<int>(64, 12345).toList())})
                                     << SorReadError::FlatTrace;
-        QTest::newRow("data spacing 0") << standardWith("FxdParams", {fxdParams(1, 0)})
-                                        << SorReadError::BadDataSpacing;
-        QTest::newRow("data spacing negative") << standardWith("FxdParams", {fxdParams(1, -100000)})
-                                               << SorReadError::BadDataSpacing;
+        QTest::newRow("data spacing 0")
+            << standardWith("FxdParams", {fxdParams(1, 0)}) << SorReadError::BadDataSpacing;
+        QTest::newRow("data spacing negative")
+            << standardWith("FxdParams", {fxdParams(1, -100000)}) << SorReadError::BadDataSpacing;
     }
 
     void rejections()
@@ -220,7 +224,7 @@ private slots:
         QVERIFY(three.ok());
         QCOMPARE(three.data.fxd.pulseWidthCount, qint16(3));
         SorTraceData expected = one.data;
-        expected.fxd.pulseWidthCount = 3;   // everything else is the first pulse width's
+        expected.fxd.pulseWidthCount = 3; // everything else is the first pulse width's
         QCOMPARE(difference(three.data, expected), QString());
     }
 
@@ -245,7 +249,7 @@ private slots:
         QTest::addColumn<int>("events");
         QTest::addColumn<int>("endToEndLoss");
         QTest::newRow("as stored") << 2 << 2 << 576;
-        QTest::newRow("one of two") << 1 << 1 << 0;   // the trailer is then the second event's bytes
+        QTest::newRow("one of two") << 1 << 1 << 0; // the trailer is then the second event's bytes
         QTest::newRow("more than present") << 30000 << 2 << 0;
         QTest::newRow("negative") << -1 << 0 << 0;
         QTest::newRow("none") << 0 << 0 << 0;
@@ -269,8 +273,8 @@ private slots:
     {
         const Block a = foreign("FodParams", QByteArray("\x01\x02\x00\x03", 4), 200);
         const Block b = foreign("NetTestTSI ", QByteArray(300, '\x7f'), 210);
-        const QByteArray file = assemble({genParams(), supParams(), a, fxdParams(), keyEvents(), dataPts(slope(64)), b,
-                                          cksum()});
+        const QByteArray file =
+            assemble({genParams(), supParams(), a, fxdParams(), keyEvents(), dataPts(slope(64)), b, cksum()});
         const SorReadResult r = parsed(file);
         QVERIFY(r.ok());
         QCOMPARE(r.data.foreignBlocks.size(), 2);
@@ -311,7 +315,7 @@ private slots:
         QCOMPARE(trace.endToEndLoss(), 576);
         QCOMPARE(trace.cursorATime(), 700);
         QCOMPARE(trace.minSample(), quint16(2000));
-        QCOMPARE(trace.maxLevel(), 2.63);   // the last sample: 2000 + 10 * 63 + 0
+        QCOMPARE(trace.maxLevel(), 2.63); // the last sample: 2000 + 10 * 63 + 0
         QCOMPARE(trace.rawPoints().size(), 64);
         QCOMPARE(trace.filteredPoints().size(), 64);
         QCOMPARE(trace.maxZoomX(), 6.4);

@@ -23,7 +23,7 @@ SorTraceData goldenData()
     d.gen.nominalWavelength = 1310;
     d.gen.originatingLocation = "A";
     d.gen.terminatingLocation = "B";
-    d.gen.currentDataFlag = "R";   // one character: padded
+    d.gen.currentDataFlag = "R"; // one character: padded
     d.gen.userOffset = -7;
     d.gen.userOffsetDistance = 9;
     d.gen.operatorName = QString::fromUtf8("Оп");
@@ -35,7 +35,7 @@ SorTraceData goldenData()
     d.fxd.actualWavelength = 13100;
     d.fxd.acquisitionOffset = -2;
     d.fxd.acquisitionOffsetDistance = -1;
-    d.fxd.pulseWidthCount = 3;   // written as one
+    d.fxd.pulseWidthCount = 3; // written as one
     d.fxd.pulseWidth = 100;
     d.fxd.dataSpacing = 250000;
     d.fxd.pulsePoints = 3;
@@ -52,17 +52,17 @@ SorTraceData goldenData()
     d.fxd.lossThreshold = 200;
     d.fxd.reflectanceThreshold = 40000;
     d.fxd.endOfFiberThreshold = 3000;
-    d.fxd.traceType = "STX";   // three characters: cut
+    d.fxd.traceType = "STX";          // three characters: cut
     d.dataPts.scaleFactorCount = 2;   // written as one
-    d.dataPts.scaleFactorPoints = 99;  // written as the number of samples
+    d.dataPts.scaleFactorPoints = 99; // written as the number of samples
     d.dataPts.scaleFactor = 1000;
     KeyEvent e;
     e.time = 1200;
     e.attenuation = 350;
     e.loss = -120;
     e.reflectance = -45000;
-    e.code = "1F99";          // padded to six
-    e.technique = "LSX";      // cut to two
+    e.code = "1F99";     // padded to six
+    e.technique = "LSX"; // cut to two
     e.markers[0] = 1;
     e.markers[1] = 2;
     e.markers[2] = 3;
@@ -86,6 +86,7 @@ SorTraceData goldenData()
 /// The file of goldenData, spelled out byte by byte.
 QByteArray goldenImage()
 {
+    // clang-format off
     const QByteArray map = cstr("Map") + le16(200) + le32(132) + le16(9) +
                            cstr("GenParams") + le16(200) + le32(39) +
                            cstr("SupParams") + le16(200) + le32(20) +
@@ -95,22 +96,24 @@ QByteArray goldenImage()
                            cstr("DataPts") + le16(200) + le32(26) +
                            cstr("XyzParams") + le16(210) + le32(12) +
                            cstr("Cksum") + le16(200) + le32(8);
-    const QByteArray gen = cstr("GenParams") + "EN" + cstr("C") + cstr("F") + le16(652) + le16(1310) + cstr("A") +
-                           cstr("B") + cstr("") + QByteArray("R\0", 2) + le32(-7) + le32(9) +
+    // clang-format on
+    const QByteArray gen = cstr("GenParams") + "EN" + cstr("C") + cstr("F") + le16(652) + le16(1310) +
+                           cstr("A") + cstr("B") + cstr("") + QByteArray("R\0", 2) + le32(-7) + le32(9) +
                            cstr("\xCE\xEF") + cstr("");
-    const QByteArray sup = cstr("SupParams") + cstr("S") + cstr("M") + cstr("1") + cstr("") + cstr("") + cstr("") +
-                           cstr("");
+    const QByteArray sup =
+        cstr("SupParams") + cstr("S") + cstr("M") + cstr("1") + cstr("") + cstr("") + cstr("") + cstr("");
     const QByteArray fxd = cstr("FxdParams") + le32(0x5D91CA9A) + "km" + le16(13100) + le32(-2) + le32(-1) +
-                           le16(1) + le16(100) + le32(250000) + le32(3) + le32(146800) + le16(800) + le32(512) +
-                           le16(150) + le32(75) + le32(0) + le32(5) + le16(60000) + le16(1000) + le16(0) +
-                           le16(200) + le16(40000) + le16(3000) + "ST" + le32(0) + le32(0) + le32(0) + le32(0);
+                           le16(1) + le16(100) + le32(250000) + le32(3) + le32(146800) + le16(800) +
+                           le32(512) + le16(150) + le32(75) + le32(0) + le32(5) + le16(60000) + le16(1000) +
+                           le16(0) + le16(200) + le16(40000) + le16(3000) + "ST" + le32(0) + le32(0) +
+                           le32(0) + le32(0);
     const QByteArray keys = cstr("KeyEvents") + le16(1) + le16(1) + le32(1200) + le16(350) + le16(-120) +
                             le32(-45000) + QByteArray("1F99\0\0", 6) + "LS" + le32(1) + le32(2) + le32(3) +
                             le32(4) + le32(5) + cstr("c") + le32(450) + le32(0) + le32(1300) + le16(31) +
                             le32(0) + le32(1300);
     const QByteArray vendor = cstr("MvxData") + le32(100) + le32(200) + le32(0) + le32(0) + le16(0) + le16(0);
-    const QByteArray points = cstr("DataPts") + le32(3) + le16(1) + le32(3) + le16(1000) + le16(1000) +
-                              le16(2000) + le16(65535);
+    const QByteArray points =
+        cstr("DataPts") + le32(3) + le16(1) + le32(3) + le16(1000) + le16(1000) + le16(2000) + le16(65535);
     const QByteArray xyz = cstr("XyzParams") + QByteArray("\x01\x02", 2);
     QByteArray file = map + gen + sup + fxd + keys + vendor + points + xyz + cstr("Cksum");
     return file + le16(SorChecksum::compute(file));
@@ -149,8 +152,9 @@ QList<QPair<QString, QByteArray>> fuzzSeeds()
     withoutEvents.events.clear();
     withoutEvents.trailer = SorEventsTrailer();
     SorTraceData withForeign = withEvents;
-    withForeign.foreignBlocks = {SorForeignBlock{"FodParams", 200, cstr("FodParams") + QByteArray(24, '\x05')},
-                                 SorForeignBlock{"Vendor2", 210, cstr("Vendor2") + le32(7)}};
+    withForeign.foreignBlocks = {
+        SorForeignBlock{"FodParams", 200, cstr("FodParams") + QByteArray(24, '\x05')},
+        SorForeignBlock{"Vendor2", 210, cstr("Vendor2") + le32(7)}};
     SorTraceData longTexts = withEvents;
     longTexts.gen.comment = QString::fromUtf8("Трасса на участке ") + QString(200, QChar('x'));
     longTexts.samples.resize(300);
@@ -296,7 +300,8 @@ private slots:
         fxd.dataSpacing = 100000;
         fxd.distanceUnits = "km";
         const QByteArray csv = CsvExport::text(gen, fxd, TracePoints(16000, 12345), true);
-        QVERIFY(csv.startsWith("pulse width (ns);1000\nn;1.4683\nnumber of samples;16000\n\n\nkm;dB\n0;-12.345\n"));
+        QVERIFY(csv.startsWith(
+            "pulse width (ns);1000\nn;1.4683\nnumber of samples;16000\n\n\nkm;dB\n0;-12.345\n"));
         QCOMPARE(csv.count('\n'), 6 + 16000);
         QVERIFY(CsvExport::text(gen, fxd, TracePoints(16000, 12345), false).startsWith("0;-12.345\n"));
     }
@@ -312,7 +317,8 @@ private slots:
                                     << QByteArray("0;-1\n9e-05;-1.5\n0.00018;-0.002\n0.00027;-65.535\n");
         // 100 time units before the start: 22.2 points, 1.9986 m.
         QTest::newRow("offsets") << 60 << 50 << 10
-                                 << QByteArray("-0.002;-1\n-0.00191;-1.5\n-0.00182;-0.002\n-0.00173;-65.535\n");
+                                 << QByteArray(
+                                        "-0.002;-1\n-0.00191;-1.5\n-0.00182;-0.002\n-0.00173;-65.535\n");
     }
 
     void csvPointLines()
@@ -351,7 +357,8 @@ private slots:
         QCOMPARE(levels(trace.toCsv(true)), expected(trace.rawPoints()));
         trace.setFiltered(true);
         QCOMPARE(levels(trace.toCsv(true)), expected(trace.filteredPoints()));
-        QVERIFY(trace.toCsv(true).startsWith("pulse width (ns);30\nn;1.4675\nnumber of samples;64\n\n\nkm;dB\n"));
+        QVERIFY(
+            trace.toCsv(true).startsWith("pulse width (ns);30\nn;1.4675\nnumber of samples;64\n\n\nkm;dB\n"));
     }
 
     void csvWithoutSpacingOrGroupIndexHasZeroDistances()
@@ -372,8 +379,10 @@ private slots:
             const double value = double(units) / std::pow(10.0, decimals);
             const QByteArray slow = QString::number(value, 'g', 6).toLatin1();
             if (fast != slow)
-                QTest::qFail(qPrintable(QString("%1e-%2: %3 != %4").arg(units).arg(decimals).arg(
-                                 QString(fast), QString(slow))),
+                QTest::qFail(qPrintable(QString("%1e-%2: %3 != %4")
+                                            .arg(units)
+                                            .arg(decimals)
+                                            .arg(QString(fast), QString(slow))),
                              __FILE__, __LINE__);
             return fast == slow;
         };

@@ -60,8 +60,8 @@ Block keyEvents()
 {
     QByteArray b = cstr("KeyEvents") + le16(2);
     // event 1: reflective, at time 1000
-    b += le16(1) + le32(1000) + le16(185) + le16(-215) + le32(-46671) + "1F9999" + "LS" + le32(990) + le32(995) +
-         le32(1005) + le32(1010) + le32(1001) + cstr("first");
+    b += le16(1) + le32(1000) + le16(185) + le16(-215) + le32(-46671) + "1F9999" + "LS" + le32(990) +
+         le32(995) + le32(1005) + le32(1010) + le32(1001) + cstr("first");
     // event 2: end of fibre
     b += le16(2) + le32(182802) + le16(190) + le16(950) + le32(-23027) + "0E9999" + "LS" + le32(1) + le32(2) +
          le32(3) + le32(4) + le32(5) + cstr("");
@@ -71,7 +71,8 @@ Block keyEvents()
 
 Block vendorBlock(quint32 cursorA, quint32 cursorB)
 {
-    return {"MvxData", cstr("MvxData") + le32(cursorA) + le32(cursorB) + le32(0) + le32(0) + le16(0) + le16(0), 100};
+    return {"MvxData",
+            cstr("MvxData") + le32(cursorA) + le32(cursorB) + le32(0) + le32(0) + le16(0) + le16(0), 100};
 }
 
 Block dataPts(const QList<int> &samples, qint64 countedPoints)
@@ -93,7 +94,7 @@ QList<int> slope(int count)
 
 Block cksum()
 {
-    return {"Cksum", cstr("Cksum") + le16(0xBEEF)};   // never the right value: it must not matter
+    return {"Cksum", cstr("Cksum") + le16(0xBEEF)}; // never the right value: it must not matter
 }
 
 Block foreign(const QByteArray &name, const QByteArray &payload, qint16 revision)
@@ -105,7 +106,8 @@ QByteArray assemble(const QList<Block> &blocks, int blockCount)
 {
     QByteArray entries;
     for (const Block &block : blocks)
-        entries += cstr(block.name) + le16(block.revision) + le32(block.mapSize == actual ? block.bytes.size() : block.mapSize);
+        entries += cstr(block.name) + le16(block.revision) +
+                   le32(block.mapSize == actual ? block.bytes.size() : block.mapSize);
     const int count = blockCount >= 0 ? blockCount : blocks.size() + 1;
     QByteArray file = cstr("Map") + le16(200) + le32(12 + entries.size()) + le16(count) + entries;
     for (const Block &block : blocks)
@@ -133,8 +135,8 @@ template <typename T> QString differ(const char *field, T a, T b)
 
 } // namespace
 
-#define SOR_CHECK(field)                                                                                   \
-    if (!(a.field == b.field))                                                                           \
+#define SOR_CHECK(field)                                                                                     \
+    if (!(a.field == b.field))                                                                               \
     return differ(#field, a.field, b.field)
 
 QString difference(const SorTraceData &a, const SorTraceData &b)

@@ -21,10 +21,10 @@ QByteArray cstr(const QByteArray &text);
 constexpr qint64 actual = std::numeric_limits<qint64>::min();
 
 struct Block {
-    QByteArray name;            ///< as the map lists it
-    QByteArray bytes;           ///< the block itself
+    QByteArray name;  ///< as the map lists it
+    QByteArray bytes; ///< the block itself
     qint16 revision = 200;
-    qint64 mapSize = actual;    ///< size the map states
+    qint64 mapSize = actual; ///< size the map states
 };
 
 Block genParams();
