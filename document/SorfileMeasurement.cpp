@@ -96,13 +96,14 @@ qint16 fiberTypeCode(int index)
 void Sorfile::initNewMeasurement(quint32 deviceType, quint8 extendedRange, quint8 samplingVariant,
                                  quint8 highResSupported, qint16 wavelength, quint16 moduleKind,
                                  const QList<short> &deviceWavelengths, const QString &serialNumber,
-                                 const QString &instrumentName, const QString &modelText, int measurementNumber,
-                                 ProgramSettings *settings)
+                                 const QString &instrumentName, const QString &modelText,
+                                 int measurementNumber, ProgramSettings *settings)
 {
     if (!settings)
         settings = m_settings;
     const qint16 kind = clampTo<qint16>(moduleKind);
-    setInstrument(deviceType, extendedRange != 0, samplingVariant, highResSupported != 0, kind, deviceWavelengths);
+    setInstrument(deviceType, extendedRange != 0, samplingVariant, highResSupported != 0, kind,
+                  deviceWavelengths);
     m_gen.nominalWavelength = wavelength;
     m_fxd.actualWavelength = clampTo<qint16>(wavelength * 10.0);
     m_sup.mainframeId = instrumentName;
@@ -234,10 +235,10 @@ bool Sorfile::setMeasurementData(const TracePoints &samples, int count, quint16 
 
 quint64 Sorfile::measurementChoices() const
 {
-    const quint8 bytes[8] = {m_parameters.wavelengthIndex,        m_parameters.rangeIndex,
-                             m_parameters.pulseIndex,             m_parameters.resolutionIndex,
-                             m_parameters.averagingIndex,         m_parameters.autoMeasurement,
-                             m_parameters.checkConnectionQuality, m_parameters.checkActiveFiber};
+    const quint8 bytes[8] = {
+        m_parameters.wavelengthIndex,        m_parameters.rangeIndex,      m_parameters.pulseIndex,
+        m_parameters.resolutionIndex,        m_parameters.averagingIndex,  m_parameters.autoMeasurement,
+        m_parameters.checkConnectionQuality, m_parameters.checkActiveFiber};
     quint64 value = 0;
     for (int i = 7; i >= 0; --i)
         value = (value << 8) | bytes[i];
@@ -270,18 +271,20 @@ void Sorfile::fillParameters(Parameters *window, bool measuring) const
         if (m_settings)
             window->SetOperators(m_settings->currentOperator(), m_settings->operatorList());
     } else {
-        window->SetChoiceTexts(TraceUnits::formatWavelength(m_gen.nominalWavelength), distanceText(pointCount()),
-                               TraceUnits::formatPulseWidth(m_fxd.pulseWidth), resolutionText(),
-                               averagingTimeText());
+        window->SetChoiceTexts(TraceUnits::formatWavelength(m_gen.nominalWavelength),
+                               distanceText(pointCount()), TraceUnits::formatPulseWidth(m_fxd.pulseWidth),
+                               resolutionText(), averagingTimeText());
     }
 
     const bool twoIndices = m_isMeasurement && m_moduleKind == 5;
     window->SetMeasurementTexts(
         averagesText(), twoIndices ? groupIndexText(0) : groupIndexText(),
-        myutils::fixedPointText(m_fxd.lossThreshold, 5, 3), myutils::fixedPointText(m_fxd.reflectanceThreshold, 5, 3),
-        myutils::fixedPointText(m_fxd.endOfFiberThreshold, 5, 3), myutils::fixedPointText(m_fxd.backscatter, 3, 1),
-        m_sup.supplierName, m_sup.mainframeId, m_sup.mainframeSerial, m_sup.moduleId, m_sup.moduleSerial,
-        m_sup.softwareRevision, m_sup.other, twoIndices ? groupIndexText(1) : QString(),
+        myutils::fixedPointText(m_fxd.lossThreshold, 5, 3),
+        myutils::fixedPointText(m_fxd.reflectanceThreshold, 5, 3),
+        myutils::fixedPointText(m_fxd.endOfFiberThreshold, 5, 3),
+        myutils::fixedPointText(m_fxd.backscatter, 3, 1), m_sup.supplierName, m_sup.mainframeId,
+        m_sup.mainframeSerial, m_sup.moduleId, m_sup.moduleSerial, m_sup.softwareRevision, m_sup.other,
+        twoIndices ? groupIndexText(1) : QString(),
         twoIndices ? QStringList{QStringLiteral("1310"), QStringLiteral("1550")} : QStringList());
     window->SetTemplateSettings(m_settings, m_isMeasurement != 0);
 }
@@ -307,7 +310,7 @@ bool Sorfile::readParameters(const Parameters *window)
     // chose another one.
     static const QStringList conditions{QStringLiteral("BC"), QStringLiteral("RC"), QStringLiteral("OT")};
     static const QStringList traceTypes{QStringLiteral("ST"), QStringLiteral("RT"), QStringLiteral("DT"),
-                                       QStringLiteral("RF")};
+                                        QStringLiteral("RF")};
     const int condition = window->GetConditionIndex();
     if (window->IsConditionChanged() && condition >= 0 && condition < conditions.size())
         changed |= takeValue(m_gen.currentDataFlag, conditions.at(condition));
@@ -342,7 +345,8 @@ bool Sorfile::readParameters(const Parameters *window)
                 m_groupIndex1550 = groupIndexOf(window->GetSecondGroupIndex());
             if (wavelength >= 0) {
                 setTwoWavelengthsChosen(wavelength == 2);
-                m_parameters.wavelengthIndex = static_cast<quint8>(wavelength == 2 ? 0 : qMin(wavelength, 255));
+                m_parameters.wavelengthIndex =
+                    static_cast<quint8>(wavelength == 2 ? 0 : qMin(wavelength, 255));
                 m_fxd.groupIndex = wavelength == 1 ? m_groupIndex1550 : m_groupIndex1310;
             }
         } else {

@@ -71,6 +71,11 @@ Parameters::Parameters(ProgramSettings *settings, QWidget *parent)
     ui->tbGI3->hide();
     ui->tbOperator->setEditable(true);
     ui->bEditOperators->hide();
+    // Long history entries and fibre-type texts must not widen the window; their lists show them whole.
+    for (QComboBox *b : {ui->tbCable, ui->tbFiber, ui->tbFiberType, ui->tbOL, ui->tbTL, ui->tbOperator}) {
+        b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        b->setMinimumContentsLength(12);
+    }
     // An empty masked field reads as its separators ("."): that is its untouched text.
     for (int field = 0; field < NumberFieldCount; ++field)
         m_filledTexts[field] = numberEdit(NumberField(field))->text();
@@ -78,8 +83,10 @@ Parameters::Parameters(ProgramSettings *settings, QWidget *parent)
     // A masked field emits editingFinished only with a complete mask; its focus loss is
     // checked as well, so "40." cannot stay in a field.
     connect(ui->tbLT, &CLineEdit::FocusOutSignal, this, [this] { checkNumberField(LossThresholdField); });
-    connect(ui->tbRT, &CLineEdit::FocusOutSignal, this, [this] { checkNumberField(ReflectanceThresholdField); });
-    connect(ui->tbET, &CLineEdit::FocusOutSignal, this, [this] { checkNumberField(EndOfFiberThresholdField); });
+    connect(ui->tbRT, &CLineEdit::FocusOutSignal, this,
+            [this] { checkNumberField(ReflectanceThresholdField); });
+    connect(ui->tbET, &CLineEdit::FocusOutSignal, this,
+            [this] { checkNumberField(EndOfFiberThresholdField); });
     connect(ui->tbBC, &CLineEdit::FocusOutSignal, this, [this] { checkNumberField(BackscatterField); });
     connect(ui->tbGI, &CLineEdit::FocusOutSignal, this, [this] { checkNumberField(GroupIndexField); });
     connect(ui->tbGI2, &CLineEdit::FocusOutSignal, this, [this] { checkNumberField(SecondGroupIndexField); });
@@ -118,10 +125,10 @@ void Parameters::SetUnlistedFiberType(int code)
     ui->tbFiberType->setEditText(QStringLiteral("[G.%1]").arg(code));
 }
 
-void Parameters::SetDeviceChoices(int deviceType, bool extendedRange, int samplingVariant, bool highResSupported,
-                                  const QList<short> &deviceWavelengths, int moduleKind, int wavelengthIndex,
-                                  int rangeIndex, int pulseIndex, int resolutionIndex, int averagingIndex,
-                                  bool highResChosen, bool measuring)
+void Parameters::SetDeviceChoices(int deviceType, bool extendedRange, int samplingVariant,
+                                  bool highResSupported, const QList<short> &deviceWavelengths,
+                                  int moduleKind, int wavelengthIndex, int rangeIndex, int pulseIndex,
+                                  int resolutionIndex, int averagingIndex, bool highResChosen, bool measuring)
 {
     ui->tabWidget->setCurrentWidget(ui->tParameters);
     m_deviceType = deviceType;
@@ -135,11 +142,12 @@ void Parameters::SetDeviceChoices(int deviceType, bool extendedRange, int sampli
     const bool enabled = !measuring;
     setChoiceBox(ui->tbWavelength, enabled && moduleKind >= 2, wavelengthIndex);
     setChoiceBox(ui->tbRange, enabled, rangeIndex);
-    setChoiceBox(ui->tbPulse, enabled, pulseIndex - myutils::firstPulseIndex(deviceType, extendedRange, rangeIndex));
+    setChoiceBox(ui->tbPulse, enabled,
+                 pulseIndex - myutils::firstPulseIndex(deviceType, extendedRange, rangeIndex));
     if (deviceType != 3 && deviceType != 4)
         setChoiceBox(ui->tbResolution, enabled,
-                     resolutionIndex -
-                         myutils::firstResolutionIndex(deviceType, extendedRange, samplingVariant, rangeIndex));
+                     resolutionIndex - myutils::firstResolutionIndex(deviceType, extendedRange,
+                                                                     samplingVariant, rangeIndex));
     setChoiceBox(ui->tbAT, enabled, averagingIndex);
 
     if (highResSupported) {
@@ -448,6 +456,17 @@ void Parameters::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void Parameters::showEvent(QShowEvent *event)
+{
+    // The form's size suits the narrowest fonts; with wider ones every tab title and every
+    // choice text still fits.
+    if (!m_sizedToContents) {
+        m_sizedToContents = true;
+        resize(size().expandedTo(sizeHint()));
+    }
+    QWidget::showEvent(event);
+}
+
 void Parameters::on_bOk_clicked()
 {
     checkAllFields();
@@ -490,13 +509,20 @@ void Parameters::on_tbPulse_activated(int index)
 QLineEdit *Parameters::numberEdit(NumberField field) const
 {
     switch (field) {
-    case LossThresholdField: return ui->tbLT;
-    case ReflectanceThresholdField: return ui->tbRT;
-    case EndOfFiberThresholdField: return ui->tbET;
-    case BackscatterField: return ui->tbBC;
-    case GroupIndexField: return ui->tbGI;
-    case SecondGroupIndexField: return ui->tbGI2;
-    case NumberFieldCount: break;
+    case LossThresholdField:
+        return ui->tbLT;
+    case ReflectanceThresholdField:
+        return ui->tbRT;
+    case EndOfFiberThresholdField:
+        return ui->tbET;
+    case BackscatterField:
+        return ui->tbBC;
+    case GroupIndexField:
+        return ui->tbGI;
+    case SecondGroupIndexField:
+        return ui->tbGI2;
+    case NumberFieldCount:
+        break;
     }
     return nullptr;
 }
@@ -507,7 +533,8 @@ void Parameters::checkNumberField(NumberField field)
     // An untouched field keeps what it showed, even a value that lies outside the bounds.
     if (!edit || edit->text() == m_filledTexts[field])
         return;
-    myutils::validateLineEdit(edit, fieldBounds[field].minimum, fieldBounds[field].maximum, m_lastGood[field]);
+    myutils::validateLineEdit(edit, fieldBounds[field].minimum, fieldBounds[field].maximum,
+                              m_lastGood[field]);
 }
 
 void Parameters::checkAllFields()

@@ -49,8 +49,8 @@ public:
     // --- filling (the trace calls these once, before the window is shown) -------------------
     /// fiberType: an index of the fibre-type list, -1 for none, or a value beyond the list taken
     /// as an unlisted code. Listed indices select the entry.
-    void SetInformation(const QString &dateTime, const QString &cableId, const QString &fiberId, int fiberType,
-                        const QString &originatingLocation, const QString &terminatingLocation,
+    void SetInformation(const QString &dateTime, const QString &cableId, const QString &fiberId,
+                        int fiberType, const QString &originatingLocation, const QString &terminatingLocation,
                         int conditionIndex, int traceTypeIndex, const QString &operatorName,
                         const QString &comment);
     /// Shows a fibre-type code that has no entry ("[G.<code>]"); no entry is selected.
@@ -68,8 +68,9 @@ public:
     /// secondGroupIndex empty: one group index field; otherwise two, captioned by the labels.
     void SetMeasurementTexts(const QString &averages, const QString &groupIndex, const QString &lossThreshold,
                              const QString &reflectanceThreshold, const QString &endOfFiberThreshold,
-                             const QString &backscatter, const QString &supplierName, const QString &mainframeId,
-                             const QString &mainframeSerial, const QString &moduleId, const QString &moduleSerial,
+                             const QString &backscatter, const QString &supplierName,
+                             const QString &mainframeId, const QString &mainframeSerial,
+                             const QString &moduleId, const QString &moduleSerial,
                              const QString &softwareRevision, const QString &other,
                              const QString &secondGroupIndex, const QStringList &wavelengthLabels);
     void SetTemplateSettings(ProgramSettings *settings, bool isMeasurement);
@@ -130,6 +131,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void on_bOk_clicked();
@@ -179,6 +181,7 @@ private:
     bool m_accepted = false;
     bool m_isMeasurement = false;
     bool m_closingSent = false;
+    bool m_sizedToContents = false;
     QString m_titleText; ///< the template title as last accepted
     QPointer<OperatorsWidget> m_operatorsEditor;
 };

@@ -99,7 +99,8 @@ private slots:
         QTest::addColumn<bool>("highResolution");
 
         using L = QList<int>;
-        QTest::newRow("fit: type 1 extended, shortest range") << 1 << true << 1 << L{0, 0, 0} << L{0, 0, 0} << true;
+        QTest::newRow("fit: type 1 extended, shortest range")
+            << 1 << true << 1 << L{0, 0, 0} << L{0, 0, 0} << true;
         QTest::newRow("fit: type 1 extended, pulse 1") << 1 << true << 1 << L{0, 1, 2} << L{0, 1, 2} << false;
         QTest::newRow("fit: type 1 standard") << 1 << false << 0 << L{3, 3, 3} << L{3, 3, 3} << false;
         QTest::newRow("type 3 has 8 ranges") << 3 << false << 0 << L{9, 0, 0} << L{3, 3, 3} << false;

@@ -229,7 +229,8 @@ private slots:
         QVERIFY(!edit(window, "tbGI3")->isVisible());
         QCOMPARE(child<QLabel>(window, "lGI")->text(), QStringLiteral("Group index"));
         QVERIFY(child<QGroupBox>(window, "gbHighResolution")->isVisible());
-        QVERIFY(!window->GetHighResolution() && !child<QRadioButton>(window, "rbHighResolutionOff")->isChecked());
+        QVERIFY(!window->GetHighResolution() &&
+                !child<QRadioButton>(window, "rbHighResolutionOff")->isChecked());
 
         QCOMPARE(window->GetGroupIndex(), QStringLiteral("1.4683"));
         QCOMPARE(window->GetLossThreshold(), QStringLiteral("00.200"));
@@ -335,16 +336,26 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("groupIndexChanged");
 
-        QTest::newRow("comment cleared") << "tbComment" << "" << false;
-        QTest::newRow("reflectance -45.5") << "tbRT" << "45.5" << false;
-        QTest::newRow("loss 0.05") << "tbLT" << "0.05" << false;
-        QTest::newRow("fibre end 35") << "tbET" << "35.000" << false;
-        QTest::newRow("backscatter -81.5") << "tbBC" << "81.5" << false;
-        QTest::newRow("group index 1.4688") << "tbGI" << "4688" << true;
-        QTest::newRow("cable") << "tbCable" << "C-99" << false;
-        QTest::newRow("fibre type G.655") << "tbFiberType" << "3" << false;
-        QTest::newRow("condition Other") << "tbCondition" << "2" << false;
-        QTest::newRow("trace type Reference") << "tbTraceType" << "3" << false;
+        QTest::newRow("comment cleared") << "tbComment"
+                                         << "" << false;
+        QTest::newRow("reflectance -45.5") << "tbRT"
+                                           << "45.5" << false;
+        QTest::newRow("loss 0.05") << "tbLT"
+                                   << "0.05" << false;
+        QTest::newRow("fibre end 35") << "tbET"
+                                      << "35.000" << false;
+        QTest::newRow("backscatter -81.5") << "tbBC"
+                                           << "81.5" << false;
+        QTest::newRow("group index 1.4688") << "tbGI"
+                                            << "4688" << true;
+        QTest::newRow("cable") << "tbCable"
+                               << "C-99" << false;
+        QTest::newRow("fibre type G.655") << "tbFiberType"
+                                          << "3" << false;
+        QTest::newRow("condition Other") << "tbCondition"
+                                         << "2" << false;
+        QTest::newRow("trace type Reference") << "tbTraceType"
+                                              << "3" << false;
     }
 
     void editsReachTheTrace()
@@ -405,18 +416,54 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("refused");
 
-        QTest::newRow("loss 40 left by focus") << "tbLT" << "40" << "focus" << "00.200" << true;
-        QTest::newRow("loss 40 then OK") << "tbLT" << "40" << "ok" << "00.200" << true;
-        QTest::newRow("loss 4.5 accepted") << "tbLT" << "4.5" << "focus" << "4.5" << false;
-        QTest::newRow("fibre end 40.000") << "tbET" << "40.000" << "return" << "03.000" << true;
-        QTest::newRow("fibre end 40 stays until left") << "tbET" << "40" << "return" << "40." << true;
-        QTest::newRow("fibre end 35.000") << "tbET" << "35.000" << "return" << "35.000" << false;
-        QTest::newRow("fibre end 0.05") << "tbET" << "0.05" << "focus" << "03.000" << true;
-        QTest::newRow("reflectance -9.5") << "tbRT" << "9.5" << "focus" << "-40.000" << true;
-        QTest::newRow("backscatter -95") << "tbBC" << "95.0" << "ok" << "-80.0" << true;
-        QTest::newRow("backscatter -6") << "tbBC" << "6" << "focus" << "-80.0" << true;
-        QTest::newRow("group index 1.1") << "tbGI" << "1" << "focus" << "1.4683" << true;
-        QTest::newRow("group index 1.") << "tbGI" << "" << "ok" << "1.4683" << true;
+        QTest::newRow("loss 40 left by focus") << "tbLT"
+                                               << "40"
+                                               << "focus"
+                                               << "00.200" << true;
+        QTest::newRow("loss 40 then OK") << "tbLT"
+                                         << "40"
+                                         << "ok"
+                                         << "00.200" << true;
+        QTest::newRow("loss 4.5 accepted") << "tbLT"
+                                           << "4.5"
+                                           << "focus"
+                                           << "4.5" << false;
+        QTest::newRow("fibre end 40.000") << "tbET"
+                                          << "40.000"
+                                          << "return"
+                                          << "03.000" << true;
+        QTest::newRow("fibre end 40 stays until left") << "tbET"
+                                                       << "40"
+                                                       << "return"
+                                                       << "40." << true;
+        QTest::newRow("fibre end 35.000") << "tbET"
+                                          << "35.000"
+                                          << "return"
+                                          << "35.000" << false;
+        QTest::newRow("fibre end 0.05") << "tbET"
+                                        << "0.05"
+                                        << "focus"
+                                        << "03.000" << true;
+        QTest::newRow("reflectance -9.5") << "tbRT"
+                                          << "9.5"
+                                          << "focus"
+                                          << "-40.000" << true;
+        QTest::newRow("backscatter -95") << "tbBC"
+                                         << "95.0"
+                                         << "ok"
+                                         << "-80.0" << true;
+        QTest::newRow("backscatter -6") << "tbBC"
+                                        << "6"
+                                        << "focus"
+                                        << "-80.0" << true;
+        QTest::newRow("group index 1.1") << "tbGI"
+                                         << "1"
+                                         << "focus"
+                                         << "1.4683" << true;
+        QTest::newRow("group index 1.") << "tbGI"
+                                        << ""
+                                        << "ok"
+                                        << "1.4683" << true;
     }
 
     void fieldChecks()
@@ -660,8 +707,8 @@ private slots:
         QTest::newRow("cancel") << QStringList{"bCancel"} << false;
         QTest::newRow("close button") << QStringList{"close"} << false;
         QTest::newRow("ok then closed again") << QStringList{"bOk", "close"} << true;
-        QTest::newRow("closed by the opener with the editor open") << QStringList{"bEditOperators", "close"}
-                                                                    << false;
+        QTest::newRow("closed by the opener with the editor open")
+            << QStringList{"bEditOperators", "close"} << false;
     }
 
     void closingIsReportedOnce()
