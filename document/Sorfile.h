@@ -227,6 +227,27 @@ public:
     QString autosaveName(const QString &prefix, bool wavelength, bool range, bool pulse, bool resolution,
                          bool averaging) const;
 
+    // --- measurement trace and parameter exchange (SorfileMeasurement.cpp) ------------------------
+    /// Prepares a trace made as a measurement document for the instrument described (its
+    /// identity as detected) and the last choices of the settings; choices that do not fit the
+    /// instrument become its defaults.
+    void initNewMeasurement(quint32 deviceType, quint8 extendedRange, quint8 samplingVariant,
+                            quint8 highResSupported, qint16 wavelength, quint16 moduleKind,
+                            const QList<short> &deviceWavelengths, const QString &serialNumber,
+                            const QString &instrumentName, const QString &modelText, int measurementNumber,
+                            ProgramSettings *settings);
+    /// Takes one measured block (copied); count must equal the samples' size and be at least 2,
+    /// otherwise the block is ignored and false returned. elapsedSeconds -1: untimed.
+    bool setMeasurementData(const TracePoints &samples, int count, quint16 lowest, quint16 highest,
+                            int elapsedSeconds, const MeasurementParameters &mp);
+    /// The eight parameter bytes, byte 0 (wavelength index) lowest.
+    quint64 measurementChoices() const;
+    /// Fills a new parameters window; measuring: a measurement of this trace's window runs.
+    void fillParameters(class Parameters *window, bool measuring) const;
+    /// Takes back a window closed with OK: texts, thresholds, choices, and the settings' template,
+    /// operators, history and analysis defaults. True when the group index changed.
+    bool readParameters(const class Parameters *window);
+
     // --- measurement set-up ---------------------------------------------------------------------
     void applyParameters(MeasurementParameters mp, quint8 wavelengthIndex, quint16 lossThreshold,
                          quint16 reflectanceThreshold, quint16 endOfFiberThreshold, qint16 backscatter,
