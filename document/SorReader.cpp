@@ -253,7 +253,7 @@ SorReadResult rejected(SorReadResult &&result, SorReadError error, const QString
 
 } // namespace
 
-SorReadResult SorReader::parse(const QByteArray &bytes)
+SorReadResult SorReader::parse(const QByteArray &bytes, qint32 groupIndexDefault)
 {
     SorReadResult result;
     SorTraceData &data = result.data;
@@ -276,8 +276,9 @@ SorReadResult SorReader::parse(const QByteArray &bytes)
         return rejected(std::move(result), SorReadError::BadDataSpacing,
                         QString::number(data.fxd.dataSpacing));
     if (data.fxd.groupIndex <= 0) {
-        qDebug() << "group index" << data.fxd.groupIndex << "cannot be used; taking" << defaultGroupIndex;
-        data.fxd.groupIndex = defaultGroupIndex;
+        const qint32 replacement = groupIndexDefault > 0 ? groupIndexDefault : defaultGroupIndex;
+        qDebug() << "group index" << data.fxd.groupIndex << "cannot be used; taking" << replacement;
+        data.fxd.groupIndex = replacement;
     }
     if (map.known[KeyEvents].present())
         readKeyEvents(block(KeyEvents), data.events, data.trailer);

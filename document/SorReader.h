@@ -31,12 +31,13 @@ struct SorReadResult {
 class SorReader
 {
 public:
-    /// Group index (x 100000) that replaces one of 0 or below: 1.468 until the program
-    /// settings supply the user's default.
-    static constexpr qint32 defaultGroupIndex = 146800;
+    /// Group index (x 100000) that replaces one of 0 or below when no other is given: the
+    /// program's own default.
+    static constexpr qint32 defaultGroupIndex = 146830;
     static constexpr int minimumPoints = 32;
 
-    static SorReadResult parse(const QByteArray &bytes);
+    /// A file whose group index is 0 or below gets groupIndexDefault instead (the user's).
+    static SorReadResult parse(const QByteArray &bytes, qint32 groupIndexDefault = defaultGroupIndex);
 
     /// English text of a rejection, for the debug output and tests (not shown to users).
     static QString errorText(SorReadError error);

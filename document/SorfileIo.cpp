@@ -3,6 +3,7 @@
 #include "document/Sorfile.h"
 
 #include "document/CsvExport.h"
+#include "document/ProgramSettings.h"
 #include "document/SorReader.h"
 #include "document/SorWriter.h"
 #include "document/TraceUnits.h"
@@ -19,7 +20,8 @@ bool Sorfile::loadSor(const QByteArray &data, const QString &path)
     m_fileName = myutils::fileName(path);
     m_revision = 200;
 
-    const SorReadResult result = SorReader::parse(data);
+    const SorReadResult result =
+        SorReader::parse(data, m_settings ? m_settings->groupIndex() : SorReader::defaultGroupIndex);
     if (!result.ok()) {
         qDebug().noquote() << "rejected" << path << ":" << SorReader::errorText(result.error)
                            << result.detail;

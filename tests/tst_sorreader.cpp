@@ -241,6 +241,9 @@ private slots:
         const SorReadResult r = parsed(standardWith("FxdParams", {fxdParams(1, 100000, groupIndex)}));
         QVERIFY(r.ok());
         QCOMPARE(r.data.fxd.groupIndex, SorReader::defaultGroupIndex);
+        // The user's default wins when one is given.
+        const QByteArray bytes = standardWith("FxdParams", {fxdParams(1, 100000, groupIndex)});
+        QCOMPARE(SorReader::parse(bytes, 147000).data.fxd.groupIndex, 147000);
     }
 
     void eventsThatDoNotFitAreNotRead_data()
