@@ -6,6 +6,8 @@
 #include "document/Sorfile.h"
 #include "printing/ReportSection.h"
 #include "printing/ReportSections.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestPaths.h"
 
 #include <QImage>
 #include <QPainter>
@@ -109,6 +111,42 @@ class TestInfoItems : public QObject
 
 private slots:
     void initTestCase() { ResourceBundle::registerAll(); }
+
+    // Values of a file written by another maker's instrument, as its own dump gives them.
+    void valuesOfACorpusFile()
+    {
+        REQUIRE_CORPUS_FILE(path, "example1-noyes-ofl280.sor");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        ScriptedDialogs dialogs;
+        Sorfile trace(nullptr, false);
+        QVERIFY(trace.loadSor(file.readAll(), path));
+        const QList<QPair<int, QString>> expected{
+            {0, ": example1-noyes-ofl280.sor"},
+            {3, ": OFL280C-100"},
+            {4, ": 2G14PT7552     "},
+            {7, ": 1550 nm"},
+            {8, ": 30 ns"},
+            {9, ": 6.12864 km"},
+            {10, ": 1.4675"},
+            {11, ": C001 "},
+            {12, ": 009"},
+            {13, ": [G.652] Conventional SMF"},
+            {14, ": CAB000 "},
+            {15, ": CLS007 "},
+            {17, ": Standard"},
+            {20, ": 300 s"},
+            {22, ": 00.050"},
+            {23, ": 65.000"},
+            {24, ": 03.000"},
+            {25, ": 80.2"},
+            {26, ": ---"}, // no window
+        };
+        for (const auto &item : expected)
+            QCOMPARE(infoLabel(item.first) + trace.infoValue(item.first),
+                     infoLabel(item.first) + item.second);
+        QCOMPARE(dialogs.shown.size(), 0);
+    }
 
     void captions()
     {

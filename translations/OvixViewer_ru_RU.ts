@@ -371,6 +371,225 @@
     </message>
 </context>
 <context>
+    <name>Parameters</name>
+    <message>
+        <source>File parameters</source>
+        <translation>Параметры файла</translation>
+    </message>
+    <message>
+        <source>General information</source>
+        <translation>Общие сведения</translation>
+    </message>
+    <message>
+        <source>Date / time</source>
+        <translation>Дата / время</translation>
+    </message>
+    <message>
+        <source>Cable</source>
+        <translation>Кабель</translation>
+    </message>
+    <message>
+        <source>Fiber</source>
+        <translation>Волокно</translation>
+    </message>
+    <message>
+        <source>Fiber type</source>
+        <translation>Тип волокна</translation>
+    </message>
+    <message>
+        <source>Originating location</source>
+        <translation>Начальный пункт</translation>
+    </message>
+    <message>
+        <source>Terminating location</source>
+        <translation>Конечный пункт</translation>
+    </message>
+    <message>
+        <source>Condition</source>
+        <translation>Состояние</translation>
+    </message>
+    <message>
+        <source>Trace type</source>
+        <translation>Тип рефлектограммы</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>Оператор</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Комментарий</translation>
+    </message>
+    <message>
+        <source>Parameters</source>
+        <translation>Параметры</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>Измерение</translation>
+    </message>
+    <message>
+        <source>Wavelength</source>
+        <translation>Длина волны</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Диапазон</translation>
+    </message>
+    <message>
+        <source>Pulse width</source>
+        <translation>Длительность импульса</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Разрешение</translation>
+    </message>
+    <message>
+        <source>Averaging time</source>
+        <translation>Время усреднения</translation>
+    </message>
+    <message>
+        <source>Number of averages</source>
+        <translation>Число усреднений</translation>
+    </message>
+    <message>
+        <source>Group index</source>
+        <translation>Групповой индекс</translation>
+    </message>
+    <message>
+        <source>High resolution</source>
+        <translation>Высокое разрешение</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Вкл.</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Выкл.</translation>
+    </message>
+    <message>
+        <source>Autoanalysis</source>
+        <translation>Автоанализ</translation>
+    </message>
+    <message>
+        <source>Attenuation</source>
+        <translation>Затухание</translation>
+    </message>
+    <message>
+        <source>dB</source>
+        <translation>дБ</translation>
+    </message>
+    <message>
+        <source>Reflectance</source>
+        <translation>Отражение</translation>
+    </message>
+    <message>
+        <source>Fiber end</source>
+        <translation>Конец волокна</translation>
+    </message>
+    <message>
+        <source>Backscatter coefficient</source>
+        <translation>Коэффициент обратного рассеяния</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Прибор</translation>
+    </message>
+    <message>
+        <source>Supplier name</source>
+        <translation>Производитель</translation>
+    </message>
+    <message>
+        <source>Mainframe model</source>
+        <translation>Модель прибора</translation>
+    </message>
+    <message>
+        <source>Mainframe S/N</source>
+        <translation>Зав. № прибора</translation>
+    </message>
+    <message>
+        <source>Optical module</source>
+        <translation>Оптический модуль</translation>
+    </message>
+    <message>
+        <source>Optical module S/N</source>
+        <translation>Зав. № оптического модуля</translation>
+    </message>
+    <message>
+        <source>Software revision</source>
+        <translation>Версия ПО</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Другое</translation>
+    </message>
+    <message>
+        <source>Template</source>
+        <translation>Шаблон</translation>
+    </message>
+    <message>
+        <source>Autosave</source>
+        <translation>Автосохранение</translation>
+    </message>
+    <message>
+        <source>File name template</source>
+        <translation>Шаблон имени файла</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Заголовок</translation>
+    </message>
+    <message>
+        <source>Wave length</source>
+        <translation>Длина волны</translation>
+    </message>
+    <message>
+        <source>Average time</source>
+        <translation>Время усреднения</translation>
+    </message>
+    <message>
+        <source>Full file name</source>
+        <translation>Полное имя файла</translation>
+    </message>
+    <message>
+        <source>Autosave folder</source>
+        <translation>Папка автосохранения</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>XXXXNM</source>
+        <translation>XXXXNM</translation>
+    </message>
+    <message>
+        <source>XXKM</source>
+        <translation>XXKM</translation>
+    </message>
+    <message>
+        <source>XXNS</source>
+        <translation>XXNS</translation>
+    </message>
+    <message>
+        <source>XM</source>
+        <translation>XM</translation>
+    </message>
+    <message>
+        <source>XXS</source>
+        <translation>XXS</translation>
+    </message>
+    <message>
+        <source>Select autosave directory</source>
+        <translation>Выбор папки автосохранения</translation>
+    </message>
+</context>
+<context>
     <name>PrintWidget</name>
     <message>
         <source>Control codes:
@@ -879,6 +1098,18 @@
     <message>
         <source>dB/km</source>
         <translation>дБ/км</translation>
+    </message>
+    <message>
+        <source>Error!</source>
+        <translation>Ошибка!</translation>
+    </message>
+    <message>
+        <source>File is broken or its format is wrong</source>
+        <translation>Файл повреждён или имеет неверный формат</translation>
+    </message>
+    <message>
+        <source>New measurement</source>
+        <translation>Новое измерение</translation>
     </message>
 </context>
 <context>
