@@ -33,8 +33,8 @@ struct TraceShape {
     int points = 20000;
     qint32 dataSpacing = 50000; ///< 100 ps per 10000 points: about 1 m per point
     qint32 groupIndex = 146800;
-    int startLevel = 2000;      ///< 0.001 dB
-    int fallPerPoint = 1;       ///< 0.001 dB per point
+    int startLevel = 2000; ///< 0.001 dB
+    int fallPerPoint = 1;  ///< 0.001 dB per point
 };
 
 /// A falling trace with a wiggle, so that every pixel column has some height.
@@ -57,7 +57,8 @@ Sorfile *makeTrace(const TraceShape &shape, const QString &name = QStringLiteral
 
 void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton)
 {
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &event);
 }
@@ -78,6 +79,31 @@ QColor boxColour(Sorfile *trace)
 double viewStart(int scroll, int extent, double zoom)
 {
     return scroll / (extent * zoom);
+}
+
+KeyEvent eventAt(const Sorfile &trace, int point, const QString &code, qint16 loss, quint16 attenuation)
+{
+    KeyEvent event;
+    event.time = trace.pointToTime(point);
+    event.code = code;
+    event.loss = loss;
+    event.attenuation = attenuation;
+    for (qint32 &marker : event.markers)
+        marker = event.time;
+    return event;
+}
+
+/// Saves a picture for a look when OVIX_PICTURE_DIR names a folder.
+void keepPicture(const QImage &image, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("OVIX_PICTURE_DIR");
+    if (!dir.isEmpty())
+        image.save(QDir(dir).filePath(name));
+}
+
+bool isRed(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 80;
 }
 
 } // namespace
@@ -127,7 +153,8 @@ private slots:
         QTest::addColumn<QList<QColor>>("colours");
         QTest::addColumn<QList<int>>("boxOrder"); ///< trace indices from the top of the side panel
 
-        QTest::newRow("files") << QList<int>{0, 0, 0} << QList<QColor>{Qt::blue, QColor(150, 75, 0), Qt::yellow}
+        QTest::newRow("files") << QList<int>{0, 0, 0}
+                               << QList<QColor>{Qt::blue, QColor(150, 75, 0), Qt::yellow}
                                << QList<int>{0, 1, 2};
         QTest::newRow("measurement, then a file")
             << QList<int>{1, 0} << QList<QColor>{Qt::black, QColor(150, 75, 0)} << QList<int>{0, 1};
@@ -138,9 +165,9 @@ private slots:
         QList<int> many{1, 2};
         QList<QColor> manyColours{Qt::black, Qt::green};
         QList<int> manyOrder{0, 1};
-        const QList<QColor> palette{Qt::blue,  QColor(150, 75, 0), Qt::yellow,           Qt::darkRed,
-                                    Qt::lightGray, Qt::gray,       Qt::magenta,          Qt::cyan,
-                                    QColor(255, 203, 219), Qt::darkCyan};
+        const QList<QColor> palette{
+            Qt::blue, QColor(150, 75, 0), Qt::yellow, Qt::darkRed,           Qt::lightGray,
+            Qt::gray, Qt::magenta,        Qt::cyan,   QColor(255, 203, 219), Qt::darkCyan};
         for (int k = 2; k < 12; ++k) {
             many << 0;
             manyColours << palette.at(k % 10);
@@ -163,7 +190,8 @@ private slots:
             else
                 w.addTrace(traces.last(), false, TraceRole(roles.at(k)));
         }
-        auto *layout = qobject_cast<QVBoxLayout *>(w.findChild<QWidget *>("saWidget")->layout()->itemAt(0)->layout());
+        auto *layout =
+            qobject_cast<QVBoxLayout *>(w.findChild<QWidget *>("saWidget")->layout()->itemAt(0)->layout());
         QVERIFY(layout);
         QCOMPARE(layout->count(), traces.size());
         for (int k = 0; k < traces.size(); ++k) {
@@ -190,10 +218,12 @@ private slots:
         w->zoomX(true);
         w->zoomX(true);
         w->zoomY(true);
-        const double dBPerPixel = (first->maxLevel() - first->minLevel()) / (w->plotHeightPx() * w->zoomFactorY());
+        const double dBPerPixel =
+            (first->maxLevel() - first->minLevel()) / (w->plotHeightPx() * w->zoomFactorY());
         const double metresA = first->pointToDistance(w->cursorAPosition());
         const double metresB = first->pointToDistance(w->cursorBPosition());
-        const double metresPerPixel = first->pointToDistance(first->pointCount()) / (w->plotWidthPx() * w->zoomFactorX());
+        const double metresPerPixel =
+            first->pointToDistance(first->pointCount()) / (w->plotWidthPx() * w->zoomFactorX());
         const int scroll = w->scrollX();
 
         w->setActiveTrace(second, true);
@@ -203,11 +233,13 @@ private slots:
         QVERIFY(!first->infoBox()->isReference());
         QVERIFY(qAbs(second->pointToDistance(w->cursorAPosition()) - metresA) < 1e-6);
         QVERIFY(qAbs(second->pointToDistance(w->cursorBPosition()) - metresB) < 1e-6);
-        const double after = second->pointToDistance(second->pointCount()) / (w->plotWidthPx() * w->zoomFactorX());
+        const double after =
+            second->pointToDistance(second->pointCount()) / (w->plotWidthPx() * w->zoomFactorX());
         QVERIFY(qAbs(after - metresPerPixel) < 1e-9);
         QCOMPARE(w->scrollX(), scroll);
         QCOMPARE(w->zoomFactorX(), 6.0);
-        const double dBAfter = (second->maxLevel() - second->minLevel()) / (w->plotHeightPx() * w->zoomFactorY());
+        const double dBAfter =
+            (second->maxLevel() - second->minLevel()) / (w->plotHeightPx() * w->zoomFactorY());
         QVERIFY(qAbs(dBAfter - dBPerPixel) < 1e-9);
         QCOMPARE(w->scrollMaxX(), bar(*w, "hScrollBar")->maximum());
         // The cursors' read-outs follow the new trace.
@@ -328,11 +360,21 @@ private slots:
         auto w = openWindow(makeTrace(shape));
         for (const QChar step : steps) {
             switch (step.toLatin1()) {
-            case 'i': w->zoomX(true); break;
-            case 'o': w->zoomX(false); break;
-            case 'I': w->zoomY(true); break;
-            case 'O': w->zoomY(false); break;
-            case 'c': w->cancelZoom(true); break;
+            case 'i':
+                w->zoomX(true);
+                break;
+            case 'o':
+                w->zoomX(false);
+                break;
+            case 'I':
+                w->zoomY(true);
+                break;
+            case 'O':
+                w->zoomY(false);
+                break;
+            case 'c':
+                w->cancelZoom(true);
+                break;
             }
             QVERIFY(w->scrollX() >= 0 && w->scrollX() <= w->scrollMaxX());
             QVERIFY(w->scrollY() >= 0 && w->scrollY() <= w->scrollMaxY());
@@ -672,6 +714,93 @@ private slots:
         QCOMPARE(w->markerPixel(-1), zeroX);
         w->setMarkerFromPixel(42, 300); // writes nothing
         QCOMPARE(w->markerPixel(42), zeroX);
+    }
+
+    // --- pictures and timing ----------------------------------------------------------------------
+
+    void twoTracesPicture()
+    {
+        TraceShape second;
+        second.points = 16000;
+        second.startLevel = 4000;
+        Sorfile *first = makeTrace(TraceShape(), "first.sor");
+        first->setKeyEvents(
+            2, {eventAt(*first, 5000, "1F9999", 500, 200), eventAt(*first, 15000, "0F9999", 300, 210)}, 800,
+            0, 0, 0, 0, 0);
+        first->setCursorTimes(first->pointToTime(3000), first->pointToTime(12000));
+        auto w = openWindow(first);
+        w->addTrace(makeTrace(second, "second.sor"), false, TraceFromFile);
+        w->redrawIfSor(false);
+        w->zoomY(true);
+        sendMouse(plot(*w), QEvent::MouseMove, QPoint(450, 250));
+        QCoreApplication::processEvents();
+        const QImage image = w->grab().toImage();
+        keepPicture(image, "childwindow-two-traces.png");
+
+        const QImage panel = plot(*w)->grab().toImage();
+        int blue = 0, brown = 0;
+        for (int y = 20; y < panel.height() - 30; y += 2) {
+            for (int x = 30; x < panel.width(); x += 2) {
+                const QRgb p = panel.pixel(x, y);
+                blue += (qBlue(p) > 200 && qRed(p) < 120 && qGreen(p) < 120) ? 1 : 0;
+                brown +=
+                    (qRed(p) > 140 && qRed(p) < 220 && qGreen(p) > 90 && qGreen(p) < 150 && qBlue(p) < 110)
+                        ? 1
+                        : 0;
+            }
+        }
+        QVERIFY(blue > 0);  // the active trace
+        QVERIFY(brown > 0); // the second trace
+        // Cursor A's dashed red line.
+        const int xA = w->markerPixel(MarkerCursorA);
+        int red = 0;
+        for (int y = 60; y < panel.height() - 40; ++y)
+            red += isRed(panel.pixel(xA, y)) ? 1 : 0;
+        QVERIFY(red > 20);
+        QCOMPARE(w->findChild<QLabel *>("cursorAName")->text(), QStringLiteral("A"));
+        QVERIFY(w->findChild<QLabel *>("eventLabel")->text().contains(QStringLiteral("0.8")));
+    }
+
+    void repaintTimes()
+    {
+        // Ten traces of 256k points; prints the times, asserts nothing about them.
+        TraceShape shape;
+        shape.points = 256 * 1024;
+        shape.dataSpacing = 10000;
+        shape.fallPerPoint = 0;
+        ChildWindow w(nullptr);
+        w.resize(1920, 1080);
+        w.show();
+        QCoreApplication::processEvents();
+        for (int k = 0; k < 10; ++k) {
+            Sorfile *trace = makeTrace(shape, QStringLiteral("t%1.sor").arg(k));
+            if (k == 0)
+                w.setFirstTrace(trace);
+            else
+                w.addTrace(trace, false, TraceFromFile);
+        }
+        GraphicPanel *panel = plot(w);
+        const int rounds = 20;
+        auto measure = [&](const std::function<void(int)> &step) {
+            QElapsedTimer timer;
+            timer.start();
+            for (int k = 0; k < rounds; ++k) {
+                step(k);
+                panel->repaint();
+            }
+            return timer.nsecsElapsed() / 1e6 / rounds;
+        };
+        const double full = measure([&](int) { w.redrawIfSor(false); });
+        w.zoomX(true);
+        w.zoomX(true);
+        QScrollBar *h = bar(w, "hScrollBar");
+        const double scroll = measure([&](int k) { h->setValue(k * h->maximum() / rounds); });
+        const double zoom = measure([&](int k) { w.zoomX(k % 2 == 0); });
+        const double hover =
+            measure([&](int k) { sendMouse(panel, QEvent::MouseMove, QPoint(300 + 20 * k, 400)); });
+        qInfo("panel %dx%d, ten traces of %d points: full repaint %.2f ms, scroll %.2f ms, zoom %.2f ms, "
+              "hover (overlay only) %.2f ms",
+              panel->width(), panel->height(), shape.points, full, scroll, zoom, hover);
     }
 
     // --- one marker -----------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSettings>
@@ -54,6 +55,14 @@ double spacingPerIndex(const Sorfile *trace)
     return double(trace->dataSpacing()) / double(trace->groupIndex());
 }
 
+/// Width of the read-out labels: 155 px, or more when the font needs it for a long read-out,
+/// so that the text is never cut and the status bar does not jump as the cursors move.
+int readoutWidthFor(const QFont &font)
+{
+    const int needed = QFontMetrics(font).horizontalAdvance(QStringLiteral("99.99999 km; -99.999 dB")) + 12;
+    return qMax(155, needed);
+}
+
 QString shortNumber(double value)
 {
     return QString::number(value, 'g', 6);
@@ -68,8 +77,8 @@ ChildWindow::ChildWindow(ProgramSettings *settings, QWidget *parent)
     ui->hSplitter->setStretchFactor(0, 0);
     ui->hSplitter->setStretchFactor(1, 1);
     createStatusBar();
-    traceColors = {Qt::blue,      QColor(150, 75, 0), Qt::yellow, Qt::darkRed,          Qt::lightGray,
-                   Qt::gray,      Qt::magenta,        Qt::cyan,   QColor(255, 203, 219), Qt::darkCyan};
+    traceColors = {Qt::blue, QColor(150, 75, 0), Qt::yellow, Qt::darkRed,           Qt::lightGray,
+                   Qt::gray, Qt::magenta,        Qt::cyan,   QColor(255, 203, 219), Qt::darkCyan};
     connectPanels();
 
     auto *sideLayout = new QVBoxLayout(ui->saWidget);
@@ -108,17 +117,19 @@ void ChildWindow::createStatusBar()
     cbMode->addItems({"2P", "5P", "2PA", "LSA", "ORL", "REF"});
     connect(cbMode, QOverload<int>::of(&QComboBox::activated), this, &ChildWindow::CBModeActivated);
     bar->addWidget(cbMode);
-    resultLabel = addStatusLabel(QStringLiteral("resultLabel"), 155, true);
+    const int readoutWidth = readoutWidthFor(bar->font());
+    resultLabel = addStatusLabel(QStringLiteral("resultLabel"), readoutWidth, true);
 
     cbCursorsMode = new QComboBox;
     cbCursorsMode->setObjectName(QStringLiteral("cbCursorsMode"));
     cbCursorsMode->addItems({QString(), QString(), QString(), QString()});
-    connect(cbCursorsMode, QOverload<int>::of(&QComboBox::activated), this, &ChildWindow::CBCursorsModeActivated);
+    connect(cbCursorsMode, QOverload<int>::of(&QComboBox::activated), this,
+            &ChildWindow::CBCursorsModeActivated);
     bar->addWidget(cbCursorsMode);
     cursorAName = addStatusLabel(QStringLiteral("cursorAName"), 19, true);
-    cursorAText = addStatusLabel(QStringLiteral("cursorAText"), 155, true);
+    cursorAText = addStatusLabel(QStringLiteral("cursorAText"), readoutWidth, true);
     cursorBName = addStatusLabel(QStringLiteral("cursorBName"), 19, true);
-    cursorBText = addStatusLabel(QStringLiteral("cursorBText"), 155, true);
+    cursorBText = addStatusLabel(QStringLiteral("cursorBText"), readoutWidth, true);
 
     qualityCaption = new QLabel;
     qualityCaption->setObjectName(QStringLiteral("qualityCaption"));
@@ -181,8 +192,9 @@ void ChildWindow::prepareEventPanel()
 
 void ChildWindow::retranslate()
 {
-    const QStringList headers = {tr("Type"),         tr("Distance, km"), tr("Loss, dB"),
-                                 tr("Att. coeff., dB/km"), tr("Reflect., dB"), tr("Comment")};
+    const QStringList headers = {tr("Type"),         tr("Distance, km"),
+                                 tr("Loss, dB"),     tr("Att. coeff., dB/km"),
+                                 tr("Reflect., dB"), tr("Comment")};
     for (int column = 0; column < headers.size(); ++column) {
         if (QTableWidgetItem *item = ui->eventTable->horizontalHeaderItem(column))
             item->setText(headers.at(column));

@@ -221,8 +221,8 @@ private:
     void scrollByKey(AxisView &axis, QScrollBar *bar, int delta);
 
     Ui::ChildWindow *ui = nullptr;
-    QPixmap plotPixmap;          ///< cached plot panel, rebuilt by redrawPlot
-    QPixmap mapPixmap;           ///< cached 120 x 120 overview map
+    QPixmap plotPixmap; ///< cached plot panel, rebuilt by redrawPlot
+    QPixmap mapPixmap;  ///< cached 120 x 120 overview map
     QProgressBar *progressBar = nullptr;
     QLabel *resultLabel = nullptr;
     QLabel *cursorAText = nullptr;
@@ -238,9 +238,9 @@ private:
     QVBoxLayout *infoBoxLayout = nullptr;
     QList<QColor> traceColors; ///< palette of traces from files
 
-    AxisView m_viewX; ///< horizontal zoom and scroll (px), extent plotWidth
-    AxisView m_viewY; ///< vertical zoom and scroll (px), extent plotHeight
-    MapRect mapView;  ///< frame of the view in the overview map
+    AxisView m_viewX;    ///< horizontal zoom and scroll (px), extent plotWidth
+    AxisView m_viewY;    ///< vertical zoom and scroll (px), extent plotHeight
+    MapRect mapView;     ///< frame of the view in the overview map
     int panelWidth = 0;  ///< px, plot panel
     int panelHeight = 0; ///< px
     int plotWidth = 0;   ///< px, panelWidth - 30

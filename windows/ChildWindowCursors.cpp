@@ -61,9 +61,9 @@ QString ChildWindow::lossText() const
     const bool aIsFarther = activeTrace->pointToDistance(cursorA) > activeTrace->pointToDistance(cursorB);
     const double farther = activeTrace->levelAt(aIsFarther ? cursorA : cursorB);
     const double nearer = activeTrace->levelAt(aIsFarther ? cursorB : cursorA);
-    return QStringLiteral("%1 %2%3")
-        .arg(number(-roundTo3(farther - nearer)), tr("dB"),
-             QStringLiteral("; ") + activeTrace->distanceText(std::abs(cursorA - cursorB)));
+    return QStringLiteral("%1 %2%3").arg(number(-roundTo3(farther - nearer)), tr("dB"),
+                                         QStringLiteral("; ") +
+                                             activeTrace->distanceText(std::abs(cursorA - cursorB)));
 }
 
 QString ChildWindow::lsaText() const
@@ -142,10 +142,18 @@ void ChildWindow::dragMarker(int x, bool press)
     const int c = markerPixel(MarkerCursorB);
     if (press) {
         switch (cursorMode) {
-        case CursorOnlyA: draggedMarker = MarkerCursorA; break;
-        case CursorOnlyB: draggedMarker = MarkerCursorB; break;
-        case CursorPair: draggedMarker = MarkerPair; break;
-        default: draggedMarker = std::abs(x - b) < std::abs(x - c) ? MarkerCursorA : MarkerCursorB; break;
+        case CursorOnlyA:
+            draggedMarker = MarkerCursorA;
+            break;
+        case CursorOnlyB:
+            draggedMarker = MarkerCursorB;
+            break;
+        case CursorPair:
+            draggedMarker = MarkerPair;
+            break;
+        default:
+            draggedMarker = std::abs(x - b) < std::abs(x - c) ? MarkerCursorA : MarkerCursorB;
+            break;
         }
     }
     if (draggedMarker == MarkerCursorA || draggedMarker == MarkerCursorB) {

@@ -66,8 +66,8 @@ void ChildWindow::redrawPlot(bool keepRelativeScroll)
                             m_viewY.scroll, gridShown, -1, traceLengthRatio(activeTrace, trace),
                             activeTrace->minLevel(), activeTrace->maxLevel(), true);
         }
-        activeTrace->drawPlot(&plotPixmap, panelHeight, panelWidth, m_viewX.zoom, m_viewX.scroll, m_viewY.zoom,
-                              m_viewY.scroll, gridShown, selectedEventRow, -1, 0, 0, true);
+        activeTrace->drawPlot(&plotPixmap, panelHeight, panelWidth, m_viewX.zoom, m_viewX.scroll,
+                              m_viewY.zoom, m_viewY.scroll, gridShown, selectedEventRow, -1, 0, 0, true);
     }
     ui->graphP->update();
     drawMapPixmap();
@@ -98,20 +98,34 @@ int ChildWindow::levelPixel(double level) const
 double *ChildWindow::markerField(int marker)
 {
     switch (marker) {
-    case MarkerCentre: return &marker0;
-    case MarkerCursorA: return &cursorA;
-    case MarkerCursorB: return &cursorB;
-    case MarkerLeftStart: return &marker3;
-    case MarkerLeftEnd: return &marker4;
-    case MarkerRightStart: return &marker5;
-    case MarkerRightEnd: return &marker6;
-    case MarkerHover: return &hoverPos;
-    case MarkerDragCentre: return &dragPos0;
-    case MarkerDragLeftStart: return &dragPos3;
-    case MarkerDragLeftEnd: return &dragPos4;
-    case MarkerDragRightStart: return &dragPos5;
-    case MarkerDragRightEnd: return &dragPos6;
-    default: return nullptr;
+    case MarkerCentre:
+        return &marker0;
+    case MarkerCursorA:
+        return &cursorA;
+    case MarkerCursorB:
+        return &cursorB;
+    case MarkerLeftStart:
+        return &marker3;
+    case MarkerLeftEnd:
+        return &marker4;
+    case MarkerRightStart:
+        return &marker5;
+    case MarkerRightEnd:
+        return &marker6;
+    case MarkerHover:
+        return &hoverPos;
+    case MarkerDragCentre:
+        return &dragPos0;
+    case MarkerDragLeftStart:
+        return &dragPos3;
+    case MarkerDragLeftEnd:
+        return &dragPos4;
+    case MarkerDragRightStart:
+        return &dragPos5;
+    case MarkerDragRightEnd:
+        return &dragPos6;
+    default:
+        return nullptr;
     }
 }
 
@@ -209,10 +223,11 @@ void ChildWindow::drawFittedLine(QPainter &painter, double from, double to, doub
 
 void ChildWindow::drawCursorHints(QPainter &painter, const QString &text)
 {
-    const bool inPlot = hoverX >= PlotView::leftMargin && hoverX < panelWidth && hoverY >= PlotView::topMargin &&
-                        hoverY < panelHeight - PlotView::bottomMargin;
+    const bool inPlot = hoverX >= PlotView::leftMargin && hoverX < panelWidth &&
+                        hoverY >= PlotView::topMargin && hoverY < panelHeight - PlotView::bottomMargin;
     if (hoverShown && inPlot) {
-        const QString hint = QString(hoverPos > cursorA ? "<A; " : "A>; ") + (hoverPos > cursorB ? "<B" : "B>");
+        const QString hint =
+            QString(hoverPos > cursorA ? "<A; " : "A>; ") + (hoverPos > cursorB ? "<B" : "B>");
         QFont font(QStringLiteral("Arial"));
         font.setPointSize(10);
         painter.setFont(font);

@@ -151,8 +151,8 @@ void ChildWindow::drawMapPixmap()
         mapPixmap = QPixmap(PlotView::mapSize, PlotView::mapSize);
     mapPixmap.fill(Qt::white);
     if (activeTrace)
-        activeTrace->drawThumbnail(&mapPixmap, PlotView::mapSize, PlotView::mapSize, -1, activeTrace->minLevel(),
-                                   activeTrace->maxLevel());
+        activeTrace->drawThumbnail(&mapPixmap, PlotView::mapSize, PlotView::mapSize, -1,
+                                   activeTrace->minLevel(), activeTrace->maxLevel());
     {
         QPainter painter(&mapPixmap);
         painter.setPen(Qt::black);

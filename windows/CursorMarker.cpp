@@ -13,13 +13,13 @@ namespace
 {
 
 constexpr int imageSize = 16;
-constexpr int lowerImageTop = 35;  ///< px: second row of images, below cursor A's
-constexpr int closeCursors = 20;   ///< px: cursor B steps down when this close to A
+constexpr int lowerImageTop = 35; ///< px: second row of images, below cursor A's
+constexpr int closeCursors = 20;  ///< px: cursor B steps down when this close to A
 
 struct MarkerLook {
     const char *image;
-    bool lower;       ///< image in the second row
-    bool alwaysLeft;  ///< image left of the line even where it fits right
+    bool lower;      ///< image in the second row
+    bool alwaysLeft; ///< image left of the line even where it fits right
 };
 
 const MarkerLook *lookOf(int marker)
@@ -42,15 +42,16 @@ const QPixmap &markerImage(const char *path)
     if (it == cache.end()) {
         const QPixmap image(QString::fromLatin1(path));
         it = cache.insert(path, image.isNull() ? image
-                                                : image.scaled(imageSize, imageSize, Qt::IgnoreAspectRatio,
-                                                               Qt::SmoothTransformation));
+                                               : image.scaled(imageSize, imageSize, Qt::IgnoreAspectRatio,
+                                                              Qt::SmoothTransformation));
     }
     return *it;
 }
 
 } // namespace
 
-void drawCursorMarker(QPainter *painter, int x, int marker, const QPen &pen, int otherX, int width, int height)
+void drawCursorMarker(QPainter *painter, int x, int marker, const QPen &pen, int otherX, int width,
+                      int height)
 {
     if (!painter || x < PlotView::leftMargin || x >= width)
         return;

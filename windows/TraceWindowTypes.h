@@ -25,7 +25,7 @@ enum CursorMode {
 /// How a trace entered its window; decides its colour and the place of its information box.
 enum TraceRole {
     TraceFromFile = 0,
-    TraceMeasurement = 1, ///< receives the running measurement (black, box at the top)
+    TraceMeasurement = 1,      ///< receives the running measurement (black, box at the top)
     TraceSecondWavelength = 2, ///< the 1550 nm trace of a two-wavelength measurement (green, box second)
 };
 
