@@ -493,6 +493,31 @@ private slots:
         }
     }
 
+    void zoomJustAboveOneHasNoRoomToScroll()
+    {
+        // A second trace one point longer: carried over, the zoom is just above 1 and the
+        // largest scroll is 0.
+        TraceShape longer;
+        longer.points = TraceShape().points + 1;
+        auto w = openWindow(makeTrace(TraceShape()));
+        Sorfile *second = makeTrace(longer, "b.sor");
+        w->addTrace(second, false, TraceFromFile);
+        w->setActiveTrace(second, true);
+        QVERIFY(w->zoomFactorX() > 1.0 && w->zoomFactorX() < 1.001);
+        QCOMPARE(w->scrollMaxX(), 0);
+        w->resize(900, 650);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->scrollMaxX(), 0);
+        sendMouse(map(*w), QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton);
+        sendMouse(map(*w), QEvent::MouseButtonRelease, QPoint(100, 100), Qt::LeftButton);
+        QTest::keyClick(w.get(), Qt::Key_Right);
+        QTest::keyClick(w.get(), Qt::Key_Left);
+        QCOMPARE(w->scrollX(), 0);
+        const MapRect frame = w->mapViewRect();
+        QCOMPARE(frame.left, 0);
+        QVERIFY(frame.right >= 117 && frame.right <= 119);
+    }
+
     // --- scrolling and the map ----------------------------------------------------------------------
 
     void mapAndScrollAgree()

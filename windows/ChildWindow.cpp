@@ -99,6 +99,9 @@ ChildWindow::ChildWindow(ProgramSettings *settings, QWidget *parent)
 
 ChildWindow::~ChildWindow()
 {
+    // The children die after this destructor: none of their signals may reach it then.
+    for (QObject *child : findChildren<QObject *>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     delete ui;
 }
 
