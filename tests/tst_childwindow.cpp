@@ -13,15 +13,19 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -104,6 +108,52 @@ void keepPicture(const QImage &image, const QString &name)
 bool isRed(QRgb pixel)
 {
     return qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 80;
+}
+
+// The .sor reader and writer arrive with another part of the program; until they are in the
+// build, the corpus tests skip.
+template <typename Doc, typename = void> struct HasSorFiles : std::false_type {
+};
+template <typename Doc>
+struct HasSorFiles<Doc, std::void_t<decltype(std::declval<Doc &>().loadSor(QByteArray(), QString())),
+                                    decltype(std::declval<const Doc &>().saveSor())>> : std::true_type {
+};
+
+template <typename Doc> bool loadSorFile(Doc &trace, const QString &path)
+{
+    if constexpr (HasSorFiles<Doc>::value) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && trace.loadSor(file.readAll(), path);
+    } else {
+        Q_UNUSED(trace);
+        Q_UNUSED(path);
+        return false;
+    }
+}
+
+template <typename Doc> QByteArray saveSorBytes(const Doc &trace)
+{
+    if constexpr (HasSorFiles<Doc>::value) {
+        return trace.saveSor();
+    } else {
+        Q_UNUSED(trace);
+        return QByteArray();
+    }
+}
+
+#define REQUIRE_SOR_FILES()                                                                                  \
+    if (!HasSorFiles<Sorfile>::value)                                                                        \
+    QSKIP("the .sor reader and writer are not in this build yet")
+
+QStringList corpusSorFiles()
+{
+    const QString dir = TestPaths::corpusDir();
+    if (dir.isEmpty())
+        return {};
+    QStringList files;
+    for (const QString &name : QDir(dir).entryList({QStringLiteral("*.sor")}, QDir::Files, QDir::Name))
+        files << QDir(dir).filePath(name);
+    return files;
 }
 
 } // namespace
@@ -826,6 +876,67 @@ private slots:
         qInfo("panel %dx%d, ten traces of %d points: full repaint %.2f ms, scroll %.2f ms, zoom %.2f ms, "
               "hover (overlay only) %.2f ms",
               panel->width(), panel->height(), shape.points, full, scroll, zoom, hover);
+    }
+
+    // --- corpus files ---------------------------------------------------------------------------------
+
+    void corpusCursorsSurviveOpenAndSave()
+    {
+        REQUIRE_SOR_FILES();
+        const QStringList files = corpusSorFiles();
+        if (files.isEmpty())
+            QSKIP("no corpus files");
+        for (const QString &path : files) {
+            auto *trace = new Sorfile(nullptr, false);
+            if (!loadSorFile(*trace, path)) {
+                delete trace; // rejected files are the reader's tests
+                continue;
+            }
+            const qint32 timeA = trace->cursorATime();
+            const qint32 timeB = trace->cursorBTime();
+            auto w = openWindow(trace);
+            w->zoomX(true); // a view change must not move them either
+            w->storeCursorsInTrace(trace);
+            Sorfile again(nullptr, false);
+            const QByteArray bytes = saveSorBytes(*trace);
+            QTemporaryDir dir;
+            const QString copy = dir.filePath(QStringLiteral("copy.sor"));
+            QFile out(copy);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+            out.close();
+            QVERIFY2(loadSorFile(again, copy), qPrintable(path));
+            QCOMPARE(again.cursorATime(), timeA);
+            QCOMPARE(again.cursorBTime(), timeB);
+        }
+    }
+
+    void corpusTwoTracesPicture()
+    {
+        REQUIRE_SOR_FILES();
+        const QStringList files = corpusSorFiles();
+        QList<Sorfile *> loaded;
+        for (const QString &path : files) {
+            auto *trace = new Sorfile(nullptr, false);
+            if (loaded.size() < 2 && loadSorFile(*trace, path))
+                loaded << trace;
+            else
+                delete trace;
+        }
+        if (loaded.size() < 2)
+            QSKIP("fewer than two readable corpus files");
+        auto w = openWindow(loaded.at(0));
+        w->addTrace(loaded.at(1), false, TraceFromFile);
+        w->redrawIfSor(false);
+        sendMouse(plot(*w), QEvent::MouseMove, QPoint(450, 250));
+        QCoreApplication::processEvents();
+        keepPicture(w->grab().toImage(), "childwindow-corpus.png");
+        const QImage panel = plot(*w)->grab().toImage();
+        int traceColour = 0;
+        for (int y = 20; y < panel.height() - 30; y += 2)
+            for (int x = 30; x < panel.width(); x += 2)
+                traceColour += (qBlue(panel.pixel(x, y)) > 200 && qRed(panel.pixel(x, y)) < 120) ? 1 : 0;
+        QVERIFY(traceColour > 0);
     }
 
     // --- one marker -----------------------------------------------------------------------------------
