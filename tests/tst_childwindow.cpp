@@ -145,6 +145,12 @@ template <typename Doc> QByteArray saveSorBytes(const Doc &trace)
     if (!HasSorFiles<Sorfile>::value)                                                                        \
     QSKIP("the .sor reader and writer are not in this build yet")
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 QStringList corpusSorFiles()
 {
     const QString dir = TestPaths::corpusDir();
@@ -886,29 +892,38 @@ private slots:
         const QStringList files = corpusSorFiles();
         if (files.isEmpty())
             QSKIP("no corpus files");
+        QTemporaryDir dir;
+        int checked = 0;
         for (const QString &path : files) {
+            Sorfile original(nullptr, false);
+            if (!loadSorFile(original, path))
+                continue; // rejected files are the reader's tests
+            // A file from another maker has no cursors of ours: store some that are no whole
+            // number of points and lie far below 1 pixel per point.
+            const int points = original.pointCount();
+            if (original.cursorATime() == 0 && original.cursorBTime() == 0 && points > 10)
+                original.setCursorTimes(original.pointToTime(points / 7.0) + 1,
+                                        original.pointToTime(points * 0.8) - 1);
+            const QString stored = dir.filePath(QStringLiteral("stored.sor"));
+            QVERIFY(writeFile(stored, saveSorBytes(original)));
+
             auto *trace = new Sorfile(nullptr, false);
-            if (!loadSorFile(*trace, path)) {
-                delete trace; // rejected files are the reader's tests
-                continue;
-            }
+            QVERIFY2(loadSorFile(*trace, stored), qPrintable(path));
             const qint32 timeA = trace->cursorATime();
             const qint32 timeB = trace->cursorBTime();
+            QCOMPARE(timeA, original.cursorATime());
             auto w = openWindow(trace);
-            w->zoomX(true); // a view change must not move them either
+            w->zoomX(true); // a view change moves no cursor either
             w->storeCursorsInTrace(trace);
+            const QString saved = dir.filePath(QStringLiteral("saved.sor"));
+            QVERIFY(writeFile(saved, saveSorBytes(*trace)));
             Sorfile again(nullptr, false);
-            const QByteArray bytes = saveSorBytes(*trace);
-            QTemporaryDir dir;
-            const QString copy = dir.filePath(QStringLiteral("copy.sor"));
-            QFile out(copy);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(bytes);
-            out.close();
-            QVERIFY2(loadSorFile(again, copy), qPrintable(path));
+            QVERIFY2(loadSorFile(again, saved), qPrintable(path));
             QCOMPARE(again.cursorATime(), timeA);
             QCOMPARE(again.cursorBTime(), timeB);
+            ++checked;
         }
+        QVERIFY(checked > 0);
     }
 
     void corpusTwoTracesPicture()
