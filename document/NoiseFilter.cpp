@@ -1,6 +1,8 @@
 #include "document/NoiseFilter.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <cmath>
 #include <vector>
 
@@ -21,6 +23,50 @@ std::vector<double> smoothingWeights(int k)
         w[static_cast<size_t>(i + m)] = (3.0 * (3 * m * m + 3 * m - 1) - 15.0 * i * i) / denominator;
     return w;
 }
+
+/// The last m smoothed values in sorted order.
+class SortedWindow
+{
+public:
+    static constexpr int largest = 25;   ///< the widest median window of the filter
+
+    SortedWindow(const int *first, int m) : m_size(m)
+    {
+        Q_ASSERT(m > 0 && m <= largest);
+        std::copy(first, first + m, m_values.begin());
+        std::sort(m_values.begin(), m_values.begin() + m);
+    }
+
+    int median() const { return m_values[static_cast<size_t>(m_size / 2)]; }
+
+    /// Replaces one value by another, keeping the order. The new value moves to its place
+    /// by swaps with its neighbours: few for a smooth trace, and no library call for any.
+    void replace(int leaving, int entering)
+    {
+        int *w = m_values.data();
+        const int out = placeOf(leaving);   // the first of the values equal to leaving
+        const int in = placeOf(entering) - (leaving < entering ? 1 : 0);   // once leaving is gone
+        w[out] = entering;
+        for (int i = out; i < in; ++i)
+            std::swap(w[i], w[i + 1]);
+        for (int i = out; i > in; --i)
+            std::swap(w[i], w[i - 1]);
+    }
+
+private:
+    /// Number of values below value: its place in sorted order. Branch-free, so noisy
+    /// traces cost no mispredictions.
+    int placeOf(int value) const
+    {
+        int place = 0;
+        for (int i = 0; i < m_size; ++i)
+            place += m_values[static_cast<size_t>(i)] < value ? 1 : 0;
+        return place;
+    }
+
+    int m_size;
+    std::array<int, largest> m_values{};
+};
 
 } // namespace
 
@@ -66,7 +112,9 @@ void NoiseFilter::pairAverage(TracePoints &f)
 
 // The buffer of the smoothing always holds raw samples (each one enters before any write
 // reaches its position), so every smoothed value depends on raw samples alone: they are
-// computed once per position, and each step takes the median of the last m of them.
+// computed once per position, and each step takes the median of the last m of them, kept
+// sorted as the window slides. The sums run in blocks, term by term in the same order as a
+// plain loop, so the compiler can vectorise them without changing a single result.
 void NoiseFilter::smoothWithMedian(TracePoints &f, int k, int l)
 {
     const int n = f.size();
@@ -74,24 +122,37 @@ void NoiseFilter::smoothWithMedian(TracePoints &f, int k, int l)
     const std::vector<double> w = smoothingWeights(k);
 
     // smooth[j]: rounded weighted sum of raw[j .. j+k-1], raised to 0 when negative.
-    std::vector<double> smooth(static_cast<size_t>(std::max(0, n - k + 1)));
-    for (int j = 0; j + k <= n; ++j) {
-        double sum = 0.0;
-        for (int i = 0; i < k; ++i)
-            sum += w[static_cast<size_t>(i)] * f[j + i];
-        smooth[static_cast<size_t>(j)] = std::max(0.0, std::round(sum));
+    const int count = std::max(0, n - k + 1);
+    std::vector<int> smooth(static_cast<size_t>(count));
+    constexpr int blockLength = 256;
+    double sums[blockLength];
+    for (int j0 = 0; j0 < count; j0 += blockLength) {
+        const int length = std::min(blockLength, count - j0);
+        std::fill(sums, sums + length, 0.0);
+        for (int i = 0; i < k; ++i) {
+            const double weight = w[static_cast<size_t>(i)];
+            const quint16 *raw = f.constData() + j0 + i;
+            for (int j = 0; j < length; ++j)
+                sums[j] += weight * raw[j];
+        }
+        for (int j = 0; j < length; ++j)
+            smooth[static_cast<size_t>(j0 + j)] = static_cast<int>(std::max(0.0, std::round(sums[j])));
     }
 
-    std::vector<double> window(static_cast<size_t>(m));
+    std::unique_ptr<SortedWindow> window;   // smooth[s-l+2 .. s-k+1]
+    quint16 *out = f.data();                 // detached once, not at every write
     for (int s = 0; s < n; ++s) {
         if (s >= l + 2) {
-            // The buffer holds raw[s-l+2 .. s]; its m smoothings start at s-l+2.
             const int first = s - l + 2;
-            std::copy(smooth.begin() + first, smooth.begin() + first + m, window.begin());
-            std::nth_element(window.begin(), window.begin() + m / 2, window.end());
-            f[s - k] = clampSample(window[static_cast<size_t>(m / 2)]);
+            if (!window)
+                window = std::make_unique<SortedWindow>(smooth.data() + first, m);
+            else
+                window->replace(smooth[static_cast<size_t>(first - 1)],
+                                smooth[static_cast<size_t>(first + m - 1)]);
+            out[s - k] = clampSample(window->median());
         }
+        // The tail reads its three samples before the medians reach them.
         if (s >= n - k && s >= 3)
-            f[s] = static_cast<quint16>((f[s - 3] + f[s - 2] + f[s - 1]) / 3);
+            out[s] = static_cast<quint16>((out[s - 3] + out[s - 2] + out[s - 1]) / 3);
     }
 }

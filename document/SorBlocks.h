@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The fields of the standard blocks of a .sor trace file, as the trace document keeps them.
@@ -70,4 +71,12 @@ struct SorEventsTrailer {
     qint32 endToEndMarkers[2] = {};
     quint16 opticalReturnLoss = 0;   ///< whole dB as this program stores it
     qint32 returnLossMarkers[2] = {};
+};
+
+/// A block of another maker that the document does not model. Kept byte for byte (its name
+/// header included) so that writing the trace back loses none of the file's data.
+struct SorForeignBlock {
+    QByteArray name;                 ///< the map's name, raw bytes without the 0 byte
+    qint16 revision = 0;             ///< the map's revision of the block
+    QByteArray bytes;                ///< the whole block as it stands in the file
 };

@@ -247,7 +247,7 @@ void Sorfile::recalcAcquisition()
     m_fxd.pulseWidth = static_cast<qint16>(TraceUnits::pulseWidthNs(m_parameters.pulseIndex));
     if (m_moduleKind >= 2) {
         m_gen.nominalWavelength = static_cast<qint16>(wavelengthForIndex(m_parameters.wavelengthIndex));
-        m_fxd.actualWavelength = static_cast<qint16>(m_gen.nominalWavelength * 10);
+        m_fxd.actualWavelength = static_cast<qint16>(qBound(-32768, m_gen.nominalWavelength * 10, 32767));
     }
 }
 

@@ -104,6 +104,21 @@ public:
     void setDataPtsInfo(const SorDataPtsInfo &info) { m_dataPts = info; }
     const SorEventsTrailer &eventsTrailer() const { return m_trailer; }
     void setEventsTrailer(const SorEventsTrailer &trailer) { m_trailer = trailer; }
+    const QList<SorForeignBlock> &foreignBlocks() const { return m_foreignBlocks; }
+    void setForeignBlocks(const QList<SorForeignBlock> &blocks) { m_foreignBlocks = blocks; }
+
+    // --- .sor file and CSV text (SorfileIo.cpp) -------------------------------------------------
+    /// Reads a whole .sor file into this new document. False when the file was rejected; the
+    /// user has then been told and the caller discards the document. Leaves the modified and
+    /// has-data flags as they were.
+    bool loadSor(const QByteArray &data, const QString &path);
+    /// The complete .sor file of the trace (raw samples, cursors as stored); changes nothing.
+    QByteArray saveSor() const;
+    /// CSV text of the displayed samples, Windows-1251.
+    QByteArray toCsv(bool withHeader) const;
+    /// Sample index of a time in 100 ps, limited to the trace: times of events, markers and
+    /// cursors may lie outside it. 0 for a trace without samples or a usable spacing.
+    int timeToSampleIndex(double time) const;
 
     qint16 nominalWavelength() const { return m_gen.nominalWavelength; }
     qint32 userOffset() const { return m_gen.userOffset; }
@@ -211,6 +226,27 @@ public:
     double returnLoss(double a, double b) const;
     QString autosaveName(const QString &prefix, bool wavelength, bool range, bool pulse, bool resolution,
                          bool averaging) const;
+
+    // --- measurement trace and parameter exchange (SorfileMeasurement.cpp) ------------------------
+    /// Prepares a trace made as a measurement document for the instrument described (its
+    /// identity as detected) and the last choices of the settings; choices that do not fit the
+    /// instrument become its defaults.
+    void initNewMeasurement(quint32 deviceType, quint8 extendedRange, quint8 samplingVariant,
+                            quint8 highResSupported, qint16 wavelength, quint16 moduleKind,
+                            const QList<short> &deviceWavelengths, const QString &serialNumber,
+                            const QString &instrumentName, const QString &modelText, int measurementNumber,
+                            ProgramSettings *settings);
+    /// Takes one measured block (copied); count must equal the samples' size and be at least 2,
+    /// otherwise the block is ignored and false returned. elapsedSeconds -1: untimed.
+    bool setMeasurementData(const TracePoints &samples, int count, quint16 lowest, quint16 highest,
+                            int elapsedSeconds, const MeasurementParameters &mp);
+    /// The eight parameter bytes, byte 0 (wavelength index) lowest.
+    quint64 measurementChoices() const;
+    /// Fills a new parameters window; measuring: a measurement of this trace's window runs.
+    void fillParameters(class Parameters *window, bool measuring) const;
+    /// Takes back a window closed with OK: texts, thresholds, choices, and the settings' template,
+    /// operators, history and analysis defaults. True when the group index changed.
+    bool readParameters(const class Parameters *window);
 
     // --- measurement set-up ---------------------------------------------------------------------
     void applyParameters(MeasurementParameters mp, quint8 wavelengthIndex, quint16 lossThreshold,
@@ -348,6 +384,7 @@ private:
     qint32 m_groupIndex1310 = 0;
     qint32 m_groupIndex1550 = 0;
     SorDataPtsInfo m_dataPts;
+    QList<SorForeignBlock> m_foreignBlocks;   ///< other makers' blocks, written back unchanged
 
     TracePoints m_displayed;
     TracePoints m_raw;

@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
-# Runs every fuzz target in a folder for a bounded time each.
+# Runs every fuzz target in a folder for a bounded time each. A target fuzz_X starts from the
+# seed files in fuzz/seeds/X/ when that folder exists (new inputs go to a temporary folder),
+# and takes extra libFuzzer flags from fuzz/X.options when that file exists.
 set -euo pipefail
 bin=${1:?folder of the fuzz targets}
-seconds=${2:-30}
+seconds=${2:-60}
+root=$(cd "$(dirname "$0")/.." && pwd)
 shopt -s nullglob
 for target in "$bin"/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
+  short=${name#fuzz_}
   corpus=$(mktemp -d)
-  echo "fuzzing $name for ${seconds}s"
-  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 "$corpus" 2>&1 | tail -n 3
+  dirs=("$corpus")
+  [ -d "$root/fuzz/seeds/$short" ] && dirs+=("$root/fuzz/seeds/$short")
+  extra=()
+  [ -f "$root/fuzz/$short.options" ] && read -r -a extra < "$root/fuzz/$short.options"
+  echo "fuzzing $name for ${seconds}s (${#dirs[@]} corpus folders)"
+  set +e
+  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -timeout=10 \
+    ${extra[@]+"${extra[@]}"} "${dirs[@]}" 2>&1 | tail -n 3
+  status=${PIPESTATUS[0]}
+  set -e
   rm -rf "$corpus"
+  [ "$status" -eq 0 ] || { echo "$name failed" >&2; exit "$status"; }
 done

@@ -1,0 +1,264 @@
+#include "document/CsvExport.h"
+
+#include "document/myutils.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double speedOfLight = 299792458.0; ///< m/s
+constexpr int distanceDecimals = 5;          ///< km, rounded to 0.01 m
+constexpr int significantDigits = 6;
+
+constexpr quint64 powersOfTen[] = {1ULL,
+                                   10ULL,
+                                   100ULL,
+                                   1000ULL,
+                                   10000ULL,
+                                   100000ULL,
+                                   1000000ULL,
+                                   10000000ULL,
+                                   100000000ULL,
+                                   1000000000ULL,
+                                   10000000000ULL,
+                                   100000000000ULL,
+                                   1000000000000ULL,
+                                   10000000000000ULL,
+                                   100000000000000ULL,
+                                   1000000000000000ULL,
+                                   10000000000000000ULL,
+                                   100000000000000000ULL,
+                                   1000000000000000000ULL,
+                                   10000000000000000000ULL};
+constexpr int largestDigitCount = 15; ///< beyond it a double no longer decides the ties here
+
+constexpr char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+int digitCount(quint64 value)
+{
+    int count = 1;
+    while (count < 20 && value >= powersOfTen[count]) // predictable: distances grow slowly
+        ++count;
+    return count;
+}
+
+/// value / 10^exponent, for exponent 0 to 15: a constant divisor in each case, so a multiply.
+quint64 dividedByPowerOfTen(quint64 value, int exponent)
+{
+    switch (exponent) {
+    case 0:
+        return value;
+    case 1:
+        return value / 10ULL;
+    case 2:
+        return value / 100ULL;
+    case 3:
+        return value / 1000ULL;
+    case 4:
+        return value / 10000ULL;
+    case 5:
+        return value / 100000ULL;
+    case 6:
+        return value / 1000000ULL;
+    case 7:
+        return value / 10000000ULL;
+    case 8:
+        return value / 100000000ULL;
+    case 9:
+        return value / 1000000000ULL;
+    default:
+        return value / powersOfTen[exponent];
+    }
+}
+
+/// Writes exactly count decimal digits of value (leading zeros included), two at a time from
+/// the last, straight into place.
+void writeDigits(char *out, quint32 value, int count)
+{
+    char *p = out + count;
+    for (; count >= 2; count -= 2) {
+        const quint32 pair = value % 100;
+        value /= 100;
+        p -= 2;
+        std::memcpy(p, digitPairs + 2 * pair, 2);
+    }
+    if (count == 1)
+        p[-1] = static_cast<char>('0' + value % 10);
+}
+
+/// A sample as dB (sample / 1000) in the short form: at most 5 significant digits, so the
+/// decimal digits are exact and no rounding arises.
+int formatLevel(char *out, quint16 sample)
+{
+    const quint32 whole = sample / 1000u;
+    const int wholeDigits = whole >= 10 ? 2 : 1;
+    writeDigits(out, whole, wholeDigits);
+    char *p = out + wholeDigits;
+    const quint32 fraction = sample % 1000u;
+    if (fraction != 0) {
+        *p++ = '.';
+        const int digits = fraction % 100 == 0 ? 1 : fraction % 10 == 0 ? 2 : 3;
+        writeDigits(p, fraction / static_cast<quint32>(powersOfTen[3 - digits]), digits);
+        p += digits;
+    }
+    return static_cast<int>(p - out);
+}
+
+/// Whether a value exactly half-way in its decimal digits rounds up, as QString::number
+/// decides it: by the side of the half on which the nearest double lies, up when on it.
+bool tieRoundsUp(quint64 magnitude, int decimals)
+{
+    const double scale = static_cast<double>(powersOfTen[decimals]);
+    const double value = static_cast<double>(magnitude) / scale;
+    return std::fma(value, scale, -static_cast<double>(magnitude)) >= 0.0;
+}
+
+/// Writes units / 10^decimals in the short form (at most 6 significant digits, no exponent)
+/// into out and returns its length, or -1 when the value needs the exponent form or is too
+/// large to be decided here. The rounding is that of the double nearest to the value, which
+/// is what QString::number rounds.
+int formatScaled(char *out, qint64 units, int decimals)
+{
+    if (units == 0) {
+        out[0] = '0';
+        return 1;
+    }
+    const bool negative = units < 0;
+    const quint64 magnitude = negative ? 0 - static_cast<quint64>(units) : static_cast<quint64>(units);
+    if (magnitude >= powersOfTen[largestDigitCount])
+        return -1;
+    int length = digitCount(magnitude);
+    int exponent = length - 1 - decimals; // of the leading digit
+    quint64 kept = magnitude;
+    if (length > significantDigits) {
+        const int dropped = length - significantDigits;
+        kept = dividedByPowerOfTen(magnitude, dropped);
+        const quint64 twiceRest = 2 * (magnitude - kept * powersOfTen[dropped]);
+        const bool up = twiceRest > powersOfTen[dropped] ||
+                        (twiceRest == powersOfTen[dropped] && tieRoundsUp(magnitude, decimals));
+        if (up && ++kept == powersOfTen[significantDigits]) {
+            kept /= 10;
+            ++exponent;
+        }
+        length = significantDigits;
+    }
+    if (exponent < -4 || exponent >= significantDigits)
+        return -1;
+    while (kept % 10 == 0) { // kept is not 0
+        kept /= 10;
+        --length;
+    }
+
+    char *p = out;
+    if (negative)
+        *p++ = '-';
+    const auto digits = static_cast<quint32>(kept); // at most 6 digits
+    if (exponent < 0) {
+        std::memcpy(p, "0.0000", 6);
+        p += 1 - exponent; // "0." and -exponent - 1 zeros
+        writeDigits(p, digits, length);
+        return static_cast<int>(p + length - out);
+    }
+    const int fraction = length - exponent - 1;
+    if (fraction <= 0) {
+        writeDigits(p, digits, length);
+        p += length;
+        for (int i = fraction; i < 0; ++i)
+            *p++ = '0';
+        return static_cast<int>(p - out);
+    }
+    const auto whole = static_cast<quint32>(dividedByPowerOfTen(digits, fraction));
+    writeDigits(p, whole, exponent + 1);
+    p += exponent + 1;
+    *p++ = '.';
+    writeDigits(p, digits - whole * static_cast<quint32>(powersOfTen[fraction]), fraction);
+    return static_cast<int>(p + fraction - out);
+}
+
+/// The nearest whole number of 0.01 m, kept within 64 bits.
+qint64 roundedDistanceUnits(double km)
+{
+    const double units = std::floor(km * 100000.0 + 0.5);
+    if (!std::isfinite(units))
+        return 0;
+    constexpr double limit = 9.0e18;
+    return static_cast<qint64>(qBound(-limit, units, limit));
+}
+
+} // namespace
+
+void CsvExport::appendShortNumber(QByteArray &out, double value)
+{
+    out.append(QString::number(value, 'g', significantDigits).toLatin1());
+}
+
+void CsvExport::appendScaledNumber(QByteArray &out, qint64 units, int decimals)
+{
+    char buffer[32];
+    const int length = formatScaled(buffer, units, decimals);
+    if (length < 0)
+        appendShortNumber(out, static_cast<double>(units) / static_cast<double>(powersOfTen[decimals]));
+    else
+        out.append(buffer, length);
+}
+
+QByteArray CsvExport::text(const SorGenParams &gen, const SorFxdParams &fxd, const TracePoints &levels,
+                           bool withHeader)
+{
+    const int n = levels.size();
+    QByteArray out;
+    if (withHeader) {
+        out.append("pulse width (ns);").append(QByteArray::number(fxd.pulseWidth)).append('\n');
+        out.append("n;");
+        appendShortNumber(out, fxd.groupIndex / 100000.0);
+        out.append("\nnumber of samples;").append(QByteArray::number(n)).append("\n\n\n");
+        out.append(myutils::toCp1251(fxd.distanceUnits, false)).append(";dB\n");
+    }
+
+    // Without a usable spacing or group index every distance is 0, as elsewhere.
+    const bool usable = fxd.dataSpacing > 0 && fxd.groupIndex > 0;
+    const double spacing = fxd.dataSpacing;
+    const double groupIndex = fxd.groupIndex;
+    double offsetKm = 0.0;
+    if (usable) {
+        const qint64 offsetTime = qint64(gen.userOffset) + fxd.frontPanelOffset - fxd.acquisitionOffset;
+        offsetKm = (offsetTime / spacing * 10000) * (spacing * speedOfLight) / (groupIndex * 1e9) / 1000;
+    }
+
+    // Each line is at most 13 + 2 + 6 + 1 bytes: written straight into the text, a chunk of
+    // lines at a time so that no size computation can overflow.
+    constexpr int longestLine = 32;
+    constexpr int chunkLines = 65536;
+    out.reserve(static_cast<int>(qMin<qint64>(out.size() + qint64(n) * 24 + chunkLines * 8, 1 << 30)));
+    const double distanceFactor = spacing * speedOfLight; // the formula's own first product
+    const double distanceDivisor = groupIndex * 1e12;
+    const quint16 *level = levels.constData();
+    for (int chunkStart = 0; chunkStart < n; chunkStart += chunkLines) {
+        const int chunkEnd = chunkStart + qMin(chunkLines, n - chunkStart);
+        const int written = out.size();
+        out.resize(written + (chunkEnd - chunkStart) * longestLine);
+        char *p = out.data() + written;
+        for (int i = chunkStart; i < chunkEnd; ++i) {
+            const double km = usable ? distanceFactor * i / distanceDivisor - offsetKm : 0.0;
+            const qint64 distance = roundedDistanceUnits(km);
+            int length = formatScaled(p, distance, distanceDecimals);
+            if (length < 0) {
+                QByteArray text;
+                appendScaledNumber(text, distance, distanceDecimals);
+                length = qMin(text.size(), longestLine - 9);
+                std::memcpy(p, text.constData(), static_cast<size_t>(length));
+            }
+            p += length;
+            *p++ = ';';
+            *p++ = '-';
+            p += formatLevel(p, level[i]);
+            *p++ = '\n';
+        }
+        out.resize(static_cast<int>(p - out.constData()));
+    }
+    return out;
+}

@@ -1,0 +1,320 @@
+#include "document/SorReader.h"
+
+#include "document/SorChecksum.h"
+#include "document/myutils.h"
+
+#include <QDebug>
+#include <QtEndian>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+enum KnownBlock { GenParams, SupParams, FxdParams, KeyEvents, MvxData, DataPts, Cksum, KnownBlockCount };
+
+// Order decides which name wins when an entry's name contains several of them.
+const std::array<const char *, KnownBlockCount> knownNames{"GenParams", "SupParams", "FxdParams", "KeyEvents",
+                                                           "MvxData",   "DataPts",   "Cksum"};
+
+constexpr qint64 mapHeaderSize = 12;
+constexpr qint64 mapEntryTailSize = 6; ///< revision (i16) and size (i32) after the name's 0 byte
+constexpr qint64 eventFixedSize = 40;  ///< an event's fields before its comment
+
+struct BlockPlace {
+    qint64 begin = 0;
+    qint64 size = -1; ///< -1: absent
+    bool present() const { return size >= 0; }
+};
+
+struct FileMap {
+    std::array<BlockPlace, KnownBlockCount> known;
+    QList<BlockPlace> foreign;
+    QList<SorForeignBlock> foreignEntries; ///< names and revisions; bytes filled later
+};
+
+/// The bytes of one block, without a copy; reads beyond its end give 0 or empty texts.
+QByteArray blockView(const QByteArray &file, const BlockPlace &place)
+{
+    return QByteArray::fromRawData(file.constData() + place.begin, static_cast<int>(place.size));
+}
+
+/// Where the fields after a block's name begin: just after its 0 byte.
+qint64 afterName(const QByteArray &block)
+{
+    const qint64 zero = myutils::findZero(block, 0);
+    return zero < 0 ? block.size() : zero + 1;
+}
+
+/// A text of fixed width; the 0 bytes that pad it are not part of it.
+QString fixedText(const QByteArray &block, qint64 pos, int width)
+{
+    QString text = myutils::fromCp1251(block, pos, width);
+    while (text.endsWith(QChar(0)))
+        text.chop(1);
+    return text;
+}
+
+int knownBlockOf(const QByteArray &name)
+{
+    for (int i = 0; i < KnownBlockCount; ++i) {
+        if (name.contains(knownNames[static_cast<size_t>(i)]))
+            return i;
+    }
+    return -1;
+}
+
+/// Reads the map's entries. Blocks follow the map in entry order; a block that does not lie
+/// inside the file counts as absent. An entry cut short by the map's end ends the map, and so
+/// does a negative size, after which no later position can be trusted.
+bool readMap(const QByteArray &file, FileMap &map)
+{
+    if (!file.startsWith("Map"))
+        return false;
+    const qint64 mapSize = myutils::readInt32(file, 6);
+    if (mapSize < mapHeaderSize || mapSize > file.size())
+        return false;
+    const QByteArray mapBytes = blockView(file, {0, mapSize});
+    const int entryCount = myutils::readInt16(file, 10) - 1;
+
+    qint64 entryPos = mapHeaderSize;
+    qint64 blockPos = mapSize;
+    for (int i = 0; i < entryCount; ++i) {
+        const qint64 zero = myutils::findZero(mapBytes, entryPos);
+        if (zero < 0 || zero + 1 + mapEntryTailSize > mapSize)
+            break;
+        const QByteArray name = mapBytes.mid(static_cast<int>(entryPos), static_cast<int>(zero - entryPos));
+        const qint16 revision = myutils::readInt16(mapBytes, zero + 1);
+        const qint64 size = myutils::readInt32(mapBytes, zero + 3);
+        entryPos = zero + 1 + mapEntryTailSize;
+        if (size < 0)
+            break;
+        const BlockPlace place{blockPos, size};
+        blockPos += size;
+        if (place.begin + place.size > file.size())
+            continue;
+        const int known = knownBlockOf(name);
+        if (known >= 0) {
+            map.known[static_cast<size_t>(known)] = place;
+        } else {
+            map.foreign.append(place);
+            map.foreignEntries.append(SorForeignBlock{name, revision, QByteArray()});
+        }
+    }
+    return true;
+}
+
+void readGenParams(const QByteArray &block, SorGenParams &gen)
+{
+    qint64 pos = 12; // after the name and the language code, which is not kept
+    gen.cableId = myutils::readCString(block, pos);
+    gen.fiberId = myutils::readCString(block, pos);
+    gen.fiberType = myutils::readInt16(block, pos);
+    gen.nominalWavelength = myutils::readInt16(block, pos + 2);
+    pos += 4;
+    gen.originatingLocation = myutils::readCString(block, pos);
+    gen.terminatingLocation = myutils::readCString(block, pos);
+    gen.cableCode = myutils::readCString(block, pos);
+    gen.currentDataFlag = fixedText(block, pos, 2);
+    gen.userOffset = myutils::readInt32(block, pos + 2);
+    gen.userOffsetDistance = myutils::readInt32(block, pos + 6);
+    pos += 10;
+    gen.operatorName = myutils::readCString(block, pos);
+    gen.comment = myutils::readCString(block, pos);
+}
+
+void readSupParams(const QByteArray &block, SorSupParams &sup)
+{
+    qint64 pos = afterName(block);
+    sup.supplierName = myutils::readCString(block, pos);
+    sup.mainframeId = myutils::readCString(block, pos);
+    sup.mainframeSerial = myutils::readCString(block, pos);
+    sup.moduleId = myutils::readCString(block, pos);
+    sup.moduleSerial = myutils::readCString(block, pos);
+    sup.softwareRevision = myutils::readCString(block, pos);
+    sup.other = myutils::readCString(block, pos);
+}
+
+/// Fixed parameters. The pulse widths, data spacings and points per pulse are arrays as long
+/// as the number of pulse widths, which moves every later field; the first pulse width is used.
+void readFxdParams(const QByteArray &b, SorFxdParams &fxd)
+{
+    fxd.dateTime = myutils::readUInt32(b, 10);
+    fxd.distanceUnits = fixedText(b, 14, 2);
+    fxd.actualWavelength = myutils::readInt16(b, 16);
+    fxd.acquisitionOffset = myutils::readInt32(b, 18);
+    fxd.acquisitionOffsetDistance = myutils::readInt32(b, 22);
+    fxd.pulseWidthCount = myutils::readInt16(b, 26);
+    const qint64 pulses = qMax<qint64>(1, fxd.pulseWidthCount);
+    const qint64 spacings = 28 + 2 * pulses;
+    const qint64 pulsePoints = spacings + 4 * pulses;
+    const qint64 p = pulsePoints + 4 * pulses; // 38 with one pulse width
+    fxd.pulseWidth = myutils::readInt16(b, 28);
+    fxd.dataSpacing = myutils::readInt32(b, spacings);
+    fxd.pulsePoints = myutils::readInt32(b, pulsePoints);
+    fxd.groupIndex = myutils::readInt32(b, p);
+    fxd.backscatter = myutils::readInt16(b, p + 4);
+    fxd.averages = myutils::readInt32(b, p + 6);
+    fxd.averagingTime = myutils::readUInt16(b, p + 10);
+    fxd.acquisitionRange = myutils::readInt32(b, p + 12);
+    fxd.acquisitionRangeDistance = myutils::readInt32(b, p + 16);
+    fxd.frontPanelOffset = myutils::readInt32(b, p + 20);
+    fxd.noiseFloorLevel = myutils::readUInt16(b, p + 24);
+    fxd.noiseFloorScale = myutils::readInt16(b, p + 26);
+    fxd.powerOffsetFirstPoint = myutils::readUInt16(b, p + 28);
+    fxd.lossThreshold = myutils::readUInt16(b, p + 30);
+    fxd.reflectanceThreshold = myutils::readUInt16(b, p + 32);
+    fxd.endOfFiberThreshold = myutils::readUInt16(b, p + 34);
+    fxd.traceType = fixedText(b, p + 36, 2);
+    for (int i = 0; i < 4; ++i)
+        fxd.window[i] = myutils::readInt32(b, p + 38 + 4 * i);
+}
+
+/// Key events: only events that lie whole in the block are taken (so a huge count costs
+/// nothing); the trailer is read only after the last counted event.
+void readKeyEvents(const QByteArray &b, KeyEventList &events, SorEventsTrailer &trailer)
+{
+    const int count = myutils::readInt16(b, 10);
+    qint64 pos = 14; // the first event's number is skipped
+    qint64 end = -1; // just after the last comment's 0 byte
+    for (int i = 0; i < count; ++i) {
+        const qint64 zero = myutils::findZero(b, pos + eventFixedSize);
+        if (pos + eventFixedSize > b.size() || zero < 0)
+            return;
+        KeyEvent event;
+        event.time = myutils::readInt32(b, pos);
+        event.attenuation = myutils::readUInt16(b, pos + 4);
+        event.loss = myutils::readInt16(b, pos + 6);
+        event.reflectance = myutils::readInt32(b, pos + 8);
+        event.code = fixedText(b, pos + 12, 6);
+        event.technique = fixedText(b, pos + 18, 2);
+        for (int m = 0; m < 5; ++m)
+            event.markers[m] = myutils::readInt32(b, pos + 20 + 4 * m);
+        qint64 commentPos = pos + eventFixedSize;
+        event.comment = myutils::readCString(b, commentPos);
+        events.append(event);
+        end = zero + 1;
+        pos = zero + 3; // past the 0 byte and the next event's number
+    }
+    if (end < 0)
+        return;
+    trailer.endToEndLoss = myutils::readInt32(b, end);
+    trailer.endToEndMarkers[0] = myutils::readInt32(b, end + 4);
+    trailer.endToEndMarkers[1] = myutils::readInt32(b, end + 8);
+    trailer.opticalReturnLoss = myutils::readUInt16(b, end + 12);
+    trailer.returnLossMarkers[0] = myutils::readInt32(b, end + 14);
+    trailer.returnLossMarkers[1] = myutils::readInt32(b, end + 18);
+}
+
+void readCursors(const QByteArray &block, SorTraceData &data)
+{
+    const qint64 pos = afterName(block);
+    data.cursorA = static_cast<qint32>(myutils::readUInt32(block, pos));
+    data.cursorB = static_cast<qint32>(myutils::readUInt32(block, pos + 4));
+}
+
+/// The data points. A count larger than the samples present is cut to them.
+SorReadError readDataPts(const QByteArray &b, SorTraceData &data)
+{
+    const qint64 pos = afterName(b);
+    const qint32 counted = myutils::readInt32(b, pos);
+    if (counted < SorReader::minimumPoints)
+        return SorReadError::TooFewPoints;
+    data.dataPts.scaleFactorCount = myutils::readInt16(b, pos + 4);
+    data.dataPts.scaleFactorPoints = myutils::readInt32(b, pos + 6);
+    data.dataPts.scaleFactor = myutils::readInt16(b, pos + 10);
+    const qint64 first = pos + 12;
+    const qint64 present = qMax<qint64>(0, (b.size() - first) / 2);
+    const int n = static_cast<int>(qMin<qint64>(counted, present));
+    if (n < SorReader::minimumPoints)
+        return SorReadError::TooFewPoints;
+    if (n < counted)
+        qDebug() << "DataPts counts" << counted << "points but holds" << n << "; reading" << n;
+
+    data.samples.resize(n);
+    const uchar *source = reinterpret_cast<const uchar *>(b.constData() + first);
+    quint16 *target = data.samples.data();
+    for (int i = 0; i < n; ++i)
+        target[i] = qFromLittleEndian<quint16>(source + 2 * i);
+    data.dataPts.pointCount = n;
+
+    const auto range = std::minmax_element(data.samples.cbegin(), data.samples.cend());
+    if (*range.first == *range.second)
+        return SorReadError::FlatTrace;
+    return SorReadError::None;
+}
+
+SorReadResult rejected(SorReadResult &&result, SorReadError error, const QString &detail = QString())
+{
+    result.error = error;
+    result.detail = detail;
+    return std::move(result);
+}
+
+} // namespace
+
+SorReadResult SorReader::parse(const QByteArray &bytes)
+{
+    SorReadResult result;
+    SorTraceData &data = result.data;
+    data.revision = 200;
+
+    FileMap map;
+    if (!readMap(bytes, map))
+        return rejected(std::move(result), SorReadError::NoMap);
+    for (int required : {GenParams, SupParams, FxdParams, DataPts, Cksum}) {
+        if (!map.known[static_cast<size_t>(required)].present())
+            return rejected(std::move(result), SorReadError::MissingBlock,
+                            QString::fromLatin1(knownNames[static_cast<size_t>(required)]));
+    }
+    const auto block = [&](KnownBlock which) { return blockView(bytes, map.known[which]); };
+
+    readGenParams(block(GenParams), data.gen);
+    readSupParams(block(SupParams), data.sup);
+    readFxdParams(block(FxdParams), data.fxd);
+    if (data.fxd.dataSpacing <= 0)
+        return rejected(std::move(result), SorReadError::BadDataSpacing,
+                        QString::number(data.fxd.dataSpacing));
+    if (data.fxd.groupIndex <= 0) {
+        qDebug() << "group index" << data.fxd.groupIndex << "cannot be used; taking" << defaultGroupIndex;
+        data.fxd.groupIndex = defaultGroupIndex;
+    }
+    if (map.known[KeyEvents].present())
+        readKeyEvents(block(KeyEvents), data.events, data.trailer);
+    if (map.known[MvxData].present())
+        readCursors(block(MvxData), data);
+
+    const SorReadError pointsError = readDataPts(block(DataPts), data);
+    if (pointsError != SorReadError::None)
+        return rejected(std::move(result), pointsError);
+
+    for (int i = 0; i < map.foreign.size(); ++i) {
+        SorForeignBlock foreign = map.foreignEntries.at(i);
+        const BlockPlace &place = map.foreign.at(i);
+        foreign.bytes = bytes.mid(static_cast<int>(place.begin), static_cast<int>(place.size));
+        data.foreignBlocks.append(foreign);
+    }
+
+    result.storedChecksum = myutils::readUInt16(block(Cksum), 6);
+    result.computedChecksum = SorChecksum::compute(bytes, qMax(0, bytes.size() - 2));
+    return result;
+}
+
+QString SorReader::errorText(SorReadError error)
+{
+    switch (error) {
+    case SorReadError::None:
+        return QStringLiteral("no error");
+    case SorReadError::NoMap:
+        return QStringLiteral("no usable map block");
+    case SorReadError::MissingBlock:
+        return QStringLiteral("a required block is missing");
+    case SorReadError::BadDataSpacing:
+        return QStringLiteral("data spacing of 0 or below");
+    case SorReadError::TooFewPoints:
+        return QStringLiteral("fewer than 32 data points");
+    case SorReadError::FlatTrace:
+        return QStringLiteral("every sample is equal");
+    }
+    return QString();
+}

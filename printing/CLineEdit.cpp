@@ -1,0 +1,9 @@
+#include "printing/CLineEdit.h"
+
+CLineEdit::CLineEdit(QWidget *parent) : QLineEdit(parent) {}
+
+void CLineEdit::focusOutEvent(QFocusEvent *event)
+{
+    emit FocusOutSignal();
+    QLineEdit::focusOutEvent(event);
+}

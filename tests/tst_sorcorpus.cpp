@@ -1,0 +1,236 @@
+#include <QtTest>
+
+#include "document/SorReader.h"
+#include "document/SorWriter.h"
+#include "document/Sorfile.h"
+#include "support/ScriptedDialogs.h"
+#include "support/SorFixture.h"
+#include "support/TestPaths.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <cmath>
+
+// Other makers' trace files against an independent parser's dump of them: every field it
+// lists, the distances of events and markers, and the samples of its trace export.
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// The first number in a dump text ("-80.20 dB", "G.652 (standard SMF)").
+double numberIn(const QString &text)
+{
+    const QRegularExpressionMatch m = QRegularExpression("-?\\d+(\\.\\d+)?").match(text);
+    return m.hasMatch() ? m.captured(0).toDouble() : std::nan("");
+}
+
+/// Half a unit of the last decimal the dump writes, so "0.374" allows 0.0005.
+double halfLastDigit(const QString &text)
+{
+    const QRegularExpressionMatch m = QRegularExpression("\\.(\\d+)").match(text);
+    return 0.5 * std::pow(10.0, -(m.hasMatch() ? m.captured(1).size() : 0)) + 1e-9;
+}
+
+QString text(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+}
+
+#define COMPARE_NEAR(actual, dumpText)                                                                       \
+    do {                                                                                                     \
+        const QString t_ = (dumpText);                                                                       \
+        const double a_ = (actual);                                                                          \
+        QVERIFY2(std::abs(a_ - numberIn(t_)) <= halfLastDigit(t_),                                           \
+                 qPrintable(QString("%1 = %2, dump says %3").arg(#actual).arg(a_, 0, 'g', 12).arg(t_)));     \
+    } while (0)
+
+} // namespace
+
+class TestSorCorpus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsLikeTheDump_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name :
+             {"example1-noyes-ofl280", "example2-exfo-maxtester730c", "example3-anritsu-accessmastermt9085"})
+            QTest::newRow(name) << QString(name);
+    }
+
+    void readsLikeTheDump()
+    {
+        QFETCH(QString, name);
+        REQUIRE_CORPUS_FILE(sorPath, name + ".sor");
+        REQUIRE_CORPUS_FILE(dumpPath, name + "-dump.json");
+        REQUIRE_CORPUS_FILE(tracePath, name + "-trace.dat");
+        const QByteArray bytes = readAll(sorPath);
+        const QJsonObject dump = QJsonDocument::fromJson(readAll(dumpPath)).object();
+
+        ScriptedDialogs dialogs;
+        Sorfile trace(nullptr, false);
+        QVERIFY(trace.loadSor(bytes, sorPath));
+        const SorReadResult r = SorReader::parse(bytes);
+        QVERIFY(r.ok());
+        const SorTraceData &d = r.data;
+
+        const QJsonObject gen = dump.value("GenParams").toObject();
+        QCOMPARE(d.gen.cableId, text(gen, "cable ID"));
+        QCOMPARE(d.gen.fiberId, text(gen, "fiber ID"));
+        QCOMPARE(d.gen.originatingLocation, text(gen, "location A"));
+        QCOMPARE(d.gen.terminatingLocation, text(gen, "location B"));
+        QCOMPARE(d.gen.cableCode, text(gen, "cable code/fiber type"));
+        QCOMPARE(d.gen.operatorName, text(gen, "operator"));
+        QCOMPARE(d.gen.comment, text(gen, "comments"));
+        QCOMPARE(d.gen.currentDataFlag, text(gen, "build condition").left(2));
+        QCOMPARE(double(d.gen.fiberType), numberIn(text(gen, "fiber type").mid(2)));
+        QCOMPARE(double(d.gen.nominalWavelength), numberIn(text(gen, "wavelength")));
+        QCOMPARE(double(d.gen.userOffset), numberIn(text(gen, "user offset")));
+        QCOMPARE(double(d.gen.userOffsetDistance), numberIn(text(gen, "user offset distance")));
+
+        const QJsonObject sup = dump.value("SupParams").toObject();
+        QCOMPARE(d.sup.supplierName, text(sup, "supplier"));
+        QCOMPARE(d.sup.mainframeId, text(sup, "OTDR"));
+        QCOMPARE(d.sup.mainframeSerial, text(sup, "OTDR S/N"));
+        QCOMPARE(d.sup.moduleId, text(sup, "module"));
+        QCOMPARE(d.sup.moduleSerial, text(sup, "module S/N"));
+        QCOMPARE(d.sup.softwareRevision, text(sup, "software"));
+        QCOMPARE(d.sup.other, text(sup, "other"));
+
+        const QJsonObject fxd = dump.value("FxdParams").toObject();
+        const auto integer = [&](const char *key) { return qint64(fxd.value(key).toDouble()); };
+        QCOMPARE(qint64(d.fxd.window[0]), integer("X1"));
+        QCOMPARE(qint64(d.fxd.window[1]), integer("Y1"));
+        QCOMPARE(qint64(d.fxd.window[2]), integer("X2"));
+        QCOMPARE(qint64(d.fxd.window[3]), integer("Y2"));
+        QCOMPARE(qint64(d.fxd.acquisitionOffset), integer("acquisition offset"));
+        QCOMPARE(qint64(d.fxd.acquisitionOffsetDistance), integer("acquisition offset distance"));
+        QCOMPARE(qint64(d.fxd.acquisitionRangeDistance), integer("acquisition range distance"));
+        QCOMPARE(qint64(d.fxd.frontPanelOffset), integer("front panel offset"));
+        QCOMPARE(qint64(d.fxd.noiseFloorLevel), integer("noise floor level"));
+        QCOMPARE(qint64(d.fxd.noiseFloorScale), integer("noise floor scaling factor"));
+        QCOMPARE(qint64(d.fxd.averages), integer("num averages"));
+        QCOMPARE(qint64(d.fxd.pulsePoints), integer("num data points"));
+        QCOMPARE(qint64(d.fxd.pulseWidthCount), integer("number of pulse width entries"));
+        QCOMPARE(qint64(d.fxd.powerOffsetFirstPoint), integer("power offset first point"));
+        QCOMPARE(double(d.fxd.dateTime), numberIn(text(fxd, "date/time").section('(', 1)));
+        COMPARE_NEAR(-d.fxd.backscatter / 10.0, text(fxd, "BC"));
+        COMPARE_NEAR(d.fxd.endOfFiberThreshold / 1000.0, text(fxd, "EOT thr"));
+        COMPARE_NEAR(d.fxd.lossThreshold / 1000.0, text(fxd, "loss thr"));
+        COMPARE_NEAR(-d.fxd.reflectanceThreshold / 1000.0, text(fxd, "refl thr"));
+        COMPARE_NEAR(d.fxd.averagingTime / 10.0, text(fxd, "averaging time"));
+        COMPARE_NEAR(d.fxd.groupIndex / 100000.0, text(fxd, "index"));
+        COMPARE_NEAR(d.fxd.pulseWidth, text(fxd, "pulse width"));
+        COMPARE_NEAR(d.fxd.actualWavelength / 10.0, text(fxd, "wavelength"));
+        COMPARE_NEAR(d.fxd.dataSpacing * 1e-8, text(fxd, "sample spacing")); // microseconds a point
+        QCOMPARE(d.fxd.traceType, text(fxd, "trace type").left(2));
+        QCOMPARE(d.fxd.distanceUnits, text(fxd, "unit").left(2));
+        QVERIFY(std::abs(trace.pointToDistance(1.0) / fxd.value("resolution").toDouble() - 1) < 1e-12);
+        QVERIFY(std::abs(trace.pointToDistance(d.fxd.pulsePoints) / 1000 / fxd.value("range").toDouble() -
+                         1) < 1e-12);
+
+        const QJsonObject keys = dump.value("KeyEvents").toObject();
+        QCOMPARE(d.events.size(), keys.value("num events").toInt());
+        const auto km = [&](qint32 time) { return trace.timeToDistance(time) / 1000.0; };
+        for (int i = 0; i < d.events.size(); ++i) {
+            const KeyEvent &e = d.events.at(i);
+            const QJsonObject de = keys.value(QString("event %1").arg(i + 1)).toObject();
+            QCOMPARE(e.code + e.technique, text(de, "type").left(8));
+            QCOMPARE(e.comment, text(de, "comments"));
+            COMPARE_NEAR(km(e.time), text(de, "distance"));
+            COMPARE_NEAR(km(e.markers[0]), text(de, "end of prev"));
+            COMPARE_NEAR(km(e.markers[1]), text(de, "start of curr"));
+            COMPARE_NEAR(km(e.markers[2]), text(de, "end of curr"));
+            COMPARE_NEAR(km(e.markers[3]), text(de, "start of next"));
+            COMPARE_NEAR(km(e.markers[4]), text(de, "peak"));
+            COMPARE_NEAR(e.reflectance / 1000.0, text(de, "refl loss"));
+            COMPARE_NEAR(e.loss / 1000.0, text(de, "splice loss"));
+            COMPARE_NEAR(e.attenuation / 1000.0, text(de, "slope"));
+        }
+        const QJsonObject summary = keys.value("Summary").toObject();
+        COMPARE_NEAR(d.trailer.endToEndLoss / 1000.0, text(summary, "total loss"));
+        COMPARE_NEAR(d.trailer.opticalReturnLoss / 1000.0, text(summary, "ORL"));
+        COMPARE_NEAR(km(d.trailer.endToEndMarkers[0]), text(summary, "loss start"));
+        COMPARE_NEAR(km(d.trailer.endToEndMarkers[1]), text(summary, "loss end"));
+        COMPARE_NEAR(km(d.trailer.returnLossMarkers[0]), text(summary, "ORL start"));
+        COMPARE_NEAR(km(d.trailer.returnLossMarkers[1]), text(summary, "ORL finish"));
+
+        const QJsonObject points = dump.value("DataPts").toObject();
+        QCOMPARE(d.dataPts.pointCount, points.value("num data points").toInt());
+        QCOMPARE(d.dataPts.scaleFactorPoints, points.value("num data points 2").toInt());
+        QCOMPARE(int(d.dataPts.scaleFactorCount), points.value("num traces").toInt());
+        QCOMPARE(d.dataPts.scaleFactor / 1000.0, points.value("scaling factor").toDouble());
+        QCOMPARE(trace.maxLevel(), points.value("max before offset").toDouble());
+        QCOMPARE(trace.minLevel(), points.value("min before offset").toDouble());
+
+        const QJsonObject sum = dump.value("Cksum").toObject();
+        QCOMPARE(int(r.storedChecksum), sum.value("checksum").toInt());
+        QCOMPARE(int(r.computedChecksum), sum.value("checksum_ours").toInt());
+
+        // Every block the reader does not model is kept as the file has it.
+        const QJsonObject blocks = dump.value("blocks").toObject();
+        const QStringList modelled{"GenParams", "SupParams", "FxdParams", "KeyEvents", "DataPts", "Cksum"};
+        QStringList foreignNames;
+        for (auto it = blocks.begin(); it != blocks.end(); ++it)
+            if (!modelled.contains(it.key()))
+                foreignNames.append(it.key());
+        QCOMPARE(d.foreignBlocks.size(), foreignNames.size());
+        for (const SorForeignBlock &block : d.foreignBlocks) {
+            const QJsonObject b = blocks.value(QString::fromLatin1(block.name)).toObject();
+            QVERIFY2(!b.isEmpty(), block.name.constData());
+            QCOMPARE(block.bytes, bytes.mid(b.value("pos").toInt(), b.value("size").toInt()));
+            QCOMPARE(block.revision, qint16(qRound(numberIn(b.value("version").toString()) * 100)));
+        }
+
+        // The samples: the export gives (highest - sample) / 1000 and the distance of each point.
+        const QList<QByteArray> lines = readAll(tracePath).trimmed().split('\n');
+        QCOMPARE(lines.size(), d.samples.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            const QList<QByteArray> columns = lines.at(i).trimmed().split('\t');
+            const int sample = trace.maxSample() - qRound(1000 * columns.at(1).toDouble());
+            if (sample != d.samples.at(i) ||
+                std::abs(columns.at(0).toDouble() - trace.pointToDistance(i) / 1000) > 5.01e-7)
+                QFAIL(qPrintable(QString("point %1: %2, dump line %3")
+                                     .arg(i)
+                                     .arg(d.samples.at(i))
+                                     .arg(QString(lines.at(i)))));
+        }
+    }
+
+    void readWriteReadKeepsTheDocument_data() { readsLikeTheDump_data(); }
+
+    void readWriteReadKeepsTheDocument()
+    {
+        QFETCH(QString, name);
+        REQUIRE_CORPUS_FILE(sorPath, name + ".sor");
+        const SorReadResult first = SorReader::parse(readAll(sorPath));
+        QVERIFY(first.ok());
+        const QByteArray written = SorWriter::write(first.data);
+        const SorReadResult second = SorReader::parse(written);
+        QVERIFY(second.ok());
+        QCOMPARE(SorFixture::difference(first.data, second.data), QString());
+        QCOMPARE(second.storedChecksum, second.computedChecksum);
+        QCOMPARE(SorWriter::write(second.data), written);
+    }
+
+    void issueOneFileIsRejectedWithTheMessage()
+    {
+        REQUIRE_CORPUS_FILE(path, "rev1-demo_ab.sor");
+        ScriptedDialogs dialogs;
+        Sorfile trace(nullptr, false);
+        QVERIFY(!trace.loadSor(readAll(path), path));
+        QCOMPARE(dialogs.count("message"), 1);
+        QCOMPARE(dialogs.shown.at(0).text, QString("File is broken or its format is wrong"));
+    }
+};
+
+QTEST_MAIN(TestSorCorpus)
+#include "tst_sorcorpus.moc"
