@@ -24,8 +24,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <type_traits>
-#include <utility>
 
 namespace
 {
@@ -110,40 +108,11 @@ bool isRed(QRgb pixel)
     return qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 80;
 }
 
-// The .sor reader and writer arrive with another part of the program; until they are in the
-// build, the corpus tests skip.
-template <typename Doc, typename = void> struct HasSorFiles : std::false_type {
-};
-template <typename Doc>
-struct HasSorFiles<Doc, std::void_t<decltype(std::declval<Doc &>().loadSor(QByteArray(), QString())),
-                                    decltype(std::declval<const Doc &>().saveSor())>> : std::true_type {
-};
-
-template <typename Doc> bool loadSorFile(Doc &trace, const QString &path)
+bool loadSorFile(Sorfile &trace, const QString &path)
 {
-    if constexpr (HasSorFiles<Doc>::value) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) && trace.loadSor(file.readAll(), path);
-    } else {
-        Q_UNUSED(trace);
-        Q_UNUSED(path);
-        return false;
-    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && trace.loadSor(file.readAll(), path);
 }
-
-template <typename Doc> QByteArray saveSorBytes(const Doc &trace)
-{
-    if constexpr (HasSorFiles<Doc>::value) {
-        return trace.saveSor();
-    } else {
-        Q_UNUSED(trace);
-        return QByteArray();
-    }
-}
-
-#define REQUIRE_SOR_FILES()                                                                                  \
-    if (!HasSorFiles<Sorfile>::value)                                                                        \
-    QSKIP("the .sor reader and writer are not in this build yet")
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -888,7 +857,6 @@ private slots:
 
     void corpusCursorsSurviveOpenAndSave()
     {
-        REQUIRE_SOR_FILES();
         const QStringList files = corpusSorFiles();
         if (files.isEmpty())
             QSKIP("no corpus files");
@@ -905,7 +873,7 @@ private slots:
                 original.setCursorTimes(original.pointToTime(points / 7.0) + 1,
                                         original.pointToTime(points * 0.8) - 1);
             const QString stored = dir.filePath(QStringLiteral("stored.sor"));
-            QVERIFY(writeFile(stored, saveSorBytes(original)));
+            QVERIFY(writeFile(stored, original.saveSor()));
 
             auto *trace = new Sorfile(nullptr, false);
             QVERIFY2(loadSorFile(*trace, stored), qPrintable(path));
@@ -916,7 +884,7 @@ private slots:
             w->zoomX(true); // a view change moves no cursor either
             w->storeCursorsInTrace(trace);
             const QString saved = dir.filePath(QStringLiteral("saved.sor"));
-            QVERIFY(writeFile(saved, saveSorBytes(*trace)));
+            QVERIFY(writeFile(saved, trace->saveSor()));
             Sorfile again(nullptr, false);
             QVERIFY2(loadSorFile(again, saved), qPrintable(path));
             QCOMPARE(again.cursorATime(), timeA);
@@ -928,7 +896,6 @@ private slots:
 
     void corpusTwoTracesPicture()
     {
-        REQUIRE_SOR_FILES();
         const QStringList files = corpusSorFiles();
         QList<Sorfile *> loaded;
         for (const QString &path : files) {
