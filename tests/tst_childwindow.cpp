@@ -1,0 +1,960 @@
+#include <QtTest>
+
+#include "app/ResourceBundle.h"
+#include "document/ProgramSettings.h"
+#include "document/Sorfile.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempSettingsHome.h"
+#include "support/TestPaths.h"
+#include "windows/ChildWindow.h"
+#include "windows/CursorMarker.h"
+#include "windows/GraphicPanel.h"
+#include "windows/InfoBox.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace
+{
+
+constexpr int windowWidth = 1000;
+constexpr int windowHeight = 700;
+
+struct TraceShape {
+    int points = 20000;
+    qint32 dataSpacing = 50000; ///< 100 ps per 10000 points: about 1 m per point
+    qint32 groupIndex = 146800;
+    int startLevel = 2000; ///< 0.001 dB
+    int fallPerPoint = 1;  ///< 0.001 dB per point
+};
+
+/// A falling trace with a wiggle, so that every pixel column has some height.
+Sorfile *makeTrace(const TraceShape &shape, const QString &name = QStringLiteral("a.sor"),
+                   bool measurement = false)
+{
+    auto *trace = new Sorfile(nullptr, measurement);
+    SorFxdParams fxd = trace->fxdParams();
+    fxd.dataSpacing = shape.dataSpacing;
+    fxd.groupIndex = shape.groupIndex;
+    fxd.pulseWidth = 100;
+    trace->setFxdParams(fxd);
+    TracePoints samples(shape.points);
+    for (int i = 0; i < shape.points; ++i)
+        samples[i] = quint16(shape.startLevel + shape.fallPerPoint * i + (i % 7) * 40);
+    trace->setSamples(samples);
+    trace->setFilePath(QStringLiteral("/nonexistent/") + name);
+    return trace;
+}
+
+void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton)
+{
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void sendWheel(QWidget *widget, QPoint pos, bool up)
+{
+    QWheelEvent event(pos, widget->mapToGlobal(pos), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+QColor boxColour(Sorfile *trace)
+{
+    return trace->infoBox()->findChild<QPushButton *>("bColor")->palette().color(QPalette::Button);
+}
+
+/// Left edge of the view as a fraction of the whole (zoomed) plot.
+double viewStart(int scroll, int extent, double zoom)
+{
+    return scroll / (extent * zoom);
+}
+
+KeyEvent eventAt(const Sorfile &trace, int point, const QString &code, qint16 loss, quint16 attenuation)
+{
+    KeyEvent event;
+    event.time = trace.pointToTime(point);
+    event.code = code;
+    event.loss = loss;
+    event.attenuation = attenuation;
+    for (qint32 &marker : event.markers)
+        marker = event.time;
+    return event;
+}
+
+/// Saves a picture for a look when OVIX_PICTURE_DIR names a folder.
+void keepPicture(const QImage &image, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("OVIX_PICTURE_DIR");
+    if (!dir.isEmpty())
+        image.save(QDir(dir).filePath(name));
+}
+
+bool isRed(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 80;
+}
+
+bool loadSorFile(Sorfile &trace, const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && trace.loadSor(file.readAll(), path);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList corpusSorFiles()
+{
+    const QString dir = TestPaths::corpusDir();
+    if (dir.isEmpty())
+        return {};
+    QStringList files;
+    for (const QString &name : QDir(dir).entryList({QStringLiteral("*.sor")}, QDir::Files, QDir::Name))
+        files << QDir(dir).filePath(name);
+    return files;
+}
+
+} // namespace
+
+class TestChildWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempSettingsHome> home;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+
+    /// A shown window of the test size with one trace.
+    std::unique_ptr<ChildWindow> openWindow(Sorfile *first, ProgramSettings *settings = nullptr)
+    {
+        auto window = std::make_unique<ChildWindow>(settings);
+        window->resize(windowWidth, windowHeight);
+        window->show();
+        if (first)
+            window->setFirstTrace(first);
+        QCoreApplication::processEvents();
+        return window;
+    }
+
+    GraphicPanel *plot(ChildWindow &w) { return w.findChild<GraphicPanel *>("graphP"); }
+    GraphicPanel *map(ChildWindow &w) { return w.findChild<GraphicPanel *>("mapGraph"); }
+    QScrollBar *bar(ChildWindow &w, const char *name) { return w.findChild<QScrollBar *>(name); }
+
+private slots:
+    void initTestCase()
+    {
+        home = std::make_unique<TempSettingsHome>();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        ResourceBundle::registerAll();
+    }
+
+    void cleanupTestCase()
+    {
+        dialogs.reset();
+        home.reset();
+    }
+
+    // --- traces, colours, boxes ---------------------------------------------------------------
+
+    void coloursAndBoxOrder_data()
+    {
+        QTest::addColumn<QList<int>>("roles");
+        QTest::addColumn<QList<QColor>>("colours");
+        QTest::addColumn<QList<int>>("boxOrder"); ///< trace indices from the top of the side panel
+
+        QTest::newRow("files") << QList<int>{0, 0, 0}
+                               << QList<QColor>{Qt::blue, QColor(150, 75, 0), Qt::yellow}
+                               << QList<int>{0, 1, 2};
+        QTest::newRow("measurement, then a file")
+            << QList<int>{1, 0} << QList<QColor>{Qt::black, QColor(150, 75, 0)} << QList<int>{0, 1};
+        QTest::newRow("file, measurement, second, file")
+            << QList<int>{0, 1, 2, 0} << QList<QColor>{Qt::blue, Qt::black, Qt::green, Qt::darkRed}
+            << QList<int>{1, 2, 0, 3};
+        // Twelve traces pass the ten colours: the palette wraps.
+        QList<int> many{1, 2};
+        QList<QColor> manyColours{Qt::black, Qt::green};
+        QList<int> manyOrder{0, 1};
+        const QList<QColor> palette{
+            Qt::blue, QColor(150, 75, 0), Qt::yellow, Qt::darkRed,           Qt::lightGray,
+            Qt::gray, Qt::magenta,        Qt::cyan,   QColor(255, 203, 219), Qt::darkCyan};
+        for (int k = 2; k < 12; ++k) {
+            many << 0;
+            manyColours << palette.at(k % 10);
+            manyOrder << k;
+        }
+        QTest::newRow("measurement, second and ten files") << many << manyColours << manyOrder;
+    }
+
+    void coloursAndBoxOrder()
+    {
+        QFETCH(QList<int>, roles);
+        QFETCH(QList<QColor>, colours);
+        QFETCH(QList<int>, boxOrder);
+        ChildWindow w(nullptr);
+        QList<Sorfile *> traces;
+        for (int k = 0; k < roles.size(); ++k) {
+            traces << makeTrace(TraceShape(), QStringLiteral("t%1.sor").arg(k), roles.at(k) == 1);
+            if (k == 0)
+                w.setFirstTrace(traces.last());
+            else
+                w.addTrace(traces.last(), false, TraceRole(roles.at(k)));
+        }
+        auto *layout =
+            qobject_cast<QVBoxLayout *>(w.findChild<QWidget *>("saWidget")->layout()->itemAt(0)->layout());
+        QVERIFY(layout);
+        QCOMPARE(layout->count(), traces.size());
+        for (int k = 0; k < traces.size(); ++k) {
+            QCOMPARE(traces.at(k)->color(), colours.at(k));
+            QCOMPARE(boxColour(traces.at(k)), colours.at(k));
+            QCOMPARE(layout->itemAt(k)->widget(), traces.at(boxOrder.at(k))->infoBox());
+        }
+        QCOMPARE(w.actionStates().fileTraceCount, roles.count(0));
+    }
+
+    void activeTraceKeepsCursorDistancesAndZoom()
+    {
+        // The second trace has points twice as long, covers 1.5 times the distance and spans
+        // 1.5 times the levels.
+        TraceShape longer;
+        longer.points = 15000;
+        longer.dataSpacing = 100000;
+        longer.fallPerPoint = 2;
+        Sorfile *first = makeTrace(TraceShape());
+        Sorfile *second = makeTrace(longer, "b.sor");
+        first->setCursorTimes(first->pointToTime(4000), first->pointToTime(9000));
+        auto w = openWindow(first);
+        w->addTrace(second, false, TraceFromFile);
+        w->zoomX(true);
+        w->zoomX(true);
+        w->zoomY(true);
+        const double dBPerPixel =
+            (first->maxLevel() - first->minLevel()) / (w->plotHeightPx() * w->zoomFactorY());
+        const double metresA = first->pointToDistance(w->cursorAPosition());
+        const double metresB = first->pointToDistance(w->cursorBPosition());
+        const double metresPerPixel =
+            first->pointToDistance(first->pointCount()) / (w->plotWidthPx() * w->zoomFactorX());
+        const int scroll = w->scrollX();
+
+        w->setActiveTrace(second, true);
+        QCOMPARE(w->activeTraceDocument(), second);
+        QCOMPARE(w->windowTitle(), QStringLiteral("b.sor"));
+        QVERIFY(second->infoBox()->isReference());
+        QVERIFY(!first->infoBox()->isReference());
+        QVERIFY(qAbs(second->pointToDistance(w->cursorAPosition()) - metresA) < 1e-6);
+        QVERIFY(qAbs(second->pointToDistance(w->cursorBPosition()) - metresB) < 1e-6);
+        const double after =
+            second->pointToDistance(second->pointCount()) / (w->plotWidthPx() * w->zoomFactorX());
+        QVERIFY(qAbs(after - metresPerPixel) < 1e-9);
+        QCOMPARE(w->scrollX(), scroll);
+        QCOMPARE(w->zoomFactorX(), 6.0);
+        const double dBAfter =
+            (second->maxLevel() - second->minLevel()) / (w->plotHeightPx() * w->zoomFactorY());
+        QVERIFY(qAbs(dBAfter - dBPerPixel) < 1e-9);
+        QCOMPARE(w->scrollMaxX(), bar(*w, "hScrollBar")->maximum());
+        // The cursors' read-outs follow the new trace.
+        QCOMPARE(w->findChild<QLabel *>("cursorAText")->text(), w->cursorText(true));
+    }
+
+    void activeTraceCancelsZoomBeyondItsLimits()
+    {
+        TraceShape small;
+        small.points = 200; // largest horizontal zoom 20
+        TraceShape big;
+        big.points = 20000;
+        big.dataSpacing = 5000; // a tenth of the length of the first trace
+        Sorfile *first = makeTrace(big);
+        Sorfile *second = makeTrace(small, "b.sor");
+        first->setCursorTimes(0, first->pointToTime(15000));
+        auto w = openWindow(first);
+        w->addTrace(second, false, TraceFromFile);
+        w->zoomX(true);
+        w->zoomX(true);
+        w->zoomX(true);
+        QCOMPARE(w->zoomFactorX(), 8.0);
+        w->setActiveTrace(second, true);
+        QCOMPARE(w->zoomFactorX(), 1.0);
+        QCOMPARE(w->zoomFactorY(), 1.0);
+        QCOMPARE(w->scrollX(), 0);
+        QVERIFY(bar(*w, "hScrollBar")->isHidden());
+        // Cursor B lay beyond the shorter trace's last point: it goes to 0.
+        QCOMPARE(w->cursorBPosition(), 0.0);
+    }
+
+    void flatTraceKeepsZoomFinite()
+    {
+        // A flat trace paints against 0..20 dB: switching to it never gives a NaN zoom.
+        TraceShape flat;
+        flat.fallPerPoint = 0;
+        Sorfile *first = makeTrace(TraceShape());
+        Sorfile *second = makeTrace(flat, "flat.sor");
+        auto w = openWindow(first);
+        w->addTrace(second, false, TraceFromFile);
+        w->zoomY(true);
+        w->setActiveTrace(second, true);
+        QVERIFY(std::isfinite(w->zoomFactorY()));
+        QVERIFY(w->zoomFactorY() >= 1.0);
+        w->setActiveTrace(first, true);
+        QVERIFY(std::isfinite(w->zoomFactorY()));
+    }
+
+    // --- stored cursors -----------------------------------------------------------------------------
+
+    void storedCursorsKeepTheirExactPositions_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<qint32>("timeA");
+        QTest::addColumn<qint32>("timeB");
+        QTest::addColumn<bool>("shown");
+        // Far more points than pixels, and a window whose panel has no size yet.
+        QTest::newRow("below 1 px per point") << 250000 << qint32(123457) << qint32(987653) << true;
+        QTest::newRow("no panel size yet") << 20000 << qint32(33333) << qint32(77777) << false;
+    }
+
+    void storedCursorsKeepTheirExactPositions()
+    {
+        QFETCH(int, points);
+        QFETCH(qint32, timeA);
+        QFETCH(qint32, timeB);
+        QFETCH(bool, shown);
+        TraceShape shape;
+        shape.points = points;
+        shape.fallPerPoint = 0;
+        Sorfile *trace = makeTrace(shape);
+        trace->setCursorTimes(timeA, timeB);
+        ChildWindow w(nullptr);
+        if (shown) {
+            w.resize(windowWidth, windowHeight);
+            w.show();
+            QCoreApplication::processEvents();
+        }
+        w.setFirstTrace(trace);
+        QVERIFY(std::isfinite(w.cursorAPosition()));
+        QCOMPARE(w.cursorAPosition(), trace->timeToPoint(timeA));
+        QCOMPARE(w.cursorBPosition(), trace->timeToPoint(timeB));
+        trace->setCursorTimes(0, 0);
+        w.storeCursorsInTrace(trace);
+        QCOMPARE(trace->cursorATime(), timeA);
+        QCOMPARE(trace->cursorBTime(), timeB);
+    }
+
+    // --- zoom ----------------------------------------------------------------------------------------
+
+    void zoomCommands_data()
+    {
+        QTest::addColumn<QString>("steps"); ///< i/o: zoom in/out X, I/O: Y, c: cancel
+        QTest::addColumn<double>("zoomX");
+        QTest::addColumn<double>("zoomY");
+        QTest::addColumn<bool>("barX");
+        QTest::addColumn<bool>("barY");
+        QTest::newRow("in X") << "i" << 2.0 << 1.0 << true << false;
+        QTest::newRow("in, in, out X") << "iio" << 2.0 << 1.0 << true << false;
+        QTest::newRow("in, out X") << "io" << 1.0 << 1.0 << false << false;
+        QTest::newRow("out at 1") << "oO" << 1.0 << 1.0 << false << false;
+        QTest::newRow("in Y") << "II" << 1.0 << 4.0 << false << true;
+        // 2000 points: the largest horizontal zoom is 200, reached exactly and then kept.
+        QTest::newRow("capped X") << "iiiiiiiiii" << 200.0 << 1.0 << true << false;
+        QTest::newRow("capped Y") << "IIIIIII" << 1.0 << 32.0 << false << true;
+        QTest::newRow("cancel") << "iiIc" << 1.0 << 1.0 << false << false;
+    }
+
+    void zoomCommands()
+    {
+        QFETCH(QString, steps);
+        QFETCH(double, zoomX);
+        QFETCH(double, zoomY);
+        QFETCH(bool, barX);
+        QFETCH(bool, barY);
+        TraceShape shape;
+        shape.points = 2000;
+        auto w = openWindow(makeTrace(shape));
+        for (const QChar step : steps) {
+            switch (step.toLatin1()) {
+            case 'i':
+                w->zoomX(true);
+                break;
+            case 'o':
+                w->zoomX(false);
+                break;
+            case 'I':
+                w->zoomY(true);
+                break;
+            case 'O':
+                w->zoomY(false);
+                break;
+            case 'c':
+                w->cancelZoom(true);
+                break;
+            }
+            QVERIFY(w->scrollX() >= 0 && w->scrollX() <= w->scrollMaxX());
+            QVERIFY(w->scrollY() >= 0 && w->scrollY() <= w->scrollMaxY());
+        }
+        QCOMPARE(w->zoomFactorX(), zoomX);
+        QCOMPARE(w->zoomFactorY(), zoomY);
+        QCOMPARE(!bar(*w, "hScrollBar")->isHidden(), barX);
+        QCOMPARE(!bar(*w, "vScrollBar")->isHidden(), barY);
+        QCOMPARE(bar(*w, "hScrollBar")->maximum(), w->scrollMaxX());
+        QCOMPARE(bar(*w, "hScrollBar")->value(), w->scrollX());
+        // The map shows while either axis is zoomed.
+        QCOMPARE(!w->findChild<QWidget *>("mapWidget")->isHidden(), barX || barY);
+        QCOMPARE(w->findChild<QWidget *>("bShowMap")->isHidden(), barX || barY);
+        const ZoomStates states = w->zoomActionStates();
+        QCOMPARE(states.outX, zoomX > 1.0);
+        QCOMPARE(states.inX, zoomX < 200.0);
+    }
+
+    void zoomKeepsTheActiveCursorInPlace()
+    {
+        Sorfile *trace = makeTrace(TraceShape());
+        trace->setCursorTimes(trace->pointToTime(1000), trace->pointToTime(7000));
+        auto w = openWindow(trace);
+        const int before = w->markerPixel(MarkerCursorB);
+        w->zoomX(true);
+        QVERIFY(qAbs(w->markerPixel(MarkerCursorB) - before) <= 1);
+        w->zoomX(true);
+        QVERIFY(qAbs(w->markerPixel(MarkerCursorB) - before) <= 1);
+    }
+
+    void zoomAroundAnAnchorOffScreen()
+    {
+        Sorfile *trace = makeTrace(TraceShape());
+        trace->setCursorTimes(trace->pointToTime(200), trace->pointToTime(19900));
+        auto w = openWindow(trace);
+        w->zoomX(true);
+        w->zoomX(true);
+        // Scroll to the start: cursor B lies far right of the panel.
+        bar(*w, "hScrollBar")->setValue(0);
+        QVERIFY(w->markerPixel(MarkerCursorB) > w->width());
+        w->zoomX(true);
+        QVERIFY(w->scrollX() >= 0 && w->scrollX() <= w->scrollMaxX());
+        QCOMPARE(w->zoomFactorX(), 8.0);
+        w->zoomX(false);
+        QVERIFY(w->scrollX() >= 0 && w->scrollX() <= w->scrollMaxX());
+        // Cursor A, left of the view, as the anchor.
+        bar(*w, "hScrollBar")->setValue(w->scrollMaxX());
+        w->handleKey(Qt::Key_W, 0);
+        QVERIFY(w->markerPixel(MarkerCursorA) < 0);
+        w->zoomX(false);
+        QCOMPARE(w->zoomFactorX(), 2.0);
+        QVERIFY(w->scrollX() >= 0 && w->scrollX() <= w->scrollMaxX());
+    }
+
+    void wheelZoomsAroundTheMouse()
+    {
+        auto w = openWindow(makeTrace(TraceShape()));
+        GraphicPanel *panel = plot(*w);
+        const QPoint mouse(400, 200);
+        sendMouse(panel, QEvent::MouseMove, mouse);
+        const double under = 400 - 30 + w->scrollX();
+        sendWheel(panel, mouse, true);
+        QCOMPARE(w->zoomFactorX(), 2.0);
+        QCOMPARE(w->zoomFactorY(), 2.0);
+        // The point under the mouse stays under it.
+        QVERIFY(qAbs((400 - 30 + w->scrollX()) / 2.0 - under) <= 1.0);
+        sendWheel(panel, mouse, false);
+        QCOMPARE(w->zoomFactorX(), 1.0);
+        QCOMPARE(w->zoomFactorY(), 1.0);
+    }
+
+    void areaZoomByDrag_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<double>("zoomX");
+        QTest::addColumn<double>("zoomY");
+        // The panel is 1000 - 2 x 1 frame wide minus the vertical bar: read the extents from the window.
+        QTest::newRow("quarter") << QPoint(130, 70) << QPoint(0, 0) << 4.0 << 4.0;
+        QTest::newRow("zero width") << QPoint(300, 100) << QPoint(300, 300) << 2000.0 << -1.0;
+        QTest::newRow("leaves the panel") << QPoint(500, 100) << QPoint(5000, -300) << -1.0 << -1.0;
+    }
+
+    void areaZoomByDrag()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(double, zoomX);
+        QFETCH(double, zoomY);
+        auto w = openWindow(makeTrace(TraceShape()));
+        GraphicPanel *panel = plot(*w);
+        const int pw = w->plotWidthPx();
+        const int ph = w->plotHeightPx();
+        if (to == QPoint(0, 0)) // a quarter of the plot in each direction
+            to = from + QPoint(pw / 4, ph / 4);
+        QVERIFY(w->toggleAreaZoom());
+        QSignalSpy icons(w.get(), &ChildWindow::SetAreaScaleIconsSignal);
+        sendMouse(panel, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        sendMouse(panel, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        sendMouse(panel, QEvent::MouseButtonRelease, to, Qt::LeftButton);
+        QVERIFY(!w->isAreaZoomArmed());
+        QCOMPARE(icons.count(), 1);
+        QVERIFY(!icons.first().at(6).toBool());
+        if (zoomX > 0)
+            QVERIFY(qAbs(w->zoomFactorX() - zoomX) < 0.01 * zoomX);
+        if (zoomY > 0)
+            QVERIFY(qAbs(w->zoomFactorY() - zoomY) < 0.01 * zoomY);
+        // Whatever the drag, the view stays inside the zoomed plot.
+        QVERIFY(std::isfinite(w->zoomFactorX()) && w->zoomFactorX() >= 1.0);
+        QVERIFY(w->scrollX() >= 0 && w->scrollX() <= w->scrollMaxX());
+        QVERIFY(w->scrollY() >= 0 && w->scrollY() <= w->scrollMaxY());
+        if (zoomX < 0 && zoomY < 0) {
+            QVERIFY(w->zoomFactorX() > 1.0);
+            // Clamped to the panel's right edge: the view shows the end of the trace.
+            QVERIFY(w->scrollX() >= w->scrollMaxX() - 1);
+        }
+    }
+
+    void zoomJustAboveOneHasNoRoomToScroll()
+    {
+        // A second trace one point longer: carried over, the zoom is just above 1 and the
+        // largest scroll is 0.
+        TraceShape longer;
+        longer.points = TraceShape().points + 1;
+        auto w = openWindow(makeTrace(TraceShape()));
+        Sorfile *second = makeTrace(longer, "b.sor");
+        w->addTrace(second, false, TraceFromFile);
+        w->setActiveTrace(second, true);
+        QVERIFY(w->zoomFactorX() > 1.0 && w->zoomFactorX() < 1.001);
+        QCOMPARE(w->scrollMaxX(), 0);
+        w->resize(900, 650);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->scrollMaxX(), 0);
+        sendMouse(map(*w), QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton);
+        sendMouse(map(*w), QEvent::MouseButtonRelease, QPoint(100, 100), Qt::LeftButton);
+        QTest::keyClick(w.get(), Qt::Key_Right);
+        QTest::keyClick(w.get(), Qt::Key_Left);
+        QCOMPARE(w->scrollX(), 0);
+        const MapRect frame = w->mapViewRect();
+        QCOMPARE(frame.left, 0);
+        QVERIFY(frame.right >= 117 && frame.right <= 119);
+    }
+
+    // --- scrolling and the map ----------------------------------------------------------------------
+
+    void mapAndScrollAgree()
+    {
+        auto w = openWindow(makeTrace(TraceShape()));
+        w->zoomX(true);
+        w->zoomX(true);
+        w->zoomY(true);
+        QScrollBar *h = bar(*w, "hScrollBar");
+        QScrollBar *v = bar(*w, "vScrollBar");
+        for (int step = 0; step <= 4; ++step) {
+            h->setValue(h->maximum() * step / 4);
+            v->setValue(v->maximum() * (4 - step) / 4);
+            const MapRect frame = w->mapViewRect();
+            const double expectedLeft = viewStart(w->scrollX(), w->plotWidthPx(), w->zoomFactorX()) * 120;
+            const double expectedTop = viewStart(w->scrollY(), w->plotHeightPx(), w->zoomFactorY()) * 120;
+            QVERIFY2(qAbs(frame.left - expectedLeft) <= 1.0, qPrintable(QString::number(frame.left)));
+            QVERIFY2(qAbs(frame.top - expectedTop) <= 1.0, qPrintable(QString::number(frame.top)));
+            QCOMPARE(frame.right - frame.left + 1, 30);
+            QCOMPARE(frame.bottom - frame.top + 1, 60);
+        }
+        // A press in the map centres the view on it; the scroll bars follow.
+        GraphicPanel *mapPanel = map(*w);
+        sendMouse(mapPanel, QEvent::MouseButtonPress, QPoint(30, 60), Qt::LeftButton);
+        sendMouse(mapPanel, QEvent::MouseButtonRelease, QPoint(30, 60), Qt::LeftButton);
+        const MapRect frame = w->mapViewRect();
+        QVERIFY(qAbs((frame.left + frame.right) / 2.0 - 30) <= 1.0);
+        QVERIFY(qAbs((frame.top + frame.bottom) / 2.0 - 60) <= 1.0);
+        QCOMPARE(h->value(), w->scrollX());
+        QCOMPARE(v->value(), w->scrollY());
+        const double centre = (viewStart(w->scrollX(), w->plotWidthPx(), w->zoomFactorX()) + 0.125) * 120;
+        QVERIFY(qAbs(centre - 30) <= 1.5);
+    }
+
+    void mapPressOnTheFrameDragsWithoutJumping()
+    {
+        auto w = openWindow(makeTrace(TraceShape()));
+        w->zoomX(true);
+        w->zoomX(true);
+        GraphicPanel *mapPanel = map(*w);
+        const MapRect frame = w->mapViewRect();
+        const int scroll = w->scrollX();
+        sendMouse(mapPanel, QEvent::MouseButtonPress, QPoint(frame.right + 5, 60), Qt::LeftButton);
+        QCOMPARE(w->scrollX(), scroll);
+        sendMouse(mapPanel, QEvent::MouseMove, QPoint(100, 60), Qt::LeftButton);
+        QVERIFY(w->scrollX() > scroll);
+        sendMouse(mapPanel, QEvent::MouseButtonRelease, QPoint(100, 60), Qt::LeftButton);
+        const int after = w->scrollX();
+        sendMouse(mapPanel, QEvent::MouseMove, QPoint(10, 60));
+        QCOMPARE(w->scrollX(), after);
+    }
+
+    void resizeKeepsTheViewAtTheFarRight()
+    {
+        auto w = openWindow(makeTrace(TraceShape()));
+        w->zoomX(true);
+        QScrollBar *h = bar(*w, "hScrollBar");
+        h->setValue(h->maximum());
+        QCOMPARE(w->scrollX(), w->scrollMaxX());
+        w->resize(700, 500);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->scrollX(), w->scrollMaxX());
+        QCOMPARE(h->maximum(), w->scrollMaxX());
+        QCOMPARE(h->value(), w->scrollX());
+    }
+
+    void keysMoveTheCursorOrScroll()
+    {
+        Sorfile *trace = makeTrace(TraceShape());
+        trace->setCursorTimes(trace->pointToTime(1000), trace->pointToTime(10000));
+        auto w = openWindow(trace);
+        const int before = w->markerPixel(MarkerCursorB);
+        QTest::keyClick(w.get(), Qt::Key_Right);
+        QCOMPARE(w->markerPixel(MarkerCursorB), before + 1);
+        QTest::keyClick(w.get(), Qt::Key_W);
+        QTest::keyClick(w.get(), Qt::Key_Left);
+        QVERIFY(w->markerPixel(MarkerCursorA) < before);
+        // Zoomed, the arrows scroll, and stop one short of the end.
+        w->zoomX(true);
+        w->zoomY(true);
+        QScrollBar *h = bar(*w, "hScrollBar");
+        h->setValue(h->maximum() - 2);
+        for (int k = 0; k < 5; ++k)
+            QTest::keyClick(w.get(), Qt::Key_Right);
+        QCOMPARE(w->scrollX(), w->scrollMaxX() - 1);
+        QCOMPARE(h->value(), w->scrollX());
+        const int scrollY = w->scrollY();
+        QTest::keyClick(w.get(), Qt::Key_Down);
+        QCOMPARE(w->scrollY(), scrollY + 1);
+    }
+
+    // --- mouse on the plot --------------------------------------------------------------------------
+
+    void pressMovesTheNearerCursor()
+    {
+        Sorfile *trace = makeTrace(TraceShape());
+        trace->setCursorTimes(trace->pointToTime(2000), trace->pointToTime(16000));
+        auto w = openWindow(trace);
+        GraphicPanel *panel = plot(*w);
+        const int xA = w->markerPixel(MarkerCursorA);
+        sendMouse(panel, QEvent::MouseButtonPress, QPoint(xA + 20, 200), Qt::LeftButton);
+        sendMouse(panel, QEvent::MouseMove, QPoint(xA + 40, 200), Qt::LeftButton);
+        sendMouse(panel, QEvent::MouseButtonRelease, QPoint(xA + 40, 200), Qt::LeftButton);
+        QCOMPARE(w->markerPixel(MarkerCursorA), xA + 40);
+        QCOMPARE(w->activeCursorNumber(), 1);
+        auto *readout = w->findChildren<QLabel *>().at(0);
+        Q_UNUSED(readout);
+    }
+
+    void hoverStaysAfterTheMouseLeaves()
+    {
+        auto w = openWindow(makeTrace(TraceShape()));
+        GraphicPanel *panel = plot(*w);
+        sendMouse(panel, QEvent::MouseMove, QPoint(500, 300));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(panel, &leave);
+        const QImage image = panel->grab().toImage();
+        // The red hover line at x = 500 from the top of the plot to its bottom.
+        int red = 0;
+        for (int y = 25; y < panel->height() - 35; y += 10) {
+            const QRgb pixel = image.pixel(500, y);
+            red += (qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 80) ? 1 : 0;
+        }
+        QVERIFY(red > 5);
+    }
+
+    void hoverRepaintsOnlyTheOverlay()
+    {
+        auto w = openWindow(makeTrace(TraceShape()));
+        GraphicPanel *panel = plot(*w);
+        const qint64 key = w->plotImage().cacheKey();
+        sendMouse(panel, QEvent::MouseMove, QPoint(500, 300));
+        panel->repaint();
+        sendMouse(panel, QEvent::MouseMove, QPoint(600, 200));
+        panel->repaint();
+        QCOMPARE(w->plotImage().cacheKey(), key);
+        w->zoomX(true);
+        QVERIFY(w->plotImage().cacheKey() != key);
+    }
+
+    void hintBoxStaysInsideThePanel()
+    {
+        auto w = openWindow(makeTrace(TraceShape()));
+        GraphicPanel *panel = plot(*w);
+        const int x = panel->width() - 4;
+        sendMouse(panel, QEvent::MouseMove, QPoint(x, 100));
+        const QImage image = panel->grab().toImage();
+        // The box's fill appears left of the hover line, and its right edge is inside the panel.
+        int fill = 0;
+        for (int px = x - 200; px < x; ++px)
+            fill += image.pixel(px, 110) == QColor(255, 255, 224).rgb() ? 1 : 0;
+        QVERIFY(fill > 20);
+    }
+
+    // --- texts and settings -------------------------------------------------------------------------
+
+    void calcModeFromTheSettings_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("LSA") << 3 << 3;
+        QTest::newRow("REF") << 5 << 5;
+        QTest::newRow("past the list") << 6 << 0;
+        QTest::newRow("far past") << 255 << 0;
+    }
+
+    void calcModeFromTheSettings()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, expected);
+        ProgramSettings settings;
+        settings.setDefaultCalcMode(quint8(stored));
+        ChildWindow w(&settings);
+        QCOMPARE(w.calculationMode(), expected);
+        QCOMPARE(w.findChild<QComboBox *>("cbMode")->currentIndex(), expected);
+    }
+
+    void languageChangeWithoutTraces()
+    {
+        ChildWindow w(nullptr);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&w, &change);
+        QVERIFY(!w.hasTrace());
+        // With a trace the read-outs are rebuilt from the stored positions.
+        Sorfile *trace = makeTrace(TraceShape());
+        trace->setCursorTimes(trace->pointToTime(1234.5), trace->pointToTime(5678));
+        w.setFirstTrace(trace);
+        const double a = w.cursorAPosition();
+        QCoreApplication::sendEvent(&w, &change);
+        QCOMPARE(w.cursorAPosition(), a);
+        QCOMPARE(trace->infoBox()->value(0), QStringLiteral("a.sor"));
+    }
+
+    void cursorReadoutsReachTheDocument()
+    {
+        Sorfile *trace = makeTrace(TraceShape());
+        trace->setCursorTimes(trace->pointToTime(1000), trace->pointToTime(3000));
+        auto w = openWindow(trace);
+        QCOMPARE(trace->cursorReadouts(), static_cast<CursorReadouts *>(w.get()));
+        const QString a = w->cursorText(true);
+        QVERIFY(a.contains(QStringLiteral("; ")));
+        QVERIFY(a.endsWith(QStringLiteral(" dB")));
+        QCOMPARE(trace->infoValue(26), QStringLiteral(": ") + a);
+        // Samples 3240 and 5160 (0.001 dB) at points 1000 and 3000.
+        QCOMPARE(w->lossText(), QStringLiteral("1.92 dB; ") + trace->distanceText(2000));
+        QCOMPARE(w->findChild<QLabel *>("cursorAText")->text(), a);
+        QCOMPARE(w->findChild<QLabel *>("cursorBText")->text(), w->cursorText(false));
+    }
+
+    void markerPixelOutsideTheListIsPositionZero()
+    {
+        Sorfile *trace = makeTrace(TraceShape());
+        trace->setCursorTimes(trace->pointToTime(1000), trace->pointToTime(3000));
+        auto w = openWindow(trace);
+        w->zoomX(true);
+        const int zeroX = 30 - w->scrollX();
+        QCOMPARE(w->markerPixel(7), zeroX);
+        QCOMPARE(w->markerPixel(42), zeroX);
+        QCOMPARE(w->markerPixel(-1), zeroX);
+        w->setMarkerFromPixel(42, 300); // writes nothing
+        QCOMPARE(w->markerPixel(42), zeroX);
+    }
+
+    // --- pictures and timing ----------------------------------------------------------------------
+
+    void twoTracesPicture()
+    {
+        TraceShape second;
+        second.points = 16000;
+        second.startLevel = 4000;
+        Sorfile *first = makeTrace(TraceShape(), "first.sor");
+        first->setKeyEvents(
+            2, {eventAt(*first, 5000, "1F9999", 500, 200), eventAt(*first, 15000, "0F9999", 300, 210)}, 800,
+            0, 0, 0, 0, 0);
+        first->setCursorTimes(first->pointToTime(3000), first->pointToTime(12000));
+        auto w = openWindow(first);
+        w->addTrace(makeTrace(second, "second.sor"), false, TraceFromFile);
+        w->redrawIfSor(false);
+        w->zoomY(true);
+        sendMouse(plot(*w), QEvent::MouseMove, QPoint(450, 250));
+        QCoreApplication::processEvents();
+        const QImage image = w->grab().toImage();
+        keepPicture(image, "childwindow-two-traces.png");
+
+        const QImage panel = plot(*w)->grab().toImage();
+        int blue = 0, brown = 0;
+        for (int y = 20; y < panel.height() - 30; y += 2) {
+            for (int x = 30; x < panel.width(); x += 2) {
+                const QRgb p = panel.pixel(x, y);
+                blue += (qBlue(p) > 200 && qRed(p) < 120 && qGreen(p) < 120) ? 1 : 0;
+                brown +=
+                    (qRed(p) > 140 && qRed(p) < 220 && qGreen(p) > 90 && qGreen(p) < 150 && qBlue(p) < 110)
+                        ? 1
+                        : 0;
+            }
+        }
+        QVERIFY(blue > 0);  // the active trace
+        QVERIFY(brown > 0); // the second trace
+        // Cursor A's dashed red line.
+        const int xA = w->markerPixel(MarkerCursorA);
+        int red = 0;
+        for (int y = 60; y < panel.height() - 40; ++y)
+            red += isRed(panel.pixel(xA, y)) ? 1 : 0;
+        QVERIFY(red > 20);
+        QCOMPARE(w->findChild<QLabel *>("cursorAName")->text(), QStringLiteral("A"));
+        QVERIFY(w->findChild<QLabel *>("eventLabel")->text().contains(QStringLiteral("0.8")));
+    }
+
+    void repaintTimes()
+    {
+        // Ten traces of 256k points; prints the times, asserts nothing about them.
+        TraceShape shape;
+        shape.points = 256 * 1024;
+        shape.dataSpacing = 10000;
+        shape.fallPerPoint = 0;
+        ChildWindow w(nullptr);
+        w.resize(1920, 1080);
+        w.show();
+        QCoreApplication::processEvents();
+        for (int k = 0; k < 10; ++k) {
+            Sorfile *trace = makeTrace(shape, QStringLiteral("t%1.sor").arg(k));
+            if (k == 0)
+                w.setFirstTrace(trace);
+            else
+                w.addTrace(trace, false, TraceFromFile);
+        }
+        GraphicPanel *panel = plot(w);
+        const int rounds = 20;
+        auto measure = [&](const std::function<void(int)> &step) {
+            QElapsedTimer timer;
+            timer.start();
+            for (int k = 0; k < rounds; ++k) {
+                step(k);
+                panel->repaint();
+            }
+            return timer.nsecsElapsed() / 1e6 / rounds;
+        };
+        const double full = measure([&](int) { w.redrawIfSor(false); });
+        w.zoomX(true);
+        w.zoomX(true);
+        QScrollBar *h = bar(w, "hScrollBar");
+        const double scroll = measure([&](int k) { h->setValue(k * h->maximum() / rounds); });
+        const double zoom = measure([&](int k) { w.zoomX(k % 2 == 0); });
+        const double hover =
+            measure([&](int k) { sendMouse(panel, QEvent::MouseMove, QPoint(300 + 20 * k, 400)); });
+        qInfo("panel %dx%d, ten traces of %d points: full repaint %.2f ms, scroll %.2f ms, zoom %.2f ms, "
+              "hover (overlay only) %.2f ms",
+              panel->width(), panel->height(), shape.points, full, scroll, zoom, hover);
+    }
+
+    // --- corpus files ---------------------------------------------------------------------------------
+
+    void corpusCursorsSurviveOpenAndSave()
+    {
+        const QStringList files = corpusSorFiles();
+        if (files.isEmpty())
+            QSKIP("no corpus files");
+        QTemporaryDir dir;
+        int checked = 0;
+        for (const QString &path : files) {
+            Sorfile original(nullptr, false);
+            if (!loadSorFile(original, path))
+                continue; // rejected files are the reader's tests
+            // A file from another maker has no cursors of ours: store some that are no whole
+            // number of points and lie far below 1 pixel per point.
+            const int points = original.pointCount();
+            if (original.cursorATime() == 0 && original.cursorBTime() == 0 && points > 10)
+                original.setCursorTimes(original.pointToTime(points / 7.0) + 1,
+                                        original.pointToTime(points * 0.8) - 1);
+            const QString stored = dir.filePath(QStringLiteral("stored.sor"));
+            QVERIFY(writeFile(stored, original.saveSor()));
+
+            auto *trace = new Sorfile(nullptr, false);
+            QVERIFY2(loadSorFile(*trace, stored), qPrintable(path));
+            const qint32 timeA = trace->cursorATime();
+            const qint32 timeB = trace->cursorBTime();
+            QCOMPARE(timeA, original.cursorATime());
+            auto w = openWindow(trace);
+            w->zoomX(true); // a view change moves no cursor either
+            w->storeCursorsInTrace(trace);
+            const QString saved = dir.filePath(QStringLiteral("saved.sor"));
+            QVERIFY(writeFile(saved, trace->saveSor()));
+            Sorfile again(nullptr, false);
+            QVERIFY2(loadSorFile(again, saved), qPrintable(path));
+            QCOMPARE(again.cursorATime(), timeA);
+            QCOMPARE(again.cursorBTime(), timeB);
+            ++checked;
+        }
+        QVERIFY(checked > 0);
+    }
+
+    void corpusTwoTracesPicture()
+    {
+        const QStringList files = corpusSorFiles();
+        QList<Sorfile *> loaded;
+        for (const QString &path : files) {
+            auto *trace = new Sorfile(nullptr, false);
+            if (loaded.size() < 2 && loadSorFile(*trace, path))
+                loaded << trace;
+            else
+                delete trace;
+        }
+        if (loaded.size() < 2)
+            QSKIP("fewer than two readable corpus files");
+        auto w = openWindow(loaded.at(0));
+        w->addTrace(loaded.at(1), false, TraceFromFile);
+        w->redrawIfSor(false);
+        sendMouse(plot(*w), QEvent::MouseMove, QPoint(450, 250));
+        QCoreApplication::processEvents();
+        keepPicture(w->grab().toImage(), "childwindow-corpus.png");
+        const QImage panel = plot(*w)->grab().toImage();
+        int traceColour = 0;
+        for (int y = 20; y < panel.height() - 30; y += 2)
+            for (int x = 30; x < panel.width(); x += 2)
+                traceColour += (qBlue(panel.pixel(x, y)) > 200 && qRed(panel.pixel(x, y)) < 120) ? 1 : 0;
+        QVERIFY(traceColour > 0);
+    }
+
+    // --- one marker -----------------------------------------------------------------------------------
+
+    void cursorMarkerImages()
+    {
+        QImage image(300, 200, QImage::Format_ARGB32);
+        auto draw = [&](int x, int marker, int otherX) {
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            drawCursorMarker(&painter, x, marker, QPen(Qt::red), otherX, 300, 200);
+        };
+        auto inked = [&](int x0, int y0, int x1, int y1) {
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    if (image.pixel(x, y) != QColor(Qt::white).rgb())
+                        return true;
+            return false;
+        };
+        draw(100, MarkerCursorB, 300); // far from A: the upper row
+        QVERIFY(inked(101, 20, 115, 35));
+        QVERIFY(!inked(101, 37, 115, 50));
+        draw(100, MarkerCursorB, 110); // close to A: 15 px lower
+        QVERIFY(!inked(101, 20, 115, 34));
+        QVERIFY(inked(101, 36, 115, 50));
+        draw(295, MarkerCursorA, -1); // no room on the right: the image goes left
+        QVERIFY(inked(280, 20, 294, 35));
+        draw(29, MarkerCursorA, -1); // left of the plot: nothing
+        QVERIFY(!inked(0, 0, 299, 199));
+        draw(100, 7, -1); // not a drawn marker: nothing
+        QVERIFY(!inked(0, 0, 299, 199));
+        draw(100, MarkerCentre, -1); // the line only
+        QVERIFY(inked(100, 20, 100, 170));
+        QVERIFY(!inked(101, 20, 120, 50));
+    }
+};
+
+QTEST_MAIN(TestChildWindow)
+#include "tst_childwindow.moc"

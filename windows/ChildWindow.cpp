@@ -1,0 +1,493 @@
+// The trace window's frame: form and status bar, the list of traces with their colours and
+// information boxes, the active trace, the texts, the event summary and closing.
+
+#include "windows/ChildWindow.h"
+
+#include "document/ProgramSettings.h"
+#include "document/Sorfile.h"
+#include "document/TraceColumns.h"
+#include "printing/PrintItem.h"
+#include "windows/InfoBox.h"
+
+#include "ui_ChildWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTableWidget>
+
+#include <cmath>
+
+namespace
+{
+
+const char *const filterKey = "ChildWindow/isFiltered";
+const QString readoutStyle = QStringLiteral("background-color:rgba(0, 255, 0, 100);");
+
+QSettings platformSettings()
+{
+    return QSettings(QStringLiteral("Marvex"), QStringLiteral("Marvex"));
+}
+
+/// A ratio of two lengths or spans: 1 when it would not be a finite positive number.
+double usableRatio(double numerator, double denominator)
+{
+    const double ratio = numerator / denominator;
+    return std::isfinite(ratio) && ratio > 0.0 ? ratio : 1.0;
+}
+
+/// The level span a trace is painted against (the flat-trace fallback included), dB.
+double paintedLevelSpan(const Sorfile *trace)
+{
+    double low = trace->minLevel();
+    double high = trace->maxLevel();
+    TraceColumns::effectiveLevelRange(low, high);
+    return high - low;
+}
+
+/// Metres per data point, up to the constant factor: data spacing / group index.
+double spacingPerIndex(const Sorfile *trace)
+{
+    return double(trace->dataSpacing()) / double(trace->groupIndex());
+}
+
+/// Width of the read-out labels: 155 px, or more when the font needs it for a long read-out,
+/// so that the text is never cut and the status bar does not jump as the cursors move.
+int readoutWidthFor(const QFont &font)
+{
+    const int needed = QFontMetrics(font).horizontalAdvance(QStringLiteral("99.99999 km; -99.999 dB")) + 12;
+    return qMax(155, needed);
+}
+
+QString shortNumber(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+} // namespace
+
+ChildWindow::ChildWindow(ProgramSettings *settings, QWidget *parent)
+    : QMainWindow(parent), ui(new Ui::ChildWindow), settings(settings)
+{
+    ui->setupUi(this);
+    ui->hSplitter->setStretchFactor(0, 0);
+    ui->hSplitter->setStretchFactor(1, 1);
+    createStatusBar();
+    traceColors = {Qt::blue, QColor(150, 75, 0), Qt::yellow, Qt::darkRed,           Qt::lightGray,
+                   Qt::gray, Qt::magenta,        Qt::cyan,   QColor(255, 203, 219), Qt::darkCyan};
+    connectPanels();
+
+    auto *sideLayout = new QVBoxLayout(ui->saWidget);
+    infoBoxLayout = new QVBoxLayout;
+    sideLayout->addLayout(infoBoxLayout);
+    sideLayout->addStretch();
+
+    prepareEventPanel();
+
+    // A mode outside the list (an old or damaged settings file) starts as 2P.
+    const int storedMode = settings ? settings->defaultCalcMode() : 0;
+    calcMode = (storedMode >= 0 && storedMode < calcModeCount) ? storedMode : CalcTwoPoint;
+    cbMode->setCurrentIndex(calcMode);
+    filterOn = platformSettings().value(filterKey, false).toBool();
+    retranslate();
+    ui->graphP->setCursor(Qt::CrossCursor);
+}
+
+ChildWindow::~ChildWindow()
+{
+    // The children die after this destructor: none of their signals may reach it then.
+    for (QObject *child : findChildren<QObject *>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+    delete ui;
+}
+
+void ChildWindow::createStatusBar()
+{
+    QStatusBar *bar = ui->statusBar;
+    progressBar = new QProgressBar;
+    progressBar->setTextVisible(false);
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressBar->setFixedWidth(80);
+    bar->addWidget(progressBar);
+
+    cbMode = new QComboBox;
+    cbMode->setObjectName(QStringLiteral("cbMode"));
+    cbMode->addItems({"2P", "5P", "2PA", "LSA", "ORL", "REF"});
+    connect(cbMode, QOverload<int>::of(&QComboBox::activated), this, &ChildWindow::CBModeActivated);
+    bar->addWidget(cbMode);
+    const int readoutWidth = readoutWidthFor(bar->font());
+    resultLabel = addStatusLabel(QStringLiteral("resultLabel"), readoutWidth, true);
+
+    cbCursorsMode = new QComboBox;
+    cbCursorsMode->setObjectName(QStringLiteral("cbCursorsMode"));
+    cbCursorsMode->addItems({QString(), QString(), QString(), QString()});
+    connect(cbCursorsMode, QOverload<int>::of(&QComboBox::activated), this,
+            &ChildWindow::CBCursorsModeActivated);
+    bar->addWidget(cbCursorsMode);
+    cursorAName = addStatusLabel(QStringLiteral("cursorAName"), 19, true);
+    cursorAText = addStatusLabel(QStringLiteral("cursorAText"), readoutWidth, true);
+    cursorBName = addStatusLabel(QStringLiteral("cursorBName"), 19, true);
+    cursorBText = addStatusLabel(QStringLiteral("cursorBText"), readoutWidth, true);
+
+    qualityCaption = new QLabel;
+    qualityCaption->setObjectName(QStringLiteral("qualityCaption"));
+    qualityCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    qualityCaption->hide();
+    bar->addWidget(qualityCaption);
+    qualityIcon = addStatusLabel(QStringLiteral("qualityIcon"), 19, false);
+    qualityIcon->setPixmap(QPixmap(QStringLiteral(":/icons/bad_quality")));
+    qualityIcon->hide();
+}
+
+QLabel *ChildWindow::addStatusLabel(const QString &name, int width, bool framed)
+{
+    auto *label = new QLabel;
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedSize(width, 19);
+    if (framed) {
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setLineWidth(2);
+        label->setStyleSheet(readoutStyle);
+    }
+    ui->statusBar->addWidget(label);
+    return label;
+}
+
+void ChildWindow::connectPanels()
+{
+    GraphicPanel *plot = ui->graphP;
+    connect(plot, &GraphicPanel::Resized, this, &ChildWindow::GraphResize);
+    connect(plot, &GraphicPanel::Paint, this, &ChildWindow::GraphPaint);
+    connect(plot, &GraphicPanel::MousePress, this, &ChildWindow::GraphMousePress);
+    connect(plot, &GraphicPanel::MouseMove, this, &ChildWindow::GraphMouseMove);
+    connect(plot, &GraphicPanel::MouseRealease, this, &ChildWindow::GraphMouseRelease);
+    connect(plot, &GraphicPanel::MouseWheel, this, &ChildWindow::GraphWheel);
+    GraphicPanel *map = ui->mapGraph;
+    connect(map, &GraphicPanel::Paint, this, &ChildWindow::MapGraphPaint);
+    connect(map, &GraphicPanel::MousePress, this, &ChildWindow::MapGraphMousePress);
+    connect(map, &GraphicPanel::MouseMove, this, &ChildWindow::MapGraphMouseMove);
+    connect(map, &GraphicPanel::MouseRealease, this, &ChildWindow::MapGraphMouseRelease);
+    // The leave signals stay unconnected: the hover line stays where the mouse left the plot.
+}
+
+void ChildWindow::prepareEventPanel()
+{
+    ui->evWidget->hide();
+    ui->eventTable->setColumnWidth(0, 40);
+    ui->eventTable->setColumnWidth(2, 110);
+    ui->eventTable->setColumnWidth(4, 140);
+    ui->ukorTable->hide();
+    syncScrollBar(ui->hScrollBar, m_viewX, false);
+    syncScrollBar(ui->vScrollBar, m_viewY, false);
+    setEventEditMode(false, false, 0);
+    ui->mapWidget->hide();
+    ui->eventTable->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+// --- texts -------------------------------------------------------------------------------------
+
+void ChildWindow::retranslate()
+{
+    const QStringList headers = {tr("Type"),         tr("Distance, km"),
+                                 tr("Loss, dB"),     tr("Att. coeff., dB/km"),
+                                 tr("Reflect., dB"), tr("Comment")};
+    for (int column = 0; column < headers.size(); ++column) {
+        if (QTableWidgetItem *item = ui->eventTable->horizontalHeaderItem(column))
+            item->setText(headers.at(column));
+    }
+    ui->bOkEvent->setText(tr("OK"));
+    ui->bCancelEvent->setText(tr("Cancel"));
+    ui->bAddEvent->setText(tr("Add event"));
+    ui->bDeleteEvent->setText(tr("Delete events"));
+    ui->chbEndOfFiber->setText(tr("End of fiber"));
+    ui->cbEventType->setItemText(0, tr("Non-reflective"));
+    ui->cbEventType->setItemText(1, tr("Reflective"));
+    cbCursorsMode->setItemText(CursorNearer, tr("A or B"));
+    cbCursorsMode->setItemText(CursorOnlyA, tr("Only A"));
+    cbCursorsMode->setItemText(CursorOnlyB, tr("Only B"));
+    cbCursorsMode->setItemText(CursorPair, tr("A & B"));
+    qualityCaption->setText(tr("Connection quality:"));
+}
+
+void ChildWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    retranslate();
+    // The older-format window keeps its document outside the list: only traces of the list
+    // and an active trace are touched here.
+    if (activeTrace) {
+        redrawIfSor(false);
+        updateCursorReadouts();
+    }
+    updateEventSummary();
+    for (Sorfile *trace : qAsConst(m_traces))
+        trace->updateInfoBox();
+}
+
+void ChildWindow::updateEventSummary()
+{
+    const Sorfile *trace = activeTrace;
+    if (!trace || trace->eventCount() <= 0) {
+        ui->eventLabel->clear();
+        return;
+    }
+    const qint32 first = trace->eventTime(0);
+    const double start = std::round(trace->pulseWidth() / 10.0) < first ? first : 0.0;
+    const double length = trace->timeToDistance(trace->eventTime(trace->eventCount() - 1) - start) / 1000.0;
+    ui->eventLabel->setText(QStringLiteral("%1: %2 %3; %4: %5 %6")
+                                .arg(tr("End to end loss"), shortNumber(trace->endToEndLoss() / 1000.0),
+                                     tr("dB"), tr("fiber length"), shortNumber(length), tr("km")));
+}
+
+// --- traces ------------------------------------------------------------------------------------
+
+QColor ChildWindow::paletteColor(int index) const
+{
+    // A measurement trace and its second wavelength share the window with up to ten file
+    // traces, so the position may pass the palette: it wraps around.
+    const int size = traceColors.size();
+    return size > 0 ? traceColors.at(((index % size) + size) % size) : QColor(Qt::blue);
+}
+
+QColor ChildWindow::colorForRole(Sorfile *trace, TraceRole role)
+{
+    switch (role) {
+    case TraceMeasurement:
+        measurementTrace = trace;
+        return Qt::black;
+    case TraceSecondWavelength:
+        secondTrace = trace;
+        return Qt::green;
+    case TraceFromFile:
+        break;
+    }
+    ++fileTraceCount;
+    return paletteColor(m_traces.size() - 1);
+}
+
+void ChildWindow::addTrace(Sorfile *trace, bool activate, TraceRole role)
+{
+    if (!trace || m_traces.contains(trace))
+        return;
+    trace->setParent(this);
+    trace->setWindow(this);
+    trace->setCursorReadouts(this);
+    trace->setFiltered(filterOn);
+    m_traces.append(trace);
+    const QColor color = colorForRole(trace, role);
+    trace->setColor(color);
+    addInfoBox(trace, role, color);
+    if (activate) {
+        setActiveTrace(trace, traceShown);
+        fillEventTable();
+    }
+}
+
+void ChildWindow::addInfoBox(Sorfile *trace, TraceRole role, const QColor &color)
+{
+    auto *box = new InfoBox(trace, nullptr);
+    if (role == TraceMeasurement)
+        infoBoxLayout->insertWidget(0, box);
+    else if (role == TraceSecondWavelength)
+        infoBoxLayout->insertWidget(qMin(1, infoBoxLayout->count()), box);
+    else
+        infoBoxLayout->addWidget(box);
+    trace->setInfoBox(box);
+    trace->updateInfoBox();
+    box->setColor(color);
+    box->show();
+    // The answers to the box's buttons are the saving issue's slots; the box is wired there.
+}
+
+void ChildWindow::setFirstTrace(Sorfile *trace)
+{
+    if (!trace)
+        return;
+    addTrace(trace, true, trace->isMeasurement() ? TraceMeasurement : TraceFromFile);
+    redrawIfSor(true);
+    // The stored cursors are kept as exact positions: a round trip through plot pixels would
+    // move them (below 1 pixel per point, or before the panel has a size).
+    cursorA = trace->timeToPoint(trace->cursorATime());
+    cursorB = trace->timeToPoint(trace->cursorBTime());
+    showCursorReadouts();
+    traceShown = true;
+    resetSplitter();
+}
+
+double ChildWindow::traceLengthRatio(const Sorfile *a, const Sorfile *b)
+{
+    if (!a || !b)
+        return 1.0;
+    const double lengthA = double(a->pointCount()) * spacingPerIndex(a);
+    const double lengthB = double(b->pointCount()) * spacingPerIndex(b);
+    return usableRatio(lengthB, lengthA);
+}
+
+void ChildWindow::setActiveTrace(Sorfile *trace, bool rescale)
+{
+    if (!trace)
+        return;
+    Sorfile *previous = activeTrace;
+    activeTrace = trace;
+    setWindowTitle(trace->fileName());
+    for (Sorfile *each : qAsConst(m_traces)) {
+        if (each->infoBox())
+            each->infoBox()->setReference(each == trace);
+    }
+    if (!rescale || !previous)
+        return;
+    rescaleToActiveTrace(previous);
+    carryCursors(previous);
+    if (!trace->isVisible())
+        trace->toggleVisible();
+    redrawIfSor(false);
+    showCursorReadouts();
+    refreshZoomIcons();
+    fillEventTable();
+    updateEventButtons();
+    updateMapVisibility();
+}
+
+void ChildWindow::rescaleToActiveTrace(Sorfile *previous)
+{
+    // The zoom keeps the scale in dB and metres per pixel.
+    m_viewY.zoom *= usableRatio(paintedLevelSpan(activeTrace), paintedLevelSpan(previous));
+    m_viewX.zoom *= traceLengthRatio(previous, activeTrace);
+    const bool finite = std::isfinite(m_viewX.zoom) && std::isfinite(m_viewY.zoom);
+    m_viewX.scrollMax = finite ? PlotView::scrollMaximum(plotWidth, m_viewX.zoom) : 0;
+    m_viewY.scrollMax = finite ? PlotView::scrollMaximum(plotHeight, m_viewY.zoom) : 0;
+    const bool outside = !finite || m_viewX.scrollMax < m_viewX.scroll || m_viewX.zoom < 1.0 ||
+                         m_viewX.zoom > activeTrace->maxZoomX() || m_viewY.scrollMax < m_viewY.scroll ||
+                         m_viewY.zoom < 1.0 || m_viewY.zoom > activeTrace->maxZoomY();
+    if (outside) {
+        cancelZoom(false);
+        return;
+    }
+    syncScrollBar(ui->hScrollBar, m_viewX, m_viewX.zoom > 1.0);
+    syncScrollBar(ui->vScrollBar, m_viewY, m_viewY.zoom > 1.0);
+}
+
+void ChildWindow::carryCursors(const Sorfile *previous)
+{
+    // Positions are data points: the same distance is a different point on the new trace.
+    const double ratio = usableRatio(spacingPerIndex(activeTrace), spacingPerIndex(previous));
+    const double last = activeTrace->pointCount();
+    cursorA /= ratio;
+    cursorB /= ratio;
+    if (cursorA >= last)
+        cursorA = 0.0;
+    if (cursorB >= last)
+        cursorB = 0.0;
+}
+
+QString ChildWindow::activeFilePath() const
+{
+    return activeTrace ? activeTrace->filePath() : QString();
+}
+
+QString ChildWindow::activeFileName() const
+{
+    return activeTrace ? activeTrace->fileName() : QString();
+}
+
+QList<Sorfile *> ChildWindow::visibleTraces() const
+{
+    QList<Sorfile *> shown;
+    if (activeTrace)
+        shown << activeTrace;
+    for (Sorfile *trace : m_traces) {
+        if (trace != activeTrace && trace->isVisible())
+            shown << trace;
+    }
+    return shown;
+}
+
+// --- side panel, print view, action states ---------------------------------------------------------
+
+bool ChildWindow::toggleSidePanel()
+{
+    const bool show = ui->scrollArea->isHidden();
+    ui->scrollArea->setVisible(show);
+    return show;
+}
+
+void ChildWindow::resetSplitter()
+{
+    ui->hSplitter->setSizes({280, width() - 300});
+}
+
+void ChildWindow::fillPrintView(PrintItem &item) const
+{
+    item.zoomX = m_viewX.zoom;
+    item.zoomY = m_viewY.zoom;
+    item.scrollX = plotWidth != 0 ? double(m_viewX.scroll) / plotWidth : 0.0;
+    item.scrollY = plotHeight != 0 ? double(m_viewY.scroll) / plotHeight : 0.0;
+    item.cursorA = cursorA;
+    item.cursorB = cursorB;
+    item.grid = gridShown;
+}
+
+TraceWindowFlags ChildWindow::actionStates() const
+{
+    TraceWindowFlags flags;
+    flags.fileTraceCount = fileTraceCount;
+    flags.measuring = measuring;
+    flags.editing = editMode;
+    const ZoomStates zoom = zoomActionStates();
+    flags.zoom.zoomInX = zoom.inX;
+    flags.zoom.zoomOutX = zoom.outX;
+    flags.zoom.zoomInY = zoom.inY;
+    flags.zoom.zoomOutY = zoom.outY;
+    flags.zoom.areaZoom = zoom.area;
+    flags.zoom.cancelZoom = zoom.cancel;
+    flags.areaZoomArmed = areaZoomArmed;
+    flags.sidePanelVisible = !ui->scrollArea->isHidden();
+    flags.gridShown = gridShown;
+    flags.calcMode = calcMode;
+    flags.eventPanelVisible = !ui->evWidget->isHidden();
+    flags.filterOn = filterOn;
+    return flags;
+}
+
+// --- closing -------------------------------------------------------------------------------------
+
+bool ChildWindow::closeForExit(bool &yes, bool &no)
+{
+    yesToAll = yes;
+    noToAll = no;
+    const bool closed = close();
+    yes = yesToAll;
+    no = noToAll;
+    return closed;
+}
+
+void ChildWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_traces.isEmpty()) {
+        event->accept();
+        return;
+    }
+    closingWindow = true;
+    bool closed = true;
+    if (measurementTrace && m_traces.contains(measurementTrace))
+        closed = closeTrace(measurementTrace, false);
+    while (closed && !m_traces.isEmpty())
+        closed = closeTrace(m_traces.first(), false);
+    if (!closed) {
+        event->ignore();
+        yesToAll = false;
+        noToAll = false;
+        closingWindow = false;
+        return;
+    }
+    event->accept();
+}

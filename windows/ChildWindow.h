@@ -1,0 +1,289 @@
+#pragma once
+
+#include "document/CursorReadouts.h"
+#include "windows/PlotView.h"
+#include "windows/TraceWindowFlags.h"
+#include "windows/TraceWindowTypes.h"
+
+#include <QColor>
+#include <QList>
+#include <QMainWindow>
+#include <QPen>
+#include <QPixmap>
+
+class InfoBox;
+class Parameters;
+class ProgramSettings;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QScrollBar;
+class QVBoxLayout;
+class Sorfile;
+struct PrintItem;
+
+namespace Ui
+{
+class ChildWindow;
+}
+
+// The trace window: up to ten traces on one plot with scroll bars and an overview map, the
+// traces' information boxes in a side panel, an event table above the plot and a status bar
+// with the calculation mode, the cursor mode and the cursor read-outs. The window owns its
+// traces (they are its QObject children, so a trace that left the list stays valid as long as
+// the window). GUI thread only.
+//
+// The class is spread over several files, one per concern: ChildWindow.cpp (frame, traces,
+// active trace, texts, closing), ChildWindowPlot.cpp (rendering, overlay, mouse on the plot),
+// ChildWindowZoom.cpp (zoom, scroll bars, overview map), ChildWindowCursors.cpp (cursor
+// read-outs and moves, keys), ChildWindowEvents.cpp (event table and editor) and
+// ChildWindowSaving.cpp (saving and closing traces).
+class ChildWindow : public QMainWindow, public CursorReadouts
+{
+    Q_OBJECT
+
+public:
+    static constexpr int maxTraces = 10;
+
+    /// settings: the program's settings, kept, not owned; may be null (tests).
+    explicit ChildWindow(ProgramSettings *settings, QWidget *parent = nullptr);
+    ~ChildWindow() override;
+
+    // --- traces (ChildWindow.cpp) --------------------------------------------------------------
+    /// Shows the first trace of a new window; takes ownership.
+    void setFirstTrace(Sorfile *trace);
+    /// Adds a trace; takes ownership. The caller repaints (redrawIfSor) when the window is shown.
+    void addTrace(Sorfile *trace, bool activate, TraceRole role);
+    bool canAddTrace() const { return m_traces.size() < maxTraces; }
+    /// Makes trace the reference of the cursors, events and zoom; with rescale the zoom and the
+    /// cursors keep their distances on the new trace.
+    void setActiveTrace(Sorfile *trace, bool rescale);
+    bool hasTrace() const { return traceShown; }
+    bool isTZKWindow() const { return tzkFlag; }
+    QString activeFilePath() const;
+    QString activeFileName() const;
+    Sorfile *activeTraceDocument() const { return activeTrace; }
+    const QList<Sorfile *> &traceList() const { return m_traces; }
+    /// The active trace first, then every other visible trace in order.
+    QList<Sorfile *> visibleTraces() const;
+    /// Ratio of the lengths (points x spacing / group index) of trace b to trace a; 1 when
+    /// either length cannot be used.
+    static double traceLengthRatio(const Sorfile *a, const Sorfile *b);
+    QColor paletteColor(int index) const;
+
+    bool toggleSidePanel();
+    void resetSplitter();
+    void fillPrintView(PrintItem &item) const;
+    /// The window's state behind the main window's actions.
+    TraceWindowFlags actionStates() const;
+    bool closeForExit(bool &yesToAll, bool &noToAll);
+    void retranslate();
+    void updateEventSummary();
+
+    // --- plot (ChildWindowPlot.cpp, ChildWindowZoom.cpp) ----------------------------------------
+    void redrawIfSor(bool keepRelativeScroll);
+    /// Renders the traces into the cached plot and map images.
+    void redrawPlot(bool keepRelativeScroll);
+    void zoomX(bool zoomIn);
+    void zoomY(bool zoomIn);
+    void cancelZoom(bool redraw);
+    bool toggleAreaZoom();
+    bool toggleGrid();
+    ZoomStates zoomActionStates() const;
+    ZoomStates zoomStates(double maxZoomX, double maxZoomY) const;
+    void updateZoomIcons(double maxZoomX, double maxZoomY);
+    void refreshZoomIcons();
+    /// One axis; returns nothing, the caller repaints. factor 2 for the zoom commands.
+    void zoomAxisX(bool zoomIn, double factor, int centre, double maxZoom);
+    void zoomAxisY(bool zoomIn, double factor, int centre, double maxZoom);
+    /// Panel x of a marker's position; position 0 for a number outside the list.
+    int markerPixel(int marker) const;
+    /// Sets a marker's position from a panel x; a number outside the list writes nothing.
+    void setMarkerFromPixel(int marker, int x);
+    /// Position of a marker (MarkerId), 0 for a number outside the list.
+    double markerPosition(int marker) const;
+    void drawMarkers(QPainter *painter, int x, int marker, const QPen &pen, int otherX) const;
+    void updateMapViewport();
+    void updateMapVisibility();
+    void moveViewportFromMap(int x, int y);
+
+    // View state, read by the main window, the print window and the tests.
+    double zoomFactorX() const { return m_viewX.zoom; }
+    double zoomFactorY() const { return m_viewY.zoom; }
+    int scrollX() const { return m_viewX.scroll; }
+    int scrollY() const { return m_viewY.scroll; }
+    int scrollMaxX() const { return m_viewX.scrollMax; }
+    int scrollMaxY() const { return m_viewY.scrollMax; }
+    MapRect mapViewRect() const { return mapView; }
+    int plotWidthPx() const { return plotWidth; }
+    int plotHeightPx() const { return plotHeight; }
+    bool isGridShown() const { return gridShown; }
+    bool isAreaZoomArmed() const { return areaZoomArmed; }
+    /// The cached plot image that paint events copy.
+    const QPixmap &plotImage() const { return plotPixmap; }
+    /// Panel y of a level in dB (0 or negative, as Sorfile::levelAt gives it) on the active
+    /// trace's level axis: the same range rule as the painted trace and its grid.
+    int levelPixel(double level) const;
+
+    // --- cursors (ChildWindowCursors.cpp) -------------------------------------------------------
+    void moveCursor(bool isA, int x);
+    void dragMarker(int x, bool press);
+    void updateCalcResult(bool reset);
+    void updateCursorReadouts();
+    void handleKey(int key, int repeatCount);
+    double cursorAPosition() const { return cursorA; }
+    double cursorBPosition() const { return cursorB; }
+    int activeCursorNumber() const { return activeCursor; }
+    int calculationMode() const { return calcMode; }
+    QString cursorText(bool isA) const override;
+    QString lossText() const override;
+    QString lsaText() const override;
+    QString orlText() const override;
+
+    // --- event table (ChildWindowEvents.cpp) ----------------------------------------------------
+    void fillEventTable();
+    void updateEventButtons();
+    void setEventEditMode(bool editing, bool lastEvent, int typeIndex);
+
+    // --- traces leaving (ChildWindowSaving.cpp) -------------------------------------------------
+    bool closeTrace(Sorfile *trace, bool silent);
+    /// Sets the trace's vendor cursors (100 ps) from the window's cursors, before it is written.
+    void storeCursorsInTrace(Sorfile *trace) const;
+
+signals:
+    void SetMenuCalcMode(int calcMode);
+    void SetAreaScaleIconsSignal(bool zoomInX, bool zoomOutX, bool zoomInY, bool zoomOutY, bool areaZoom,
+                                 bool cancelZoom, bool areaZoomOn);
+    void AddRecentFileSignal(QString path);
+    void CloseSignal(ChildWindow *window);
+    void StopMeasurementSignal();
+    void AddModeSignal();
+    void MeasureTraceClosed();
+    void KeyPressedSignal(QKeyEvent *event, bool fromChildWindow);
+
+public slots:
+    void GraphResize(int width, int height);
+    void MapGraphPaint(QPainter &painter);
+    void MapGraphMousePress(int x, int y, Qt::MouseButton button);
+    void MapGraphMouseMove(int x, int y);
+    void MapGraphMouseRelease(int x, int y, Qt::MouseButton button);
+    void MapGraphMouseLeave();
+    void GraphPaint(QPainter &painter);
+    void GraphMousePress(int x, int y, Qt::MouseButton button);
+    void GraphMouseMove(int x, int y);
+    void GraphMouseRelease(int x, int y, Qt::MouseButton button);
+    void GraphMouseLeave();
+    void GraphWheel(bool up);
+    void CBModeActivated(int index);
+    void CBCursorsModeActivated(int index);
+    void on_hScrollBar_sliderMoved(int value);
+    void on_vScrollBar_sliderMoved(int value);
+    void on_bShowMap_clicked();
+    void on_bHideMap_clicked();
+    void on_hScrollBar_valueChanged(int value);
+    void on_vScrollBar_valueChanged(int value);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+    /// Set by the older-format window's constructor.
+    void setTzkWindow() { tzkFlag = true; }
+
+private:
+    // Construction
+    void createStatusBar();
+    QLabel *addStatusLabel(const QString &name, int width, bool framed);
+    void connectPanels();
+    void prepareEventPanel();
+    void addInfoBox(Sorfile *trace, TraceRole role, const QColor &color);
+    QColor colorForRole(Sorfile *trace, TraceRole role);
+    void rescaleToActiveTrace(Sorfile *previous);
+    void carryCursors(const Sorfile *previous);
+
+    // Plot
+    void syncScrollBar(QScrollBar *bar, const AxisView &axis, bool visible);
+    void zoomAxis(AxisView &axis, bool zoomIn, double factor, int centre, double maxZoom, int extent,
+                  QScrollBar *bar);
+    void areaZoom(double maxZoomX, double maxZoomY);
+    void drawMapPixmap();
+    void drawCursorHints(QPainter &painter, const QString &hoverText);
+    void drawOverlay(QPainter &painter);
+    void drawFittedLine(QPainter &painter, double from, double to, double slope, double offset);
+    QString hoverText() const;
+    double *markerField(int marker);
+    /// Repaints only the overlay above the cached plot image.
+    void updateOverlay();
+
+    // Cursors
+    void showCursorReadouts();
+    void scrollByKey(AxisView &axis, QScrollBar *bar, int delta);
+
+    Ui::ChildWindow *ui = nullptr;
+    QPixmap plotPixmap; ///< cached plot panel, rebuilt by redrawPlot
+    QPixmap mapPixmap;  ///< cached 120 x 120 overview map
+    QProgressBar *progressBar = nullptr;
+    QLabel *resultLabel = nullptr;
+    QLabel *cursorAText = nullptr;
+    QLabel *cursorBText = nullptr;
+    QLabel *cursorAName = nullptr;
+    QLabel *cursorBName = nullptr;
+    QLabel *qualityCaption = nullptr;
+    QLabel *qualityIcon = nullptr;
+    QComboBox *cbMode = nullptr;
+    QComboBox *cbCursorsMode = nullptr;
+    bool traceShown = false;
+    bool tzkFlag = false;
+    QVBoxLayout *infoBoxLayout = nullptr;
+    QList<QColor> traceColors; ///< palette of traces from files
+
+    AxisView m_viewX;    ///< horizontal zoom and scroll (px), extent plotWidth
+    AxisView m_viewY;    ///< vertical zoom and scroll (px), extent plotHeight
+    MapRect mapView;     ///< frame of the view in the overview map
+    int panelWidth = 0;  ///< px, plot panel
+    int panelHeight = 0; ///< px
+    int plotWidth = 0;   ///< px, panelWidth - 30
+    int plotHeight = 0;  ///< px, panelHeight - 50
+    bool gridShown = true;
+    bool hoverShown = true;
+    bool mousePressed = false;
+    bool areaZoomArmed = false;
+    QPoint areaStart; ///< px, first corner of the area-zoom rectangle
+    QPoint areaEnd;   ///< px, second corner
+    int cursorMode = CursorNearer;
+    int draggedMarker = MarkerCursorB;
+    int activeCursor = MarkerCursorB; ///< 1 cursor A, 2 cursor B
+    // Positions in data points of the active trace.
+    double cursorA = 0.0;
+    double cursorB = 0.0;
+    double hoverPos = 0.0;
+    int hoverX = 0; ///< px, mouse of the hover line
+    int hoverY = 0; ///< px
+    bool filterOn = false;
+    ProgramSettings *settings = nullptr;
+    Sorfile *activeTrace = nullptr;
+    Sorfile *measurementTrace = nullptr;
+    Sorfile *secondTrace = nullptr;
+    Parameters *parametersWindow = nullptr;
+    // Five-point markers and their unrounded drag positions, data points.
+    double marker0 = 0.0, marker3 = 0.0, marker4 = 0.0, marker5 = 0.0, marker6 = 0.0;
+    double dragPos0 = 0.0, dragPos3 = 0.0, dragPos4 = 0.0, dragPos5 = 0.0, dragPos6 = 0.0;
+    int calcMode = CalcTwoPoint;
+    bool editMode = false;
+    int savedCalcMode = CalcTwoPoint;
+    bool editingExisting = false;
+    // Fitted lines: level (dB) = slope x position + offset.
+    double fitSlopeL = 0.0, fitSlopeR = 0.0, fitOffsetL = 0.0, fitOffsetR = 0.0;
+    bool fitValid = false;
+    bool mapDragging = false;
+    QList<Sorfile *> m_traces; ///< in the order added; children of the window
+    int fileTraceCount = 0;
+    bool autoStarted = false;
+    int keyRepeatCount = 0;
+    bool measuring = false;
+    int selectedEventRow = -1;
+    bool yesToAll = false;
+    bool noToAll = false;
+    bool closingWindow = false;
+};
