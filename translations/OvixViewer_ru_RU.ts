@@ -38,6 +38,101 @@
     </message>
 </context>
 <context>
+    <name>ChildWindow</name>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Distance, km</source>
+        <translation>Расстояние, км</translation>
+    </message>
+    <message>
+        <source>Loss, dB</source>
+        <translation>Потери, дБ</translation>
+    </message>
+    <message>
+        <source>Att. coeff., dB/km</source>
+        <translation>Коэф. зат., дБ/км</translation>
+    </message>
+    <message>
+        <source>Reflect., dB</source>
+        <translation>Отраж., дБ</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Комментарий</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Add event</source>
+        <translation>Добавить событие</translation>
+    </message>
+    <message>
+        <source>Delete events</source>
+        <translation>Удалить события</translation>
+    </message>
+    <message>
+        <source>End of fiber</source>
+        <translation>Конец волокна</translation>
+    </message>
+    <message>
+        <source>Non-reflective</source>
+        <translation>Неотражающее</translation>
+    </message>
+    <message>
+        <source>Reflective</source>
+        <translation>Отражающее</translation>
+    </message>
+    <message>
+        <source>A or B</source>
+        <translation>A или B</translation>
+    </message>
+    <message>
+        <source>Only A</source>
+        <translation>Только A</translation>
+    </message>
+    <message>
+        <source>Only B</source>
+        <translation>Только B</translation>
+    </message>
+    <message>
+        <source>A &amp; B</source>
+        <translation>A и B</translation>
+    </message>
+    <message>
+        <source>Connection quality:</source>
+        <translation>Качество соединения:</translation>
+    </message>
+    <message>
+        <source>End to end loss</source>
+        <translation>Полные потери</translation>
+    </message>
+    <message>
+        <source>dB</source>
+        <translation>дБ</translation>
+    </message>
+    <message>
+        <source>fiber length</source>
+        <translation>длина волокна</translation>
+    </message>
+    <message>
+        <source>km</source>
+        <translation>км</translation>
+    </message>
+    <message>
+        <source>dB/km</source>
+        <translation>дБ/км</translation>
+    </message>
+</context>
+<context>
     <name>InfoBox</name>
     <message>
         <source>File name</source>
