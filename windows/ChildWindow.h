@@ -149,6 +149,11 @@ public:
     bool closeTrace(Sorfile *trace, bool silent);
     /// Sets the trace's vendor cursors (100 ps) from the window's cursors, before it is written.
     void storeCursorsInTrace(Sorfile *trace) const;
+    /// Saves the active trace under a name built from the autosave template.
+    void autosave(bool intoTitleFolder);
+    /// Writes one CSV file per trace, beside its file or into outputDir when given; false
+    /// when any could not be written.
+    bool exportCsv(bool withHeader, const QString &outputDir);
 
 signals:
     void SetMenuCalcMode(int calcMode);

@@ -50,3 +50,14 @@ bool ChildWindow::closeTrace(Sorfile *trace, bool)
         emit MeasureTraceClosed();
     return true;
 }
+
+void ChildWindow::autosave(bool)
+{
+    // Built with saving.
+}
+
+bool ChildWindow::exportCsv(bool, const QString &)
+{
+    // Built with saving.
+    return false;
+}
