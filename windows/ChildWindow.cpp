@@ -3,6 +3,8 @@
 
 #include "windows/ChildWindow.h"
 
+#include "instrument/Parameters.h"
+
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
 #include "document/TraceColumns.h"
@@ -99,6 +101,11 @@ ChildWindow::ChildWindow(ProgramSettings *settings, QWidget *parent)
 
 ChildWindow::~ChildWindow()
 {
+    // An open parameters window outlives this one: it must not report to it.
+    if (parametersWindow) {
+        QObject::disconnect(parametersWindow, nullptr, this, nullptr);
+        parametersWindow->close();
+    }
     // The children die after this destructor: none of their signals may reach it then.
     for (QObject *child : findChildren<QObject *>())
         QObject::disconnect(child, nullptr, this, nullptr);

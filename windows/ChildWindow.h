@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPen>
 #include <QPixmap>
 
@@ -145,6 +146,18 @@ public:
     void updateEventButtons();
     void setEventEditMode(bool editing, bool lastEvent, int typeIndex);
 
+    // --- parameters window (ChildWindowParameters.cpp) ------------------------------------------
+    /// Opens the parameters window for the active trace (it does not block).
+    void showParameters();
+    Parameters *openParametersWindow() const;
+private:
+    void applyMeasurementChoices(Sorfile *trace);
+    void dropSecondTrace();
+
+public slots:
+    void OnParametersClosed(Parameters *window);
+
+public:
     // --- traces leaving (ChildWindowSaving.cpp) -------------------------------------------------
     bool closeTrace(Sorfile *trace, bool silent);
     /// Sets the trace's vendor cursors (100 ps) from the window's cursors, before it is written.
@@ -270,7 +283,8 @@ private:
     Sorfile *activeTrace = nullptr;
     Sorfile *measurementTrace = nullptr;
     Sorfile *secondTrace = nullptr;
-    Parameters *parametersWindow = nullptr;
+    QPointer<Parameters> parametersWindow;
+    QPointer<Sorfile> parametersTrace;   ///< the trace the open parameters window was filled from
     // Five-point markers and their unrounded drag positions, data points.
     double marker0 = 0.0, marker3 = 0.0, marker4 = 0.0, marker5 = 0.0, marker6 = 0.0;
     double dragPos0 = 0.0, dragPos3 = 0.0, dragPos4 = 0.0, dragPos5 = 0.0, dragPos6 = 0.0;

@@ -1,0 +1,157 @@
+#include <QtTest>
+
+#include "app/ResourceBundle.h"
+#include "document/ProgramSettings.h"
+#include "document/Sorfile.h"
+#include "instrument/Parameters.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempSettingsHome.h"
+#include "windows/ChildWindow.h"
+#include "windows/InfoBox.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+
+namespace {
+
+Sorfile *fileTrace(ProgramSettings *settings)
+{
+    auto *trace = new Sorfile(settings, false);
+    SorGenParams gen;
+    gen.cableId = QStringLiteral("C-1");
+    gen.fiberType = 652;
+    gen.currentDataFlag = QStringLiteral("BC");
+    trace->setGenParams(gen);
+    SorFxdParams fxd;
+    fxd.dataSpacing = 50000;
+    fxd.groupIndex = 146800;
+    fxd.pulseWidth = 100;
+    fxd.backscatter = 800;
+    fxd.lossThreshold = 200;
+    fxd.reflectanceThreshold = 40000;
+    fxd.endOfFiberThreshold = 3000;
+    fxd.traceType = QStringLiteral("ST");
+    trace->setFxdParams(fxd);
+    TracePoints samples(1000);
+    for (int i = 0; i < samples.size(); ++i)
+        samples[i] = quint16(5000 + i * 3 + (i % 2));
+    trace->setSamples(samples);
+    trace->setFilePath(QStringLiteral("/tmp/c1.sor"));
+    return trace;
+}
+
+Sorfile *twoWavelengthMeasurement(ProgramSettings *settings)
+{
+    auto *trace = new Sorfile(settings, true);
+    trace->initNewMeasurement(1, 0, 0, 0, 1310, 5, {}, QStringLiteral("123"), QStringLiteral("OTDR"),
+                              QStringLiteral("Tx2"), 1, settings);
+    return trace;
+}
+
+void click(QWidget *w, const char *name)
+{
+    w->findChild<QAbstractButton *>(QLatin1String(name))->click();
+}
+
+} // namespace
+
+class TestChildWindowParameters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ResourceBundle::registerAll(); }
+
+    void acceptedChangesReachTheTrace()
+    {
+        TempSettingsHome home;
+        ProgramSettings settings;
+        ChildWindow window(&settings);
+        window.resize(800, 600);
+        Sorfile *trace = fileTrace(&settings);
+        window.setFirstTrace(trace);
+
+        window.showParameters();
+        QPointer<Parameters> dialog = window.openParametersWindow();
+        QVERIFY(dialog);
+        window.showParameters(); // one window at a time
+        QCOMPARE(window.openParametersWindow(), dialog.data());
+        dialog->findChild<QComboBox *>(QStringLiteral("tbCable"))->setEditText(QStringLiteral("C-2"));
+        click(dialog, "bOk");
+        QCOMPARE(trace->genParams().cableId, QString("C-2"));
+        QVERIFY(trace->isModified());
+        QVERIFY(!window.openParametersWindow());
+        QTRY_VERIFY(dialog.isNull()); // it deletes itself once its result was read
+        QVERIFY(settings.history(SettingsValues::CableIds).contains(QStringLiteral("C-2")));
+    }
+
+    void cancelAndUnchangedOkLeaveTheTrace()
+    {
+        TempSettingsHome home;
+        ProgramSettings settings;
+        ChildWindow window(&settings);
+        Sorfile *trace = fileTrace(&settings);
+        window.setFirstTrace(trace);
+
+        window.showParameters();
+        Parameters *dialog = window.openParametersWindow();
+        dialog->findChild<QComboBox *>(QStringLiteral("tbCable"))->setEditText(QStringLiteral("C-9"));
+        click(dialog, "bCancel");
+        QCOMPARE(trace->genParams().cableId, QString("C-1"));
+
+        window.showParameters();
+        click(window.openParametersWindow(), "bOk");
+        QVERIFY(!trace->isModified());
+        QCOMPARE(trace->groupIndex(), 146800);
+    }
+
+    void closingTheTraceWindowClosesItsParameters()
+    {
+        TempSettingsHome home;
+        ProgramSettings settings;
+        QPointer<Parameters> dialog;
+        {
+            ChildWindow window(&settings);
+            window.setFirstTrace(fileTrace(&settings));
+            window.showParameters();
+            dialog = window.openParametersWindow();
+            QVERIFY(dialog);
+        }
+        QTRY_VERIFY(dialog.isNull());
+    }
+
+    void choosingTwoWavelengthsAddsAndRemovesTheGreenTrace()
+    {
+        TempSettingsHome home;
+        ProgramSettings settings;
+        ChildWindow window(&settings);
+        window.resize(800, 600);
+        Sorfile *measurement = twoWavelengthMeasurement(&settings);
+        window.setFirstTrace(measurement);
+        QCOMPARE(window.traceList().size(), 1);
+
+        window.showParameters();
+        QComboBox *wavelength = window.openParametersWindow()->findChild<QComboBox *>(QStringLiteral("tbWavelength"));
+        QCOMPARE(wavelength->itemText(2), QString("1310+1550 nm"));
+        wavelength->setCurrentIndex(2);
+        emit wavelength->activated(2);
+        click(window.openParametersWindow(), "bOk");
+        QCOMPARE(window.traceList().size(), 2);
+        Sorfile *second = window.traceList().last();
+        QCOMPARE(second->color(), QColor(Qt::green));
+        QCOMPARE(second->measurementParameters().wavelengthIndex, quint8(1));
+        QCOMPARE(second->nominalWavelength(), qint16(1550));
+        QCOMPARE(second->groupIndex(), measurement->groupIndex1550());
+
+        window.showParameters();
+        wavelength = window.openParametersWindow()->findChild<QComboBox *>(QStringLiteral("tbWavelength"));
+        wavelength->setCurrentIndex(1);
+        emit wavelength->activated(1);
+        click(window.openParametersWindow(), "bOk");
+        QCOMPARE(window.traceList().size(), 1);
+        QCOMPARE(measurement->groupIndex(), measurement->groupIndex1550());
+    }
+};
+
+QTEST_MAIN(TestChildWindowParameters)
+#include "tst_childwindowparameters.moc"

@@ -1,0 +1,150 @@
+// The trace window's side of the parameters window: opening it for the active trace and
+// applying what the user accepted there. GUI thread.
+
+#include "windows/ChildWindow.h"
+
+#include "document/Sorfile.h"
+#include "document/TraceUnits.h"
+#include "instrument/Parameters.h"
+#include "windows/InfoBox.h"
+
+namespace {
+
+/// Byte k of the eight measurement choices (byte 0 lowest).
+quint8 choiceByte(quint64 choices, int k)
+{
+    return static_cast<quint8>((choices >> (8 * k)) & 0xff);
+}
+
+MeasurementParameters parametersOf(quint64 choices)
+{
+    MeasurementParameters mp;
+    mp.wavelengthIndex = choiceByte(choices, 0);
+    mp.rangeIndex = choiceByte(choices, 1);
+    mp.pulseIndex = choiceByte(choices, 2);
+    mp.resolutionIndex = choiceByte(choices, 3);
+    mp.averagingIndex = choiceByte(choices, 4);
+    mp.autoMeasurement = choiceByte(choices, 5);
+    mp.checkConnectionQuality = choiceByte(choices, 6);
+    mp.checkActiveFiber = choiceByte(choices, 7);
+    return mp;
+}
+
+/// The other trace of a two-wavelength pair takes the parameters of `from`.
+void shareParameters(const Sorfile *from, Sorfile *to, quint8 wavelengthIndex)
+{
+    const SorGenParams &gen = from->genParams();
+    to->applyParameters(parametersOf(from->measurementChoices()), wavelengthIndex, from->lossThreshold(),
+                        from->reflectanceThreshold(), from->endOfFiberThreshold(),
+                        from->backscatterCoefficient(), gen.cableId, gen.fiberId, gen.fiberType,
+                        gen.originatingLocation, gen.terminatingLocation, gen.cableCode, gen.currentDataFlag,
+                        gen.operatorName);
+}
+
+void showGroupIndex(Sorfile *trace)
+{
+    if (trace && trace->infoBox())
+        trace->infoBox()->setGroupIndex(trace->groupIndexText(-1));
+}
+
+} // namespace
+
+void ChildWindow::showParameters()
+{
+    if (!activeTrace || parametersWindow)
+        return;
+    auto *window = new Parameters(settings);
+    parametersWindow = window;
+    parametersTrace = activeTrace;
+    activeTrace->fillParameters(window, measuring);
+    connect(window, &Parameters::Closing, this, &ChildWindow::OnParametersClosed);
+    window->show();
+}
+
+void ChildWindow::OnParametersClosed(Parameters *window)
+{
+    // The window deletes itself after this slot; its result is read here or never.
+    parametersWindow = nullptr;
+    Sorfile *trace = parametersTrace.data();
+    parametersTrace = nullptr;
+    if (!window || !window->IsAccepted() || !trace)
+        return;
+
+    if (trace->readParameters(window)) {
+        redrawIfSor(false);
+        showGroupIndex(trace);
+    }
+    if (!trace->isMeasurement())
+        return;
+    applyMeasurementChoices(trace);
+}
+
+/// What accepted parameters change of a measurement: the box's rows before any data, the
+/// shared parameters of a two-wavelength pair, and that pair's second trace itself.
+void ChildWindow::applyMeasurementChoices(Sorfile *trace)
+{
+    const quint64 choices = trace->measurementChoices();
+    if (trace->infoBox())
+        trace->infoBox()->setMeasurementInfo(
+            TraceUnits::formatWavelength(trace->wavelengthForIndex(choiceByte(choices, 0))),
+            TraceUnits::formatPulseWidth(TraceUnits::pulseWidthNs(choiceByte(choices, 2))),
+            trace->rangeChoiceText(choiceByte(choices, 1), false),
+            trace->averagingChoiceText(choiceByte(choices, 4), false));
+
+    if (trace == secondTrace && measurementTrace) {
+        shareParameters(trace, measurementTrace, 0);
+        measurementTrace->setGroupIndices(secondTrace->groupIndex1310(), secondTrace->groupIndex1550());
+    } else if (trace == measurementTrace && secondTrace) {
+        shareParameters(trace, secondTrace, 1);
+        secondTrace->setGroupIndices(measurementTrace->groupIndex1310(), measurementTrace->groupIndex1550());
+    }
+    showGroupIndex(measurementTrace);
+    showGroupIndex(secondTrace);
+
+    bool twoWavelengths = false;
+    if (!trace->takeParameterChanges(twoWavelengths))
+        return;
+    if (!twoWavelengths) {
+        dropSecondTrace();
+        if (measurementTrace && measurementTrace->infoBox())
+            measurementTrace->infoBox()->setCollapsed(false);
+        return;
+    }
+    if (secondTrace)
+        return;
+    auto *second = new Sorfile(settings, true);
+    second->initNewMeasurement(1, trace->hasExtendedRange() ? 1 : 0, trace->samplingVariant() ? 1 : 0,
+                               trace->highResolutionSupported() ? 1 : 0, 1550, 5, {}, trace->mainframeSerial(),
+                               trace->mainframeId(), trace->moduleId(), 0, settings);
+    shareParameters(trace, second, 1);
+    second->setGroupIndices(trace->groupIndex1310(), trace->groupIndex1550());
+    // Without data yet, its acquisition values follow the shared choices (1550 nm, not the
+    // settings' last wavelength), so that its box names its own wavelength.
+    second->recalcAcquisition();
+    addTrace(second, false, TraceSecondWavelength);
+    if (trace->infoBox())
+        trace->infoBox()->setCollapsed(true);
+}
+
+Parameters *ChildWindow::openParametersWindow() const
+{
+    return parametersWindow.data();
+}
+
+/// The second wavelength was withdrawn: its trace alone leaves, without a question. (Closing
+/// a trace of the pair otherwise takes both, and the window with them.)
+void ChildWindow::dropSecondTrace()
+{
+    Sorfile *second = secondTrace;
+    if (!second || !m_traces.contains(second))
+        return;
+    if (second == activeTrace && measurementTrace)
+        setActiveTrace(measurementTrace, true);
+    if (second->infoBox())
+        second->infoBox()->close();
+    m_traces.removeAll(second);
+    secondTrace = nullptr;
+    second->deleteLater();
+    redrawIfSor(false);
+    emit AddModeSignal();
+}
