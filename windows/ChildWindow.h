@@ -145,15 +145,47 @@ public:
     void updateEventButtons();
     void setEventEditMode(bool editing, bool lastEvent, int typeIndex);
 
-    // --- traces leaving (ChildWindowSaving.cpp) -------------------------------------------------
-    bool closeTrace(Sorfile *trace, bool silent);
-    /// Sets the trace's vendor cursors (100 ps) from the window's cursors, before it is written.
-    void storeCursorsInTrace(Sorfile *trace) const;
-    /// Saves the active trace under a name built from the autosave template.
+    // --- traces leaving (ChildWindowSaving.cpp: saving; ChildWindowAutosave.cpp: autosave and
+    // CSV export; ChildWindowClosing.cpp: closing traces; ChildWindowFilter.cpp: the filter
+    // switch and the information boxes' buttons) ----------------------------------------------
+    // A failed write is shown to the user; the trace then keeps its name and modified flag.
+
+    /// Writes the trace over its file; asks for a name (saveAs) when it has no file or the file
+    /// has gone. force: write to its path without asking. True when the trace was written.
+    bool save(Sorfile *trace, bool force);
+    /// Asks for a name and writes .sor or CSV text; only a .sor file gives the trace its new
+    /// name. True when the file was written; false when cancelled or failed.
+    bool saveAs(Sorfile *trace);
+    bool saveActiveTrace();
+    bool saveActiveTraceAs();
+    /// Saves the measurement trace under the first free number of the autosave template's name,
+    /// in the autosave folder or (intoTitleFolder) its subfolder named by the template title.
     void autosave(bool intoTitleFolder);
     /// Writes one CSV file per trace, beside its file or into outputDir when given; false
-    /// when any could not be written.
+    /// when any could not be written (each failure is reported).
     bool exportCsv(bool withHeader, const QString &outputDir);
+    /// Filtered or raw samples for every trace; remembered for the next window. Returns the new state.
+    bool toggleFilter();
+    /// Lets a trace go, after the stop-measurement and save-changes questions unless silent.
+    /// False when the user cancelled (or a save it asked for failed): the trace stays. A silent
+    /// close of the second-wavelength trace takes only that trace (the measurement goes on with
+    /// one wavelength); otherwise the two measurement traces leave together. A trace that left
+    /// is deleted, and no member names it any more.
+    bool closeTrace(Sorfile *trace, bool silent);
+    bool closeActiveTrace();
+    /// Sets the trace's vendor cursors (100 ps) from the window's cursors, with the trace's own
+    /// data spacing, before it is written.
+    void storeCursorsInTrace(Sorfile *trace) const;
+    Sorfile *measurementTraceDocument() const { return measurementTrace; }
+    Sorfile *secondTraceDocument() const { return secondTrace; }
+    bool isMeasuring() const { return measuring; }
+
+public slots:
+    // The buttons of a trace's information box (the sender).
+    void InfoBoxCheckBoxClicked();
+    void InfoBoxRadioButtonClicked();
+    void InfoBoxColorButtonClicked();
+    void InfoBoxCloseButtonClicked();
 
 signals:
     void SetMenuCalcMode(int calcMode);
@@ -224,6 +256,20 @@ private:
     // Cursors
     void showCursorReadouts();
     void scrollByKey(AxisView &axis, QScrollBar *bar, int delta);
+
+    // Traces leaving
+    bool writeReported(const QString &path, const QByteArray &bytes);
+    bool askToStopMeasurement();
+    /// The save-changes question and its answer; false: the trace stays.
+    bool settleChanges(Sorfile *trace);
+    /// The traces that leave when trace is closed.
+    QList<Sorfile *> tracesLeavingWith(Sorfile *trace, bool silent) const;
+    /// Takes traces out of the window and deletes them with their boxes.
+    void releaseTraces(const QList<Sorfile *> &leaving);
+    /// The trace of the information box that sent a signal, or none.
+    Sorfile *senderTrace() const;
+
+    friend class TestChildWindowSaving; ///< starts a measuring state, which the intake owns
 
     Ui::ChildWindow *ui = nullptr;
     QPixmap plotPixmap; ///< cached plot panel, rebuilt by redrawPlot
