@@ -36,12 +36,19 @@ namespace TraceFiles
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a short write shows at once: QSaveFile commits a file whose buffered
+    // tail failed to reach the disk (a full disk, a file size limit) without noticing.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         setError(error, file.errorString());
         return false;
     }
     // An unfinished QSaveFile removes its temporary file and leaves the target untouched.
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        setError(error, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
         setError(error, file.errorString());
         return false;
     }
