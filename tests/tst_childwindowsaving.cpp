@@ -27,7 +27,7 @@ namespace
 using Button = QMessageBox::StandardButton;
 
 struct TraceSpec {
-    QString path;             ///< the trace's file path (need not exist)
+    QString path; ///< the trace's file path (need not exist)
     qint32 dataSpacing = 50000;
     bool measurement = false;
     bool modified = false;
@@ -125,7 +125,8 @@ class TestChildWindowSaving : public QObject
     void checkNoDangling(ChildWindow &w, const QList<QPointer<Sorfile>> &all)
     {
         const QList<Sorfile *> &list = w.traceList();
-        for (Sorfile *named : {w.activeTraceDocument(), w.measurementTraceDocument(), w.secondTraceDocument()})
+        for (Sorfile *named :
+             {w.activeTraceDocument(), w.measurementTraceDocument(), w.secondTraceDocument()})
             QVERIFY(!named || list.contains(named));
         QCOMPARE(!list.isEmpty(), w.activeTraceDocument() != nullptr);
         for (const QPointer<Sorfile> &trace : all)
@@ -216,11 +217,21 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("written");
         QTest::addColumn<bool>("csv");
-        QTest::newRow("name without extension") << "trace" << "*.sor *.csv" << "trace.sor" << false;
-        QTest::newRow("name with .CSV") << "trace.CSV" << "*.sor *.csv" << "trace.CSV" << true;
-        QTest::newRow("csv filter, name without extension") << "trace" << "*.csv" << "trace.csv" << true;
-        QTest::newRow("sor filter, .SOR name") << "trace.SOR" << "*.sor" << "trace.SOR" << false;
-        QTest::newRow("csv filter, .sor name") << "trace.sor" << "*.csv" << "trace.sor.csv" << true;
+        QTest::newRow("name without extension") << "trace"
+                                                << "*.sor *.csv"
+                                                << "trace.sor" << false;
+        QTest::newRow("name with .CSV") << "trace.CSV"
+                                        << "*.sor *.csv"
+                                        << "trace.CSV" << true;
+        QTest::newRow("csv filter, name without extension") << "trace"
+                                                            << "*.csv"
+                                                            << "trace.csv" << true;
+        QTest::newRow("sor filter, .SOR name") << "trace.SOR"
+                                               << "*.sor"
+                                               << "trace.SOR" << false;
+        QTest::newRow("csv filter, .sor name") << "trace.sor"
+                                               << "*.csv"
+                                               << "trace.sor.csv" << true;
     }
 
     void saveAs()
@@ -525,7 +536,8 @@ private slots:
         QTest::addColumn<bool>("saved");
         QTest::newRow("yes, over the file") << int(Button::Yes) << true << "" << true << true;
         QTest::newRow("yes, file gone, name given") << int(Button::Yes) << false << "new.sor" << true << true;
-        QTest::newRow("yes, file gone, dialog cancelled") << int(Button::Yes) << false << "" << false << false;
+        QTest::newRow("yes, file gone, dialog cancelled")
+            << int(Button::Yes) << false << "" << false << false;
         QTest::newRow("no") << int(Button::No) << true << "" << true << false;
         QTest::newRow("cancel") << int(Button::Cancel) << true << "" << false << false;
     }
@@ -594,7 +606,7 @@ private slots:
 
         QCOMPARE(dialogs->count("question"), 1);
         QCOMPARE(dialogs->shown.at(0).buttons, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No |
-                                                  QMessageBox::NoToAll | QMessageBox::Cancel);
+                                                   QMessageBox::NoToAll | QMessageBox::Cancel);
         for (int i = 0; i < files.size(); ++i)
             QCOMPARE(readFile(files.at(i)) == contents.at(i), yes);
         QVERIFY(first->traceList().isEmpty());
@@ -683,7 +695,10 @@ private slots:
         do {
             for (int active = 0; active < 3; ++active) {
                 const QString name = QStringLiteral("order %1%2%3, active %4")
-                                         .arg(order[0]).arg(order[1]).arg(order[2]).arg(active);
+                                         .arg(order[0])
+                                         .arg(order[1])
+                                         .arg(order[2])
+                                         .arg(active);
                 QTest::newRow(qPrintable(name)) << order << active;
             }
         } while (std::next_permutation(order.begin(), order.end()));

@@ -36,15 +36,33 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("csv of a.SOR.sor") << "csv" << "a.SOR.sor" << "a.csv";
-        QTest::newRow("csv of a name without .sor") << "csv" << "trace" << "trace.csv";
-        QTest::newRow("csv of .sor inside the name") << "csv" << "x.sory.sor" << "xy.csv";
-        QTest::newRow("extension appended") << "sor" << "trace" << "trace.sor";
-        QTest::newRow("extension in capitals kept") << "sor" << "trace.SOR" << "trace.SOR";
-        QTest::newRow("other extension kept, .sor appended") << "sor" << "trace.csv" << "trace.csv.sor";
-        QTest::newRow("number 1") << "number:1" << "OTDR1310NM" << "OTDR1310NM001.sor";
-        QTest::newRow("number 999") << "number:999" << "b" << "b999.sor";
-        QTest::newRow("number 1000") << "number:1000" << "b" << "b1000.sor";
+        QTest::newRow("csv of a.SOR.sor") << "csv"
+                                          << "a.SOR.sor"
+                                          << "a.csv";
+        QTest::newRow("csv of a name without .sor") << "csv"
+                                                    << "trace"
+                                                    << "trace.csv";
+        QTest::newRow("csv of .sor inside the name") << "csv"
+                                                     << "x.sory.sor"
+                                                     << "xy.csv";
+        QTest::newRow("extension appended") << "sor"
+                                            << "trace"
+                                            << "trace.sor";
+        QTest::newRow("extension in capitals kept") << "sor"
+                                                    << "trace.SOR"
+                                                    << "trace.SOR";
+        QTest::newRow("other extension kept, .sor appended") << "sor"
+                                                             << "trace.csv"
+                                                             << "trace.csv.sor";
+        QTest::newRow("number 1") << "number:1"
+                                  << "OTDR1310NM"
+                                  << "OTDR1310NM001.sor";
+        QTest::newRow("number 999") << "number:999"
+                                    << "b"
+                                    << "b999.sor";
+        QTest::newRow("number 1000") << "number:1000"
+                                     << "b"
+                                     << "b1000.sor";
     }
 
     void names()
@@ -67,12 +85,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<bool>("csv");
-        QTest::newRow("both filter, plain name") << "/t/trace" << "*.sor *.csv" << false;
-        QTest::newRow("both filter, .CSV name") << "/t/trace.CSV" << "*.sor *.csv" << true;
-        QTest::newRow("csv filter, plain name") << "/t/trace" << "*.csv" << true;
-        QTest::newRow("sor filter, .csv name") << "/t/trace.csv" << "*.sor" << true;
-        QTest::newRow("sor filter, plain name") << "/t/trace" << "*.sor" << false;
-        QTest::newRow("no filter handed back") << "/t/trace" << "" << false;
+        QTest::newRow("both filter, plain name") << "/t/trace"
+                                                 << "*.sor *.csv" << false;
+        QTest::newRow("both filter, .CSV name") << "/t/trace.CSV"
+                                                << "*.sor *.csv" << true;
+        QTest::newRow("csv filter, plain name") << "/t/trace"
+                                                << "*.csv" << true;
+        QTest::newRow("sor filter, .csv name") << "/t/trace.csv"
+                                               << "*.sor" << true;
+        QTest::newRow("sor filter, plain name") << "/t/trace"
+                                                << "*.sor" << false;
+        QTest::newRow("no filter handed back") << "/t/trace"
+                                               << "" << false;
     }
 
     void csvChoice()
@@ -118,7 +142,8 @@ private slots:
     void reservationSkipsADanglingLink()
     {
         QTemporaryDir dir;
-        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("b001.sor"))));
+        QVERIFY(
+            QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("b001.sor"))));
         QCOMPARE(TraceFiles::reserveNumberedFile(dir.path(), QStringLiteral("b")), dir.filePath("b002.sor"));
     }
 
@@ -126,7 +151,8 @@ private slots:
     {
         QTemporaryDir dir;
         QString error;
-        QCOMPARE(TraceFiles::reserveNumberedFile(dir.filePath(QStringLiteral("gone")), QStringLiteral("b"), &error),
+        QCOMPARE(TraceFiles::reserveNumberedFile(dir.filePath(QStringLiteral("gone")), QStringLiteral("b"),
+                                                 &error),
                  QString());
         QVERIFY(!error.isEmpty());
     }
@@ -187,7 +213,6 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{"t.sor"});
     }
-
 };
 
 QTEST_GUILESS_MAIN(TestTraceFiles)

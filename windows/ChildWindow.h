@@ -30,14 +30,14 @@ class ChildWindow;
 // The trace window: up to ten traces on one plot with scroll bars and an overview map, the
 // traces' information boxes in a side panel, an event table above the plot and a status bar
 // with the calculation mode, the cursor mode and the cursor read-outs. The window owns its
-// traces (they are its QObject children, so a trace that left the list stays valid as long as
-// the window). GUI thread only.
+// traces (they are its QObject children); a trace that leaves the window is deleted, and no
+// member names it any more. GUI thread only.
 //
 // The class is spread over several files, one per concern: ChildWindow.cpp (frame, traces,
 // active trace, texts, closing), ChildWindowPlot.cpp (rendering, overlay, mouse on the plot),
 // ChildWindowZoom.cpp (zoom, scroll bars, overview map), ChildWindowCursors.cpp (cursor
 // read-outs and moves, keys), ChildWindowEvents.cpp (event table and editor) and
-// ChildWindowSaving.cpp (saving and closing traces).
+// the files of the traces leaving (saving, autosave and CSV export, closing, filter).
 class ChildWindow : public QMainWindow, public CursorReadouts
 {
     Q_OBJECT

@@ -12,8 +12,8 @@
 bool ChildWindow::askToStopMeasurement()
 {
     const QMessageBox::StandardButton answer = UserDialogs::instance().question(
-        this, QMessageBox::Question, tr("Measurement is in progress now"), tr("Do you want to stop measurement?"),
-        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+        this, QMessageBox::Question, tr("Measurement is in progress now"),
+        tr("Do you want to stop measurement?"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer != QMessageBox::Ok)
         return false;
     emit StopMeasurementSignal();

@@ -38,9 +38,9 @@ bool ChildWindow::writeReported(const QString &path, const QByteArray &bytes)
     QString reason;
     if (TraceFiles::writeWhole(path, bytes, &reason))
         return true;
-    UserDialogs::instance().message(this, QMessageBox::Critical, tr("Error"),
-                                    tr("The file %1 cannot be written: %2")
-                                        .arg(QDir::toNativeSeparators(path), reason));
+    UserDialogs::instance().message(
+        this, QMessageBox::Critical, tr("Error"),
+        tr("The file %1 cannot be written: %2").arg(QDir::toNativeSeparators(path), reason));
     return false;
 }
 
@@ -69,7 +69,8 @@ bool ChildWindow::saveAs(Sorfile *trace)
         return false;
     storeCursorsInTrace(trace);
     const bool csv = TraceFiles::isCsvChoice(answer, filter);
-    const QString path = TraceFiles::withExtension(answer, csv ? QStringLiteral(".csv") : QStringLiteral(".sor"));
+    const QString path =
+        TraceFiles::withExtension(answer, csv ? QStringLiteral(".csv") : QStringLiteral(".sor"));
     if (!writeReported(path, csv ? trace->toCsv(true) : trace->saveSor()))
         return false;
     if (csv)
