@@ -312,7 +312,10 @@ void ChildWindow::addInfoBox(Sorfile *trace, TraceRole role, const QColor &color
     trace->updateInfoBox();
     box->setColor(color);
     box->show();
-    // The answers to the box's buttons are the saving issue's slots; the box is wired there.
+    connect(box, &InfoBox::CheckBoxClicked, this, &ChildWindow::InfoBoxCheckBoxClicked);
+    connect(box, &InfoBox::RadioButtonClicked, this, &ChildWindow::InfoBoxRadioButtonClicked);
+    connect(box, &InfoBox::ColorButtonClikced, this, &ChildWindow::InfoBoxColorButtonClicked);
+    connect(box, &InfoBox::CloseButtonClicked, this, &ChildWindow::InfoBoxCloseButtonClicked);
 }
 
 void ChildWindow::setFirstTrace(Sorfile *trace)

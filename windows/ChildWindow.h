@@ -31,14 +31,14 @@ class ChildWindow;
 // The trace window: up to ten traces on one plot with scroll bars and an overview map, the
 // traces' information boxes in a side panel, an event table above the plot and a status bar
 // with the calculation mode, the cursor mode and the cursor read-outs. The window owns its
-// traces (they are its QObject children, so a trace that left the list stays valid as long as
-// the window). GUI thread only.
+// traces (they are its QObject children); a trace that leaves the window is deleted, and no
+// member names it any more. GUI thread only.
 //
 // The class is spread over several files, one per concern: ChildWindow.cpp (frame, traces,
 // active trace, texts, closing), ChildWindowPlot.cpp (rendering, overlay, mouse on the plot),
 // ChildWindowZoom.cpp (zoom, scroll bars, overview map), ChildWindowCursors.cpp (cursor
 // read-outs and moves, keys), ChildWindowEvents.cpp (event table and editor) and
-// ChildWindowSaving.cpp (saving and closing traces).
+// the files of the traces leaving (saving, autosave and CSV export, closing, filter).
 class ChildWindow : public QMainWindow, public CursorReadouts
 {
     Q_OBJECT
@@ -152,21 +152,52 @@ public:
     Parameters *openParametersWindow() const;
 private:
     void applyMeasurementChoices(Sorfile *trace);
-    void dropSecondTrace();
 
 public slots:
     void OnParametersClosed(Parameters *window);
 
 public:
-    // --- traces leaving (ChildWindowSaving.cpp) -------------------------------------------------
-    bool closeTrace(Sorfile *trace, bool silent);
-    /// Sets the trace's vendor cursors (100 ps) from the window's cursors, before it is written.
-    void storeCursorsInTrace(Sorfile *trace) const;
-    /// Saves the active trace under a name built from the autosave template.
+    // --- traces leaving (ChildWindowSaving.cpp: saving; ChildWindowAutosave.cpp: autosave and
+    // CSV export; ChildWindowClosing.cpp: closing traces; ChildWindowFilter.cpp: the filter
+    // switch and the information boxes' buttons) ----------------------------------------------
+    // A failed write is shown to the user; the trace then keeps its name and modified flag.
+
+    /// Writes the trace over its file; asks for a name (saveAs) when it has no file or the file
+    /// has gone. force: write to its path without asking. True when the trace was written.
+    bool save(Sorfile *trace, bool force);
+    /// Asks for a name and writes .sor or CSV text; only a .sor file gives the trace its new
+    /// name. True when the file was written; false when cancelled or failed.
+    bool saveAs(Sorfile *trace);
+    bool saveActiveTrace();
+    bool saveActiveTraceAs();
+    /// Saves the measurement trace under the first free number of the autosave template's name,
+    /// in the autosave folder or (intoTitleFolder) its subfolder named by the template title.
     void autosave(bool intoTitleFolder);
     /// Writes one CSV file per trace, beside its file or into outputDir when given; false
-    /// when any could not be written.
+    /// when any could not be written (each failure is reported).
     bool exportCsv(bool withHeader, const QString &outputDir);
+    /// Filtered or raw samples for every trace; remembered for the next window. Returns the new state.
+    bool toggleFilter();
+    /// Lets a trace go, after the stop-measurement and save-changes questions unless silent.
+    /// False when the user cancelled (or a save it asked for failed): the trace stays. A silent
+    /// close of the second-wavelength trace takes only that trace (the measurement goes on with
+    /// one wavelength); otherwise the two measurement traces leave together. A trace that left
+    /// is deleted, and no member names it any more.
+    bool closeTrace(Sorfile *trace, bool silent);
+    bool closeActiveTrace();
+    /// Sets the trace's vendor cursors (100 ps) from the window's cursors, with the trace's own
+    /// data spacing, before it is written.
+    void storeCursorsInTrace(Sorfile *trace) const;
+    Sorfile *measurementTraceDocument() const { return measurementTrace; }
+    Sorfile *secondTraceDocument() const { return secondTrace; }
+    bool isMeasuring() const { return measuring; }
+
+public slots:
+    // The buttons of a trace's information box (the sender).
+    void InfoBoxCheckBoxClicked();
+    void InfoBoxRadioButtonClicked();
+    void InfoBoxColorButtonClicked();
+    void InfoBoxCloseButtonClicked();
 
 signals:
     void SetMenuCalcMode(int calcMode);
@@ -237,6 +268,20 @@ private:
     // Cursors
     void showCursorReadouts();
     void scrollByKey(AxisView &axis, QScrollBar *bar, int delta);
+
+    // Traces leaving
+    bool writeReported(const QString &path, const QByteArray &bytes);
+    bool askToStopMeasurement();
+    /// The save-changes question and its answer; false: the trace stays.
+    bool settleChanges(Sorfile *trace);
+    /// The traces that leave when trace is closed.
+    QList<Sorfile *> tracesLeavingWith(Sorfile *trace, bool silent) const;
+    /// Takes traces out of the window and deletes them with their boxes.
+    void releaseTraces(const QList<Sorfile *> &leaving);
+    /// The trace of the information box that sent a signal, or none.
+    Sorfile *senderTrace() const;
+
+    friend class TestChildWindowSaving; ///< starts a measuring state, which the intake owns
 
     Ui::ChildWindow *ui = nullptr;
     QPixmap plotPixmap; ///< cached plot panel, rebuilt by redrawPlot

@@ -105,7 +105,8 @@ void ChildWindow::applyMeasurementChoices(Sorfile *trace)
     if (!trace->takeParameterChanges(twoWavelengths))
         return;
     if (!twoWavelengths) {
-        dropSecondTrace();
+        if (secondTrace)
+            closeTrace(secondTrace, true);
         if (measurementTrace && measurementTrace->infoBox())
             measurementTrace->infoBox()->setCollapsed(false);
         return;
@@ -131,20 +132,3 @@ Parameters *ChildWindow::openParametersWindow() const
     return parametersWindow.data();
 }
 
-/// The second wavelength was withdrawn: its trace alone leaves, without a question. (Closing
-/// a trace of the pair otherwise takes both, and the window with them.)
-void ChildWindow::dropSecondTrace()
-{
-    Sorfile *second = secondTrace;
-    if (!second || !m_traces.contains(second))
-        return;
-    if (second == activeTrace && measurementTrace)
-        setActiveTrace(measurementTrace, true);
-    if (second->infoBox())
-        second->infoBox()->close();
-    m_traces.removeAll(second);
-    secondTrace = nullptr;
-    second->deleteLater();
-    redrawIfSor(false);
-    emit AddModeSignal();
-}

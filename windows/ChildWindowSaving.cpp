@@ -1,12 +1,31 @@
-// Traces leaving a trace window, and the cursors a trace takes along when it is written.
-//
-// Still to come with saving: the stop-measurement and save-changes questions of closeTrace,
-// save, save as, autosave, CSV export, the filter switch and the information-box slots.
+// Saving a trace of the window: over its own file, or under a name the user chooses as an
+// SR-4731 file or as CSV text. Every file is written whole (QSaveFile); a failure is shown
+// and the trace keeps its name and its modified flag.
 
 #include "windows/ChildWindow.h"
 
+#include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
+#include "document/TraceFiles.h"
+#include "document/myutils.h"
+#include "platform/UserDialogs.h"
 #include "windows/InfoBox.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace
+{
+
+const QString saveFilter = QStringLiteral("*.sor *.csv;;*.sor;;*.csv");
+
+/// A measurement trace that has received nothing has nothing to keep.
+bool hasNothingToSave(const Sorfile *trace)
+{
+    return trace->isMeasurement() && !trace->hasData();
+}
+
+} // namespace
 
 void ChildWindow::storeCursorsInTrace(Sorfile *trace) const
 {
@@ -14,50 +33,66 @@ void ChildWindow::storeCursorsInTrace(Sorfile *trace) const
         trace->setCursorTimes(trace->pointToTime(cursorA), trace->pointToTime(cursorB));
 }
 
-bool ChildWindow::closeTrace(Sorfile *trace, bool)
+bool ChildWindow::writeReported(const QString &path, const QByteArray &bytes)
 {
-    if (!trace || !m_traces.contains(trace))
+    QString reason;
+    if (TraceFiles::writeWhole(path, bytes, &reason))
         return true;
-    const bool measurementRole = trace == measurementTrace || trace == secondTrace;
-    const bool twoWavelengthPair = m_traces.size() == 2 && secondTrace && m_traces.contains(secondTrace);
-    if (m_traces.size() == 1 || twoWavelengthPair) {
-        // The traces end with the window (they are its children).
-        m_traces.clear();
-        emit CloseSignal(this);
-    } else {
-        if (trace == activeTrace) {
-            for (Sorfile *other : qAsConst(m_traces)) {
-                if (other != trace) {
-                    setActiveTrace(other, true);
-                    break;
-                }
-            }
-        }
-        QList<Sorfile *> leaving{trace};
-        if (measurementRole && secondTrace)
-            leaving = {measurementTrace, secondTrace};
-        else if (!measurementRole)
-            --fileTraceCount;
-        for (Sorfile *gone : leaving) {
-            if (gone && gone->infoBox())
-                gone->infoBox()->close();
-            m_traces.removeAll(gone);
-        }
-        redrawIfSor(false);
-        emit AddModeSignal();
-    }
-    if (measurementRole)
-        emit MeasureTraceClosed();
+    UserDialogs::instance().message(
+        this, QMessageBox::Critical, tr("Error"),
+        tr("The file %1 cannot be written: %2").arg(QDir::toNativeSeparators(path), reason));
+    return false;
+}
+
+bool ChildWindow::save(Sorfile *trace, bool force)
+{
+    if (!trace || hasNothingToSave(trace))
+        return false;
+    const QString path = trace->filePath();
+    if (path.isEmpty() || (!force && !QFileInfo::exists(path)))
+        return saveAs(trace);
+    storeCursorsInTrace(trace);
+    if (!writeReported(path, trace->saveSor()))
+        return false;
+    trace->clearModified();
     return true;
 }
 
-void ChildWindow::autosave(bool)
+bool ChildWindow::saveAs(Sorfile *trace)
 {
-    // Built with saving.
+    if (!trace || hasNothingToSave(trace))
+        return false;
+    QString filter;
+    const QString answer = UserDialogs::instance().saveFileName(
+        this, tr("Save file as"), settings ? settings->lastDirectory() : QString(), saveFilter, &filter);
+    if (answer.isEmpty())
+        return false;
+    storeCursorsInTrace(trace);
+    const bool csv = TraceFiles::isCsvChoice(answer, filter);
+    const QString path =
+        TraceFiles::withExtension(answer, csv ? QStringLiteral(".csv") : QStringLiteral(".sor"));
+    if (!writeReported(path, csv ? trace->toCsv(true) : trace->saveSor()))
+        return false;
+    if (csv)
+        return true; // CSV text is a copy: the trace keeps its name and its modified flag
+    trace->setFilePath(path);
+    // The title names the active trace; a trace saved while it closes may be another one.
+    if (trace == activeTrace)
+        setWindowTitle(trace->fileName());
+    if (trace->infoBox())
+        trace->infoBox()->setFileName(trace->fileName());
+    if (settings)
+        settings->setLastDirectory(myutils::dirName(path));
+    emit AddRecentFileSignal(path);
+    return true;
 }
 
-bool ChildWindow::exportCsv(bool, const QString &)
+bool ChildWindow::saveActiveTrace()
 {
-    // Built with saving.
-    return false;
+    return save(activeTrace, false);
+}
+
+bool ChildWindow::saveActiveTraceAs()
+{
+    return saveAs(activeTrace);
 }

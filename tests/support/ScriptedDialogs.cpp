@@ -24,10 +24,10 @@ void ScriptedDialogs::message(QWidget *, QMessageBox::Icon icon, const QString &
 }
 
 QMessageBox::StandardButton ScriptedDialogs::question(QWidget *, QMessageBox::Icon icon, const QString &title,
-                                                      const QString &text, QMessageBox::StandardButtons,
+                                                      const QString &text, QMessageBox::StandardButtons offered,
                                                       QMessageBox::StandardButton defaultButton)
 {
-    shown.append({QStringLiteral("question"), title, text, icon});
+    shown.append({QStringLiteral("question"), title, text, icon, offered});
     return buttons.isEmpty() ? defaultButton : buttons.dequeue();
 }
 

@@ -1,0 +1,100 @@
+#include "document/TraceFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace
+{
+
+const QString sorExtension = QStringLiteral(".sor");
+const QString csvExtension = QStringLiteral(".csv");
+
+/// Far more numbers than a folder will ever hold: a bound for a folder that misbehaves.
+constexpr int lastAutosaveNumber = 1000000;
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+/// Something, even a dangling link, already holds the name.
+bool nameTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+namespace TraceFiles
+{
+
+bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    // Unbuffered, so that a short write shows at once: QSaveFile commits a file whose buffered
+    // tail failed to reach the disk (a full disk, a file size limit) without noticing.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        setError(error, file.errorString());
+        return false;
+    }
+    // An unfinished QSaveFile removes its temporary file and leaves the target untouched.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        setError(error, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString numberedName(const QString &base, int number)
+{
+    return base + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')) + sorExtension;
+}
+
+QString reserveNumberedFile(const QString &folder, const QString &base, QString *error)
+{
+    const QDir dir(folder);
+    for (int number = 1; number <= lastAutosaveNumber; ++number) {
+        const QString path = dir.filePath(numberedName(base, number));
+        if (nameTaken(path))
+            continue;
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return path;
+        // Another saver may have taken the number between the test and the creation.
+        if (!nameTaken(path)) {
+            setError(error, file.errorString());
+            return QString();
+        }
+    }
+    setError(error, QCoreApplication::translate("ChildWindow", "No free file number is left."));
+    return QString();
+}
+
+QString csvName(const QString &fileName)
+{
+    QString name = fileName;
+    name.remove(sorExtension, Qt::CaseInsensitive);
+    return name + csvExtension;
+}
+
+QString withExtension(const QString &name, const QString &extension)
+{
+    return name.endsWith(extension, Qt::CaseInsensitive) ? name : name + extension;
+}
+
+bool isCsvChoice(const QString &name, const QString &selectedFilter)
+{
+    return selectedFilter == QLatin1String("*.csv") || name.endsWith(csvExtension, Qt::CaseInsensitive);
+}
+
+} // namespace TraceFiles

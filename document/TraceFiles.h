@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// File names and whole-file writes of saved traces: .sor files, CSV text and numbered
+// autosaves. No widgets, no dialogs: failures come back as text for the caller to show.
+namespace TraceFiles
+{
+
+/// Writes bytes through QSaveFile: the old file stays whole until the new one is complete.
+/// On failure error (when given) receives the reason.
+bool writeWhole(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+/// base, the number in decimal with at least three digits, ".sor": "OTDR1310NM007.sor".
+QString numberedName(const QString &base, int number);
+
+/// Reserves the first free numbered name of base in folder by creating the file exclusively,
+/// so that two savers never take the same number; the empty file is to be written over (or
+/// removed when that fails). Returns its full path, or an empty text with error set.
+QString reserveNumberedFile(const QString &folder, const QString &base, QString *error = nullptr);
+
+/// The CSV name of a trace file name: every ".sor" (any letter case) removed, ".csv" appended.
+QString csvName(const QString &fileName);
+
+/// name with extension (".sor") appended unless it already ends with it, in any letter case.
+QString withExtension(const QString &name, const QString &extension);
+
+/// A save-as answer is CSV text when its filter is exactly "*.csv" or the name ends with ".csv".
+bool isCsvChoice(const QString &name, const QString &selectedFilter);
+
+} // namespace TraceFiles

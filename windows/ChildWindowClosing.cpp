@@ -1,0 +1,157 @@
+// Closing a trace of the window: the stop-measurement and save-changes questions, then the
+// trace (or the pair of a two-wavelength measurement) leaves the window and is deleted.
+
+#include "windows/ChildWindow.h"
+
+#include "document/Sorfile.h"
+#include "platform/UserDialogs.h"
+#include "windows/InfoBox.h"
+
+#include <QPointer>
+
+bool ChildWindow::askToStopMeasurement()
+{
+    const QMessageBox::StandardButton answer = UserDialogs::instance().question(
+        this, QMessageBox::Question, tr("Measurement is in progress now"),
+        tr("Do you want to stop measurement?"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok)
+        return false;
+    emit StopMeasurementSignal();
+    return true;
+}
+
+bool ChildWindow::settleChanges(Sorfile *trace)
+{
+    if (!trace->isModified())
+        return true;
+    if (yesToAll)
+        return save(trace, false);
+    if (noToAll)
+        return true;
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    if (closingWindow)
+        buttons |= QMessageBox::YesToAll | QMessageBox::NoToAll;
+    const QPointer<Sorfile> guard(trace);
+    const QMessageBox::StandardButton answer = UserDialogs::instance().question(
+        this, QMessageBox::Question, tr("Confirm"),
+        tr("Save changes made to file?") + QLatin1Char('\n') + trace->fileName(), buttons, QMessageBox::Yes);
+    if (!guard || !m_traces.contains(trace))
+        return true; // it left the window while the question was open
+    switch (answer) {
+    case QMessageBox::YesToAll:
+        yesToAll = true;
+        return save(trace, false);
+    case QMessageBox::Yes:
+        // A cancelled file dialog or a failed write keeps the trace, as Cancel does.
+        return save(trace, false);
+    case QMessageBox::NoToAll:
+        noToAll = true;
+        return true;
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QList<Sorfile *> ChildWindow::tracesLeavingWith(Sorfile *trace, bool silent) const
+{
+    QList<Sorfile *> leaving{trace};
+    const bool measurementRole = trace == measurementTrace || trace == secondTrace;
+    // The second wavelength withdrawn from a running set-up goes alone.
+    if (measurementRole && secondTrace && !(silent && trace == secondTrace)) {
+        leaving = {measurementTrace, secondTrace};
+        leaving.removeAll(nullptr);
+    }
+    for (auto it = leaving.begin(); it != leaving.end();) {
+        if (m_traces.contains(*it))
+            ++it;
+        else
+            it = leaving.erase(it);
+    }
+    return leaving;
+}
+
+bool ChildWindow::closeTrace(Sorfile *trace, bool silent)
+{
+    if (!trace || !m_traces.contains(trace))
+        return true;
+    const QPointer<Sorfile> guard(trace);
+    bool stopRequested = false;
+    if (!silent) {
+        const bool measurementRole = trace == measurementTrace || trace == secondTrace;
+        if (measurementRole && measuring) {
+            if (!askToStopMeasurement())
+                return false;
+            stopRequested = true;
+        }
+        // The questions wait for the user: the trace may leave by another road meanwhile.
+        if (!guard || !m_traces.contains(trace))
+            return true;
+        if (!settleChanges(trace))
+            return false;
+        if (!guard || !m_traces.contains(trace))
+            return true;
+    }
+
+    const QList<Sorfile *> leaving = tracesLeavingWith(trace, silent);
+    const bool measurementLeaves = measurementTrace && leaving.contains(measurementTrace);
+    // A measurement cannot go on without the trace it fills.
+    if (measurementLeaves && measuring && !stopRequested)
+        emit StopMeasurementSignal();
+
+    if (leaving.size() == m_traces.size()) {
+        releaseTraces(leaving);
+        if (measurementLeaves)
+            emit MeasureTraceClosed();
+        emit CloseSignal(this); // the main window closes the window (deferred)
+        return true;
+    }
+
+    if (leaving.contains(activeTrace)) {
+        for (Sorfile *other : qAsConst(m_traces)) {
+            if (!leaving.contains(other)) {
+                setActiveTrace(other, true);
+                break;
+            }
+        }
+    }
+    releaseTraces(leaving);
+    redrawIfSor(false);
+    emit AddModeSignal();
+    if (measurementLeaves)
+        emit MeasureTraceClosed();
+    return true;
+}
+
+bool ChildWindow::closeActiveTrace()
+{
+    return closeTrace(activeTrace, false);
+}
+
+void ChildWindow::releaseTraces(const QList<Sorfile *> &leaving)
+{
+    for (Sorfile *trace : leaving) {
+        if (!m_traces.removeAll(trace))
+            continue;
+        if (trace == measurementTrace) {
+            measurementTrace = nullptr;
+            measuring = false;
+            autoStarted = false;
+        } else if (trace == secondTrace) {
+            secondTrace = nullptr;
+        } else {
+            fileTraceCount = qMax(0, fileTraceCount - 1);
+        }
+        if (trace == activeTrace)
+            activeTrace = nullptr;
+        if (InfoBox *box = trace->infoBox()) {
+            // The box may be the sender of the close click that brought us here.
+            QObject::disconnect(box, nullptr, this, nullptr);
+            box->hide();
+            box->deleteLater();
+            trace->setInfoBox(nullptr);
+        }
+        delete trace;
+    }
+}

@@ -1,0 +1,80 @@
+// How the traces are shown: the window-wide filter switch and the buttons of the traces'
+// information boxes (colour, visibility, reference, close).
+
+#include "windows/ChildWindow.h"
+
+#include "document/Sorfile.h"
+#include "platform/UserDialogs.h"
+#include "windows/InfoBox.h"
+
+#include <QPointer>
+#include <QSettings>
+
+namespace
+{
+
+// The platform settings store that the constructor reads the switch from.
+const char *const filterKey = "ChildWindow/isFiltered";
+
+} // namespace
+
+bool ChildWindow::toggleFilter()
+{
+    filterOn = !filterOn;
+    for (Sorfile *trace : qAsConst(m_traces))
+        trace->setFiltered(filterOn);
+    redrawIfSor(false);
+    updateCursorReadouts();
+    QSettings store(QStringLiteral("Marvex"), QStringLiteral("Marvex"));
+    store.setValue(filterKey, filterOn);
+    return filterOn;
+}
+
+Sorfile *ChildWindow::senderTrace() const
+{
+    const QObject *box = sender();
+    if (!box)
+        return nullptr;
+    for (Sorfile *trace : m_traces) {
+        if (trace->infoBox() == box)
+            return trace;
+    }
+    return nullptr;
+}
+
+void ChildWindow::InfoBoxColorButtonClicked()
+{
+    const QPointer<Sorfile> trace = senderTrace();
+    if (!trace)
+        return;
+    const QColor chosen = UserDialogs::instance().color(this, trace->color(), QString());
+    // The dialog waits for the user: the trace may have left meanwhile.
+    if (!chosen.isValid() || !trace || chosen == trace->color())
+        return;
+    trace->setColor(chosen);
+    if (trace->infoBox())
+        trace->infoBox()->setColor(chosen);
+    redrawIfSor(false);
+}
+
+void ChildWindow::InfoBoxCheckBoxClicked()
+{
+    Sorfile *trace = senderTrace();
+    if (!trace)
+        return;
+    trace->toggleVisible();
+    trace->infoBox()->setVisibleChecked(trace->isVisible());
+    redrawIfSor(false);
+}
+
+void ChildWindow::InfoBoxRadioButtonClicked()
+{
+    if (Sorfile *trace = senderTrace())
+        setActiveTrace(trace, true);
+}
+
+void ChildWindow::InfoBoxCloseButtonClicked()
+{
+    if (Sorfile *trace = senderTrace())
+        closeTrace(trace, false);
+}
