@@ -1,5 +1,7 @@
 #include "document/ProgramSettings.h"
 
+#include "document/TraceFiles.h"
+
 #include "document/SettingsFile.h"
 #include "document/myutils.h"
 #include "platform/AppPaths.h"
@@ -12,7 +14,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMenu>
-#include <QSaveFile>
 #include <QSignalMapper>
 
 Q_LOGGING_CATEGORY(lcSettings, "ovix.settings")
@@ -267,10 +268,10 @@ ProgramSettings::WriteResult ProgramSettings::writeFile(const QString &path, con
             tr("The settings folder %1 cannot be created.").arg(nativePath(m_settingsDir.path()));
         return result;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    QString reason;
+    if (!TraceFiles::writeWhole(path, bytes, &reason)) {
         result.ok = false;
-        result.message = tr("The file %1 cannot be written: %2").arg(nativePath(path), file.errorString());
+        result.message = tr("The file %1 cannot be written: %2").arg(nativePath(path), reason);
     }
     return result;
 }

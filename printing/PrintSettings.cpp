@@ -1,12 +1,13 @@
 #include "printing/PrintSettings.h"
 
+#include "document/TraceFiles.h"
+
 #include "platform/AppPaths.h"
 #include "printing/ReportSections.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -137,12 +138,9 @@ bool PrintSettings::save(const QString &path, QString *error) const
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return fail(file.errorString());
+    QString reason;
+    if (!TraceFiles::writeWhole(path, toBytes(), &reason))
+        return fail(reason);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "document/HistoryList.h"
 #include "document/ProgramSettings.h"
 #include "document/SettingsFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
 
@@ -705,6 +706,24 @@ private slots:
         QVERIFY(inner.exists());
         // No temporary file left behind.
         QCOMPARE(QDir(home.settingsFolder()).entryList(QDir::Files), QStringList{"settings.cf"});
+    }
+
+    void writeCutShortLeavesTheOldFile()
+    {
+        // A write that fails part way (a full disk, a file size limit) is noticed, not committed.
+        TempSettingsHome home;
+        QByteArray before;
+        {
+            ProgramSettings settings;
+            QVERIFY(settings.save().ok);
+            before = home.readSettingsFile("settings.cf");
+            settings.addRecentFile(QString(300, QLatin1Char('x')) + ".sor", nullptr, nullptr);
+            FileSizeLimit limit(before.size() + 8);
+            QVERIFY(limit.isActive());
+            const ProgramSettings::WriteResult result = settings.save();
+            QVERIFY(!result.ok);
+        }
+        QCOMPARE(home.readSettingsFile("settings.cf"), before);
     }
 
     void unreadableSettingsFileGivesTheDefaults()

@@ -131,6 +131,54 @@
         <source>dB/km</source>
         <translation>дБ/км</translation>
     </message>
+    <message>
+        <source>No free file number is left.</source>
+        <translation>Свободных номеров файлов не осталось.</translation>
+    </message>
+    <message>
+        <source>Select autosave directory</source>
+        <translation>Выбор папки автосохранения</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>The template title "%1" cannot name a folder.</source>
+        <translation>Заголовок шаблона «%1» не может быть именем папки.</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be created.</source>
+        <translation>Не удаётся создать папку %1.</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be written: %2</source>
+        <translation>Не удаётся записать файл %1: %2</translation>
+    </message>
+    <message>
+        <source>Measure is saved: </source>
+        <translation>Измерение сохранено: </translation>
+    </message>
+    <message>
+        <source>Measurement is in progress now</source>
+        <translation>Идёт измерение</translation>
+    </message>
+    <message>
+        <source>Do you want to stop measurement?</source>
+        <translation>Остановить измерение?</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Подтверждение</translation>
+    </message>
+    <message>
+        <source>Save changes made to file?</source>
+        <translation>Сохранить изменения в файле?</translation>
+    </message>
+    <message>
+        <source>Save file as</source>
+        <translation>Сохранить файл как</translation>
+    </message>
 </context>
 <context>
     <name>InfoBox</name>
