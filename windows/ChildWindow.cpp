@@ -189,6 +189,7 @@ void ChildWindow::prepareEventPanel()
     setEventEditMode(false, false, 0);
     ui->mapWidget->hide();
     ui->eventTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    connectEventTable();
 }
 
 // --- texts -------------------------------------------------------------------------------------
@@ -318,7 +319,7 @@ void ChildWindow::setFirstTrace(Sorfile *trace)
     // move them (below 1 pixel per point, or before the panel has a size).
     cursorA = trace->timeToPoint(trace->cursorATime());
     cursorB = trace->timeToPoint(trace->cursorBTime());
-    showCursorReadouts();
+    readoutsForNewTrace();
     traceShown = true;
     resetSplitter();
 }
@@ -350,7 +351,7 @@ void ChildWindow::setActiveTrace(Sorfile *trace, bool rescale)
     if (!trace->isVisible())
         trace->toggleVisible();
     redrawIfSor(false);
-    showCursorReadouts();
+    readoutsForNewTrace();
     refreshZoomIcons();
     fillEventTable();
     updateEventButtons();
