@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "app/ResourceBundle.h"
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
 #include "support/ScriptedDialogs.h"
@@ -73,6 +74,7 @@ private slots:
     {
         home = std::make_unique<TempSettingsHome>();
         dialogs = std::make_unique<ScriptedDialogs>();
+        ResourceBundle::registerAll();
     }
 
     void cleanupTestCase()

@@ -63,7 +63,8 @@ void ChildWindow::proposeEventMarkers(int &insertAt)
 
 void ChildWindow::openEventEditor()
 {
-    setEventEditMode(true, activeTrace->selectedEventIsLast(), activeTrace->selectedEventIsReflective() ? 1 : 0);
+    setEventEditMode(true, activeTrace->selectedEventIsLast(),
+                     activeTrace->selectedEventIsReflective() ? 1 : 0);
     fillEventTable();
     setCalcMode(CalcFivePoint, true, true);
     redrawIfSor(false);

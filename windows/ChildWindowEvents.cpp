@@ -21,7 +21,14 @@
 namespace
 {
 
-enum EventColumn { ColumnType, ColumnDistance, ColumnLoss, ColumnAttenuation, ColumnReflectance, ColumnComment };
+enum EventColumn {
+    ColumnType,
+    ColumnDistance,
+    ColumnLoss,
+    ColumnAttenuation,
+    ColumnReflectance,
+    ColumnComment
+};
 
 QString shortNumber(double value)
 {
@@ -55,7 +62,8 @@ void ChildWindow::fillEventTable()
     const QSignalBlocker blocker(table);
     table->setRowCount(0);
     updateEventSummary();
-    const int count = activeTrace ? std::min<int>(activeTrace->eventCount(), activeTrace->keyEvents().size()) : 0;
+    const int count =
+        activeTrace ? std::min<int>(activeTrace->eventCount(), activeTrace->keyEvents().size()) : 0;
     if (count <= 0)
         return;
     // Distances count from the first event when it lies beyond the pulse's dead zone.
@@ -82,7 +90,8 @@ void ChildWindow::fillEventRow(int row, double start)
 
     QString distance = shortNumber(trace->timeToDistance(time - start) / 1000.0);
     if (start != 0.0)
-        distance += QStringLiteral(" (") + shortNumber(trace->timeToDistance(time) / 1000.0) + QStringLiteral(")");
+        distance +=
+            QStringLiteral(" (") + shortNumber(trace->timeToDistance(time) / 1000.0) + QStringLiteral(")");
     table->setItem(row, ColumnDistance, readOnlyItem(distance));
     table->setItem(row, ColumnLoss, readOnlyItem(shortNumber(trace->eventLoss(row) / 1000.0)));
     // The field holds a signed value: a rising section keeps its minus sign.

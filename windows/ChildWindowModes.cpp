@@ -122,8 +122,8 @@ QString ChildWindow::fivePointResult(bool reset)
     fitValid = false;
     double loss = 0.0;
     QString text = ResultText::noValue();
-    if (activeTrace->twoLineLoss(fitSlopeL, fitOffsetL, fitSlopeR, fitOffsetR, loss, marker0, marker3, marker4,
-                                 marker5, marker6)) {
+    if (activeTrace->twoLineLoss(fitSlopeL, fitOffsetL, fitSlopeR, fitOffsetR, loss, marker0, marker3,
+                                 marker4, marker5, marker6)) {
         fitValid = true;
         text = ResultText::valueText(loss, tr("dB"));
     } else {

@@ -44,7 +44,8 @@ GraphicPanel *plotOf(ChildWindow &window)
     return window.findChild<GraphicPanel *>(QStringLiteral("graphP"));
 }
 
-std::unique_ptr<ChildWindow> openWindow(Sorfile *trace, double cursorA, double cursorB, ProgramSettings *settings)
+std::unique_ptr<ChildWindow> openWindow(Sorfile *trace, double cursorA, double cursorB,
+                                        ProgramSettings *settings)
 {
     auto window = std::make_unique<ChildWindow>(settings);
     plotOf(*window)->setFixedSize(panelWidth, panelHeight);
