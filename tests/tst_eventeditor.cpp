@@ -242,6 +242,8 @@ private slots:
         QVERIFY(!child<QPushButton>(*w, "bOkEvent")->isHidden());
         QVERIFY(child<QPushButton>(*w, "bAddEvent")->isHidden());
         QVERIFY(!child<QComboBox>(*w, "cbMode")->isEnabled());
+        w->changeCalcMode(CalcTwoPoint, true); // the edit holds the five-point mode
+        QCOMPARE(w->calculationMode(), int(CalcFivePoint));
         w->on_bCancelEvent_clicked();
         QVERIFY(!w->isEditingEvent());
         QCOMPARE(describe(*trace), before);

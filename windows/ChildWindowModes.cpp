@@ -37,12 +37,14 @@ void ChildWindow::setCalcMode(int mode, bool updateCombo, bool notifyMenu)
 
 void ChildWindow::changeCalcMode(int mode, bool fromMenu)
 {
+    if (editMode)
+        return; // an open event edit holds the five-point mode
     setCalcMode(mode, fromMenu, !fromMenu);
 }
 
 void ChildWindow::CBModeActivated(int index)
 {
-    if (index < 0 || index >= calcModeCount)
+    if (index < 0 || index >= calcModeCount || editMode)
         return;
     if (settings)
         settings->setDefaultCalcMode(quint8(index));
