@@ -196,6 +196,7 @@ void ChildWindow::prepareEventPanel()
     setEventEditMode(false, false, 0);
     ui->mapWidget->hide();
     ui->eventTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    connectEventTable();
 }
 
 // --- texts -------------------------------------------------------------------------------------
@@ -328,7 +329,7 @@ void ChildWindow::setFirstTrace(Sorfile *trace)
     // move them (below 1 pixel per point, or before the panel has a size).
     cursorA = trace->timeToPoint(trace->cursorATime());
     cursorB = trace->timeToPoint(trace->cursorBTime());
-    showCursorReadouts();
+    readoutsForNewTrace();
     traceShown = true;
     resetSplitter();
 }
@@ -360,7 +361,7 @@ void ChildWindow::setActiveTrace(Sorfile *trace, bool rescale)
     if (!trace->isVisible())
         trace->toggleVisible();
     redrawIfSor(false);
-    showCursorReadouts();
+    readoutsForNewTrace();
     refreshZoomIcons();
     fillEventTable();
     updateEventButtons();

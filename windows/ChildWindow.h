@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/CursorReadouts.h"
+#include "windows/FivePointMarkers.h"
 #include "windows/PlotView.h"
 #include "windows/TraceWindowFlags.h"
 #include "windows/TraceWindowTypes.h"
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QPen>
 #include <QPixmap>
+#include <QPointer>
 
 class InfoBox;
 class Parameters;
@@ -37,8 +39,10 @@ class ChildWindow;
 // The class is spread over several files, one per concern: ChildWindow.cpp (frame, traces,
 // active trace, texts, closing), ChildWindowPlot.cpp (rendering, overlay, mouse on the plot),
 // ChildWindowZoom.cpp (zoom, scroll bars, overview map), ChildWindowCursors.cpp (cursor
-// read-outs and moves, keys), ChildWindowEvents.cpp (event table and editor) and
-// the files of the traces leaving (saving, autosave and CSV export, closing, filter).
+// read-outs and moves, keys), ChildWindowModes.cpp (calculation modes, five-point markers),
+// ChildWindowEvents.cpp (event table, automatic analysis), ChildWindowEventEditor.cpp (adding,
+// editing and deleting events), ChildWindowParameters.cpp (the parameters window) and the files
+// of the traces leaving (saving, autosave and CSV export, closing, filter).
 class ChildWindow : public QMainWindow, public CursorReadouts
 {
     Q_OBJECT
@@ -126,26 +130,75 @@ public:
     /// trace's level axis: the same range rule as the painted trace and its grid.
     int levelPixel(double level) const;
 
-    // --- cursors (ChildWindowCursors.cpp) -------------------------------------------------------
+    // --- cursors, markers and calculation modes (ChildWindowCursors.cpp, ChildWindowModes.cpp) ---
+    // x arguments are plot-panel pixels; positions are data points of the active trace.
     void moveCursor(bool isA, int x);
+    /// Moves marker 0, 3, 4, 5 or 6 of the five-point mode to plot x, within the markers' rules.
+    void move5PMarker(int marker, int x);
+    /// 0 and 3 to 6: move5PMarker; 1 and 2: moveCursor; other numbers: nothing.
+    void moveMarker(int marker, int x);
+    /// A press (press true) picks the marker under the mouse; a move drags it.
     void dragMarker(int x, bool press);
+    /// Switches the calculation mode; updateCombo: cbMode shows it; notifyMenu: SetMenuCalcMode.
+    void setCalcMode(int mode, bool updateCombo, bool notifyMenu);
+    /// Computes the result of the calculation mode into the status bar; reset in the five-point
+    /// mode places the markers across the visible plot (unless an event is being edited).
     void updateCalcResult(bool reset);
+    /// Read-outs and result from the stored positions; moves nothing.
     void updateCursorReadouts();
     void handleKey(int key, int repeatCount);
     double cursorAPosition() const { return cursorA; }
     double cursorBPosition() const { return cursorB; }
     int activeCursorNumber() const { return activeCursor; }
     int calculationMode() const { return calcMode; }
+    FivePointMarkers::Markers fivePointMarkers() const { return {marker0, marker3, marker4, marker5, marker6}; }
     QString cursorText(bool isA) const override;
     QString lossText() const override;
     QString lsaText() const override;
     QString orlText() const override;
 
-    // --- event table (ChildWindowEvents.cpp) ----------------------------------------------------
+public slots:
+    /// The main window's Mode menu (fromMenu true): the combo box follows, the menu is not told.
+    void changeCalcMode(int mode, bool fromMenu);
+
+public:
+    // --- event table and editor (ChildWindowEvents.cpp, ChildWindowEventEditor.cpp) --------------
     void fillEventTable();
     void updateEventButtons();
     void setEventEditMode(bool editing, bool lastEvent, int typeIndex);
+    /// Shows or hides the event panel; returns the new visibility.
+    bool toggleEventTable();
+    /// Replaces the trace's events by those of the event search and puts the cursors on the
+    /// section before the last event (not in the five-point mode). A missing search library
+    /// keeps the events and tells the user.
+    void autoanalyseTrace(Sorfile *trace);
+    /// Closes the editor keeping the edited events.
+    void leaveEventEditMode();
+    /// Closes the editor and brings back the events from before the edit.
+    void cancelEventEdit();
+    bool isEditingEvent() const { return editMode; }
+    /// The measurement intake marks the window measuring at the start and clears it at the end.
+    /// While it is set no event can be added, edited or deleted (each measured block replaces the
+    /// measurement trace's events), and starting cancels an open edit.
+    void setMeasuring(bool on);
+    /// The context menu's commands on the table's selected row.
+    void editSelectedEvent();
+    void deleteSelectedEvent();
 
+public slots:
+    /// The main window's Autoanalysis command: the event search on the active trace.
+    void runAutoanalysis();
+    void on_bAddEvent_clicked();
+    void on_bOkEvent_clicked();
+    void on_bCancelEvent_clicked();
+    void on_bDeleteEvent_clicked();
+    void on_cbEventType_activated(int index);
+    void on_chbEndOfFiber_clicked();
+    void ShowEventTableMenu(QPoint pos);
+    void onEventTableTextChanged(int row, int column);
+    void onEventTableRowChanged(int row);
+
+public:
     // --- parameters window (ChildWindowParameters.cpp) ------------------------------------------
     /// Opens the parameters window for the active trace (it does not block).
     void showParameters();
@@ -265,9 +318,31 @@ private:
     /// Repaints only the overlay above the cached plot image.
     void updateOverlay();
 
-    // Cursors
-    void showCursorReadouts();
+    // Cursors and modes
+    /// Status-bar labels of the cursors (or of marker 0) from the stored positions.
+    void showCursorLabels();
+    /// "distance; level dB" of a position of the active trace (which must exist).
+    QString positionReadout(double position) const;
+    /// Read-outs and result for a new active trace; the five-point markers are placed anew.
+    void readoutsForNewTrace();
     void scrollByKey(AxisView &axis, QScrollBar *bar, int delta);
+    QString calcResultText(bool reset);
+    QString fivePointResult(bool reset);
+    void placeFivePointMarkers();
+    void setFivePointMarkers(const FivePointMarkers::Markers &m);
+    /// Position on the active trace of a position on trace (through the distance).
+    double positionOnActiveTrace(const Sorfile *trace, double position) const;
+
+    // Event table and editor
+    void connectEventTable();
+    void fillEventRow(int row, double start);
+    bool eventsLocked() const;
+    /// The cursor at which Add event puts a new event: A when it was dragged last, else B.
+    double pointForNewEvent() const;
+    bool canAddEvent() const;
+    void refreshCandidateEvents();
+    void proposeEventMarkers(int &insertAt);
+    void openEventEditor();
 
     // Traces leaving
     bool writeReported(const QString &path, const QByteArray &bytes);
@@ -347,6 +422,7 @@ private:
     int keyRepeatCount = 0;
     bool measuring = false;
     int selectedEventRow = -1;
+    QPointer<Sorfile> editedTrace; ///< the trace whose event is being added or edited
     bool yesToAll = false;
     bool noToAll = false;
     bool closingWindow = false;

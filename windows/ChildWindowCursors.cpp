@@ -1,13 +1,11 @@
 // Cursors of a trace window: their read-outs (status bar and the information items of the
-// documents), moving them with the mouse and the keys, and the two mode boxes of the status bar.
-//
-// Still to come with the calculation modes: the results of updateCalcResult, the five-point
-// markers' moves and picks in dragMarker, and the mode switch (setCalcMode).
+// documents), moving them and the five-point markers with the mouse and the keys, and the
+// cursor-mode box of the status bar.
 
 #include "windows/ChildWindow.h"
 
-#include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
+#include "windows/ResultText.h"
 
 #include "ui_ChildWindow.h"
 
@@ -18,103 +16,87 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 namespace
 {
 
-const QString noValue = QStringLiteral("---");
-
-/// floor(x x 1000 + 0.5) / 1000 as the read-outs show it; 0 for a value out of range.
-double roundTo3(double value)
+/// Pixels an arrow key moves: 1 for the fresh press and 10 repeats, then 5, from the 31st repeat 10.
+int keyStep(int repeatCount)
 {
-    const double scaled = std::floor(value * 1000.0 + 0.5);
-    if (!std::isfinite(scaled) || std::abs(scaled) > std::numeric_limits<qint32>::max())
-        return 0.0;
-    return qint32(scaled) / 1000.0;
-}
-
-QString number(double value)
-{
-    return QString::number(value, 'g', 6);
+    return repeatCount > 30 ? 10 : (repeatCount > 10 ? 5 : 1);
 }
 
 } // namespace
 
 // --- read-outs -------------------------------------------------------------------------------------
 
+QString ChildWindow::positionReadout(double position) const
+{
+    const std::optional<double> level = ResultText::roundTo3(activeTrace->levelAt(position));
+    return QStringLiteral("%1; %3 %4")
+        .arg(activeTrace->distanceText(position))
+        .arg(level ? ResultText::number(*level) : ResultText::noValue())
+        .arg(tr("dB"));
+}
+
 QString ChildWindow::cursorText(bool isA) const
 {
     if (!activeTrace)
-        return noValue;
-    const double position = isA ? cursorA : cursorB;
-    return QStringLiteral("%1; %3 %4")
-        .arg(activeTrace->distanceText(position))
-        .arg(number(roundTo3(activeTrace->levelAt(position))))
-        .arg(tr("dB"));
+        return ResultText::noValue();
+    return positionReadout(isA ? cursorA : cursorB);
 }
 
 QString ChildWindow::lossText() const
 {
     if (!activeTrace)
-        return noValue;
+        return ResultText::noValue();
     const bool aIsFarther = activeTrace->pointToDistance(cursorA) > activeTrace->pointToDistance(cursorB);
     const double farther = activeTrace->levelAt(aIsFarther ? cursorA : cursorB);
     const double nearer = activeTrace->levelAt(aIsFarther ? cursorB : cursorA);
-    return QStringLiteral("%1 %2%3").arg(number(-roundTo3(farther - nearer)), tr("dB"),
-                                         QStringLiteral("; ") +
-                                             activeTrace->distanceText(std::abs(cursorA - cursorB)));
+    const std::optional<double> rounded = ResultText::roundTo3(farther - nearer);
+    const QString value = rounded ? QStringLiteral("%1 %2").arg(ResultText::number(-*rounded), tr("dB"))
+                                  : ResultText::noValue();
+    return value + QStringLiteral("; ") + activeTrace->distanceText(std::abs(cursorA - cursorB));
 }
 
 QString ChildWindow::lsaText() const
 {
     double slope = 0.0, intercept = 0.0, attenuation = 0.0;
     if (!activeTrace || !activeTrace->fitLine(slope, intercept, attenuation, cursorA, cursorB))
-        return noValue;
-    return QStringLiteral("%1 %2").arg(number(roundTo3(attenuation)), tr("dB/km"));
+        return ResultText::noValue();
+    return ResultText::valueText(attenuation, tr("dB/km"));
 }
 
 QString ChildWindow::orlText() const
 {
     if (!activeTrace)
-        return noValue;
-    return QStringLiteral("%1 %2").arg(number(roundTo3(activeTrace->returnLoss(cursorA, cursorB))), tr("dB"));
+        return ResultText::noValue();
+    return ResultText::valueText(activeTrace->returnLoss(cursorA, cursorB), tr("dB"));
 }
 
-void ChildWindow::showCursorReadouts()
+void ChildWindow::showCursorLabels()
 {
     if (calcMode == CalcFivePoint) {
         cursorAName->setText(QStringLiteral("0:"));
         cursorBName->hide();
         cursorBText->hide();
-        const double level = activeTrace ? activeTrace->levelAt(marker0) : 0.0;
-        cursorAText->setText(activeTrace ? QStringLiteral("%1; %3 %4")
-                                               .arg(activeTrace->distanceText(marker0))
-                                               .arg(number(roundTo3(level)))
-                                               .arg(tr("dB"))
-                                         : noValue);
-    } else {
-        cursorBName->show();
-        cursorBText->show();
-        cursorAName->setText(QStringLiteral("A"));
-        cursorBName->setText(QStringLiteral("B"));
-        cursorAText->setText(cursorText(true));
-        cursorBText->setText(cursorText(false));
+        cursorAText->setText(activeTrace ? positionReadout(marker0) : ResultText::noValue());
+        return;
     }
-    updateCalcResult(false);
+    cursorBName->show();
+    cursorBText->show();
+    cursorAName->setText(QStringLiteral("A"));
+    cursorBName->setText(QStringLiteral("B"));
+    cursorAText->setText(cursorText(true));
+    cursorBText->setText(cursorText(false));
 }
 
 void ChildWindow::updateCursorReadouts()
 {
-    // From the stored positions, not from their pixels: a new language, filter or measurement
-    // block must not move the cursors.
-    showCursorReadouts();
-}
-
-void ChildWindow::updateCalcResult(bool)
-{
-    // The calculation modes fill resultLabel; until then it stays empty.
-    updateEventButtons();
+    // From the stored positions, not through their pixels: a new language, the filter or a
+    // measured block must not move a cursor, least of all one scrolled out of view.
+    showCursorLabels();
+    updateCalcResult(false);
 }
 
 // --- moves ---------------------------------------------------------------------------------------
@@ -134,13 +116,39 @@ void ChildWindow::moveCursor(bool isA, int x)
     updateCalcResult(false);
 }
 
+void ChildWindow::moveMarker(int marker, int x)
+{
+    switch (marker) {
+    case MarkerCentre:
+    case MarkerLeftStart:
+    case MarkerLeftEnd:
+    case MarkerRightStart:
+    case MarkerRightEnd:
+        move5PMarker(marker, x);
+        break;
+    case MarkerCursorA:
+    case MarkerCursorB:
+        moveCursor(marker == MarkerCursorA, x);
+        break;
+    default:
+        break;
+    }
+}
+
 void ChildWindow::dragMarker(int x, bool press)
 {
-    if (!activeTrace || calcMode == CalcFivePoint)
-        return; // the five-point markers come with the calculation modes
-    const int b = markerPixel(MarkerCursorA);
-    const int c = markerPixel(MarkerCursorB);
+    if (!activeTrace)
+        return;
+    if (press && calcMode == CalcFivePoint) {
+        draggedMarker = FivePointMarkers::pick(x, markerPixel(MarkerCentre), markerPixel(MarkerLeftStart),
+                                               markerPixel(MarkerLeftEnd), markerPixel(MarkerRightStart),
+                                               markerPixel(MarkerRightEnd));
+        moveMarker(draggedMarker, x);
+        return;
+    }
     if (press) {
+        const int b = markerPixel(MarkerCursorA);
+        const int c = markerPixel(MarkerCursorB);
         switch (cursorMode) {
         case CursorOnlyA:
             draggedMarker = MarkerCursorA;
@@ -152,17 +160,18 @@ void ChildWindow::dragMarker(int x, bool press)
             draggedMarker = MarkerPair;
             break;
         default:
+            // A press half-way between the two takes B.
             draggedMarker = std::abs(x - b) < std::abs(x - c) ? MarkerCursorA : MarkerCursorB;
             break;
         }
     }
-    if (draggedMarker == MarkerCursorA || draggedMarker == MarkerCursorB) {
-        moveCursor(draggedMarker == MarkerCursorA, x);
+    if (draggedMarker != MarkerPair) {
+        moveMarker(draggedMarker, x);
         return;
     }
-    if (draggedMarker != MarkerPair)
-        return;
     // The pair keeps its spacing and is centred on the mouse.
+    const int b = markerPixel(MarkerCursorA);
+    const int c = markerPixel(MarkerCursorB);
     const int half = std::abs(c - b) / 2;
     if (x - half < PlotView::leftMargin || x + half >= panelWidth)
         return;
@@ -170,19 +179,7 @@ void ChildWindow::dragMarker(int x, bool press)
     moveCursor(!(b < c), x + half);
 }
 
-// --- status-bar boxes ------------------------------------------------------------------------------
-
-void ChildWindow::CBModeActivated(int index)
-{
-    if (index < 0 || index >= calcModeCount)
-        return;
-    if (settings)
-        settings->setDefaultCalcMode(quint8(index));
-    calcMode = index;
-    showCursorReadouts();
-    emit SetMenuCalcMode(index);
-    updateOverlay();
-}
+// --- status-bar box ------------------------------------------------------------------------------
 
 void ChildWindow::CBCursorsModeActivated(int index)
 {
@@ -215,18 +212,20 @@ void ChildWindow::scrollByKey(AxisView &axis, QScrollBar *bar, int delta)
 
 void ChildWindow::handleKey(int key, int repeatCount)
 {
-    const int step = repeatCount > 30 ? 10 : (repeatCount > 10 ? 5 : 1);
+    const int step = keyStep(repeatCount);
     const int direction = (key == Qt::Key_Left || key == Qt::Key_Up) ? -1 : 1;
     switch (key) {
     case Qt::Key_Left:
     case Qt::Key_Right:
-        if (m_viewX.zoom == 1.0) {
-            if (activeTrace) {
-                moveCursor(activeCursor == MarkerCursorA, markerPixel(activeCursor) + direction * step);
-                updateOverlay();
-            }
-        } else {
+        if (m_viewX.zoom != 1.0) {
             scrollByKey(m_viewX, ui->hScrollBar, direction * step);
+        } else if (activeTrace) {
+            // In the five-point mode the cursors are not shown: the keys move the centre marker.
+            if (calcMode == CalcFivePoint)
+                move5PMarker(MarkerCentre, markerPixel(MarkerCentre) + direction * step);
+            else
+                moveCursor(activeCursor == MarkerCursorA, markerPixel(activeCursor) + direction * step);
+            updateOverlay();
         }
         break;
     case Qt::Key_Up:

@@ -1,23 +1,168 @@
-// The event panel of a trace window: the event table and the controls of the event editor.
-//
-// Still to come with the event table and editor: the table's rows, the buttons' enabling and
-// the editor's slots. What is here is what the frame needs: the summary line and the controls'
-// visibility.
+// The event panel of a trace window: the event table with its summary, the buttons' states,
+// showing the panel, and the automatic event search on a trace.
 
 #include "windows/ChildWindow.h"
 
+#include "document/Autoanalysis.h"
 #include "document/Sorfile.h"
+#include "document/myutils.h"
 #include "windows/InfoBox.h"
 
 #include "ui_ChildWindow.h"
 
-void ChildWindow::fillEventTable()
+#include <QComboBox>
+#include <QHeaderView>
+#include <QSignalBlocker>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
 {
-    ui->eventTable->setRowCount(0);
-    updateEventSummary();
+
+enum EventColumn {
+    ColumnType,
+    ColumnDistance,
+    ColumnLoss,
+    ColumnAttenuation,
+    ColumnReflectance,
+    ColumnComment
+};
+
+QString shortNumber(double value)
+{
+    return QString::number(value, 'g', 6);
 }
 
-void ChildWindow::updateEventButtons() {}
+QTableWidgetItem *readOnlyItem(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+} // namespace
+
+void ChildWindow::connectEventTable()
+{
+    QTableWidget *table = ui->eventTable;
+    connect(table, &QWidget::customContextMenuRequested, this, &ChildWindow::ShowEventTableMenu);
+    connect(table, &QTableWidget::cellChanged, this, &ChildWindow::onEventTableTextChanged);
+    connect(table, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int, int) { onEventTableRowChanged(row); });
+}
+
+// --- the table -----------------------------------------------------------------------------------
+
+void ChildWindow::fillEventTable()
+{
+    QTableWidget *table = ui->eventTable;
+    // No edit or selection slot may run while the rows are rebuilt.
+    const QSignalBlocker blocker(table);
+    table->setRowCount(0);
+    updateEventSummary();
+    const int count =
+        activeTrace ? std::min<int>(activeTrace->eventCount(), activeTrace->keyEvents().size()) : 0;
+    if (count <= 0)
+        return;
+    // Distances count from the first event when it lies beyond the pulse's dead zone.
+    const qint32 first = activeTrace->eventTime(0);
+    const double start = std::round(activeTrace->pulseWidth() / 10.0) < first ? first : 0.0;
+    table->setRowCount(count);
+    for (int row = 0; row < count; ++row)
+        fillEventRow(row, start);
+    if (selectedEventRow >= count)
+        selectedEventRow = -1;
+    if (selectedEventRow >= 0)
+        table->selectRow(selectedEventRow);
+}
+
+void ChildWindow::fillEventRow(int row, double start)
+{
+    QTableWidget *table = ui->eventTable;
+    const Sorfile *trace = activeTrace;
+    const qint32 time = trace->eventTime(row);
+
+    QTableWidgetItem *type = readOnlyItem(QString());
+    type->setIcon(QIcon(myutils::eventIconPath(trace->eventCode(row), trace->eventLoss(row))));
+    table->setItem(row, ColumnType, type);
+
+    QString distance = shortNumber(trace->timeToDistance(time - start) / 1000.0);
+    if (start != 0.0)
+        distance +=
+            QStringLiteral(" (") + shortNumber(trace->timeToDistance(time) / 1000.0) + QStringLiteral(")");
+    table->setItem(row, ColumnDistance, readOnlyItem(distance));
+    table->setItem(row, ColumnLoss, readOnlyItem(shortNumber(trace->eventLoss(row) / 1000.0)));
+    // The field holds a signed value: a rising section keeps its minus sign.
+    const qint16 attenuation = static_cast<qint16>(trace->eventAttenuation(row));
+    table->setItem(row, ColumnAttenuation, readOnlyItem(shortNumber(attenuation / 1000.0)));
+    table->setItem(row, ColumnReflectance, readOnlyItem(shortNumber(trace->eventReflectance(row) / 1000.0)));
+    table->setItem(row, ColumnComment, new QTableWidgetItem(trace->eventComment(row)));
+}
+
+void ChildWindow::onEventTableTextChanged(int row, int column)
+{
+    if (column != ColumnComment || !activeTrace || row < 0 || row >= activeTrace->eventCount())
+        return;
+    if (const QTableWidgetItem *item = ui->eventTable->item(row, column))
+        activeTrace->setEventComment(row, item->text());
+}
+
+void ChildWindow::onEventTableRowChanged(int row)
+{
+    selectedEventRow = row;
+    // The plot marks the selected event.
+    redrawIfSor(false);
+}
+
+bool ChildWindow::toggleEventTable()
+{
+    const bool show = ui->evWidget->isHidden();
+    ui->evWidget->setVisible(show);
+    if (show) {
+        QTableWidget *table = ui->eventTable;
+        int tableHeight = table->horizontalHeader()->height();
+        for (int row = 0; row < table->rowCount(); ++row)
+            tableHeight += table->rowHeight(row);
+        const int total = ui->saWidget->height();
+        const int plotPart = std::max(total - ui->bAddEvent->height() - tableHeight - 25, 300);
+        ui->vSplitter->setSizes({std::max(0, total - plotPart), plotPart});
+    }
+    return show;
+}
+
+// --- buttons -------------------------------------------------------------------------------------
+
+double ChildWindow::pointForNewEvent() const
+{
+    return draggedMarker == MarkerCursorA ? cursorA : cursorB;
+}
+
+bool ChildWindow::eventsLocked() const
+{
+    // Each measured block replaces the measurement trace's events: an edit would be lost.
+    return measuring;
+}
+
+bool ChildWindow::canAddEvent() const
+{
+    if (!activeTrace || editMode || calcMode == CalcFivePoint || eventsLocked())
+        return false;
+    const double p = pointForNewEvent();
+    return activeTrace->pointCount() - p >= 5 && activeTrace->isFreeEventPosition(p);
+}
+
+void ChildWindow::updateEventButtons()
+{
+    if (activeTrace && calcMode != CalcFivePoint && activeTrace->pointCount() - pointForNewEvent() >= 5) {
+        ui->bAddEvent->setEnabled(canAddEvent());
+        ui->bDeleteEvent->setEnabled(!eventsLocked());
+        return;
+    }
+    // Near the end of the trace, or in the five-point mode, Delete events keeps its state.
+    ui->bAddEvent->setEnabled(false);
+}
 
 void ChildWindow::setEventEditMode(bool editing, bool lastEvent, int typeIndex)
 {
@@ -28,10 +173,78 @@ void ChildWindow::setEventEditMode(bool editing, bool lastEvent, int typeIndex)
     ui->cbEventType->setVisible(editing);
     ui->cbEventType->setCurrentIndex(typeIndex);
     ui->chbEndOfFiber->setVisible(editing && !lastEvent);
+    if (editing) {
+        // Every edit offers the end of fibre afresh.
+        ui->chbEndOfFiber->setEnabled(true);
+        ui->chbEndOfFiber->setChecked(false);
+    }
+    // The edit recomputes its event in the five-point mode only.
+    cbMode->setEnabled(!editing);
     // The active trace cannot change while one of its events is edited.
     for (Sorfile *trace : qAsConst(m_traces)) {
         if (trace->infoBox())
             trace->infoBox()->setReferenceEnabled(!editing && trace != activeTrace);
     }
     emit AddModeSignal();
+}
+
+void ChildWindow::setMeasuring(bool on)
+{
+    measuring = on;
+    if (on && editMode)
+        cancelEventEdit();
+    updateEventButtons();
+}
+
+// --- automatic analysis ----------------------------------------------------------------------------
+
+void ChildWindow::runAutoanalysis()
+{
+    if (editMode)
+        return; // the edit's backup would no longer match the events
+    autoanalyseTrace(activeTrace);
+}
+
+void ChildWindow::autoanalyseTrace(Sorfile *trace)
+{
+    if (!trace)
+        return;
+    KeyEventList events;
+    qint32 endToEndLoss = 0, firstEventTime = 0, lastEventTime = 0, zero = 0, lastEventTime2 = 0;
+    quint16 returnLoss = 0;
+    Autoanalysis analysis(trace);
+    const int count =
+        analysis.run(events, endToEndLoss, firstEventTime, lastEventTime, zero, lastEventTime2, returnLoss);
+    if (count < 0) {
+        // Without the search library the trace keeps its events.
+        analysis.reportError(this);
+        return;
+    }
+    trace->setKeyEvents(count, events, endToEndLoss, firstEventTime, lastEventTime, zero, lastEventTime2,
+                        returnLoss);
+    fillEventTable();
+    redrawIfSor(false);
+    updateEventButtons();
+
+    const int last = trace->eventCount() - 1;
+    if (last < 1 || calcMode == CalcFivePoint || !activeTrace)
+        return;
+    // The section before the last event; positions are the active trace's.
+    cursorA = positionOnActiveTrace(trace, trace->timeToPoint(trace->eventMarker(0, last)));
+    cursorB = positionOnActiveTrace(trace, trace->timeToPoint(trace->eventMarker(1, last)));
+    updateCursorReadouts();
+    updateOverlay();
+}
+
+double ChildWindow::positionOnActiveTrace(const Sorfile *trace, double position) const
+{
+    double onActive = position;
+    if (trace != activeTrace) {
+        // The same distance from the start is another data point on a trace of another spacing
+        // or group index.
+        const double metresPerPoint = activeTrace->pointToDistance(1.0);
+        onActive = metresPerPoint > 0.0 ? trace->pointToDistance(position) / metresPerPoint : 0.0;
+    }
+    const double lastPoint = std::max(0, activeTrace->pointCount() - 1);
+    return std::isfinite(onActive) ? std::clamp(onActive, 0.0, lastPoint) : 0.0;
 }

@@ -193,9 +193,11 @@ void ChildWindow::drawOverlay(QPainter &painter)
         drawMarkers(&painter, markerPixel(MarkerRightStart), MarkerRightStart, pen1, -1);
         drawMarkers(&painter, markerPixel(MarkerLeftEnd), MarkerLeftEnd, pen2, -1);
         drawMarkers(&painter, markerPixel(MarkerRightEnd), MarkerRightEnd, pen2, -1);
-        painter.setPen(pen3);
-        drawFittedLine(painter, marker3, marker4, fitSlopeL, fitOffsetL);
-        drawFittedLine(painter, marker5, marker6, fitSlopeR, fitOffsetR);
+        if (fitValid) {
+            painter.setPen(pen3);
+            drawFittedLine(painter, marker3, marker4, fitSlopeL, fitOffsetL);
+            drawFittedLine(painter, marker5, marker6, fitSlopeR, fitOffsetR);
+        }
         return;
     }
     const int xA = markerPixel(MarkerCursorA);

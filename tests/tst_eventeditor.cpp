@@ -1,0 +1,526 @@
+#include <QtTest>
+
+#include "app/ResourceBundle.h"
+#include "document/Autoanalysis.h"
+#include "document/Sorfile.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempSettingsHome.h"
+#include "support/TestPaths.h"
+#include "support/TraceWindowFixture.h"
+#include "windows/ChildWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <memory>
+
+using namespace TraceWindowFixture;
+
+namespace
+{
+
+/// An event at point with its left section from leftStart and its right section to rightEnd,
+/// each section ending 100 points from the event.
+KeyEvent sectioned(const Sorfile &trace, double point, double leftStart, double rightEnd,
+                   const QString &code = QStringLiteral("0F9999"))
+{
+    KeyEvent event = eventAt(trace, point, code, 100);
+    event.markers[0] = trace.pointToTime(leftStart);
+    event.markers[1] = trace.pointToTime(point - 100);
+    event.markers[2] = trace.pointToTime(point + 100);
+    event.markers[3] = trace.pointToTime(rightEnd);
+    event.attenuation = 350;
+    event.comment = QStringLiteral("splice %1").arg(point);
+    return event;
+}
+
+/// The step trace with events at 2000, 4000 (the 0.5 dB step) and 6000 (the end).
+Sorfile *traceWithEvents()
+{
+    Sorfile *trace = makeTrace();
+    trace->setKeyEvents(3,
+                        {sectioned(*trace, 2000, 0, 3900), sectioned(*trace, 4000, 2100, 5900),
+                         sectioned(*trace, 6000, 4100, 7900, QStringLiteral("0E9999"))},
+                        777, 0, 0, 0, 0, 0);
+    return trace;
+}
+
+/// Every field of every event, for comparing lists.
+QStringList describe(const Sorfile &trace)
+{
+    QStringList lines;
+    lines << QString::number(trace.eventCount());
+    for (const KeyEvent &e : trace.keyEvents())
+        lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12")
+                     .arg(e.time)
+                     .arg(e.reflectance)
+                     .arg(e.markers[0])
+                     .arg(e.markers[1])
+                     .arg(e.markers[2])
+                     .arg(e.markers[3])
+                     .arg(e.markers[4])
+                     .arg(e.attenuation)
+                     .arg(e.loss)
+                     .arg(e.code, e.technique, e.comment);
+    return lines;
+}
+
+QTableWidget *table(ChildWindow &w)
+{
+    return w.findChild<QTableWidget *>("eventTable");
+}
+
+template <typename T> T *child(ChildWindow &w, const char *name)
+{
+    return w.findChild<T *>(name);
+}
+
+void selectRow(ChildWindow &w, int row)
+{
+    table(w)->selectRow(row);
+}
+
+/// Answers the next context menu by choosing its entry at index (0 edit, 1 delete) with the keys.
+void chooseFromNextMenu(int index)
+{
+    QTimer::singleShot(0, [index] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (int k = 0; k <= index; ++k)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+}
+
+QString libraryBeside(const QString &name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+} // namespace
+
+class TestEventEditor : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempSettingsHome> home;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+
+private slots:
+    void initTestCase()
+    {
+        home = std::make_unique<TempSettingsHome>();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        ResourceBundle::registerAll();
+    }
+
+    void cleanup() { Autoanalysis::setLibraryPath(QString()); }
+
+    void cleanupTestCase()
+    {
+        dialogs.reset();
+        home.reset();
+    }
+
+    // --- the table --------------------------------------------------------------------------------
+
+    void tableRows()
+    {
+        Sorfile *trace = traceWithEvents();
+        KeyEventList events = trace->keyEvents();
+        events[0].reflectance = -45000;
+        events[1].attenuation = quint16(-36); // a rising section
+        trace->setKeyEvents(3, events, 777, 0, 0, 0, 0, 0);
+        auto w = openWindow(trace, 1000, 3000);
+        QTableWidget *t = table(*w);
+        QCOMPARE(t->rowCount(), 3);
+        // The first event lies beyond the pulse: distances count from it, with the distance from
+        // the start in brackets.
+        const auto km = [trace](double point) {
+            return QString::number(trace->pointToDistance(point) / 1000.0, 'g', 6);
+        };
+        QCOMPARE(t->item(0, 1)->text(), QStringLiteral("0 (%1)").arg(km(2000)));
+        QCOMPARE(t->item(2, 1)->text(), QStringLiteral("%1 (%2)").arg(km(4000), km(6000)));
+        QCOMPARE(t->item(0, 2)->text(), QStringLiteral("0.1"));
+        QCOMPARE(t->item(0, 3)->text(), QStringLiteral("0.35"));
+        QCOMPARE(t->item(1, 3)->text(), QStringLiteral("-0.036"));
+        QCOMPARE(t->item(0, 4)->text(), QStringLiteral("-45"));
+        QCOMPARE(t->item(1, 5)->text(), QStringLiteral("splice 4000"));
+        QVERIFY(!t->item(0, 0)->icon().availableSizes().isEmpty());
+        for (int column = 0; column < 5; ++column)
+            QVERIFY(!(t->item(1, column)->flags() & Qt::ItemIsEditable));
+        QVERIFY(t->item(1, 5)->flags() & Qt::ItemIsEditable);
+        QVERIFY(child<QLabel>(*w, "eventLabel")->text().contains(QStringLiteral("0.777")));
+
+        // A comment edit goes into the event; the table is not rebuilt.
+        QTableWidgetItem *comment = t->item(1, 5);
+        comment->setText(QStringLiteral("fusion"));
+        QCOMPARE(trace->eventComment(1), QStringLiteral("fusion"));
+        QCOMPARE(t->item(1, 5), comment);
+    }
+
+    void tableFromTheStartAndEmpty()
+    {
+        Sorfile *trace = makeTrace();
+        trace->setKeyEvents(2, {eventAt(*trace, 0.0), eventAt(*trace, 3000)}, 0, 0, 0, 0, 0, 0);
+        auto w = openWindow(trace, 1000, 3000);
+        QCOMPARE(table(*w)->item(1, 1)->text(),
+                 QString::number(trace->pointToDistance(3000) / 1000.0, 'g', 6));
+        trace->setKeyEvents(0, {}, 0, 0, 0, 0, 0, 0);
+        w->fillEventTable();
+        QCOMPARE(table(*w)->rowCount(), 0);
+        QVERIFY(child<QLabel>(*w, "eventLabel")->text().isEmpty());
+    }
+
+    void selectedRowIsMarkedOnThePlot()
+    {
+        auto w = openWindow(traceWithEvents(), 1000, 3000);
+        const qint64 before = w->plotImage().cacheKey();
+        table(*w)->setCurrentCell(2, 1);
+        QVERIFY(w->plotImage().cacheKey() != before);
+    }
+
+    // --- buttons ------------------------------------------------------------------------------------
+
+    void addEventButton_data()
+    {
+        QTest::addColumn<double>("cursorB");
+        QTest::addColumn<int>("state"); ///< 0 plain, 1 five-point mode, 2 measuring
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("free") << 3000.0 << 0 << true;
+        QTest::newRow("4 points from an event") << 4004.0 << 0 << false;
+        QTest::newRow("5 points from an event") << 4005.0 << 0 << true;
+        QTest::newRow("5 points before the end") << 7995.0 << 0 << true;
+        QTest::newRow("4 points before the end") << 7996.0 << 0 << false;
+        QTest::newRow("five-point mode") << 3000.0 << 1 << false;
+        QTest::newRow("measuring") << 3000.0 << 2 << false;
+    }
+
+    void addEventButton()
+    {
+        QFETCH(double, cursorB);
+        QFETCH(int, state);
+        QFETCH(bool, enabled);
+        auto w = openWindow(traceWithEvents(), 1000, cursorB);
+        if (state == 1)
+            w->changeCalcMode(CalcFivePoint, true);
+        if (state == 2)
+            w->setMeasuring(true);
+        QCOMPARE(child<QPushButton>(*w, "bAddEvent")->isEnabled(), enabled);
+        QCOMPARE(child<QPushButton>(*w, "bDeleteEvent")->isEnabled(), state != 2);
+        // A click on a disabled button's slot changes nothing.
+        const QStringList before = describe(*w->activeTraceDocument());
+        w->on_bAddEvent_clicked();
+        QCOMPARE(w->isEditingEvent(), enabled);
+        if (!enabled)
+            QCOMPARE(describe(*w->activeTraceDocument()), before);
+    }
+
+    // --- adding and editing ----------------------------------------------------------------------------
+
+    void addThenCancelRestores()
+    {
+        Sorfile *trace = traceWithEvents();
+        auto w = openWindow(trace, 1000, 3000);
+        w->changeCalcMode(CalcLsa, true);
+        const QStringList before = describe(*trace);
+        w->on_bAddEvent_clicked();
+        QVERIFY(w->isEditingEvent());
+        QCOMPARE(w->calculationMode(), int(CalcFivePoint));
+        QCOMPARE(trace->eventCount(), 4);
+        QCOMPARE(table(*w)->rowCount(), 4);
+        QCOMPARE(trace->eventCode(1), QStringLiteral("0A9999"));
+        QCOMPARE(trace->eventTime(1), trace->pointToTime(3000));
+        QCOMPARE(w->fivePointMarkers().centre, 3000.0);
+        QVERIFY(!child<QPushButton>(*w, "bOkEvent")->isHidden());
+        QVERIFY(child<QPushButton>(*w, "bAddEvent")->isHidden());
+        QVERIFY(!child<QComboBox>(*w, "cbMode")->isEnabled());
+        w->changeCalcMode(CalcTwoPoint, true); // the edit holds the five-point mode
+        QCOMPARE(w->calculationMode(), int(CalcFivePoint));
+        w->on_bCancelEvent_clicked();
+        QVERIFY(!w->isEditingEvent());
+        QCOMPARE(describe(*trace), before);
+        QCOMPARE(table(*w)->rowCount(), 3);
+        QCOMPARE(w->calculationMode(), int(CalcLsa));
+        QVERIFY(child<QComboBox>(*w, "cbMode")->isEnabled());
+        QVERIFY(!child<QLabel>(*w, "cursorBText")->isHidden());
+    }
+
+    void editThenCancelRestores()
+    {
+        Sorfile *trace = traceWithEvents();
+        auto w = openWindow(trace, 1000, 3000);
+        const QStringList before = describe(*trace);
+        selectRow(*w, 1);
+        w->editSelectedEvent();
+        QVERIFY(w->isEditingEvent());
+        const FivePointMarkers::Markers m = w->fivePointMarkers();
+        QCOMPARE(m.centre, 4000.0);
+        QCOMPARE(m.leftStart, 2100.0);
+        QCOMPARE(m.rightEnd, 5900.0);
+        // The edited event follows its markers: 0.5 dB at the step, then moved 20 points on.
+        QCOMPARE(trace->eventLoss(1), qint16(500));
+        press(*w, 430);
+        drag(*w, 432);
+        release(*w, 432);
+        QCOMPARE(trace->eventTime(1), trace->pointToTime(4020));
+        QCOMPARE(table(*w)->rowCount(), 3);
+        // Marker 6 may not pass the next event.
+        press(*w, 30 + 592);
+        drag(*w, 30 + 650);
+        release(*w, 30 + 650);
+        QCOMPARE(w->fivePointMarkers().rightEnd, 5920.0);
+        w->toggleEventTable();
+        QCoreApplication::processEvents();
+        keepPicture(w.get(), QStringLiteral("event-editor.png"));
+        w->cancelEventEdit();
+        QCOMPARE(describe(*trace), before);
+        QCOMPARE(w->calculationMode(), int(CalcTwoPoint));
+    }
+
+    void okKeepsTheEditAndRecomputesTheEndToEndLoss()
+    {
+        Sorfile *trace = traceWithEvents();
+        auto w = openWindow(trace, 1000, 3000);
+        w->on_bAddEvent_clicked();
+        w->on_bOkEvent_clicked();
+        QVERIFY(!w->isEditingEvent());
+        QCOMPARE(trace->eventCount(), 4);
+        QVERIFY(trace->endToEndLoss() != 777);
+        QCOMPARE(trace->endToEndLoss(), trace->computeEndToEndLoss());
+        QVERIFY(child<QLabel>(*w, "eventLabel")
+                    ->text()
+                    .contains(QString::number(trace->endToEndLoss() / 1000.0, 'g', 6)));
+        // A later cancel has nothing to undo.
+        w->cancelEventEdit();
+        QCOMPARE(trace->eventCount(), 4);
+    }
+
+    void endOfFibreBox()
+    {
+        Sorfile *trace = traceWithEvents();
+        auto w = openWindow(trace, 1000, 3000);
+        auto *box = child<QCheckBox>(*w, "chbEndOfFiber");
+        selectRow(*w, 2);
+        w->editSelectedEvent();
+        QVERIFY(box->isHidden()); // not offered for the last event
+        w->cancelEventEdit();
+
+        const QStringList before = describe(*trace);
+        selectRow(*w, 0);
+        w->editSelectedEvent();
+        QVERIFY(!box->isHidden());
+        QVERIFY(box->isEnabled());
+        box->click();
+        QCOMPARE(trace->eventCount(), 1);
+        QCOMPARE(trace->eventCode(0).mid(1, 1), QStringLiteral("D"));
+        QCOMPARE(table(*w)->rowCount(), 1);
+        QVERIFY(!box->isEnabled());
+        w->cancelEventEdit();
+        QCOMPARE(describe(*trace), before);
+        // The next edit offers it again.
+        selectRow(*w, 1);
+        w->editSelectedEvent();
+        QVERIFY(box->isEnabled());
+        QVERIFY(!box->isChecked());
+        w->cancelEventEdit();
+    }
+
+    void eventType()
+    {
+        Sorfile *trace = traceWithEvents();
+        auto w = openWindow(trace, 1000, 3000);
+        selectRow(*w, 1);
+        w->editSelectedEvent();
+        auto *type = child<QComboBox>(*w, "cbEventType");
+        QCOMPARE(type->currentIndex(), 0);
+        w->on_cbEventType_activated(1);
+        QCOMPARE(trace->eventCode(1).left(1), QStringLiteral("1"));
+        QVERIFY(table(*w)->item(1, 0)->icon().cacheKey() != 0);
+        w->cancelEventEdit();
+        QCOMPARE(trace->eventCode(1).left(1), QStringLiteral("0"));
+    }
+
+    // --- deleting and the context menu ---------------------------------------------------------------
+
+    void deleteBetweenTheCursors_data()
+    {
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("b");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("left");
+        QTest::newRow("both on one event") << 4000.0 << 4000.0 << 0 << 2;
+        QTest::newRow("around two, B first") << 4500.0 << 1500.0 << 0 << 1;
+        QTest::newRow("around none") << 2500.0 << 3500.0 << 0 << 3;
+        QTest::newRow("five-point mode") << 1500.0 << 6500.0 << 1 << 3;
+    }
+
+    void deleteBetweenTheCursors()
+    {
+        QFETCH(double, a);
+        QFETCH(double, b);
+        QFETCH(int, mode);
+        QFETCH(int, left);
+        Sorfile *trace = traceWithEvents();
+        auto w = openWindow(trace, a, b);
+        w->changeCalcMode(mode, true);
+        w->on_bDeleteEvent_clicked();
+        QCOMPARE(trace->eventCount(), left);
+        QCOMPARE(table(*w)->rowCount(), left);
+    }
+
+    void contextMenu()
+    {
+        Sorfile *trace = traceWithEvents();
+        auto w = openWindow(trace, 1000, 3000);
+        QTableWidget *t = table(*w);
+        // Nothing selected: the choice does nothing.
+        t->clearSelection();
+        chooseFromNextMenu(1);
+        w->ShowEventTableMenu(QPoint(10, 10));
+        QCOMPARE(trace->eventCount(), 3);
+        // Delete event on the selected row.
+        selectRow(*w, 0);
+        chooseFromNextMenu(1);
+        w->ShowEventTableMenu(QPoint(10, 10));
+        QCOMPARE(trace->eventCount(), 2);
+        QCOMPARE(trace->eventTime(0), trace->pointToTime(4000));
+        // Edit event opens the editor; while it is open no menu comes.
+        selectRow(*w, 0);
+        chooseFromNextMenu(0);
+        w->ShowEventTableMenu(QPoint(10, 10));
+        QVERIFY(w->isEditingEvent());
+        selectRow(*w, 1);
+        chooseFromNextMenu(1);
+        w->ShowEventTableMenu(QPoint(10, 10));
+        QCOMPARE(trace->eventCount(), 2);
+        QTest::qWait(10); // the unused answer runs and finds no menu
+        w->cancelEventEdit();
+    }
+
+    void measuringRefusesEventEdits()
+    {
+        Sorfile *trace = traceWithEvents();
+        auto w = openWindow(trace, 1000, 3000);
+        selectRow(*w, 1);
+        w->editSelectedEvent();
+        press(*w, 430);
+        drag(*w, 432);
+        release(*w, 432);
+        const QStringList edited = describe(*trace);
+        QVERIFY(w->isEditingEvent());
+        // The start of a measurement cancels the edit.
+        w->setMeasuring(true);
+        QVERIFY(!w->isEditingEvent());
+        QVERIFY(describe(*trace) != edited);
+        const QStringList before = describe(*trace);
+        selectRow(*w, 1);
+        w->editSelectedEvent();
+        QVERIFY(!w->isEditingEvent());
+        w->deleteSelectedEvent();
+        w->on_bDeleteEvent_clicked();
+        w->on_bAddEvent_clicked();
+        QCOMPARE(describe(*trace), before);
+        QVERIFY(!child<QPushButton>(*w, "bAddEvent")->isEnabled());
+        w->setMeasuring(false);
+        QVERIFY(child<QPushButton>(*w, "bAddEvent")->isEnabled());
+    }
+
+    // --- automatic analysis ------------------------------------------------------------------------------
+
+    void autoanalysisOfACorpusFile()
+    {
+        const QString dir = TestPaths::corpusDir();
+        if (dir.isEmpty())
+            QSKIP("no corpus files");
+        int analysed = 0;
+        for (const QString &name : QDir(dir).entryList({QStringLiteral("*.sor")}, QDir::Files, QDir::Name)) {
+            QFile file(QDir(dir).filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            auto *trace = new Sorfile(nullptr, false);
+            if (!trace->loadSor(file.readAll(), file.fileName())) {
+                delete trace;
+                continue;
+            }
+            trace->setKeyEvents(0, {}, 0, 0, 0, 0, 0, 0);
+            auto w = openWindow(trace, 0, 0);
+            w->runAutoanalysis();
+            QVERIFY2(dialogs->shown.isEmpty(), qPrintable(name));
+            const int count = trace->eventCount();
+            QCOMPARE(table(*w)->rowCount(), count);
+            if (count < 2)
+                continue;
+            ++analysed;
+            const int last = count - 1;
+            QCOMPARE(w->cursorAPosition(), trace->timeToPoint(trace->eventMarker(0, last)));
+            QCOMPARE(w->cursorBPosition(), trace->timeToPoint(trace->eventMarker(1, last)));
+            QCOMPARE(child<QLabel>(*w, "cursorAText")->text(), w->cursorText(true));
+            QVERIFY(w->toggleEventTable());
+            QCoreApplication::processEvents();
+            keepPicture(w.get(), QStringLiteral("autoanalysis-%1.png").arg(analysed));
+
+            // In the five-point mode the cursors stay.
+            w->changeCalcMode(CalcFivePoint, true);
+            const double a = w->cursorAPosition();
+            w->runAutoanalysis();
+            QCOMPARE(w->cursorAPosition(), a);
+            QCOMPARE(trace->eventCount(), count);
+        }
+        if (analysed == 0)
+            QSKIP("no corpus file with two events or more");
+    }
+
+    void autoanalysisOfAnotherTrace()
+    {
+        // The stand-in library finds events at points 10, 30 and 50 (spacing 10000); the last
+        // one's section before it runs from point 42 to 46.
+        Autoanalysis::setLibraryPath(libraryBeside(QStringLiteral("libFakeAnalysis3.so")));
+        Shape shape;
+        shape.points = 200;
+        shape.dataSpacing = 10000;
+        shape.stepAt = 100;
+        Sorfile *active = makeTrace(shape, QStringLiteral("active.sor"));
+        auto w = openWindow(active, 150, 160);
+        shape.groupIndex *= 2; // half the metres per point
+        Sorfile *other = makeTrace(shape, QStringLiteral("other.sor"));
+        w->addTrace(other, false, TraceFromFile);
+        w->autoanalyseTrace(other);
+        QCOMPARE(other->eventCount(), 3);
+        QCOMPARE(active->eventCount(), 0);
+        QCOMPARE(w->cursorAPosition(), 21.0);
+        QCOMPARE(w->cursorBPosition(), 23.0);
+        w->autoanalyseTrace(active);
+        QCOMPARE(w->cursorAPosition(), 42.0);
+        QCOMPARE(w->cursorBPosition(), 46.0);
+        QCOMPARE(table(*w)->rowCount(), 3);
+    }
+
+    void missingLibraryKeepsTheEvents()
+    {
+        Autoanalysis::setLibraryPath(libraryBeside(QStringLiteral("libNoSuchAnalysis.so")));
+        Sorfile *trace = traceWithEvents();
+        auto w = openWindow(trace, 1000, 3000);
+        const QStringList before = describe(*trace);
+        const int shown = dialogs->count(QStringLiteral("message"));
+        w->runAutoanalysis();
+        QCOMPARE(describe(*trace), before);
+        QCOMPARE(dialogs->count(QStringLiteral("message")), shown + 1);
+        QCOMPARE(w->cursorAPosition(), 1000.0);
+        // Adding an event still works, with the defaults of the key events alone.
+        w->on_bAddEvent_clicked();
+        QVERIFY(w->isEditingEvent());
+        QCOMPARE(dialogs->count(QStringLiteral("message")), shown + 2);
+        w->cancelEventEdit();
+        QCOMPARE(describe(*trace), before);
+    }
+};
+
+QTEST_MAIN(TestEventEditor)
+#include "tst_eventeditor.moc"
