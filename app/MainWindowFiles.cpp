@@ -90,6 +90,9 @@ void MainWindow::onMenuOpen()
 
 void MainWindow::onMenuAdd()
 {
+    // Nothing to add to: no question for a file either.
+    if (!activeChildWindow())
+        return;
     openFileDialog(false);
 }
 
