@@ -116,13 +116,6 @@ void MainWindow::setLanguageChecks(LanguageSwitch::Language language)
     m_russianAction->setChecked(language == LanguageSwitch::Russian);
 }
 
-// Trace windows report their states here once the MDI area can hold them; until then the
-// active window is always "none".
-ActiveWindowState MainWindow::activeWindowState() const
-{
-    return {};
-}
-
 void MainWindow::SetActionsEnabled()
 {
     applyActionStates(ActionStates::forWindow(activeWindowState()));
@@ -191,11 +184,6 @@ void MainWindow::onAreaScale(bool ezoominx, bool ezoomoutx, bool ezoominy, bool 
 {
     setAreaZoomChecked(careazoom);
     enableZoomActions(ezoominx, ezoomoutx, ezoominy, ezoomouty, eareazoom, ecancelzoom);
-}
-
-void MainWindow::on_mdiArea_subWindowActivated(QMdiSubWindow *)
-{
-    SetActionsEnabled();
 }
 
 void MainWindow::enableDeviceActions(bool enabled, bool withChecks, int deviceType)

@@ -5,17 +5,22 @@
 #include "app/LanguageSwitch.h"
 #include "instrument/MeasurementParameters.h"
 
+#include <QKeyEvent>
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <array>
 #include <memory>
 
+class ChildWindow;
 class DeviceLink;
 class PrintWindows;
+class Sorfile;
 class ProgramSettings;
 class QAction;
 class QKeyEvent;
@@ -66,6 +71,42 @@ public:
     CommandAction *command(const QString &sourceText) const;
     QAction *languageAction(LanguageSwitch::Language language) const;
 
+    // --- trace windows (MainWindowView.cpp) ------------------------------------------------------
+    /// A new .sor window in the MDI area showing trace (taken over), wired to this window.
+    ChildWindow *createChildWindow(Sorfile *trace);
+    /// The trace window of the MDI area's current sub-window (the last active one while this
+    /// window is inactive); null when there is none.
+    ChildWindow *activeChildWindow() const;
+    /// The open trace windows in creation order.
+    QList<ChildWindow *> traceWindows() const;
+    /// Rebuilds the window list of the Windows menu.
+    void updateWindowsMenu();
+    /// The window list of the Windows menu, in creation order.
+    const QList<QAction *> &windowListActions() const { return windowActions; }
+    /// The zoom actions from the window's present zoom.
+    void updateZoomActions(ChildWindow *window);
+
+    // --- files (MainWindowFiles.cpp) -------------------------------------------------------------
+    /// Opens a trace file in a new window, or with newWindow false into the current one.
+    /// True when a window shows the file; the recent files and action states then follow.
+    bool openFile(bool newWindow, const QString &path);
+    /// Asks for a file and opens it (Open with true, Add trace with false).
+    void openFileDialog(bool newWindow);
+
+    // --- command line and messages (MainWindowMessages.cpp) -----------------------------------------
+    /// Carries out a command-line message: files to open, or a directory to convert to CSV.
+    void processMessage(const QString &message);
+    /// Converts the .sor files of directory to CSV; false when any could not be converted.
+    bool convertDirectoryToCsv(const QString &directory, const QString &outputDirectory, bool withHeader);
+    /// Exports every .sor window's traces to CSV; false when any export failed.
+    bool exportAllToCsv(bool withHeader, const QString &outputDirectory);
+    /// 1 once a command-line conversion or export failed in part, else 0: the program's exit status.
+    int exitStatus() const { return m_exitStatus; }
+
+    // --- keys, printing, close-down (MainWindowCommands.cpp) -------------------------------------
+    /// Quick print (print true) or quick save of the active .sor window; not while measuring.
+    void quickSaveOrPrint(bool print);
+
 public slots:
     void onMenuChooseLanguage(int langcode);
     void SetActionsEnabled();
@@ -74,7 +115,12 @@ public slots:
                      bool ecancelzoom, bool careazoom);
     void on_mdiArea_subWindowActivated(QMdiSubWindow *subwindow);
 
-    // Commands; their work comes with the trace windows, files, printing and instruments.
+    /// The key table; also connected to every .sor window's KeyPressedSignal.
+    void onKeyPressed(QKeyEvent *event, bool fromchw);
+    /// A trace window asks to be closed (its close was accepted or its last trace left).
+    void OnChildWindowClose(ChildWindow *childwindow);
+
+    // Commands of the menus and the tool bar; the instrument ones come with the instrument link.
     void HandleMessage(QString str);
     void TimerTicks();
     void onMenuOpen();
@@ -128,6 +174,12 @@ public slots:
     void OnFiberQuality(char qual);
     void OnChildWindowStopMeasurement();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
     void createMenus(bool russian);
     void createFileMenu();
@@ -148,6 +200,13 @@ private:
     ActiveWindowState activeWindowState() const;
     void setLanguageChecks(LanguageSwitch::Language language);
     void showSettingsProblems();
+    QMdiSubWindow *subWindowOf(const ChildWindow *window) const;
+    void addRecentFile(const QString &path);
+    /// Runs the message now, or once no modal dialog is open any more.
+    void handleWhenFree(const QString &message);
+    void runWaitingMessages();
+    bool modalDialogOpen() const;
+    void runPlan(const QString &message);
 
     std::unique_ptr<Ui::MainWindow> ui;
     ProgramSettings *settings =
@@ -155,7 +214,19 @@ private:
     LanguageSwitch m_language;
     std::unique_ptr<DeviceLink> device; ///< the device manager
     std::unique_ptr<PrintWindows> m_printWindows;
-    std::unique_ptr<QTimer> startupTimer; ///< start-up delay of the command line; not started here
+    std::unique_ptr<QTimer> startupTimer;   ///< 200 ms; runs from the first message to its second tick
+    std::unique_ptr<QTimer> modalWaitTimer; ///< polls for the end of a modal dialog while messages wait
+    bool startingUp = true;                 ///< until the start-up timer's first tick
+    int startupTicks = 0;
+    QStringList pendingMessages; ///< messages of the start, in arrival order, run on the second tick
+    QStringList waitingMessages; ///< messages that wait for a modal dialog to close
+    bool closedDown = false;     ///< the close-down was accepted: no further message runs
+    int m_exitStatus = 0;
+    int keyRepeatCount = 0; ///< auto-repeats of the key held, 0 for a fresh press
+    bool yesToAll = false;  ///< to-all answers of the close-down's save questions
+    bool noToAll = false;
+    bool measuring = false;                  ///< a measurement runs (set by the instrument commands)
+    QPointer<ChildWindow> measurementWindow; ///< the window a measurement writes into, if any
 
     QList<CommandAction *> m_commands;
     QList<QPair<QMenu *, const char *>> m_menus; ///< menu and source title

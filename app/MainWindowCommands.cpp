@@ -1,44 +1,155 @@
-// Commands of the main window whose work comes with the trace windows, the file commands,
-// printing and the instruments. Until then they do nothing; the action-state rules keep
-// most of their actions disabled.
+// The main window's keyboard commands, printing and batch commands and the close-down. The
+// instrument and measurement commands come with the instrument link; until then they do
+// nothing and the action-state rules keep their actions disabled.
 #include "app/MainWindow.h"
 
+#include "app/KeyCommands.h"
 #include "instrument/MeasurementParameters.h"
+#include "printing/PrintWindows.h"
+#include "windows/ChildWindow.h"
 
-void MainWindow::HandleMessage(QString) {}
-void MainWindow::TimerTicks() {}
-void MainWindow::onMenuOpen() {}
-void MainWindow::onMenuAdd() {}
-void MainWindow::onMenuRecentFiles(int) {}
-void MainWindow::onMenuNextFile(int) {}
-void MainWindow::onMenuPrint() {}
-void MainWindow::onMenuBatchPrint() {}
-void MainWindow::onMenuBatchAutoAnalysis() {}
-void MainWindow::onMenuExit() {}
-void MainWindow::onMenuCloseTrace() {}
-void MainWindow::onMenuCloseChildWindow() {}
-void MainWindow::onMenuSave() {}
-void MainWindow::onMenuSaveAs() {}
-void MainWindow::onMenuShowParameters() {}
-void MainWindow::onMenuShowEventTable() {}
-void MainWindow::onMenuShowCableMap() {}
-void MainWindow::onMenuFilter() {}
-void MainWindow::onMenuTZKLog() {}
-void MainWindow::onMenuZoomInX() {}
-void MainWindow::onMenuZoomOutX() {}
-void MainWindow::onMenuZoomInY() {}
-void MainWindow::onMenuZoomOutY() {}
-void MainWindow::onMenuAreaZoom() {}
-void MainWindow::onMenuCancelZoom() {}
-void MainWindow::onMenuShowSidePanel() {}
-void MainWindow::onMenuShowGrid() {}
-void MainWindow::onMenuChangeCalcMode(int) {}
-void MainWindow::onMenuAutoanalysis() {}
-void MainWindow::onMenuShorteningCoefficient() {}
-void MainWindow::onMenuShowHelp() {}
-void MainWindow::onMenuAbout() {}
-void MainWindow::onAddRecentFile(QString) {}
-void MainWindow::onMenuWindows(int) {}
+#include "ui_MainWindow.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+// --- keys ------------------------------------------------------------------------------------------
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    onKeyPressed(event, false);
+}
+
+void MainWindow::onKeyPressed(QKeyEvent *event, bool fromchw)
+{
+    if (!event)
+        return;
+    qDebug() << "keyPressEvent" << event->key();
+    keyRepeatCount = event->isAutoRepeat() ? keyRepeatCount + 1 : 0;
+
+    using Command = KeyCommands::Command;
+    const KeyCommands::Decision decision = KeyCommands::decide(event->key(), event->modifiers());
+    switch (decision.command) {
+    case Command::None:
+        break;
+    case Command::ServiceCommand:
+        // Sent to the connected USB instrument once the instrument link is part of the program.
+        break;
+    case Command::Open:
+        openFileDialog(true);
+        break;
+    // The Save keys obey the Save actions: no saving while a measurement runs or events are edited.
+    case Command::Save:
+        if (m_save.isEnabled())
+            onMenuSave();
+        break;
+    case Command::SaveAs:
+        if (m_saveAs.isEnabled())
+            onMenuSaveAs();
+        break;
+    case Command::StartMeasurement:
+        if (m_startMeasurement.isEnabled())
+            onMenuMeasurement();
+        break;
+    case Command::QuickPrint:
+        quickSaveOrPrint(true);
+        break;
+    case Command::QuickSave:
+        quickSaveOrPrint(false);
+        break;
+    // The zoom keys work whatever their actions' states; without a trace window they do nothing.
+    case Command::ZoomInY:
+        onMenuZoomInY();
+        break;
+    case Command::ZoomOutY:
+        onMenuZoomOutY();
+        break;
+    case Command::ZoomOutX:
+        onMenuZoomOutX();
+        break;
+    case Command::ZoomInX:
+        onMenuZoomInX();
+        break;
+    case Command::CancelZoom:
+        onMenuCancelZoom();
+        break;
+    }
+    if (!decision.passToWindow || fromchw)
+        return;
+    if (ChildWindow *window = activeChildWindow())
+        window->handleKey(event->key(), keyRepeatCount);
+}
+
+// --- printing and batch ------------------------------------------------------------------------------
+
+void MainWindow::onMenuPrint()
+{
+    // The print window comes with printing; until then Print stays disabled.
+}
+
+void MainWindow::quickSaveOrPrint(bool print)
+{
+    ChildWindow *window = activeChildWindow();
+    if (measuring || !window || window->isTZKWindow())
+        return;
+    if (window == measurementWindow)
+        window->autosave(true);
+    // Quick print needs the print window, which comes with printing.
+    Q_UNUSED(print)
+}
+
+void MainWindow::onMenuBatchPrint()
+{
+    if (m_printWindows->isAvailable())
+        m_printWindows->showBatchWindow(false);
+}
+
+void MainWindow::onMenuBatchAutoAnalysis()
+{
+    if (m_printWindows->isAvailable())
+        m_printWindows->showBatchWindow(true);
+}
+
+// --- close-down ----------------------------------------------------------------------------------------
+
+void MainWindow::onMenuExit()
+{
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Oldest window first; a window's own close questions may end the close-down.
+    QList<QPointer<QMdiSubWindow>> subs;
+    for (QMdiSubWindow *sub : ui->mdiArea->subWindowList(QMdiArea::CreationOrder))
+        subs << sub;
+    for (const QPointer<QMdiSubWindow> &sub : qAsConst(subs)) {
+        if (!sub || sub->isHidden())
+            continue;
+        auto *window = qobject_cast<ChildWindow *>(sub->widget());
+        const bool closed =
+            window && !window->isTZKWindow() ? window->closeForExit(yesToAll, noToAll) : sub->close();
+        if (!closed) {
+            event->ignore();
+            yesToAll = false;
+            noToAll = false;
+            return;
+        }
+        // A window without traces closes without asking its sub-window to go.
+        if (sub && !sub->isHidden())
+            sub->close();
+    }
+    // The instrument link is shut down here once it is part of the program.
+    closedDown = true;
+    event->accept();
+}
+
+// --- instrument and measurement commands (with the instrument link) -----------------------------------
+
 void MainWindow::onMenuConnect() {}
 void MainWindow::onMenuConnectEthernet() {}
 void MainWindow::onMenuMeasurement() {}

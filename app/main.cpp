@@ -1,5 +1,6 @@
 #include "app/CrossThreadTypes.h"
 #include "app/MainWindow.h"
+#include "app/MessageGrammar.h"
 #include "app/ResourceBundle.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartupMessage.h"
@@ -9,15 +10,28 @@
 namespace
 {
 constexpr int handOverTimeoutMs = 5000;
+
+// A conversion from a script may run where there is no display: it then runs on the offscreen
+// platform (its dialogs print to standard error) instead of failing to start. A platform the
+// caller chose is kept.
+void chooseOffscreenWithoutDisplay(const QString &message)
+{
+    const bool hasDisplay =
+        !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (!hasDisplay && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        MessageGrammar::asksForConversion(message))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    const QString message = StartupMessage::fromArguments(argc, argv);
+    chooseOffscreenWithoutDisplay(message);
     QApplication app(argc, argv);
 
     // A later start hands its command line to the running instance and ends.
     SingleInstance instance;
-    const QString message = StartupMessage::fromArguments(argc, argv);
     if (instance.sendMessage(message, handOverTimeoutMs))
         return 0;
 
@@ -32,6 +46,9 @@ int main(int argc, char *argv[])
         QObject::connect(&instance, &SingleInstance::messageReceived, &window, &MainWindow::HandleMessage);
         instance.setActivationWindow(&window, true);
         result = app.exec();
+        // A command-line conversion that failed in part ends the program with a failure.
+        if (result == 0)
+            result = window.exitStatus();
     }
     ResourceBundle::unregisterAll();
     return result;

@@ -1,0 +1,133 @@
+// The main window's file commands: Open, Add trace, recent files, previous and next file, and
+// drag and drop.
+#include "app/MainWindow.h"
+
+#include "app/NeighbourFile.h"
+#include "document/ProgramSettings.h"
+#include "document/Sorfile.h"
+#include "document/myutils.h"
+#include "platform/UserDialogs.h"
+#include "windows/ChildWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include <QDebug>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+#include <memory>
+
+namespace
+{
+enum FileType { OtherFile = 0, SorFile = 1, TzkFile = 2 };
+} // namespace
+
+bool MainWindow::openFile(bool newWindow, const QString &path)
+{
+    ChildWindow *target = nullptr;
+    if (!newWindow) {
+        target = activeChildWindow();
+        if (!target)
+            return false;
+    }
+    if (!QFileInfo::exists(path)) {
+        UserDialogs::instance().message(this, QMessageBox::Critical, tr("Error"), path);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        UserDialogs::instance().message(this, QMessageBox::Critical, tr("Error"),
+                                        tr("%1 cannot be read: %2").arg(path, file.errorString()));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+
+    switch (myutils::fileType(path)) {
+    case SorFile: {
+        auto trace = std::make_unique<Sorfile>(settings, false);
+        if (!trace->loadSor(bytes, path))
+            return false; // the reader has told the user
+        if (newWindow || target->isTZKWindow()) {
+            createChildWindow(trace.release());
+        } else {
+            if (!target->canAddTrace())
+                return false;
+            target->addTrace(trace.release(), false, TraceFromFile);
+            target->redrawIfSor(false);
+        }
+        break;
+    }
+    case TzkFile:
+        // The older format's reader and window are not part of the program yet.
+        qDebug().noquote() << "no reader for the older trace format:" << path;
+        return false;
+    default:
+        return false;
+    }
+    addRecentFile(path);
+    SetActionsEnabled();
+    return true;
+}
+
+void MainWindow::openFileDialog(bool newWindow)
+{
+    const QString name = UserDialogs::instance().openFileName(
+        this, tr("Open file"), settings->lastDirectory(), QStringLiteral("*.sor *.tzk;;*.sor;;*.tzk"));
+    if (name.isEmpty())
+        return;
+    if (openFile(newWindow, name))
+        settings->setLastDirectory(myutils::dirName(name));
+}
+
+void MainWindow::onMenuOpen()
+{
+    openFileDialog(true);
+}
+
+void MainWindow::onMenuAdd()
+{
+    // Nothing to add to: no question for a file either.
+    if (!activeChildWindow())
+        return;
+    openFileDialog(false);
+}
+
+void MainWindow::onMenuRecentFiles(int idx)
+{
+    const QString path = settings->recentFile(idx);
+    if (!path.isEmpty())
+        openFile(true, path);
+}
+
+void MainWindow::onMenuNextFile(int direction)
+{
+    const ChildWindow *window = activeChildWindow();
+    if (!window)
+        return;
+    const QString target = NeighbourFile::of(window->activeFilePath(), window->activeFileName(), direction);
+    if (target.isEmpty())
+        return;
+    qDebug().noquote() << target;
+    openFile(true, target);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasFormat(QStringLiteral("text/uri-list")))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    // The drop's data belong to the drag: take the paths before a dialog of openFile runs.
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        paths << url.toLocalFile();
+    event->acceptProposedAction();
+    for (const QString &path : qAsConst(paths))
+        openFile(true, path);
+}

@@ -1,0 +1,280 @@
+// The main window's trace windows: creating and wiring them, the window list, a window's own
+// request to close, and the commands that act on the active trace window.
+#include "app/About.h"
+#include "app/MainWindow.h"
+
+#include "document/ProgramSettings.h"
+#include "document/Sorfile.h"
+#include "platform/UserDialogs.h"
+#include "windows/ChildWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSignalMapper>
+#include <QUrl>
+
+ChildWindow *MainWindow::createChildWindow(Sorfile *trace)
+{
+    auto *window = new ChildWindow(settings, this);
+    ui->mdiArea->addSubWindow(window);
+    connect(window, &ChildWindow::SetMenuCalcMode, this, &MainWindow::SetCalcModeActionsChecked);
+    connect(window, &ChildWindow::SetAreaScaleIconsSignal, this, &MainWindow::onAreaScale);
+    connect(window, &ChildWindow::AddRecentFileSignal, this, &MainWindow::onAddRecentFile);
+    connect(window, &ChildWindow::CloseSignal, this, &MainWindow::OnChildWindowClose);
+    connect(window, &ChildWindow::StopMeasurementSignal, this, &MainWindow::OnChildWindowStopMeasurement);
+    connect(window, &ChildWindow::AddModeSignal, this, &MainWindow::SetActionsEnabled);
+    connect(window, &ChildWindow::KeyPressedSignal, this, &MainWindow::onKeyPressed);
+    connect(window, &ChildWindow::MeasureTraceClosed, this, &MainWindow::OnMeasureTraceClosed);
+    window->showMaximized();
+    if (trace) {
+        trace->setWindow(window);
+        window->setFirstTrace(trace);
+    }
+    SetActionsEnabled();
+    updateWindowsMenu();
+    return window;
+}
+
+ChildWindow *MainWindow::activeChildWindow() const
+{
+    QMdiSubWindow *current = ui->mdiArea->currentSubWindow();
+    return current ? qobject_cast<ChildWindow *>(current->widget()) : nullptr;
+}
+
+QList<ChildWindow *> MainWindow::traceWindows() const
+{
+    QList<ChildWindow *> windows;
+    for (QMdiSubWindow *sub : ui->mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (auto *window = qobject_cast<ChildWindow *>(sub->widget()))
+            windows << window;
+    }
+    return windows;
+}
+
+QMdiSubWindow *MainWindow::subWindowOf(const ChildWindow *window) const
+{
+    for (QMdiSubWindow *sub : ui->mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (window && sub->widget() == window)
+            return sub;
+    }
+    return nullptr;
+}
+
+ActiveWindowState MainWindow::activeWindowState() const
+{
+    ActiveWindowState state;
+    const ChildWindow *window = activeChildWindow();
+    if (!window || !window->hasTrace())
+        return state;
+    state.kind = window->isTZKWindow() ? ActiveWindowKind::Older : ActiveWindowKind::Sor;
+    state.window = window->actionStates();
+    return state;
+}
+
+void MainWindow::updateWindowsMenu()
+{
+    for (QAction *action : qAsConst(windowActions)) {
+        m_windowsMenu->removeAction(action);
+        windowMapper->removeMappings(action);
+        action->deleteLater();
+    }
+    windowActions.clear();
+    const QList<QMdiSubWindow *> subs = ui->mdiArea->subWindowList(QMdiArea::CreationOrder);
+    QMdiSubWindow *current = ui->mdiArea->currentSubWindow();
+    for (int i = 0; i < subs.size(); ++i) {
+        QWidget *widget = subs.at(i)->widget();
+        QAction *action = m_windowsMenu->addAction(widget ? widget->windowTitle() : QString());
+        action->setCheckable(true);
+        action->setChecked(subs.at(i) == current);
+        windowActions.append(action);
+        windowMapper->setMapping(action, i);
+        connect(action, &QAction::triggered, windowMapper, QOverload<>::of(&QSignalMapper::map));
+    }
+}
+
+void MainWindow::onMenuWindows(int idx)
+{
+    const QList<QMdiSubWindow *> subs = ui->mdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (idx < 0 || idx >= subs.size())
+        return;
+    for (int i = 0; i < windowActions.size(); ++i)
+        windowActions.at(i)->setChecked(i == idx);
+    ui->mdiArea->setActiveSubWindow(subs.at(idx));
+}
+
+void MainWindow::on_mdiArea_subWindowActivated(QMdiSubWindow *)
+{
+    SetActionsEnabled();
+    updateWindowsMenu();
+}
+
+void MainWindow::OnChildWindowClose(ChildWindow *childwindow)
+{
+    QMdiSubWindow *sub = subWindowOf(childwindow);
+    if (!sub)
+        return;
+    if (childwindow == measurementWindow) {
+        // The device actions that follow a closed measurement window come with the instrument link.
+        measurementWindow = nullptr;
+    }
+    sub->close();
+    // The area activates another window, or none; the states and the list follow either way.
+    SetActionsEnabled();
+    updateWindowsMenu();
+}
+
+void MainWindow::onAddRecentFile(QString filename)
+{
+    addRecentFile(filename);
+}
+
+void MainWindow::addRecentFile(const QString &path)
+{
+    settings->addRecentFile(path, m_recentFilesMenu, recentMapper);
+}
+
+void MainWindow::updateZoomActions(ChildWindow *window)
+{
+    if (!window)
+        return;
+    const ZoomStates s = window->zoomActionStates();
+    enableZoomActions(s.inX, s.outX, s.inY, s.outY, s.area, s.cancel);
+}
+
+// --- commands on the active trace window -------------------------------------------------------
+//
+// Still to come with the trace window's saving, event and calculation-mode parts: Save, Save
+// as, Parameters, Show event table, Filter, Autoanalysis and the Mode items forward to
+// ChildWindow::saveActiveTrace, saveActiveTraceAs, showParameters, toggleEventTable,
+// toggleFilter and runAutoanalysis once the window has them; the Mode items go through the
+// window's mode box slot until its changeCalcMode (which also moves the box) is there. The older-format
+// window's commands (cable map, logarithmic scale, shortening) come with that window.
+
+void MainWindow::onMenuCloseTrace()
+{
+    if (ChildWindow *w = activeChildWindow(); w && !w->isTZKWindow())
+        w->closeTrace(w->activeTraceDocument(), false);
+}
+
+void MainWindow::onMenuCloseChildWindow()
+{
+    if (ChildWindow *w = activeChildWindow())
+        w->close();
+}
+
+void MainWindow::onMenuSave()
+{
+    qDebug() << "Save";
+}
+
+void MainWindow::onMenuSaveAs()
+{
+    qDebug() << "SaveAs";
+}
+
+void MainWindow::onMenuShowParameters() {}
+void MainWindow::onMenuShowEventTable() {}
+void MainWindow::onMenuShowCableMap() {}
+void MainWindow::onMenuFilter() {}
+void MainWindow::onMenuTZKLog() {}
+void MainWindow::onMenuAutoanalysis() {}
+void MainWindow::onMenuShorteningCoefficient() {}
+
+// The window's mode switch stores the default mode and reports back with SetMenuCalcMode.
+void MainWindow::onMenuChangeCalcMode(int calcmode)
+{
+    ChildWindow *w = activeChildWindow();
+    if (!w || w->isTZKWindow() || calcmode < 0 || calcmode >= ActionStates::calcModeCount)
+        return;
+    w->CBModeActivated(calcmode);
+    settings->setDefaultCalcMode(quint8(calcmode));
+    SetCalcModeActionsChecked(calcmode);
+}
+
+void MainWindow::onMenuShowSidePanel()
+{
+    if (ChildWindow *w = activeChildWindow())
+        m_sidePanel.setChecked(w->toggleSidePanel());
+}
+
+void MainWindow::onMenuShowGrid()
+{
+    if (ChildWindow *w = activeChildWindow(); w && !w->isTZKWindow())
+        m_grid.setChecked(w->toggleGrid());
+}
+
+void MainWindow::onMenuZoomInX()
+{
+    if (ChildWindow *w = activeChildWindow()) {
+        w->zoomX(true);
+        updateZoomActions(w);
+    }
+}
+
+void MainWindow::onMenuZoomOutX()
+{
+    if (ChildWindow *w = activeChildWindow()) {
+        w->zoomX(false);
+        updateZoomActions(w);
+    }
+}
+
+void MainWindow::onMenuZoomInY()
+{
+    if (ChildWindow *w = activeChildWindow()) {
+        w->zoomY(true);
+        updateZoomActions(w);
+    }
+}
+
+void MainWindow::onMenuZoomOutY()
+{
+    if (ChildWindow *w = activeChildWindow()) {
+        w->zoomY(false);
+        updateZoomActions(w);
+    }
+}
+
+void MainWindow::onMenuAreaZoom()
+{
+    if (ChildWindow *w = activeChildWindow())
+        setAreaZoomChecked(w->toggleAreaZoom());
+}
+
+void MainWindow::onMenuCancelZoom()
+{
+    if (ChildWindow *w = activeChildWindow()) {
+        w->cancelZoom(true);
+        enableZoomActions(true, false, true, false, true, false);
+    }
+}
+
+// --- help and About ----------------------------------------------------------------------------------
+
+void MainWindow::onMenuShowHelp()
+{
+    const QString name = m_russianAction->isChecked() ? QStringLiteral("help-ru") : QStringLiteral("help");
+    const QString path =
+        QCoreApplication::applicationDirPath() + QLatin1Char('/') + name + QStringLiteral(".chm");
+    if (!QFileInfo::exists(path)) {
+        UserDialogs::instance().message(this, QMessageBox::Warning, tr("Error"),
+                                        tr("The help file %1 is missing.").arg(path));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        UserDialogs::instance().message(this, QMessageBox::Warning, tr("Error"),
+                                        tr("The help file %1 could not be opened.").arg(path));
+}
+
+void MainWindow::onMenuAbout()
+{
+    auto *about = new About;
+    about->show();
+}

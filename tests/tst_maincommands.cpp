@@ -1,0 +1,356 @@
+#include <QtTest>
+
+#include "app/LanguageSwitch.h"
+#include "app/MainWindow.h"
+#include "app/ResourceBundle.h"
+#include "document/Sorfile.h"
+#include "support/ScriptedDialogs.h"
+#include "support/SorFixture.h"
+#include "support/TempSettingsHome.h"
+#include "support/WrittenTraces.h"
+#include "windows/ChildWindow.h"
+
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+
+namespace
+{
+
+QStringList titles(const QList<QAction *> &actions)
+{
+    QStringList t;
+    for (const QAction *a : actions)
+        t << a->text();
+    return t;
+}
+
+QStringList checkedTitles(const QList<QAction *> &actions)
+{
+    QStringList t;
+    for (const QAction *a : actions)
+        if (a->isChecked())
+            t << a->text();
+    return t;
+}
+
+QStringList windowFiles(const MainWindow &w)
+{
+    QStringList names;
+    for (const ChildWindow *c : w.traceWindows())
+        names << c->activeFileName();
+    return names;
+}
+
+QMenu *recentFilesMenu(const MainWindow &w)
+{
+    QMenu *file = w.menuBar()->actions().at(0)->menu();
+    for (QAction *a : file->actions())
+        if (a->menu() && a->text() == QLatin1String("Recent files"))
+            return a->menu();
+    return nullptr;
+}
+
+// Debug lines the window writes ("Save", "SaveAs"), counted while an object of this class lives.
+class DebugLines
+{
+public:
+    DebugLines()
+    {
+        lines().clear();
+        previous = qInstallMessageHandler(&DebugLines::handle);
+    }
+    ~DebugLines() { qInstallMessageHandler(previous); }
+    static QStringList &lines()
+    {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &text) { lines() << text; }
+    QtMessageHandler previous;
+};
+
+} // namespace
+
+// The main window's commands with real trace windows: creating and listing them, files from
+// every road, the start-up delay of the command line, keys and the close-down.
+class TestMainCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        ResourceBundle::registerAll();
+        QVERIFY(files.isValid());
+        for (const QString name : {"a.sor", "c.sor", "b.tzk"})
+            QVERIFY(
+                WrittenTraces::write(files.filePath(name), WrittenTraces::file(2000, name.at(0).unicode())));
+        QVERIFY(WrittenTraces::write(files.filePath("broken.sor"), "no trace"));
+        QVERIFY(WrittenTraces::write(files.filePath("notes.txt"), "text"));
+    }
+
+    void init()
+    {
+        dialogs = std::make_unique<ScriptedDialogs>();
+        window = std::make_unique<MainWindow>();
+        window->onMenuChooseLanguage(LanguageSwitch::English);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        dialogs.reset();
+    }
+
+    void windowsListedInOpeningOrder()
+    {
+        for (const char *name : {"a.sor", "c.sor", "a.sor"})
+            QVERIFY(window->openFile(true, path(name)));
+        QCOMPARE(windowFiles(*window), QStringList({"a.sor", "c.sor", "a.sor"}));
+        QCOMPARE(titles(window->windowListActions()), QStringList({"a.sor", "c.sor", "a.sor"}));
+        QCOMPARE(window->windowListActions().at(2)->isChecked(), true);
+        QCOMPARE(checkedTitles(window->windowListActions()).size(), 1);
+
+        window->windowListActions().at(0)->trigger();
+        QCOMPARE(window->activeChildWindow(), window->traceWindows().at(0));
+        QVERIFY(window->windowListActions().at(0)->isChecked());
+        QCOMPARE(checkedTitles(window->windowListActions()).size(), 1);
+
+        // The same file twice: two windows, one recent entry.
+        const QStringList recent = titles(recentFilesMenu(*window)->actions());
+        QCOMPARE(recent.count(path("a.sor")), 1);
+        QCOMPARE(recent.count(path("c.sor")), 1);
+        QVERIFY(dialogs->shown.isEmpty());
+    }
+
+    void actionStatesFollowTheActiveWindow()
+    {
+        QVERIFY(!window->command("Save")->isEnabled());
+        QVERIFY(window->openFile(true, path("a.sor")));
+        for (const char *name : {"Save", "Add trace", "Close trace", "Zoom in X", "Previous file"})
+            QVERIFY2(window->command(name)->isEnabled(), name);
+        QVERIFY(!window->command("Zoom out X")->isEnabled());
+
+        window->onMenuZoomInX();
+        QVERIFY(window->activeChildWindow()->zoomFactorX() > 1.0);
+        QVERIFY(window->command("Zoom out X")->isEnabled());
+        QVERIFY(window->command("Cancel zoom")->isEnabled());
+        window->onMenuCancelZoom();
+        QCOMPARE(window->activeChildWindow()->zoomFactorX(), 1.0);
+        QVERIFY(!window->command("Zoom out X")->isEnabled());
+        QVERIFY(window->command("Area zoom")->isEnabled());
+
+        window->onMenuShowGrid();
+        QVERIFY(!window->command("Show grid")->isChecked());
+        QVERIFY(!window->activeChildWindow()->isGridShown());
+
+        window->onMenuChangeCalcMode(3);
+        QCOMPARE(window->activeChildWindow()->calculationMode(), 3);
+        QCOMPARE(checkedTitles(window->command("Losses LSA")->actions()).size(), 1);
+        QVERIFY(!window->command("Attenuation 2P")->isChecked());
+    }
+
+    void filesThatOpenNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("boxText"); // "" when no box is expected
+        QTest::newRow("missing") << "missing.sor"
+                                 << "@path";
+        QTest::newRow("broken") << "broken.sor"
+                                << "File is broken or its format is wrong";
+        QTest::newRow("other type") << "notes.txt"
+                                    << "";
+    }
+
+    void filesThatOpenNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, boxText);
+        const QStringList recent = titles(recentFilesMenu(*window)->actions());
+        dialogs->fileNames << path(name);
+        window->onMenuOpen();
+        QVERIFY(window->traceWindows().isEmpty());
+        QCOMPARE(titles(recentFilesMenu(*window)->actions()), recent);
+        if (boxText.isEmpty()) {
+            QCOMPARE(dialogs->count("message"), 0);
+        } else {
+            QCOMPARE(dialogs->count("message"), 1);
+            QCOMPARE(dialogs->shown.last().text, boxText == "@path" ? path(name) : boxText);
+        }
+    }
+
+    void addTraceGoesIntoTheCurrentWindow()
+    {
+        window->onMenuAdd(); // no window: nothing, not even a dialog
+        QCOMPARE(dialogs->count("open"), 0);
+        QVERIFY(window->openFile(true, path("a.sor")));
+        dialogs->fileNames << path("c.sor");
+        window->onMenuAdd();
+        QCOMPARE(window->traceWindows().size(), 1);
+        QCOMPARE(window->activeChildWindow()->traceList().size(), 2);
+    }
+
+    void previousAndNextFile()
+    {
+        // Sorted: a.sor, b.tzk, broken.sor, c.sor (notes.txt is not a trace).
+        QVERIFY(window->openFile(true, path("c.sor")));
+        window->onMenuNextFile(1);
+        QCOMPARE(windowFiles(*window), QStringList({"c.sor", "a.sor"}));
+        window->onMenuNextFile(0); // before a.sor: c.sor, wrapping
+        QCOMPARE(windowFiles(*window), QStringList({"c.sor", "a.sor", "c.sor"}));
+    }
+
+    void dropOpensInDropOrder()
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path("c.sor")), QUrl("http://example.invalid/x.sor"),
+                      QUrl::fromLocalFile(path("a.sor"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &drop);
+        QCOMPARE(windowFiles(*window), QStringList({"c.sor", "a.sor"}));
+        // The URL that is not a local file named an empty path.
+        QCOMPARE(dialogs->count("message"), 1);
+        QCOMPARE(dialogs->shown.first().text, QString());
+
+        QMimeData text;
+        text.setText("a.sor");
+        QDragEnterEvent textEnter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        textEnter.ignore();
+        QCoreApplication::sendEvent(window.get(), &textEnter);
+        QVERIFY(!textEnter.isAccepted());
+    }
+
+    // The start's messages wait for the second tick and keep their order; a message between
+    // the first and the second tick runs at once.
+    void startupTimer()
+    {
+        window->HandleMessage(message({path("a.sor")}));
+        QTest::qWait(100);
+        window->HandleMessage(message({path("c.sor")}));
+        QTest::qWait(150);
+        QVERIFY(window->traceWindows().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(windowFiles(*window), QStringList({"a.sor", "c.sor"}), 2000);
+
+        window->HandleMessage(message({path("a.sor")})); // after the start: at once
+        QCOMPARE(window->traceWindows().size(), 3);
+    }
+
+    void betweenTheTicksRunsFirst()
+    {
+        window->HandleMessage(message({path("a.sor")}));
+        QTest::qWait(250); // first tick passed (200 ms), second not yet (400 ms)
+        if (!window->traceWindows().isEmpty())
+            QSKIP("the machine is too slow for the timing of this test");
+        window->HandleMessage(message({path("c.sor")}));
+        QCOMPARE(windowFiles(*window), QStringList({"c.sor"}));
+        QTRY_COMPARE_WITH_TIMEOUT(windowFiles(*window), QStringList({"c.sor", "a.sor"}), 2000);
+    }
+
+    void messagesWaitForAModalDialog()
+    {
+        passStartup();
+        QDialog modal;
+        modal.setModal(true);
+        modal.show();
+        window->HandleMessage(message({path("a.sor")}));
+        window->HandleMessage(message({path("c.sor")}));
+        QTest::qWait(300);
+        QVERIFY(window->traceWindows().isEmpty());
+        modal.close();
+        QTRY_COMPARE_WITH_TIMEOUT(windowFiles(*window), QStringList({"a.sor", "c.sor"}), 2000);
+    }
+
+    void zoomKeysAndSaveKeys()
+    {
+        DebugLines debug;
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier); // no window: Save disabled
+        QVERIFY(!DebugLines::lines().contains("Save"));
+        QVERIFY(window->openFile(true, path("a.sor")));
+        ChildWindow *w = window->activeChildWindow();
+
+        QTest::keyClick(window.get(), Qt::Key_Q);
+        QCOMPARE(w->zoomFactorY(), 2.0);
+        QTest::keyClick(window.get(), Qt::Key_X);
+        QCOMPARE(w->zoomFactorX(), 2.0);
+        QVERIFY(window->command("Cancel zoom")->isEnabled());
+        QTest::keyClick(window.get(), Qt::Key_C);
+        QCOMPARE(w->zoomFactorX(), 1.0);
+        QCOMPARE(w->zoomFactorY(), 1.0);
+        QTest::keyClick(window.get(), Qt::Key_Q, Qt::ShiftModifier); // not a command
+        QCOMPARE(w->zoomFactorY(), 1.0);
+
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(DebugLines::lines().contains("Save"));
+        QVERIFY(DebugLines::lines().contains("SaveAs"));
+    }
+
+    void windowClosingOnItsOwnRequest()
+    {
+        QVERIFY(window->openFile(true, path("a.sor")));
+        QVERIFY(window->openFile(true, path("c.sor")));
+        window->onMenuCloseTrace(); // the last trace of the current window: the window goes
+        QTRY_COMPARE(windowFiles(*window), QStringList({"a.sor"}));
+        QCOMPARE(titles(window->windowListActions()), QStringList({"a.sor"}));
+        ChildWindow *other = new ChildWindow(nullptr);
+        window->OnChildWindowClose(other); // not one of ours: nothing
+        delete other;
+        QCOMPARE(window->traceWindows().size(), 1);
+    }
+
+    void closeDownClosesEveryWindowAndEndsMessages()
+    {
+        passStartup();
+        QVERIFY(window->openFile(true, path("a.sor")));
+        QVERIFY(window->openFile(true, path("c.sor")));
+        QVERIFY(window->close());
+        QTRY_VERIFY(window->traceWindows().isEmpty());
+        window->HandleMessage(message({path("a.sor")}));
+        QVERIFY(window->traceWindows().isEmpty());
+    }
+
+    void missingHelpIsSaid()
+    {
+        window->onMenuShowHelp();
+        QCOMPARE(dialogs->count("message"), 1);
+        QVERIFY(dialogs->shown.first().text.contains("help.chm"));
+        window->onMenuChooseLanguage(LanguageSwitch::Russian);
+        window->onMenuShowHelp();
+        QVERIFY(dialogs->shown.last().text.contains("help-ru.chm"));
+    }
+
+private:
+    QString path(const QString &name) const { return files.filePath(name); }
+    static QString message(const QStringList &arguments)
+    {
+        QString text;
+        for (const QString &a : arguments)
+            text += a + QLatin1Char('"');
+        return text;
+    }
+    void passStartup()
+    {
+        window->HandleMessage(QString());
+        QTest::qWait(500);
+    }
+
+    TempSettingsHome home;
+    QTemporaryDir files;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<MainWindow> window;
+};
+
+QTEST_MAIN(TestMainCommands)
+#include "tst_maincommands.moc"
