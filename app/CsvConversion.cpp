@@ -1,5 +1,7 @@
 #include "app/CsvConversion.h"
 
+#include "document/TraceFiles.h"
+
 #include "document/Sorfile.h"
 #include "platform/UserDialogs.h"
 
@@ -9,17 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <cstdio>
 
 namespace
 {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("CsvConversion", text);
-}
 
 // Keeps the reader's message for the conversion's own report (with the file's path) instead
 // of a box that would wait for a user who is not there.
@@ -80,22 +76,19 @@ QString convertOne(const Source &source, bool withHeader, ProgramSettings *setti
 {
     QFile input(source.path);
     if (!input.open(QIODevice::ReadOnly))
-        return tr("cannot be read: %1").arg(input.errorString());
+        return CsvConversion::tr("cannot be read: %1").arg(input.errorString());
     const QByteArray bytes = input.readAll();
     if (input.error() != QFileDevice::NoError)
-        return tr("cannot be read: %1").arg(input.errorString());
+        return CsvConversion::tr("cannot be read: %1").arg(input.errorString());
 
     Sorfile trace(settings, false);
     dialogs.last.clear();
     if (!trace.loadSor(bytes, source.path))
-        return dialogs.last.isEmpty() ? tr("File is broken or its format is wrong") : dialogs.last;
+        return dialogs.last.isEmpty() ? CsvConversion::tr("File is broken or its format is wrong") : dialogs.last;
 
-    QSaveFile output(source.csvPath);
-    if (!output.open(QIODevice::WriteOnly))
-        return tr("%1 cannot be written: %2").arg(source.csvPath, output.errorString());
-    output.write(trace.toCsv(withHeader));
-    if (!output.commit())
-        return tr("%1 cannot be written: %2").arg(source.csvPath, output.errorString());
+    QString reason;
+    if (!TraceFiles::writeWhole(source.csvPath, trace.toCsv(withHeader), &reason))
+        return CsvConversion::tr("%1 cannot be written: %2").arg(source.csvPath, reason);
     return {};
 }
 
@@ -103,10 +96,7 @@ QString convertOne(const Source &source, bool withHeader, ProgramSettings *setti
 
 QString CsvConversion::baseName(const QString &fileName)
 {
-    const QLatin1String extension(".sor");
-    if (fileName.endsWith(extension, Qt::CaseInsensitive))
-        return fileName.left(fileName.size() - extension.size());
-    return fileName;
+    return TraceFiles::csvName(fileName).chopped(4); // the same name as a window's export
 }
 
 CsvConversion::Result CsvConversion::convertDirectory(const QString &directory,
@@ -116,7 +106,7 @@ CsvConversion::Result CsvConversion::convertDirectory(const QString &directory,
     Result result;
     const QDir dir(directory);
     if (!outputDirectory.isEmpty() && !QDir(outputDirectory).exists()) {
-        result.problems.append({outputDirectory, tr("the output folder does not exist")});
+        result.problems.append({outputDirectory, CsvConversion::tr("the output folder does not exist")});
         return result;
     }
     const QDir target(outputDirectory.isEmpty() ? dir.absolutePath() : outputDirectory);
@@ -140,7 +130,7 @@ CsvConversion::Result CsvConversion::convertDirectory(const QString &directory,
         if (users.value(QFileInfo(source.csvPath).absoluteFilePath()) > 1) {
             result.problems.append(
                 {source.path,
-                 tr("another file of the folder gives the same CSV file %1; neither is converted")
+                 CsvConversion::tr("another file of the folder gives the same CSV file %1; neither is converted")
                      .arg(source.csvPath)});
             continue;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,8 @@ class ProgramSettings;
 // written. No widgets; GUI thread (the trace reader's documents are QObjects).
 class CsvConversion
 {
+    Q_DECLARE_TR_FUNCTIONS(CsvConversion)
+
 public:
     struct Problem {
         QString path;   ///< the .sor file, or the output directory

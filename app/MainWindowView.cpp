@@ -150,12 +150,8 @@ void MainWindow::updateZoomActions(ChildWindow *window)
 
 // --- commands on the active trace window -------------------------------------------------------
 //
-// Still to come with the trace window's saving, event and calculation-mode parts: Save, Save
-// as, Parameters, Show event table, Filter, Autoanalysis and the Mode items forward to
-// ChildWindow::saveActiveTrace, saveActiveTraceAs, showParameters, toggleEventTable,
-// toggleFilter and runAutoanalysis once the window has them; the Mode items go through the
-// window's mode box slot until its changeCalcMode (which also moves the box) is there. The older-format
-// window's commands (cable map, logarithmic scale, shortening) come with that window.
+// The older-format window's commands (cable map, logarithmic scale, shortening) come with that
+// window.
 
 void MainWindow::onMenuCloseTrace()
 {
@@ -172,28 +168,53 @@ void MainWindow::onMenuCloseChildWindow()
 void MainWindow::onMenuSave()
 {
     qDebug() << "Save";
+    if (ChildWindow *w = activeChildWindow(); w && !w->isTZKWindow())
+        w->saveActiveTrace();
 }
 
 void MainWindow::onMenuSaveAs()
 {
     qDebug() << "SaveAs";
+    if (ChildWindow *w = activeChildWindow(); w && !w->isTZKWindow())
+        w->saveActiveTraceAs();
 }
 
-void MainWindow::onMenuShowParameters() {}
-void MainWindow::onMenuShowEventTable() {}
+void MainWindow::onMenuShowParameters()
+{
+    if (ChildWindow *w = activeChildWindow(); w && !w->isTZKWindow())
+        w->showParameters();
+}
+
+void MainWindow::onMenuShowEventTable()
+{
+    if (ChildWindow *w = activeChildWindow(); w && !w->isTZKWindow())
+        m_eventTable.setChecked(w->toggleEventTable());
+}
+
 void MainWindow::onMenuShowCableMap() {}
-void MainWindow::onMenuFilter() {}
+
+void MainWindow::onMenuFilter()
+{
+    if (ChildWindow *w = activeChildWindow(); w && !w->isTZKWindow())
+        m_filter.setChecked(w->toggleFilter());
+}
+
 void MainWindow::onMenuTZKLog() {}
-void MainWindow::onMenuAutoanalysis() {}
+
+void MainWindow::onMenuAutoanalysis()
+{
+    if (ChildWindow *w = activeChildWindow(); w && !w->isTZKWindow())
+        w->runAutoanalysis();
+}
+
 void MainWindow::onMenuShorteningCoefficient() {}
 
-// The window's mode switch stores the default mode and reports back with SetMenuCalcMode.
 void MainWindow::onMenuChangeCalcMode(int calcmode)
 {
     ChildWindow *w = activeChildWindow();
     if (!w || w->isTZKWindow() || calcmode < 0 || calcmode >= ActionStates::calcModeCount)
         return;
-    w->CBModeActivated(calcmode);
+    w->changeCalcMode(calcmode, true);
     settings->setDefaultCalcMode(quint8(calcmode));
     SetCalcModeActionsChecked(calcmode);
 }

@@ -82,8 +82,10 @@ QString reserveNumberedFile(const QString &folder, const QString &base, QString 
 
 QString csvName(const QString &fileName)
 {
+    // Only the file's own extension goes: "route.sorted.sor" gives "route.sorted.csv".
     QString name = fileName;
-    name.remove(sorExtension, Qt::CaseInsensitive);
+    if (name.endsWith(sorExtension, Qt::CaseInsensitive))
+        name.chop(sorExtension.size());
     return name + csvExtension;
 }
 

@@ -462,11 +462,11 @@ private slots:
 
         // Beside the files: the trace whose folder has gone is skipped.
         QVERIFY(w->exportCsv(true, QString()));
-        QCOMPARE(entries(path("files")), QStringList{"a.csv"});
-        QCOMPARE(readFile(path("files/a.csv")), a->toCsv(true));
+        QCOMPARE(entries(path("files")), QStringList{"a.SOR.csv"});
+        QCOMPARE(readFile(path("files/a.SOR.csv")), a->toCsv(true));
 
         QVERIFY(w->exportCsv(false, path("out")));
-        QCOMPARE(entries(path("out")), (QStringList{"a.csv", "b.csv"}));
+        QCOMPARE(entries(path("out")), (QStringList{"a.SOR.csv", "b.csv"}));
         QCOMPARE(readFile(path("out/b.csv")), b->toCsv(false));
         QCOMPARE(dialogs->shown.size(), 0);
 

@@ -38,13 +38,16 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("csv of a.SOR.sor") << "csv"
                                           << "a.SOR.sor"
-                                          << "a.csv";
+                                          << "a.SOR.csv";
+        QTest::newRow("csv of A.SOR") << "csv"
+                                      << "A.SOR"
+                                      << "A.csv";
         QTest::newRow("csv of a name without .sor") << "csv"
                                                     << "trace"
                                                     << "trace.csv";
         QTest::newRow("csv of .sor inside the name") << "csv"
-                                                     << "x.sory.sor"
-                                                     << "xy.csv";
+                                                     << "route.sorted.sor"
+                                                     << "route.sorted.csv";
         QTest::newRow("extension appended") << "sor"
                                             << "trace"
                                             << "trace.sor";

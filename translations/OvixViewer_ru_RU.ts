@@ -179,6 +179,37 @@
         <source>Save file as</source>
         <translation>Сохранить файл как</translation>
     </message>
+    <message>
+        <source>Edit event</source>
+        <translation>Изменить событие</translation>
+    </message>
+    <message>
+        <source>Delete event</source>
+        <translation>Удалить событие</translation>
+    </message>
+</context>
+<context>
+    <name>CsvConversion</name>
+    <message>
+        <source>the output folder does not exist</source>
+        <translation>папка для результатов не существует</translation>
+    </message>
+    <message>
+        <source>another file of the folder gives the same CSV file %1; neither is converted</source>
+        <translation>другой файл этой папки даёт тот же CSV-файл %1; ни один из них не преобразован</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation>не удаётся прочитать: %1</translation>
+    </message>
+    <message>
+        <source>File is broken or its format is wrong</source>
+        <translation>Файл повреждён или имеет неверный формат</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>не удаётся записать %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>InfoBox</name>
@@ -484,6 +515,26 @@
     <message>
         <source>Next file</source>
         <translation>Следующий файл</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>Не удаётся прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>Открыть файл</translation>
+    </message>
+    <message>
+        <source>The help file %1 is missing.</source>
+        <translation>Файл справки %1 отсутствует.</translation>
+    </message>
+    <message>
+        <source>The help file %1 could not be opened.</source>
+        <translation>Не удалось открыть файл справки %1.</translation>
     </message>
 </context>
 <context>
