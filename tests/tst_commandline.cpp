@@ -97,6 +97,26 @@ private slots:
         QVERIFY(!QFile::exists(dir + "/a.csv"));
     }
 
+    // Not a folder after -oxscsv: the files named open, every window is exported and the
+    // program ends.
+    void exportsTheOpenedFiles()
+    {
+        const QString dir = folder("in", false);
+        QProcess p;
+        run(p, {dir + "/a.sor", dir + "/B.SOR", "-oxscsvw" + work->filePath("not-a-folder")});
+        QVERIFY2(p.exitCode() == 0, qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+        QCOMPARE(readAll(dir + "/a.csv"), WrittenTraces::csvOf(a, false));
+        QCOMPARE(readAll(dir + "/B.csv"), WrittenTraces::csvOf(b, false));
+
+        // As a separate argument the name is a file to open too: it does not exist, which is
+        // said, and the status tells; the files that opened are exported all the same.
+        QFile::remove(dir + "/a.csv");
+        QProcess q;
+        run(q, {dir + "/a.sor", "-oxscsv", work->filePath("not-a-folder")});
+        QCOMPARE(q.exitCode(), 1);
+        QCOMPARE(readAll(dir + "/a.csv"), WrittenTraces::csvOf(a, true));
+    }
+
     // A second start hands its conversion to the running instance, which converts and ends.
     void secondStartHandsOver()
     {
