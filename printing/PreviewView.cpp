@@ -30,15 +30,20 @@ void PreviewView::setPages(const QList<QImage> &pages)
 
 void PreviewView::setScale(double scale)
 {
-    if (scale == FitWidth) {
-        const double paperWidth = m_owner->PaperSize().width();
-        if (paperWidth > 0)
-            m_scale = (width() - 2 * m_margin - ScrollBarAllowance) / paperWidth;
-    } else {
+    m_fitWidth = scale == FitWidth;
+    if (m_fitWidth)
+        fitWidth();
+    else
         m_scale = scale;
-    }
     m_scale = std::isfinite(m_scale) ? qMax(SmallestScale, m_scale) : SmallestScale;
     refresh();
+}
+
+void PreviewView::fitWidth()
+{
+    const double paperWidth = m_owner->PaperSize().width();
+    if (paperWidth > 0)
+        m_scale = qMax(SmallestScale, (width() - 2 * m_margin - ScrollBarAllowance) / paperWidth);
 }
 
 void PreviewView::zoomIn()
@@ -71,6 +76,9 @@ void PreviewView::updateScrollBars()
 
 void PreviewView::resizeEvent(QResizeEvent *)
 {
+    // The window is laid out after its pages were made: a fitted sheet keeps fitting.
+    if (m_fitWidth)
+        fitWidth();
     updateScrollBars();
 }
 

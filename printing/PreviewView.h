@@ -41,10 +41,12 @@ protected:
 
 private:
     void updateScrollBars();
+    void fitWidth();
 
     double m_scale = 0.5;
-    int m_margin = 10; ///< px of background around the sheet
-    QPoint m_pressPoint;   ///< where a left drag began; (0, 0) while there is none
+    bool m_fitWidth = false; ///< the scale follows the view's width
+    int m_margin = 10;       ///< px of background around the sheet
+    QPoint m_pressPoint;     ///< where a left drag began; (0, 0) while there is none
     QPoint m_scrollAtPress;
     PrintWidget *m_owner;
     QList<QImage> m_pages;

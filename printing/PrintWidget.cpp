@@ -18,7 +18,7 @@
 namespace
 {
 
-constexpr int IndentSize = 16; ///< px: the step before the second and later traces of a window
+constexpr int IndentSize = 16;         ///< px: the step before the second and later traces of a window
 constexpr double QuickPrintMargin = 1; ///< mm on every side
 
 // Preview scales of the scale box after "Fit width".
@@ -63,6 +63,8 @@ PrintWidget::PrintWidget(QWidget *parent, bool batchMode)
     previewLayout->setContentsMargins(0, 0, 0, 0);
     previewLayout->addWidget(m_preview);
     resize(800, 600);
+    ui->splitter->setStretchFactor(0, 1);
+    ui->splitter->setSizes({480, 320});
 
     for (QCheckBox *box :
          {ui->chbFooter, ui->chbHeader, ui->chbEvents, ui->chbMarkers, ui->chbScale, ui->chbGrid})
@@ -117,8 +119,7 @@ void PrintWidget::ReadSettingsFromForm()
     m_saved.setOption(PrintSettings::Grid, ui->chbGrid->isChecked());
     m_saved.sections.clear();
     for (int row = 0; row < ui->lwPrint->count(); ++row)
-        m_saved.sections.append(
-            {quint8(rowId(row)), ui->lwPrint->item(row)->checkState() == Qt::Checked});
+        m_saved.sections.append({quint8(rowId(row)), ui->lwPrint->item(row)->checkState() == Qt::Checked});
     m_saved.leftMargin = PrintSettings::marginFromText(ui->tbLeftMargin->text());
     m_saved.rightMargin = PrintSettings::marginFromText(ui->tbRightMargin->text());
     m_saved.topMargin = PrintSettings::marginFromText(ui->tbTopMargin->text());

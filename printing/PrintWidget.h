@@ -127,8 +127,8 @@ private:
     bool m_batchMode = false;
     bool m_quickPrint = false;
 
-    PrintSettings m_saved;  ///< as read from and written to printsettings.cf
-    PrintSettings m_opened; ///< as the window opened: a batch report keeps the normal report's options
+    PrintSettings m_saved;   ///< as read from and written to printsettings.cf
+    PrintSettings m_opened;  ///< as the window opened: a batch report keeps the normal report's options
     QString m_workingHeader; ///< last confirmed in the header edit
     QString m_workingFooter;
     std::unique_ptr<ReportSections> m_catalogue;

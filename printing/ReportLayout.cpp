@@ -79,8 +79,8 @@ const QVector<double> &ReportLayout::compactColumnWidths()
 
 const QVector<double> &ReportLayout::quickColumnWidths()
 {
-    static const QVector<double> widths{0.35, 0.4, 0.35, 0.5, 0.4, 0.55, 0.35,
-                                        0.5,  0.35, 0.3, 0.3, 0.25, 0.3, 0.45};
+    static const QVector<double> widths{0.35, 0.4,  0.35, 0.5, 0.4,  0.55, 0.35,
+                                        0.5,  0.35, 0.3,  0.3, 0.25, 0.3,  0.45};
     return widths;
 }
 
@@ -215,7 +215,8 @@ bool ReportLayout::drawSectionPage(QImage &page, const QList<Sorfile *> &traces,
             advance();
             break;
         case ReportSections::EventTable:
-            switch (trace->drawEventTable(painter, height, m_width, y, progress.eventRow, RowSpacing, PageTop)) {
+            switch (
+                trace->drawEventTable(painter, height, m_width, y, progress.eventRow, RowSpacing, PageTop)) {
             case TableFit::NextPage:
                 return true;
             case TableFit::NeverFits:
@@ -261,8 +262,8 @@ void ReportLayout::drawTraceBlock(QPainter &painter, const QList<Sorfile *> &tra
         // The further traces first, on the reference trace's axes, so that its curve lies on top.
         for (int k = 1; k < traces.size(); ++k) {
             const Sorfile *other = traces.at(k);
-            const double scale = reference->relativeScale(other->pointCount(), other->dataSpacing(),
-                                                          other->groupIndex());
+            const double scale =
+                reference->relativeScale(other->pointCount(), other->dataSpacing(), other->groupIndex());
             traces.at(k)->paint(plotPainter, plotHeight, m_width, view.zoomX, scrollX, view.zoomY, scrollY,
                                 pixelsPerPoint, m_options.grid, -1, scale, reference->minLevel(),
                                 reference->maxLevel(), true);
@@ -277,8 +278,8 @@ void ReportLayout::drawTraceBlock(QPainter &painter, const QList<Sorfile *> &tra
     y += plotHeight + 15;
 }
 
-void ReportLayout::drawCompactPage(QImage &page, const QList<Sorfile *> &traces, const QList<PrintItem> &views,
-                                   int &pageCount) const
+void ReportLayout::drawCompactPage(QImage &page, const QList<Sorfile *> &traces,
+                                   const QList<PrintItem> &views, int &pageCount) const
 {
     QPainter painter(&page);
     int height = m_height;

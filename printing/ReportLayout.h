@@ -45,8 +45,8 @@ struct ReportWindow {
 class ReportLayout
 {
 public:
-    static constexpr int PageTop = 25;        ///< px: where the content of every page starts
-    static constexpr int LogoWidth = 119;     ///< px: the logo's place at the top right
+    static constexpr int PageTop = 25;    ///< px: where the content of every page starts
+    static constexpr int LogoWidth = 119; ///< px: the logo's place at the top right
     static constexpr int MaxCompactTraces = 8;
     static constexpr double PlotFraction = 0.3; ///< share of the usable height for a normal page's plot
     static constexpr double RowSpacing = 1.2;   ///< line-height factor of the tables

@@ -146,7 +146,8 @@ private slots:
         QTest::addColumn<int>("traces");
         QTest::addColumn<int>("pages");
         using R = ReportSections;
-        QTest::newRow("trace, events, markers; two traces") << QList<int>{R::Trace, R::EventTable, R::Markers} << 2 << 2;
+        QTest::newRow("trace, events, markers; two traces")
+            << QList<int>{R::Trace, R::EventTable, R::Markers} << 2 << 2;
         QTest::newRow("markers first, trace last") << QList<int>{R::Markers, R::Trace} << 2 << 1;
         QTest::newRow("only a page break") << QList<int>{R::PageBreak} << 1 << 2;
         // The Trace section of the third trace ends a page that only the second trace's
@@ -195,7 +196,8 @@ private slots:
         QVERIFY2(high.top() < low.top() - 50, qPrintable(QString("%1 %2").arg(high.top()).arg(low.top())));
         // The plot starts below the header line; the tables above it hold text.
         QVERIFY(high.top() >= ReportLayout::PageTop);
-        QVERIFY(hasDark(plotLast.build({window({trace.get()})}).first(), QRect(0, 30, PageWidth, low.top() - 40)));
+        QVERIFY(hasDark(plotLast.build({window({trace.get()})}).first(),
+                        QRect(0, 30, PageWidth, low.top() - 40)));
     }
 
     // Header and footer: codes expanded at the report's clock, page numbers over all windows.
