@@ -373,7 +373,7 @@ private slots:
         }
     }
 
-    // Two report pages of corpus traces, written beside the test for a look.
+    // Two report pages of a corpus trace, written to the temporary folder for a look.
     void corpusReportPages()
     {
         REQUIRE_CORPUS_FILE(path, "example1-noyes-ofl280.sor");
@@ -396,7 +396,7 @@ private slots:
         QCOMPARE(pages.size(), 2);
         QVERIFY(!pixelsOf(pages.first(), curve(Blue)).isNull());
         for (int i = 0; i < pages.size(); ++i)
-            pages.at(i).save(QStringLiteral("report-page-%1.png").arg(i + 1));
+            pages.at(i).save(QDir::temp().filePath(QStringLiteral("ovix-report-page-%1.png").arg(i + 1)));
     }
 };
 
