@@ -3,7 +3,7 @@
 #include "document/ProgramSettings.h"
 #include "instrument/NoDeviceLink.h"
 #include "platform/UserDialogs.h"
-#include "printing/NoPrintWindows.h"
+#include "printing/ReportPrintWindows.h"
 
 #include "ui_MainWindow.h"
 
@@ -33,7 +33,7 @@ const QString stopMeasurementIcon = QStringLiteral(":/icons/menu_stopmeasurement
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), device(std::make_unique<NoDeviceLink>()),
-      m_printWindows(std::make_unique<NoPrintWindows>())
+      m_printWindows(std::make_unique<ReportPrintWindows>())
 {
     const bool russian = LanguageSwitch::prefersRussian(QLocale::system().name());
     if (russian)
@@ -54,8 +54,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     // Commands with nothing behind them yet stay disabled.
     m_connectEthernet.setEnabled(device->isAvailable());
-    m_batchPrint.setEnabled(m_printWindows->isAvailable());
-    m_batchAutoanalysis.setEnabled(m_printWindows->isAvailable());
+    m_batchPrint.setEnabled(m_printWindows->hasBatchWindow());
+    m_batchAutoanalysis.setEnabled(m_printWindows->hasBatchWindow());
 
     connectDevice();
 

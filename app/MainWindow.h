@@ -106,6 +106,8 @@ public:
     // --- keys, printing, close-down (MainWindowCommands.cpp) -------------------------------------
     /// Quick print (print true) or quick save of the active .sor window; not while measuring.
     void quickSaveOrPrint(bool print);
+    /// Replaces the print and batch windows (tests); the action states follow.
+    void setPrintWindows(std::unique_ptr<PrintWindows> windows);
 
 public slots:
     void onMenuChooseLanguage(int langcode);

@@ -5,6 +5,8 @@
 
 #include "app/KeyCommands.h"
 #include "instrument/MeasurementParameters.h"
+#include "printing/PrintItem.h"
+#include "printing/PrintQueue.h"
 #include "printing/PrintWindows.h"
 #include "windows/ChildWindow.h"
 
@@ -88,7 +90,30 @@ void MainWindow::onKeyPressed(QKeyEvent *event, bool fromchw)
 
 void MainWindow::onMenuPrint()
 {
-    // The print window comes with printing; until then Print stays disabled.
+    ChildWindow *active = activeChildWindow();
+    if (!active || !m_printWindows->isAvailable())
+        return;
+    // The active window first, then the others in the order they were made.
+    PrintQueue windows;
+    const auto add = [&windows](const ChildWindow *window) {
+        PrintItem view;
+        window->fillPrintView(view);
+        windows.add(window->visibleTraces(), view);
+    };
+    add(active);
+    for (const ChildWindow *window : traceWindows()) {
+        if (window != active)
+            add(window);
+    }
+    m_printWindows->showPrintWindow(windows);
+}
+
+void MainWindow::setPrintWindows(std::unique_ptr<PrintWindows> windows)
+{
+    m_printWindows = std::move(windows);
+    m_batchPrint.setEnabled(m_printWindows->hasBatchWindow());
+    m_batchAutoanalysis.setEnabled(m_printWindows->hasBatchWindow());
+    SetActionsEnabled();
 }
 
 void MainWindow::quickSaveOrPrint(bool print)
@@ -98,19 +123,22 @@ void MainWindow::quickSaveOrPrint(bool print)
         return;
     if (window == measurementWindow)
         window->autosave(true);
-    // Quick print needs the print window, which comes with printing.
-    Q_UNUSED(print)
+    if (!print || !m_printWindows->isAvailable())
+        return;
+    PrintItem view;
+    window->fillPrintView(view);
+    m_printWindows->quickPrint(window->visibleTraces(), view);
 }
 
 void MainWindow::onMenuBatchPrint()
 {
-    if (m_printWindows->isAvailable())
+    if (m_printWindows->hasBatchWindow())
         m_printWindows->showBatchWindow(false);
 }
 
 void MainWindow::onMenuBatchAutoAnalysis()
 {
-    if (m_printWindows->isAvailable())
+    if (m_printWindows->hasBatchWindow())
         m_printWindows->showBatchWindow(true);
 }
 

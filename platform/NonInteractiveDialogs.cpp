@@ -62,3 +62,15 @@ bool NonInteractiveDialogs::inputText(QWidget *, const QString &title, const QSt
     say(title, label);
     return false;
 }
+
+bool NonInteractiveDialogs::choosePrinter(QWidget *, QPrinter *, QAbstractPrintDialog::PrintDialogOptions)
+{
+    say(QString(), QStringLiteral("no printer chosen without a display"));
+    return false;
+}
+
+bool NonInteractiveDialogs::pageSetup(QWidget *, QPrinter *)
+{
+    say(QString(), QStringLiteral("no page set up without a display"));
+    return false;
+}

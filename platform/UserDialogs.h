@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QAbstractPrintDialog>
 #include <QColor>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
+class QPrinter;
 class QWidget;
 
 // Every message box, question, file, folder, colour and input dialog of the program goes
@@ -44,6 +46,17 @@ public:
 
     /// One line of text; false when cancelled. text holds the start text and receives the answer.
     virtual bool inputText(QWidget *parent, const QString &title, const QString &label, QString &text) = 0;
+
+    /// Print dialog on printer, offering only options; the printer takes the choices. False when
+    /// cancelled; dialogs that cannot ask (no display) always cancel.
+    virtual bool choosePrinter(QWidget * /*parent*/, QPrinter * /*printer*/,
+                               QAbstractPrintDialog::PrintDialogOptions /*options*/)
+    {
+        return false;
+    }
+
+    /// Page setup dialog on printer (paper and margins); false when cancelled.
+    virtual bool pageSetup(QWidget * /*parent*/, QPrinter * /*printer*/) { return false; }
 
     /// The dialogs in use: the widget dialogs when there is a display, else the non-interactive ones.
     static UserDialogs &instance();

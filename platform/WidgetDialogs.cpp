@@ -3,6 +3,8 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
 
 void WidgetDialogs::message(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
 {
@@ -54,4 +56,18 @@ bool WidgetDialogs::inputText(QWidget *parent, const QString &title, const QStri
     if (ok)
         text = answer;
     return ok;
+}
+
+bool WidgetDialogs::choosePrinter(QWidget *parent, QPrinter *printer,
+                                  QAbstractPrintDialog::PrintDialogOptions options)
+{
+    QPrintDialog dialog(printer, parent);
+    dialog.setEnabledOptions(options);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool WidgetDialogs::pageSetup(QWidget *parent, QPrinter *printer)
+{
+    QPageSetupDialog dialog(printer, parent);
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -2,10 +2,13 @@
 
 #include "printing/PrintWindows.h"
 
-// Stands in while the program has no print or batch windows: opens nothing.
+// Stands in where the program runs without print or batch windows: opens nothing.
 class NoPrintWindows : public PrintWindows
 {
 public:
     bool isAvailable() const override { return false; }
+    bool hasBatchWindow() const override { return false; }
+    void showPrintWindow(const PrintQueue &) override {}
+    void quickPrint(const QList<Sorfile *> &, const PrintItem &) override {}
     void showBatchWindow(bool) override {}
 };

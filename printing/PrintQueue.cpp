@@ -2,6 +2,17 @@
 
 void PrintQueue::add(const QList<Sorfile *> &traces, const PrintItem &view)
 {
-    m_traces.append(traces);
+    QList<QPointer<Sorfile>> guarded;
+    for (Sorfile *trace : traces)
+        guarded << trace;
+    m_traces.append(guarded);
     m_views.append(view);
+}
+
+QList<Sorfile *> PrintQueue::traces(int index) const
+{
+    QList<Sorfile *> result;
+    for (const QPointer<Sorfile> &trace : m_traces.at(index))
+        result << trace.data();
+    return result;
 }

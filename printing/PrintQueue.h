@@ -1,13 +1,14 @@
 #pragma once
 
+#include "document/Sorfile.h"
 #include "printing/PrintItem.h"
 
 #include <QList>
-
-class Sorfile;
+#include <QPointer>
 
 // The windows to print, in the order they were added (active window first): each entry is
-// the traces of one window and its view. The traces are not owned. GUI thread.
+// the traces of one window and its view. The traces are not owned: a trace that is deleted
+// while it waits (its window closed) reads as null from then on. GUI thread.
 class PrintQueue
 {
 public:
@@ -17,11 +18,12 @@ public:
     int count() const { return m_traces.size(); }
     bool isEmpty() const { return m_traces.isEmpty(); }
 
-    /// The traces and the view of window index (0 <= index < count()).
-    const QList<Sorfile *> &traces(int index) const { return m_traces.at(index); }
+    /// The traces of window index (0 <= index < count()), in their order; null for a trace that
+    /// has gone since.
+    QList<Sorfile *> traces(int index) const;
     const PrintItem &view(int index) const { return m_views.at(index); }
 
 private:
-    QList<QList<Sorfile *>> m_traces;
+    QList<QList<QPointer<Sorfile>>> m_traces;
     QList<PrintItem> m_views;
 };

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QList>
+
+class PrintQueue;
+class Sorfile;
+struct PrintItem;
+
 // How the main window opens the print and batch windows. GUI thread only; owned by the main
 // window. The windows it opens are top-level and own themselves.
 class PrintWindows
@@ -7,9 +13,18 @@ class PrintWindows
 public:
     virtual ~PrintWindows() = default;
 
-    /// False when the program has no print or batch windows; the main window then keeps
-    /// Print, Batch print and Batch autoanalysis disabled.
+    /// False when the program has no print window; the main window then keeps Print disabled
+    /// and quick print does nothing.
     virtual bool isAvailable() const = 0;
+
+    /// False when the program has no batch window; Batch print and Batch autoanalysis stay disabled.
+    virtual bool hasBatchWindow() const = 0;
+
+    /// Opens a print window, application-modal, for the windows given (active window first).
+    virtual void showPrintWindow(const PrintQueue &windows) = 0;
+
+    /// Prints one window's quick-print page on the default printer, without showing anything.
+    virtual void quickPrint(const QList<Sorfile *> &traces, const PrintItem &view) = 0;
 
     /// Opens a batch window, not modal: batch printing, or batch autoanalysis when autoanalysis is set.
     virtual void showBatchWindow(bool autoanalysis) = 0;

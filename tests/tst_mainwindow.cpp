@@ -183,7 +183,7 @@ private slots:
     {
         const MainWindow &w = *window;
         // The only commands usable without a trace window; Batch print, Batch autoanalysis and
-        // Connect ethernet wait for the print, batch and instrument support.
+        // Connect ethernet wait for the batch window and the instrument support.
         const QStringList usable = {"Open", "Exit", "Cascade windows", "Tile windows", "Show help", "About"};
         for (const CommandAction *c : w.commands()) {
             const QString name = QString::fromLatin1(c->sourceText());
@@ -245,10 +245,8 @@ private slots:
         for (const auto &field : actionStatesByCommand(states)) {
             const CommandAction *c = w.command(field.first);
             for (const QAction *a : c->actions()) {
-                // Print stays disabled while there is no print window to open.
                 if (field.second.enabled)
-                    QVERIFY2(a->isEnabled() == (*field.second.enabled && field.first != "Print"),
-                             qPrintable(field.first));
+                    QVERIFY2(a->isEnabled() == *field.second.enabled, qPrintable(field.first));
                 if (field.second.checked)
                     QVERIFY2(a->isChecked() == *field.second.checked, qPrintable(field.first));
                 if (field.second.visible)

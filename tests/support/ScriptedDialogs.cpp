@@ -1,5 +1,7 @@
 #include "support/ScriptedDialogs.h"
 
+#include <QPrinter>
+
 ScriptedDialogs::ScriptedDialogs()
 {
     UserDialogs::install(this);
@@ -82,4 +84,22 @@ bool ScriptedDialogs::inputText(QWidget *, const QString &title, const QString &
     }
     text = inputs.dequeue();
     return true;
+}
+
+bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter *printer, QAbstractPrintDialog::PrintDialogOptions options)
+{
+    shown.append({QStringLiteral("print"), QString(), QString()});
+    lastPrintOptions = options;
+    const QString file = pdfFiles.isEmpty() ? QString() : pdfFiles.dequeue();
+    if (file.isEmpty() || !printer)
+        return false;
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    return true;
+}
+
+bool ScriptedDialogs::pageSetup(QWidget *, QPrinter *)
+{
+    shown.append({QStringLiteral("pageSetup"), QString(), QString()});
+    return !pageSetups.isEmpty() && pageSetups.dequeue();
 }

@@ -1,0 +1,324 @@
+#include "printing/ReportLayout.h"
+
+#include "document/Sorfile.h"
+#include "document/TraceUnits.h"
+#include "printing/ReportSections.h"
+#include "windows/CursorMarker.h"
+#include "windows/TraceWindowTypes.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace
+{
+
+constexpr int PlotLeft = 30;     ///< px: the plot's left margin inside its paint area
+constexpr int PlotTop = 20;      ///< px: the plot's empty top inside its paint area
+constexpr int PlotVertical = 50; ///< px: the plot's top and bottom margins together
+constexpr int HeaderBaseline = 15;
+
+int roundToInt(double value)
+{
+    return int(TraceUnits::roundHalfAway(value));
+}
+
+QPen dashedRedPen(qreal dash, qreal gap)
+{
+    QPen pen(Qt::red);
+    pen.setDashPattern({dash, gap});
+    return pen;
+}
+
+const QImage &logo()
+{
+    static const QImage image(QStringLiteral(":/images/mxlogo.png"));
+    return image;
+}
+
+/// The traces of a window that are printed: the ticked ones, in window order.
+QList<Sorfile *> printedTraces(const ReportWindow &window)
+{
+    QList<Sorfile *> printed;
+    for (int i = 0; i < window.traces.size(); ++i) {
+        if (window.traces.at(i) && i < window.checked.size() && window.checked.at(i))
+            printed << window.traces.at(i);
+    }
+    return printed;
+}
+
+/// Cursors A and B over a plot painted with the given horizontal scale (px per data point).
+void drawCursors(QPainter &painter, const PrintItem &view, double pixelsPerPoint, int scrollX, int width,
+                 int height)
+{
+    const int xA = roundToInt(view.cursorA * pixelsPerPoint) + PlotLeft - scrollX;
+    const int xB = roundToInt(view.cursorB * pixelsPerPoint) + PlotLeft - scrollX;
+    drawCursorMarker(&painter, xA, MarkerCursorA, dashedRedPen(8, 4), -1, width, height);
+    drawCursorMarker(&painter, xB, MarkerCursorB, dashedRedPen(4, 8), xA, width, height);
+}
+
+QImage transparentImage(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+} // namespace
+
+ReportLayout::ReportLayout(const ReportSection &compactColumns, const ReportSection &quickColumns)
+    : m_compactColumns(compactColumns), m_quickColumns(quickColumns)
+{
+}
+
+const QVector<double> &ReportLayout::compactColumnWidths()
+{
+    static const QVector<double> widths{0.35, 0.4, 0.35, 0.5, 0.4, 0.55, 0.35,
+                                        0.4,  0.5, 0.35, 0.3, 0.3, 0.25, 0.3};
+    return widths;
+}
+
+const QVector<double> &ReportLayout::quickColumnWidths()
+{
+    static const QVector<double> widths{0.35, 0.4,  0.35, 0.5, 0.4,  0.55, 0.35,
+                                        0.5,  0.35, 0.3,  0.3, 0.25, 0.3,  0.45};
+    return widths;
+}
+
+void ReportLayout::setPage(const QSize &imageSize, int usableWidth, int usableHeight)
+{
+    m_imageSize = imageSize.expandedTo(QSize(1, 1));
+    m_width = usableWidth;
+    m_height = usableHeight;
+}
+
+QList<QImage> ReportLayout::buildPages(const QList<ReportWindow> &windows) const
+{
+    QList<QImage> pages;
+    int pageCount = 0; // over the whole report, for %P
+    if (m_options.compact) {
+        appendCompactPages(windows, pageCount, pages);
+    } else {
+        for (const ReportWindow &window : windows)
+            appendWindowPages(window, pageCount, pages);
+    }
+    return pages;
+}
+
+QImage ReportLayout::blankPage() const
+{
+    QImage page(m_imageSize, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    return page;
+}
+
+void ReportLayout::appendWindowPages(const ReportWindow &window, int &pageCount, QList<QImage> &pages) const
+{
+    const QList<Sorfile *> traces = printedTraces(window);
+    if (traces.isEmpty() || m_sections.isEmpty())
+        return;
+    // Older-format traces have pages of their own, which this layout does not draw.
+    if (traces.first()->isTzkFile())
+        return;
+    PrintItem view = window.view;
+    if (!m_options.userScale) {
+        const PrintItem whole;
+        view.zoomX = whole.zoomX;
+        view.zoomY = whole.zoomY;
+        view.scrollX = whole.scrollX;
+        view.scrollY = whole.scrollY;
+    }
+    Progress progress;
+    bool more = true;
+    while (more) {
+        QImage page = blankPage();
+        more = drawSectionPage(page, traces, pageCount, progress, view);
+        pages << page;
+    }
+}
+
+void ReportLayout::appendCompactPages(const QList<ReportWindow> &windows, int &pageCount,
+                                      QList<QImage> &pages) const
+{
+    // Only the first trace of a window takes part, and only when it is ticked.
+    QList<Sorfile *> traces;
+    QList<PrintItem> views;
+    const auto flush = [&]() {
+        if (traces.isEmpty())
+            return;
+        QImage page = blankPage();
+        drawCompactPage(page, traces, views, pageCount);
+        pages << page;
+        traces.clear();
+        views.clear();
+    };
+    for (const ReportWindow &window : windows) {
+        if (window.traces.isEmpty() || !window.traces.first() || window.checked.isEmpty() ||
+            !window.checked.first())
+            continue;
+        traces << window.traces.first();
+        views << window.view;
+        if (traces.size() == MaxCompactTraces)
+            flush();
+    }
+    flush();
+}
+
+int ReportLayout::drawPageFrame(QPainter &painter, int pageNumber, int &height) const
+{
+    if (!m_options.quickPrint && !logo().isNull())
+        painter.drawImage(m_width - LogoWidth, 0, logo());
+    painter.setPen(Qt::black);
+    const QFontMetrics fm = painter.fontMetrics();
+    if (m_options.header) {
+        const QString text = m_codes.expand(m_options.headerText, pageNumber);
+        painter.drawText((m_width - fm.horizontalAdvance(text)) / 2, HeaderBaseline, text);
+    }
+    if (m_options.footer) {
+        const QString text = m_codes.expand(m_options.footerText, pageNumber);
+        painter.drawText((m_width - fm.horizontalAdvance(text)) / 2, height - fm.height() - 2, text);
+        height -= fm.height() + 15;
+    }
+    return PageTop;
+}
+
+bool ReportLayout::drawSectionPage(QImage &page, const QList<Sorfile *> &traces, int &pageCount,
+                                   Progress &progress, const PrintItem &view) const
+{
+    QPainter painter(&page);
+    int height = m_height;
+    ++pageCount;
+    int y = drawPageFrame(painter, pageCount, height);
+
+    const int traceCount = traces.size();
+    const int sectionCount = m_sections.size();
+    const auto advance = [&]() {
+        if (++progress.section == sectionCount) {
+            progress.section = 0;
+            ++progress.trace;
+        }
+    };
+    // Every pass either returns or advances, and the trace index grows once per round of the
+    // sections, so the loop ends with the last printed trace.
+    for (;;) {
+        if (progress.trace >= traceCount)
+            return false;
+        const ReportSection &section = m_sections.at(progress.section);
+        Sorfile *trace = traces.at(progress.trace);
+        switch (section.id) {
+        case ReportSections::Trace:
+            if (progress.trace != 0) {
+                // The window's plot shows all its traces once; a later trace starts a new page here.
+                advance();
+                return progress.trace < traceCount;
+            }
+            drawTraceBlock(painter, traces, view, height, y);
+            advance();
+            break;
+        case ReportSections::EventTable:
+            switch (
+                trace->drawEventTable(painter, height, m_width, y, progress.eventRow, RowSpacing, PageTop)) {
+            case TableFit::NextPage:
+                return true;
+            case TableFit::NeverFits:
+                return false; // not even an empty page holds a row: stop instead of adding pages
+            case TableFit::Done:
+                break;
+            }
+            y += roundToInt(painter.fontMetrics().height() * RowSpacing);
+            progress.eventRow = 0;
+            advance();
+            break;
+        case ReportSections::PageBreak:
+            progress.eventRow = 0;
+            advance();
+            return true;
+        default:
+            switch (trace->drawInfoTable(painter, height, m_width, y, 0, section, RowSpacing, {}, PageTop)) {
+            case TableFit::NextPage:
+                return true; // the whole table goes on the next page
+            case TableFit::NeverFits:
+                return false;
+            case TableFit::Done:
+                break;
+            }
+            advance();
+            break;
+        }
+    }
+}
+
+void ReportLayout::drawTraceBlock(QPainter &painter, const QList<Sorfile *> &traces, const PrintItem &view,
+                                  int height, int &y) const
+{
+    const int plotHeight = roundToInt((height - PageTop) * PlotFraction);
+    const int scrollX = roundToInt((m_width - PlotLeft) * view.scrollX);
+    const int scrollY = roundToInt((plotHeight - PlotVertical) * view.scrollY);
+
+    QImage plot = transparentImage(m_imageSize);
+    {
+        QPainter plotPainter(&plot);
+        Sorfile *reference = traces.first();
+        double pixelsPerPoint = 0;
+        // The further traces first, on the reference trace's axes, so that its curve lies on top.
+        for (int k = 1; k < traces.size(); ++k) {
+            const Sorfile *other = traces.at(k);
+            const double scale =
+                reference->relativeScale(other->pointCount(), other->dataSpacing(), other->groupIndex());
+            traces.at(k)->paint(plotPainter, plotHeight, m_width, view.zoomX, scrollX, view.zoomY, scrollY,
+                                pixelsPerPoint, m_options.grid, -1, scale, reference->minLevel(),
+                                reference->maxLevel(), true);
+        }
+        pixelsPerPoint = 0;
+        reference->paint(plotPainter, plotHeight, m_width, view.zoomX, scrollX, view.zoomY, scrollY,
+                         pixelsPerPoint, m_options.grid, -1, -1, 0, 0, m_options.events);
+        if (m_options.markers)
+            drawCursors(plotPainter, view, pixelsPerPoint, scrollX, m_width, plotHeight);
+    }
+    painter.drawImage(0, y - PlotTop, plot);
+    y += plotHeight + 15;
+}
+
+void ReportLayout::drawCompactPage(QImage &page, const QList<Sorfile *> &traces,
+                                   const QList<PrintItem> &views, int &pageCount) const
+{
+    QPainter painter(&page);
+    int height = m_height;
+    ++pageCount;
+    const int pageY = drawPageFrame(painter, pageCount, height);
+
+    const int n = traces.size();
+    const bool oneColumn = n <= 2;
+    const int plotWidth = oneColumn ? m_width : m_width / 2 - 25;
+    const int tableWidth = oneColumn ? m_width : m_width / 2;
+    // One, two or four rows per column; each row holds a plot and, below it, its table row.
+    const int rowsPerColumn = n == 1 ? 1 : n <= 4 ? 2 : 4;
+    const int plotHeight = roundToInt((height - PageTop) * 0.5 / rowsPerColumn);
+
+    for (int i = 0; i < n; ++i) {
+        const int column = oneColumn ? 0 : i / rowsPerColumn;
+        const int row = oneColumn ? i : i % rowsPerColumn;
+        const int slotX = column == 0 ? 0 : m_width / 2;
+        const int slotY = roundToInt(2.0 * row * plotHeight);
+        const PrintItem &view = views.at(i);
+        const int scrollX = roundToInt((plotWidth - PlotLeft) * view.scrollX);
+        const int scrollY = roundToInt((plotHeight - PlotVertical) * view.scrollY);
+
+        QImage plot = transparentImage(QSize(qMax(1, plotWidth), qMax(1, plotHeight)));
+        {
+            QPainter plotPainter(&plot);
+            double pixelsPerPoint = 0;
+            traces.at(i)->paint(plotPainter, plotHeight, plotWidth, view.zoomX, scrollX, view.zoomY, scrollY,
+                                pixelsPerPoint, m_options.grid, -1, -1, 0, 0, m_options.quickPrint);
+            drawCursors(plotPainter, view, pixelsPerPoint, scrollX, plotWidth, plotHeight);
+        }
+        painter.drawImage(slotX, pageY + slotY - PlotTop, plot);
+
+        int tableY = slotY - 15 + plotHeight + pageY;
+        if (m_options.quickPrint)
+            traces.at(i)->drawInfoTable(painter, height, m_width, tableY, slotX, m_quickColumns, RowSpacing,
+                                        quickColumnWidths(), PageTop);
+        else
+            traces.at(i)->drawInfoTable(painter, height, tableWidth, tableY, slotX, m_compactColumns,
+                                        RowSpacing, compactColumnWidths(), PageTop);
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "printing/ControlCodes.h"
+#include "printing/PrintItem.h"
+#include "printing/ReportSection.h"
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QVector>
+
+class QPainter;
+class Sorfile;
+
+// What a report shows besides its sections: the options of the print window and its working
+// header and footer texts.
+struct ReportOptions {
+    bool header = true;    ///< header line with control codes
+    bool footer = true;    ///< footer line with control codes
+    bool userScale = true; ///< plots keep their window's zoom and scroll
+    bool markers = true;   ///< cursors A and B on the plot of a normal page
+    bool events = true;    ///< events on the plot of a normal page
+    bool grid = true;
+    bool compact = false;    ///< up to eight traces per page, each a small plot and one table row
+    bool quickPrint = false; ///< one compact page without logo, with events and the quick table row
+    QString headerText;
+    QString footerText;
+};
+
+// One window handed to the report: its traces, which of them the user ticked, and its view.
+// The traces are not owned; a null entry (a trace that went away) is passed over.
+struct ReportWindow {
+    QList<Sorfile *> traces;
+    QList<bool> checked; ///< one per trace; a missing entry counts as unchecked
+    PrintItem view;
+};
+
+// Lays out report pages: page images of the printable area, filled from the windows in order.
+// A normal report takes the selected sections one after the other for each printed trace of a
+// window and starts a new page where a table no longer fits, at a page break, and at the Trace
+// section of a later trace; a compact report puts the first traces of up to eight windows on
+// one page. The plots and tables are drawn by the traces themselves. Widget-free; GUI thread
+// (the traces and the marker images are GUI-thread objects).
+class ReportLayout
+{
+public:
+    static constexpr int PageTop = 25;    ///< px: where the content of every page starts
+    static constexpr int LogoWidth = 119; ///< px: the logo's place at the top right
+    static constexpr int MaxCompactTraces = 8;
+    static constexpr double PlotFraction = 0.3; ///< share of the usable height for a normal page's plot
+    static constexpr double RowSpacing = 1.2;   ///< line-height factor of the tables
+
+    ReportLayout(const ReportSection &compactColumns, const ReportSection &quickColumns);
+
+    /// Size of the page images and the usable width and height inside them.
+    void setPage(const QSize &imageSize, int usableWidth, int usableHeight);
+    void setOptions(const ReportOptions &options) { m_options = options; }
+    /// The checked sections of the section list, in list order.
+    void setSections(const QList<ReportSection> &sections) { m_sections = sections; }
+    /// The clock of the date and time codes (tests fix it).
+    void setClock(ControlCodes::Clock clock) { m_codes = ControlCodes(std::move(clock)); }
+
+    const ReportOptions &options() const { return m_options; }
+
+    /// All pages of the report, in order.
+    QList<QImage> buildPages(const QList<ReportWindow> &windows) const;
+
+    static const QVector<double> &compactColumnWidths();
+    static const QVector<double> &quickColumnWidths();
+
+private:
+    /// Where the layout of one window stands between its pages.
+    struct Progress {
+        int section = 0;  ///< index into the selected sections
+        int trace = 0;    ///< index into the printed traces
+        int eventRow = 0; ///< next row of an event table that goes on over pages
+    };
+
+    void appendWindowPages(const ReportWindow &window, int &pageCount, QList<QImage> &pages) const;
+    void appendCompactPages(const QList<ReportWindow> &windows, int &pageCount, QList<QImage> &pages) const;
+    QImage blankPage() const;
+    /// Logo, header and footer; returns the y where the content starts, and the height left
+    /// above the footer in height.
+    int drawPageFrame(QPainter &painter, int pageNumber, int &height) const;
+    /// One page of a window; true when more pages follow for it.
+    bool drawSectionPage(QImage &page, const QList<Sorfile *> &traces, int &pageCount, Progress &progress,
+                         const PrintItem &view) const;
+    void drawTraceBlock(QPainter &painter, const QList<Sorfile *> &traces, const PrintItem &view, int height,
+                        int &y) const;
+    void drawCompactPage(QImage &page, const QList<Sorfile *> &traces, const QList<PrintItem> &views,
+                         int &pageCount) const;
+
+    ReportSection m_compactColumns;
+    ReportSection m_quickColumns;
+    ReportOptions m_options;
+    QList<ReportSection> m_sections;
+    ControlCodes m_codes;
+    QSize m_imageSize{1, 1};
+    int m_width = 0;  ///< usable width W, px
+    int m_height = 0; ///< usable height H, px
+};

@@ -1,0 +1,33 @@
+#include "printing/ReportPrintWindows.h"
+
+#include "printing/PrintQueue.h"
+#include "printing/PrintWidget.h"
+
+#include <memory>
+
+ReportPrintWindows::ReportPrintWindows(WindowHook hook) : m_hook(std::move(hook)) {}
+
+void ReportPrintWindows::showPrintWindow(const PrintQueue &windows)
+{
+    // Top-level without parent; it deletes itself when closed.
+    auto *window = new PrintWidget(nullptr, false);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_hook)
+        m_hook(*window);
+    for (int i = 0; i < windows.count(); ++i)
+        window->AddPrintItem(windows.traces(i), windows.view(i));
+    window->BuildWindowList(false);
+    window->show();
+}
+
+void ReportPrintWindows::quickPrint(const QList<Sorfile *> &traces, const PrintItem &view)
+{
+    // Never shown: made, printed and gone.
+    const auto window = std::make_unique<PrintWidget>(nullptr, false);
+    if (m_hook)
+        m_hook(*window);
+    window->AddPrintItem(traces, view);
+    window->SetQuickPrintMode();
+    window->BuildWindowList(false);
+    window->PrintAllPages();
+}

@@ -1,0 +1,404 @@
+#include <QtTest>
+
+#include "app/ResourceBundle.h"
+#include "document/Sorfile.h"
+#include "printing/ReportLayout.h"
+#include "printing/ReportSections.h"
+#include "support/TestPaths.h"
+#include "support/TraceWindowFixture.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <memory>
+
+namespace
+{
+
+constexpr int PageWidth = 600;
+constexpr int PageHeight = 800;
+const QDateTime FixedNow(QDate(2024, 3, 5), QTime(14, 7));
+
+using TracePtr = std::unique_ptr<Sorfile>;
+
+TracePtr makeTrace(const QColor &colour, int eventCount = 0, const QString &name = QStringLiteral("t.sor"))
+{
+    TracePtr trace(TraceWindowFixture::makeTrace(TraceWindowFixture::Shape(), name));
+    trace->setColor(colour);
+    if (eventCount > 0) {
+        KeyEventList events;
+        for (int i = 0; i < eventCount; ++i)
+            events << TraceWindowFixture::eventAt(*trace, 100 + i * 7000.0 / eventCount);
+        trace->setKeyEvents(eventCount, events, 0, 0, 0, 0, 0, 0);
+    }
+    return trace;
+}
+
+/// A view whose cursors lie left of every plot, so that compact pages (which always draw them)
+/// show only the curves.
+PrintItem withoutCursors()
+{
+    PrintItem view;
+    view.cursorA = view.cursorB = -1e6;
+    return view;
+}
+
+ReportWindow window(const QList<Sorfile *> &traces, const PrintItem &view = PrintItem(), bool checked = true)
+{
+    ReportWindow w{traces, {}, view};
+    for (int i = 0; i < traces.size(); ++i)
+        w.checked << checked;
+    return w;
+}
+
+class Layout
+{
+public:
+    explicit Layout(const QList<int> &sectionIds = {ReportSections::Trace}, int height = PageHeight)
+        : catalogue(false), layout(catalogue.compactColumns(), catalogue.quickColumns())
+    {
+        layout.setPage(QSize(PageWidth, height), PageWidth, height);
+        layout.setClock([] { return FixedNow; });
+        QList<ReportSection> sections;
+        for (int id : sectionIds)
+            sections << *catalogue.section(id);
+        layout.setSections(sections);
+        layout.setOptions(options);
+    }
+    QList<QImage> build(const QList<ReportWindow> &windows)
+    {
+        layout.setOptions(options);
+        return layout.buildPages(windows);
+    }
+
+    ReportSections catalogue;
+    ReportLayout layout;
+    ReportOptions options;
+};
+
+bool near(QRgb pixel, const QColor &colour)
+{
+    return qAbs(qRed(pixel) - colour.red()) < 40 && qAbs(qGreen(pixel) - colour.green()) < 40 &&
+           qAbs(qBlue(pixel) - colour.blue()) < 40;
+}
+
+/// A trace colour as its curve shows on white (drawn three quarters opaque).
+QColor curve(const QColor &colour)
+{
+    const auto mix = [](int c) { return (c * 191 + 255 * 64) / 255; };
+    return QColor(mix(colour.red()), mix(colour.green()), mix(colour.blue()));
+}
+
+/// Bounding box of the pixels of a colour in a region (null when there is none).
+QRect pixelsOf(const QImage &image, const QColor &colour, QRect region = QRect())
+{
+    if (region.isNull())
+        region = image.rect();
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            if (near(image.pixel(x, y), colour)) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+bool hasDark(const QImage &image, const QRect &region)
+{
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
+bool isWhite(const QImage &image, const QRect &region)
+{
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return false;
+    return true;
+}
+
+const QColor Blue(0, 0, 255);
+const QColor Green(0, 160, 0);
+
+} // namespace
+
+class TestReportLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ResourceBundle::registerAll(); }
+
+    // Which sections of which traces end up on which page: counted pages for the orders that
+    // matter (the Trace section of a later trace starts a page, a page break, unchecked traces).
+    void pageCounts_data()
+    {
+        QTest::addColumn<QList<int>>("sections");
+        QTest::addColumn<int>("traces");
+        QTest::addColumn<int>("pages");
+        using R = ReportSections;
+        QTest::newRow("trace, events, markers; two traces")
+            << QList<int>{R::Trace, R::EventTable, R::Markers} << 2 << 2;
+        QTest::newRow("markers first, trace last") << QList<int>{R::Markers, R::Trace} << 2 << 1;
+        QTest::newRow("only a page break") << QList<int>{R::PageBreak} << 1 << 2;
+        // The Trace section of the third trace ends a page that only the second trace's
+        // (absent) plot would have used: a second, empty page.
+        QTest::newRow("trace only, three traces") << QList<int>{R::Trace} << 3 << 2;
+        QTest::newRow("tables of two traces on one page") << QList<int>{R::Markers, R::Cable} << 2 << 1;
+        QTest::newRow("break between tables") << QList<int>{R::Markers, R::PageBreak, R::Cable} << 2 << 3;
+        QTest::newRow("no section") << QList<int>{} << 1 << 0;
+    }
+    void pageCounts()
+    {
+        QFETCH(QList<int>, sections);
+        QFETCH(int, traces);
+        QFETCH(int, pages);
+        std::vector<TracePtr> owned;
+        QList<Sorfile *> list;
+        for (int i = 0; i < traces; ++i) {
+            owned.push_back(makeTrace(Blue, 3));
+            list << owned.back().get();
+        }
+        Layout l(sections);
+        QCOMPARE(l.build({window(list)}).size(), pages);
+    }
+
+    void uncheckedTracesArePassedOver()
+    {
+        const TracePtr a = makeTrace(Blue), b = makeTrace(Green);
+        Layout l({ReportSections::Trace});
+        ReportWindow w = window({a.get(), b.get()});
+        w.checked = {false, true};
+        const QList<QImage> pages = l.build({w, window({a.get()}, PrintItem(), false)});
+        QCOMPARE(pages.size(), 1); // the second window has no ticked trace
+        QVERIFY(pixelsOf(pages.first(), curve(Blue)).isNull());
+        QVERIFY(!pixelsOf(pages.first(), curve(Green)).isNull());
+    }
+
+    // The sections follow the list's order down the page.
+    void sectionsInOrder()
+    {
+        const TracePtr trace = makeTrace(Blue);
+        Layout plotFirst({ReportSections::Trace, ReportSections::Device, ReportSections::Cable});
+        Layout plotLast({ReportSections::Device, ReportSections::Cable, ReportSections::Trace});
+        const QRect high = pixelsOf(plotFirst.build({window({trace.get()})}).first(), curve(Blue));
+        const QRect low = pixelsOf(plotLast.build({window({trace.get()})}).first(), curve(Blue));
+        QVERIFY(!high.isNull() && !low.isNull());
+        QVERIFY2(high.top() < low.top() - 50, qPrintable(QString("%1 %2").arg(high.top()).arg(low.top())));
+        // The plot starts below the header line; the tables above it hold text.
+        QVERIFY(high.top() >= ReportLayout::PageTop);
+        QVERIFY(hasDark(plotLast.build({window({trace.get()})}).first(),
+                        QRect(0, 30, PageWidth, low.top() - 40)));
+    }
+
+    // Header and footer: codes expanded at the report's clock, page numbers over all windows.
+    void headerAndFooterCodes()
+    {
+        const TracePtr trace = makeTrace(Blue);
+        Layout coded({ReportSections::Trace});
+        coded.options.headerText = "%D %t %%";
+        coded.options.footerText = "page %P";
+        const QList<QImage> pages = coded.build({window({trace.get()}), window({trace.get()})});
+        QCOMPARE(pages.size(), 2);
+
+        Layout literal({ReportSections::Trace});
+        literal.options.headerText = "05.03.24 14:07 %%";
+        literal.options.footerText = "page 2";
+        const QList<QImage> expected = literal.build({window({trace.get()})});
+        QCOMPARE(pages.at(1), expected.first());
+        QVERIFY(pages.at(0) != expected.first()); // page 1 says 1
+
+        Layout bare({ReportSections::Trace});
+        bare.options.header = bare.options.footer = false;
+        const QImage plain = bare.build({window({trace.get()})}).first();
+        const QRect headerBand(0, 0, PageWidth - ReportLayout::LogoWidth, 18);
+        const QRect footerBand(0, PageHeight - 30, PageWidth, 30);
+        QVERIFY(hasDark(pages.at(0), headerBand) && hasDark(pages.at(0), footerBand));
+        QVERIFY(!hasDark(plain, headerBand) && !hasDark(plain, footerBand));
+    }
+
+    void logoOnlyOutsideQuickPrint()
+    {
+        const TracePtr trace = makeTrace(Blue);
+        const QRect logoPlace(PageWidth - ReportLayout::LogoWidth, 0, 117, 20);
+        Layout normal({ReportSections::Trace});
+        normal.options.header = false;
+        QVERIFY(!isWhite(normal.build({window({trace.get()})}).first(), logoPlace));
+        Layout quick;
+        quick.options.header = false;
+        quick.options.compact = quick.options.quickPrint = true;
+        const QImage page = quick.build({window({trace.get()})}).first();
+        QVERIFY(isWhite(page, logoPlace));
+    }
+
+    // A table that not even an empty page holds ends the window's pages instead of adding
+    // empty pages for ever.
+    void tableThatNeverFitsStops_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::newRow("information") << int(ReportSections::Device);
+        QTest::newRow("events") << int(ReportSections::EventTable);
+    }
+    void tableThatNeverFitsStops()
+    {
+        QFETCH(int, section);
+        const TracePtr trace = makeTrace(Blue, 5);
+        Layout tiny({section}, 60);
+        QCOMPARE(tiny.build({window({trace.get()})}).size(), 1);
+    }
+
+    // A long event table goes on over pages, each page holding rows.
+    void eventTableContinues()
+    {
+        const TracePtr trace = makeTrace(Blue, 60);
+        Layout l({ReportSections::EventTable}, 400);
+        const QList<QImage> pages = l.build({window({trace.get()})});
+        QVERIFY2(pages.size() >= 3 && pages.size() < 20, qPrintable(QString::number(pages.size())));
+        for (const QImage &page : pages)
+            QVERIFY(hasDark(page, QRect(0, ReportLayout::PageTop, PageWidth, 60)));
+    }
+
+    // Without the user-scale option every window's plot shows the whole trace.
+    void userScaleOption()
+    {
+        const TracePtr trace = makeTrace(Blue);
+        PrintItem zoomed;
+        zoomed.zoomX = 4;
+        zoomed.scrollX = 0.5;
+        Layout l({ReportSections::Trace});
+        l.options.markers = false;
+        const QImage whole = l.build({window({trace.get()})}).first();
+        const QImage asShown = l.build({window({trace.get()}, zoomed)}).first();
+        l.options.userScale = false;
+        const QImage unscaled = l.build({window({trace.get()}, zoomed)}).first();
+        QCOMPARE(unscaled, whole);
+        QVERIFY(asShown != whole);
+    }
+
+    // Cursors A and B at their data points, scaled as the plot: red lines only with Markers.
+    void markersFollowThePlotScale()
+    {
+        const TracePtr trace = makeTrace(Blue); // 8000 points
+        PrintItem view;
+        view.cursorA = 2000;
+        view.cursorB = 6000;
+        Layout l({ReportSections::Trace});
+        l.options.header = l.options.footer = false;
+        const QImage marked = l.build({window({trace.get()}, view)}).first();
+        const double pixelsPerPoint = (PageWidth - 30) / 8000.0;
+        const int xA = qRound(2000 * pixelsPerPoint) + 30;
+        const int xB = qRound(6000 * pixelsPerPoint) + 30;
+        const QColor red(255, 0, 0);
+        QVERIFY(!pixelsOf(marked, red, QRect(xA, 60, 1, 100)).isNull());
+        QVERIFY(!pixelsOf(marked, red, QRect(xB, 60, 1, 100)).isNull());
+        l.options.markers = false;
+        QVERIFY(pixelsOf(l.build({window({trace.get()}, view)}).first(), red).isNull());
+    }
+
+    // Compact report: the first trace of up to eight windows per page, each plot in its own
+    // slot inside the page; later traces of a window never take part.
+    void compactSlots_data()
+    {
+        QTest::addColumn<int>("windows");
+        for (int n : {1, 2, 3, 4, 5, 8})
+            QTest::newRow(qPrintable(QString::number(n))) << n;
+    }
+    void compactSlots()
+    {
+        QFETCH(int, windows);
+        std::vector<TracePtr> owned;
+        QList<ReportWindow> list;
+        QList<QColor> colours;
+        for (int i = 0; i < windows; ++i) {
+            colours << QColor::fromHsv(60 + i * 30, 255, 255);
+            owned.push_back(makeTrace(colours.last()));
+            list << window({owned.back().get()}, withoutCursors());
+        }
+        Layout l;
+        l.options.compact = true;
+        l.options.markers = false;
+        const QList<QImage> pages = l.build(list);
+        QCOMPARE(pages.size(), 1);
+        QList<QRect> boxes;
+        for (int i = 0; i < windows; ++i) {
+            const QRect box = pixelsOf(pages.first(), curve(colours.at(i)));
+            QVERIFY2(!box.isNull(), qPrintable(QString("trace %1 missing").arg(i)));
+            QVERIFY(box.top() >= ReportLayout::PageTop);
+            QVERIFY(box.bottom() < PageHeight - 30);
+            for (const QRect &other : qAsConst(boxes))
+                QVERIFY2(!box.intersects(other), qPrintable(QString("trace %1 overlaps").arg(i)));
+            boxes << box;
+        }
+    }
+
+    void compactPagesOfEightAndFirstTracesOnly()
+    {
+        std::vector<TracePtr> owned;
+        QList<ReportWindow> list;
+        for (int i = 0; i < 10; ++i) {
+            owned.push_back(makeTrace(Blue));
+            owned.push_back(makeTrace(Green));
+            list << window({owned.at(2 * i).get(), owned.at(2 * i + 1).get()}, withoutCursors());
+        }
+        Layout l;
+        l.options.compact = true;
+        const QList<QImage> pages = l.build(list);
+        QCOMPARE(pages.size(), 2);
+        for (const QImage &page : pages)
+            QVERIFY(pixelsOf(page, curve(Green)).isNull());
+    }
+
+    // Events on compact plots only in quick print.
+    void compactEventsOnlyInQuickPrint()
+    {
+        const TracePtr plain = makeTrace(Blue, 0), withEvents = makeTrace(Blue, 4);
+        const QRect plot(0, ReportLayout::PageTop, PageWidth, (PageHeight - 60) / 2 - 40);
+        for (bool quick : {false, true}) {
+            Layout l;
+            l.options.compact = true;
+            l.options.quickPrint = quick;
+            l.options.markers = false;
+            const QImage a = l.build({window({plain.get()})}).first().copy(plot);
+            const QImage b = l.build({window({withEvents.get()})}).first().copy(plot);
+            QCOMPARE(a != b, quick);
+        }
+    }
+
+    // Two report pages of a corpus trace, written to the temporary folder for a look.
+    void corpusReportPages()
+    {
+        REQUIRE_CORPUS_FILE(path, "example1-noyes-ofl280.sor");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        Sorfile trace(nullptr, false);
+        QVERIFY(trace.loadSor(file.readAll(), path));
+        trace.setColor(Blue);
+        Layout l({ReportSections::Trace, ReportSections::EventTable, ReportSections::MeasureParameters,
+                  ReportSections::Device, ReportSections::PageBreak, ReportSections::WorkInformation,
+                  ReportSections::TraceAnalysis, ReportSections::Cable},
+                 1047);
+        l.options.headerText = "%R";
+        l.options.footerText = "%P";
+        l.layout.setPage(QSize(718, 1047), 718, 1047);
+        PrintItem view;
+        view.cursorA = trace.pointCount() / 4.0;
+        view.cursorB = trace.pointCount() / 2.0;
+        const QList<QImage> pages = l.build({window({&trace}, view)});
+        QCOMPARE(pages.size(), 2);
+        QVERIFY(!pixelsOf(pages.first(), curve(Blue)).isNull());
+        for (int i = 0; i < pages.size(); ++i)
+            pages.at(i).save(QDir::temp().filePath(QStringLiteral("ovix-report-page-%1.png").arg(i + 1)));
+    }
+};
+
+QTEST_MAIN(TestReportLayout)
+#include "tst_reportlayout.moc"
