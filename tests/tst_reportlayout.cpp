@@ -395,8 +395,10 @@ private slots:
         const QList<QImage> pages = l.build({window({&trace}, view)});
         QCOMPARE(pages.size(), 2);
         QVERIFY(!pixelsOf(pages.first(), curve(Blue)).isNull());
-        for (int i = 0; i < pages.size(); ++i)
-            pages.at(i).save(QDir::temp().filePath(QStringLiteral("ovix-report-page-%1.png").arg(i + 1)));
+        // Saved for a look when OVIX_PICTURE_DIR names a folder.
+        const QString pictures = qEnvironmentVariable("OVIX_PICTURE_DIR");
+        for (int i = 0; !pictures.isEmpty() && i < pages.size(); ++i)
+            pages.at(i).save(QDir(pictures).filePath(QStringLiteral("report-page-%1.png").arg(i + 1)));
     }
 };
 
