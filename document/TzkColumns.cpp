@@ -121,8 +121,8 @@ void plotColumns(const qint16 *values, const double *positions, int count, int s
         const double left = right - 1.0;
         if (right < first)
             continue;
-        if (left > last)
-            break;
+        if (left >= last)
+            break; // the last sample ended the previous column
         double lowest = walk.valueAt(qMax(left, first));
         double highest = lowest;
         walk.takeSamples(left, right, lowest, highest);

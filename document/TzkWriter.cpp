@@ -43,7 +43,9 @@ QByteArray TzkWriter::write(const TzkTraceData &trace)
     out.append(char(trace.extraByte1));
     out.append(char(trace.extraByte2));
     out.append(myutils::uint16Bytes(trace.rvx));
-    out.append(myutils::floatBytes(trace.shortening));
+    // A V1.1 file keeps its only segment as this coefficient alone: it must be that segment's.
+    const bool onlySegment = version == '1' && trace.segments.size() == 1;
+    out.append(myutils::floatBytes(onlySegment ? trace.segments.first().coefficient : trace.shortening));
 
     if (version != '1') {
         out.append(myutils::int32Bytes(qint32(trace.segments.size())));

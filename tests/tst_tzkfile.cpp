@@ -184,6 +184,20 @@ QByteArray segmentedFile(int n, const QList<Record> &records, quint8 range = 0)
     return image.bytes();
 }
 
+/// The fuzz seeds of the reader: small files of our own writer, one per shape of file.
+QList<QPair<QString, QByteArray>> fuzzSeeds()
+{
+    const auto rewritten = [](const QByteArray &bytes) { return TzkWriter::write(TzkReader::parse(bytes).data); };
+    Image twoTraces = version12();
+    twoTraces.version = '3';
+    twoTraces.params[6] = 3;
+    twoTraces.samplesB = ramp(300, 5);
+    return {{"v11.tzk", rewritten(version11(120).bytes())},
+            {"v12-segments.tzk", rewritten(version12().bytes())},
+            {"v13-two-traces.tzk", rewritten(twoTraces.bytes())},
+            {"from-oldest.tzk", rewritten(oldestImage(0, ramp(320), ramp(320, 7)))}};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Image)
@@ -194,6 +208,26 @@ class TestTzkfile : public QObject
     Q_OBJECT
 
 private slots:
+    void fuzzSeedsAreOurWritersFiles()
+    {
+        // OVIX_WRITE_SEEDS=<folder> writes them afresh (fuzz/seeds/tzkreader in the sources).
+        const QString target = qEnvironmentVariable("OVIX_WRITE_SEEDS");
+        const QString folder = target.isEmpty() ? QFINDTESTDATA("../fuzz/seeds/tzkreader") : target;
+        QVERIFY2(!folder.isEmpty(), "fuzz/seeds/tzkreader is missing");
+        for (const auto &seed : fuzzSeeds()) {
+            QVERIFY(TzkReader::parse(seed.second).ok());
+            QFile file(QDir(folder).filePath(seed.first));
+            if (!target.isEmpty()) {
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(seed.second);
+                continue;
+            }
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            QVERIFY2(file.readAll() == seed.second,
+                     qPrintable(seed.first + " is not what the writer makes now: regenerate the seeds"));
+        }
+    }
+
     void readsEveryVersion()
     {
         // V1.1: one segment from the file's coefficient, samples negated.
@@ -510,6 +544,17 @@ private slots:
         QCOMPARE(again.segmentCoefficient(0), 2.5f);
         single.setSegmentCoefficient(0.f, 0); // not a usable coefficient: ignored
         QCOMPARE(single.segmentCoefficient(0), 2.5f);
+
+        // A V1.2 file whose only segment disagrees with the file's coefficient: written as V1.1,
+        // the segment's coefficient is the one kept.
+        Image disagreeing = version12();
+        disagreeing.records = {{0, 300, 2.f, " "}};
+        disagreeing.shortening = 1.5f;
+        QVERIFY(readInto(single, disagreeing.bytes()));
+        const QByteArray asV11 = single.toByteArray();
+        QVERIFY(asV11.startsWith("TZ-keeper file V1.1"));
+        QVERIFY(readInto(again, asV11));
+        QCOMPARE(again.segmentCoefficient(0), 2.f);
     }
 
     void logarithmicValues_data()
