@@ -15,8 +15,8 @@ enum class TzkReadError {
 
 struct TzkReadResult {
     TzkReadError error = TzkReadError::None;
-    QString detail;    ///< for the debug output
-    TzkTraceData data; ///< the file's trace; partly filled when rejected
+    QString detail;             ///< for the debug output
+    TzkTraceData data;          ///< the file's trace; partly filled when rejected
     bool oldestVariant = false; ///< the file was of the "TZ KEEPER" kind
     bool ok() const { return error == TzkReadError::None; }
 };

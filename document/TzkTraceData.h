@@ -21,20 +21,20 @@ using TzkSamples = QVector<qint16>;
 /// Everything an older-format (.tzk) file holds, as the reader gives it and the writer takes it.
 struct TzkTraceData {
     quint32 serialNumber = 0;
-    quint8 extraByte1 = 0; ///< meaning unknown; written back unchanged
-    quint8 extraByte2 = 0; ///< meaning unknown; written back unchanged
-    quint16 rvx = 0;       ///< 35..350 in every readable file
+    quint8 extraByte1 = 0;  ///< meaning unknown; written back unchanged
+    quint8 extraByte2 = 0;  ///< meaning unknown; written back unchanged
+    quint16 rvx = 0;        ///< 35..350 in every readable file
     float shortening = 0.f; ///< the file's coefficient; equals the only segment's when there is one
-    quint8 param0 = 0;     ///< written back unchanged
-    quint8 pulseIndex = 0; ///< 0..12
-    quint8 rangeIndex = 0; ///< 0..9; selects the distance step
+    quint8 param0 = 0;      ///< written back unchanged
+    quint8 pulseIndex = 0;  ///< 0..12
+    quint8 rangeIndex = 0;  ///< 0..9; selects the distance step
     quint8 averages = 0;
-    quint8 param4 = 0;     ///< written back unchanged
-    quint8 filter = 0;     ///< 1 on, anything else off
-    quint8 inputMode = 0;  ///< 0..4; 3 carries a second trace
-    quint8 param7 = 0;     ///< written back unchanged
-    TzkSamples samples;    ///< first trace
-    TzkSamples samplesB;   ///< second trace, input mode 3 only
+    quint8 param4 = 0;    ///< written back unchanged
+    quint8 filter = 0;    ///< 1 on, anything else off
+    quint8 inputMode = 0; ///< 0..4; 3 carries a second trace
+    quint8 param7 = 0;    ///< written back unchanged
+    TzkSamples samples;   ///< first trace
+    TzkSamples samplesB;  ///< second trace, input mode 3 only
     ShorteningSegmentList segments;
     bool isVersion13 = false; ///< V1.3 range texts; written as a V1.3 file
 

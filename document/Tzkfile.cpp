@@ -32,10 +32,10 @@ void extremes(const TzkSamples &values, qint16 &lowest, qint16 &highest)
 Tzkfile::Tzkfile(ProgramSettings *settings) : Sorfile(settings, false)
 {
     setTzkFile();
-    m_captions = QStringList{tr("File name"), tr("Supplier name"), tr("Serial number"), tr("R VX"),
-                             tr("Pulse width"), tr("Range"),       tr("Average"),       tr("Filter"),
-                             tr("Mode"),      tr("k shortening"),  tr("Cursor A"),      tr("Cursor B"),
-                             tr("A->B")};
+    m_captions =
+        QStringList{tr("File name"), tr("Supplier name"), tr("Serial number"), tr("R VX"), tr("Pulse width"),
+                    tr("Range"),     tr("Average"),       tr("Filter"),        tr("Mode"), tr("k shortening"),
+                    tr("Cursor A"),  tr("Cursor B"),      tr("A->B")};
 }
 
 bool Tzkfile::read(const QByteArray &bytes, const QString &path)
@@ -121,7 +121,8 @@ QString Tzkfile::pulseWidthText() const
 
 QString Tzkfile::rangeText() const
 {
-    return m_trace.isVersion13 ? myutils::rangeTextV13(m_trace.rangeIndex) : myutils::rangeText(m_trace.rangeIndex);
+    return m_trace.isVersion13 ? myutils::rangeTextV13(m_trace.rangeIndex)
+                               : myutils::rangeText(m_trace.rangeIndex);
 }
 
 QString Tzkfile::filterText() const
@@ -143,17 +144,38 @@ QString Tzkfile::infoValue(int item) const
 {
     QString value;
     switch (item) {
-    case 0: value = fileName(); break;
-    case 1: value = supplierName(); break;
-    case 2: value = serialNumberText(); break;
-    case 3: value = rvxText(); break;
-    case 4: value = pulseWidthText(); break;
-    case 5: value = rangeText(); break;
-    case 6: value = averageText(); break;
-    case 7: value = filterText(); break;
-    case 8: value = modeText(); break;
-    case 9: value = shorteningText(); break;
-    default: return QString(); // the cursor items have captions only: the window computes them
+    case 0:
+        value = fileName();
+        break;
+    case 1:
+        value = supplierName();
+        break;
+    case 2:
+        value = serialNumberText();
+        break;
+    case 3:
+        value = rvxText();
+        break;
+    case 4:
+        value = pulseWidthText();
+        break;
+    case 5:
+        value = rangeText();
+        break;
+    case 6:
+        value = averageText();
+        break;
+    case 7:
+        value = filterText();
+        break;
+    case 8:
+        value = modeText();
+        break;
+    case 9:
+        value = shorteningText();
+        break;
+    default:
+        return QString(); // the cursor items have captions only: the window computes them
     }
     return QStringLiteral(": ") + value;
 }

@@ -95,15 +95,16 @@ public:
     /// y of the first trace under x with the scale of the last painting.
     int levelAtScreen(int x, int plotHeight, int scrollX, double zoomY, int scrollY) const;
     void paint(QPainter &painter, int height, int width, double zoomX, int scrollX, double zoomY, int scrollY,
-               double &pixelsPerSample, QVector<double> &segmentScales, bool logarithmic, int selectedSegment);
+               double &pixelsPerSample, QVector<double> &segmentScales, bool logarithmic,
+               int selectedSegment);
     /// paint() on the device, keeping the scales in the document (pixelsPerPoint, segmentScale).
     void drawPlot(QPaintDevice *device, int height, int width, double zoomX, int scrollX, double zoomY,
                   int scrollY, bool logarithmic, int selectedSegment);
     /// The whole first trace, linear, filling the device's height x width (overview map).
     void drawThumbnail(QPaintDevice *device, int height, int width) const;
     /// One (top, bottom) pair per column of the visible plot (width - 30) of trace 0 or 1.
-    TraceColumnList traceColumns(int trace, bool logarithmic, int height, int width, double zoomX, int scrollX,
-                                 double zoomY, int scrollY, double &pixelsPerSample,
+    TraceColumnList traceColumns(int trace, bool logarithmic, int height, int width, double zoomX,
+                                 int scrollX, double zoomY, int scrollY, double &pixelsPerSample,
                                  QVector<double> &segmentScales, qint32 &zeroLineOffset) const;
     void drawSegmentMarks(QPainter &painter, int height, int scrollX, int selectedSegment) const;
 
@@ -111,12 +112,12 @@ public:
     /// The information items whose flags are set, in two columns, from row nextRow on.
     /// firstCaptionWidth -1 (the first call for a table) fills items and both widths; the later
     /// calls on new pages pass them back. pageTop: where a table starts on a fresh page.
-    TableFit drawInfoTable(QPainter &painter, int bottom, int width, int &y, int &nextRow, int &firstCaptionWidth,
-                           int &secondCaptionWidth, const QList<bool> &itemFlags, QList<int> &items,
-                           double lineFactor, int pageTop) const;
+    TableFit drawInfoTable(QPainter &painter, int bottom, int width, int &y, int &nextRow,
+                           int &firstCaptionWidth, int &secondCaptionWidth, const QList<bool> &itemFlags,
+                           QList<int> &items, double lineFactor, int pageTop) const;
     /// The segment table from segment nextSegment on, with its header on every page.
-    TableFit drawSegmentTable(QPainter &painter, int bottom, int width, int &y, int &nextSegment, double lineFactor,
-                              int pageTop) const;
+    TableFit drawSegmentTable(QPainter &painter, int bottom, int width, int &y, int &nextSegment,
+                              double lineFactor, int pageTop) const;
 
 private:
     void takeTrace(const TzkTraceData &trace, double maxZoomX);
@@ -131,6 +132,6 @@ private:
     TzkSamples m_logSamplesB;
     qint16 m_minima[4] = {0, 0, 0, 0}; ///< samples, samplesB, logSamples, logSamplesB
     qint16 m_maxima[4] = {0, 0, 0, 0};
-    QVector<double> m_segmentScale;  ///< px per sample of each segment, from the last painting
+    QVector<double> m_segmentScale; ///< px per sample of each segment, from the last painting
     QStringList m_captions;
 };

@@ -17,7 +17,7 @@ namespace
 constexpr int leftMargin = 30;
 constexpr int topMargin = 20;
 constexpr int bottomMargin = 30;
-constexpr int smallestPlot = 32;    ///< px; nothing is painted in a smaller plot area
+constexpr int smallestPlot = 32;     ///< px; nothing is painted in a smaller plot area
 constexpr int secondTraceShift = 20; ///< px the second trace of a two-trace file is drawn lower
 
 } // namespace
@@ -60,12 +60,12 @@ void Tzkfile::paint(QPainter &painter, int height, int width, double zoomX, int 
     qint32 zeroLine = zeroLineOffset();
     const bool twoTraces = hasSecondTrace();
     const int columnHeight = twoTraces ? height - secondTraceShift : height;
-    const TraceColumnList first = traceColumns(0, logarithmic, columnHeight, width, zoomX, scrollX, zoomY, scrollY,
-                                               pixelsPerSample, segmentScales, zeroLine);
+    const TraceColumnList first = traceColumns(0, logarithmic, columnHeight, width, zoomX, scrollX, zoomY,
+                                               scrollY, pixelsPerSample, segmentScales, zeroLine);
     TraceColumnList second;
     if (twoTraces)
-        second = traceColumns(1, logarithmic, columnHeight, width, zoomX, scrollX, zoomY, scrollY, pixelsPerSample,
-                              segmentScales, zeroLine);
+        second = traceColumns(1, logarithmic, columnHeight, width, zoomX, scrollX, zoomY, scrollY,
+                              pixelsPerSample, segmentScales, zeroLine);
     setZeroLineOffset(zeroLine);
 
     drawDistanceGrid(painter, width, height, zoomX, scrollX, true, traceLength());
@@ -79,7 +79,8 @@ void Tzkfile::paint(QPainter &painter, int height, int width, double zoomX, int 
     if (twoTraces) {
         const QColor own = color();
         setColor(Qt::blue);
-        drawColumns(painter, second, plotWidth, plotHeight, zeroLine, leftMargin, topMargin + secondTraceShift);
+        drawColumns(painter, second, plotWidth, plotHeight, zeroLine, leftMargin,
+                    topMargin + secondTraceShift);
         setColor(own);
     }
 }
@@ -143,8 +144,9 @@ void Tzkfile::drawThumbnail(QPaintDevice *device, int height, int width) const
     double perSample = 0.0;
     QVector<double> scales;
     qint32 zeroLine = 0;
-    const TraceColumnList columns = traceColumns(0, false, height + topMargin + bottomMargin, width + leftMargin,
-                                                 1.0, 0, 1.0, 0, perSample, scales, zeroLine);
+    const TraceColumnList columns =
+        traceColumns(0, false, height + topMargin + bottomMargin, width + leftMargin, 1.0, 0, 1.0, 0,
+                     perSample, scales, zeroLine);
     QPainter painter(device);
     drawColumns(painter, columns, width, height, zeroLine, 0, 0);
 }

@@ -115,7 +115,7 @@ TableFit Tzkfile::drawSegmentTable(QPainter &painter, int bottom, int width, int
     const int x3 = x2 + wider(QStringLiteral("999.999"), myutils::startColumnTitle());
     const int x4 = x3 + wider(QStringLiteral("999.999"), myutils::endColumnTitle());
     const int lefts[] = {x1, x2, x3, x4};
-    const auto drawRow = [&](const QString (&cells)[4]) {
+    const auto drawRow = [&](const QString(&cells)[4]) {
         for (int c = 0; c < 4; ++c)
             painter.drawText(QPoint(lefts[c] + 2, y + fm.ascent()), cells[c]);
         y += line;

@@ -124,8 +124,8 @@ bool Tzkfile::setSegmentEnd(double distance, int index)
 
     const double low = sampleToDistance(segment.start);
     const double ownLength = std::trunc(double(segment.end - segment.start) - 2.1);
-    const double high = low + ownLength * metresPerSample(index) +
-                        double(next.end - next.start) * metresPerSample(index + 1);
+    const double high =
+        low + ownLength * metresPerSample(index) + double(next.end - next.start) * metresPerSample(index + 1);
     const double target = qBound(low, distance, qMax(low, high));
     qint64 boundary = segment.start + qint64(roundHalfAway((target - low) / metresPerSample(index)));
 

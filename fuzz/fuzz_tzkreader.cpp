@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 constexpr size_t smallestSegment = 13; ///< start, end, coefficient and the name's NUL
 
@@ -42,9 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(again.ok());
         check(again.data.samples == trace.samples);
         check(again.data.samplesB == trace.samplesB);
-        check(again.data.segments.size() == trace.segments.size());
-        for (int i = 0; i < trace.segments.size(); ++i)
-            check(again.data.segments.at(i).coefficient == trace.segments.at(i).coefficient);
+        if (trace.segments.isEmpty() && TzkWriter::versionOf(trace) == '1') {
+            // Written as V1.1, a trace without segments reads back with one of its coefficient.
+            check(again.data.segments.size() == 1);
+            check(again.data.segments.first().coefficient == trace.shortening);
+        } else {
+            check(again.data.segments.size() == trace.segments.size());
+            for (int i = 0; i < trace.segments.size(); ++i)
+                check(again.data.segments.at(i).coefficient == trace.segments.at(i).coefficient);
+        }
         check(TzkWriter::write(again.data) == written);
     }
     return 0;

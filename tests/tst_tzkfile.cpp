@@ -1,9 +1,9 @@
 #include <QtTest>
 
-#include "document/Tzkfile.h"
 #include "document/TzkMath.h"
 #include "document/TzkReader.h"
 #include "document/TzkWriter.h"
+#include "document/Tzkfile.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QtEndian>
@@ -53,7 +53,8 @@ struct Image {
     float shortening = 1.5f;
     QList<Record> records;
     qint32 recordCount = -1; ///< -1: the number of records
-    quint8 params[8] = {7, 5, 3, 64, 9, 1, 0, 11}; ///< param0, pulse, range, averages, param4, filter, mode, param7
+    quint8 params[8] = {7, 5, 3, 64,
+                        9, 1, 0, 11}; ///< param0, pulse, range, averages, param4, filter, mode, param7
     quint8 flag = 1;
     int sampleCount = -1; ///< -1: the number of samples
     QVector<qint16> samples;
@@ -110,7 +111,8 @@ Image version12()
 }
 
 /// The oldest variant: free text up to ">", then the fixed layout; arrays A and B of 320 values.
-QByteArray oldestImage(quint8 mode, const QVector<qint16> &a, const QVector<qint16> &b, float shortening = 1.46f)
+QByteArray oldestImage(quint8 mode, const QVector<qint16> &a, const QVector<qint16> &b,
+                       float shortening = 1.46f)
 {
     QByteArray out("TZ KEEPER trace\r\nNumber: 90817\nDate 1.1.1999\n");
     QByteArray fixed(38, '\0');
@@ -124,7 +126,7 @@ QByteArray oldestImage(quint8 mode, const QVector<qint16> &a, const QVector<qint
     fixed[34] = 99; // not read
     fixed[35] = 1;  // filter
     fixed[36] = char(mode);
-    fixed[37] = 6;  // param7
+    fixed[37] = 6; // param7
     fixed[0] = '>';
     out.append(fixed);
     const int traces = mode == 3 ? 2 : 1;
@@ -187,7 +189,9 @@ QByteArray segmentedFile(int n, const QList<Record> &records, quint8 range = 0)
 /// The fuzz seeds of the reader: small files of our own writer, one per shape of file.
 QList<QPair<QString, QByteArray>> fuzzSeeds()
 {
-    const auto rewritten = [](const QByteArray &bytes) { return TzkWriter::write(TzkReader::parse(bytes).data); };
+    const auto rewritten = [](const QByteArray &bytes) {
+        return TzkWriter::write(TzkReader::parse(bytes).data);
+    };
     Image twoTraces = version12();
     twoTraces.version = '3';
     twoTraces.params[6] = 3;
@@ -323,9 +327,12 @@ private slots:
             a[i] = qint16(i * 5 - 700);
             b[i] = qint16(-i * 2 + 3);
         }
-        a[0] = 3;  b[0] = -4;   // -1 / 2: truncated toward zero
-        a[1] = -3; b[1] = 0;    // -3 / 2 = -1
-        a[2] = 32767; b[2] = 32767; // no overflow in the sum
+        a[0] = 3;
+        b[0] = -4; // -1 / 2: truncated toward zero
+        a[1] = -3;
+        b[1] = 0; // -3 / 2 = -1
+        a[2] = 32767;
+        b[2] = 32767; // no overflow in the sum
         for (const quint8 mode : {quint8(0), quint8(3)}) {
             Tzkfile trace(nullptr);
             QVERIFY(readInto(trace, oldestImage(mode, a, b)));
@@ -592,8 +599,8 @@ private slots:
 
         // Range 0 (0.146484375 m): 100 samples at k 1, then 200 at k 2, then 100 at k 4.
         Tzkfile segmented(nullptr);
-        QVERIFY(readInto(segmented, segmentedFile(400, {{0, 100, 1.f, " "}, {100, 300, 2.f, " "},
-                                                        {300, 400, 4.f, " "}})));
+        QVERIFY(readInto(
+            segmented, segmentedFile(400, {{0, 100, 1.f, " "}, {100, 300, 2.f, " "}, {300, 400, 4.f, " "}})));
         const double step = 0.146484375;
         QCOMPARE(segmented.sampleToDistance(50), 50 * step);
         QCOMPARE(segmented.sampleToDistance(100), 100 * step);
@@ -655,7 +662,8 @@ private slots:
 
         // Two segments of 5 samples together cannot both keep 5.
         Tzkfile tight(nullptr);
-        QVERIFY(readInto(tight, segmentedFile(300, {{0, 4, 1.f, " "}, {4, 9, 1.f, " "}, {9, 300, 1.f, " "}})));
+        QVERIFY(
+            readInto(tight, segmentedFile(300, {{0, 4, 1.f, " "}, {4, 9, 1.f, " "}, {9, 300, 1.f, " "}})));
         QVERIFY(!tight.setSegmentEnd(2 * step, 0));
         QCOMPARE(tight.segmentEnd(0), 4);
         QCOMPARE(tight.segmentStart(1), 4);
@@ -675,14 +683,16 @@ private slots:
         QTest::newRow("to an end") << one << 150 << 300 << "{0,150,1} {150,300,4}";
         QTest::newRow("a whole segment") << three << 100 << 200 << "{0,100,1} {100,200,4} {200,300,3}";
         QTest::newRow("across, neither edge") << three << 50 << 250 << "{0,50,1} {50,250,4} {250,300,3}";
-        QTest::newRow("across neighbours") << three << 50 << 150 << "{0,50,1} {50,150,4} {150,200,2} {200,300,3}";
+        QTest::newRow("across neighbours")
+            << three << 50 << 150 << "{0,50,1} {50,150,4} {150,200,2} {200,300,3}";
         QTest::newRow("across, from a start") << three << 0 << 250 << "{0,250,4} {250,300,3}";
         QTest::newRow("across, to an end") << three << 50 << 200 << "{0,50,1} {50,200,4} {200,300,3}";
         QTest::newRow("across, both edges") << three << 100 << 300 << "{0,100,1} {100,300,4}";
         QTest::newRow("everything") << three << 0 << 300 << "{0,300,4}";
         QTest::newRow("beyond the trace") << three << -20 << 900 << "{0,300,4}";
         QTest::newRow("empty span") << three << 120 << 120 << "{0,100,1} {100,200,2} {200,300,3}";
-        QTest::newRow("no segments yet") << QList<Record>() << 20 << 40 << "{0,20,1.5} {20,40,4} {40,299,1.5}";
+        QTest::newRow("no segments yet")
+            << QList<Record>() << 20 << 40 << "{0,20,1.5} {20,40,4} {40,299,1.5}";
     }
 
     void applyingACoefficient()
@@ -726,8 +736,9 @@ private slots:
         image.params[5] = 2;  // any value but 1 is off
         image.params[6] = 4;
         QVERIFY(readInto(trace, image.bytes()));
-        const QStringList expected = {": line 4.tzk", ": Marvex", ": 4711", ": 120", ": 32 us", ": 500 m",
-                                      ": 64", ": Off", ": Differential input", ": 1.5"};
+        const QStringList expected = {
+            ": line 4.tzk",         ": Marvex", ": 4711", ": 120", ": 32 us", ": 500 m", ": 64", ": Off",
+            ": Differential input", ": 1.5"};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(trace.infoValue(i), expected.at(i));
         QCOMPARE(trace.infoValue(10), QString());

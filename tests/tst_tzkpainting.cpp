@@ -184,8 +184,8 @@ private slots:
         auto trace = makeTrace(500, [](int) { return 0; });
         const QImage image = painted(*trace, 600, 400);
         QCOMPARE(count(image, isRed), 0);
-        QVERIFY(isDark(image.pixel(plotLeft, 200)));  // the vertical axis
-        QVERIFY(isDark(image.pixel(300, plotTop)));   // the top line
+        QVERIFY(isDark(image.pixel(plotLeft, 200))); // the vertical axis
+        QVERIFY(isDark(image.pixel(300, plotTop)));  // the top line
         QCOMPARE(trace->levelAtScreen(100, 350, 0, 1.0, 0), trace->zeroLineOffset());
     }
 
@@ -193,8 +193,8 @@ private slots:
     {
         // 150 samples at k 1 and 150 at k 2: two thirds and one third of the 570 px plot.
         const int n = 300;
-        auto trace = makeTrace(
-            n, [n](int i) { return twoLevels(i, n); }, {{150, 0, 1.f, " "}, {300, 150, 2.f, " "}});
+        auto trace =
+            makeTrace(n, [n](int i) { return twoLevels(i, n); }, {{150, 0, 1.f, " "}, {300, 150, 2.f, " "}});
         const QImage image = painted(*trace, 600, 400);
         QCOMPARE(trace->segmentScale().size(), 2);
         QCOMPARE(trace->segmentScale().at(0), 570.0 * 2 / 3 / 150);
@@ -243,8 +243,8 @@ private slots:
     void selectedSegmentIsMarked()
     {
         const int n = 300;
-        auto trace = makeTrace(
-            n, [](int i) { return i % 40 * 20 - 400; }, {{150, 0, 1.f, " "}, {300, 150, 2.f, " "}});
+        auto trace =
+            makeTrace(n, [](int i) { return i % 40 * 20 - 400; }, {{150, 0, 1.f, " "}, {300, 150, 2.f, " "}});
         const QImage plain = painted(*trace, 600, 400);
         const QImage marked = painted(*trace, 600, 400, false, 1);
         QCOMPARE(painted(*trace, 600, 400, false, 2), plain); // no such segment
@@ -334,8 +334,8 @@ private slots:
 
         // Room for two of the five rows.
         int y = 100;
-        QCOMPARE(trace->drawInfoTable(painter, 100 + 2 * line + line / 2, 800, y, nextRow, first, second, flags,
-                                      items, 1.5, 50),
+        QCOMPARE(trace->drawInfoTable(painter, 100 + 2 * line + line / 2, 800, y, nextRow, first, second,
+                                      flags, items, 1.5, 50),
                  TableFit::NextPage);
         QCOMPARE(items, (QList<int>{0, 1, 2, 3, 5, 6, 7, 8, 9}));
         QCOMPARE(nextRow, 2);
@@ -353,8 +353,9 @@ private slots:
         // A page lower than one row never holds it.
         int again = 0;
         y = 50;
-        QCOMPARE(trace->drawInfoTable(painter, 50 + line - 1, 800, y, again, first, second, flags, items, 1.5, 50),
-                 TableFit::NeverFits);
+        QCOMPARE(
+            trace->drawInfoTable(painter, 50 + line - 1, 800, y, again, first, second, flags, items, 1.5, 50),
+            TableFit::NeverFits);
         QCOMPARE(again, 0);
         painter.end();
         // Both columns hold text.
@@ -372,7 +373,8 @@ private slots:
         ShorteningSegmentList segments;
         for (int i = 0; i < 6; ++i)
             segments.append({(i + 1) * 100, i * 100, 1.f + i / 2.f, QStringLiteral("part %1").arg(i)});
-        auto trace = makeTrace(600, [](int i) { return i; }, segments);
+        auto trace = makeTrace(
+            600, [](int i) { return i; }, segments);
         QImage page = whiteImage(800, 2000);
         QPainter painter(&page);
         painter.setFont(QFont(QStringLiteral("Arial"), 10));
@@ -399,7 +401,8 @@ private slots:
         QCOMPARE(trace->drawSegmentTable(painter, 2000, 800, y, next, 1.2, 1000), TableFit::Done);
         int from = 0;
         y = 40;
-        QCOMPARE(trace->drawSegmentTable(painter, 40 + 3 * line - 1, 800, y, from, 1.2, 40), TableFit::NeverFits);
+        QCOMPARE(trace->drawSegmentTable(painter, 40 + 3 * line - 1, 800, y, from, 1.2, 40),
+                 TableFit::NeverFits);
         QCOMPARE(from, 0);
         QCOMPARE(y, 40);
     }
