@@ -1,5 +1,6 @@
 #include "document/Tzkfile.h"
 
+#include "document/TraceFiles.h"
 #include "document/TzkMath.h"
 #include "document/TzkReader.h"
 #include "document/TzkWriter.h"
@@ -83,6 +84,11 @@ void Tzkfile::updateExtremes()
 QByteArray Tzkfile::toByteArray() const
 {
     return TzkWriter::write(m_trace);
+}
+
+bool Tzkfile::writeFile(const QString &path, QString *error) const
+{
+    return TraceFiles::writeWhole(path, toByteArray(), error);
 }
 
 const TzkSamples &Tzkfile::samples(int trace, bool logarithmic) const

@@ -512,6 +512,22 @@ private slots:
         QCOMPARE(trace.toByteArray(), bytes); // byte for byte
     }
 
+    void writingAFile()
+    {
+        QTemporaryDir dir;
+        Tzkfile trace(nullptr);
+        QVERIFY(readInto(trace, version12().bytes()));
+        const QString path = dir.filePath(QStringLiteral("saved.tzk"));
+        QVERIFY(trace.writeFile(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), version12().bytes());
+
+        QString error;
+        QVERIFY(!trace.writeFile(dir.filePath(QStringLiteral("missing/saved.tzk")), &error));
+        QVERIFY(!error.isEmpty());
+    }
+
     void writtenVersionFollowsTheSegments()
     {
         // A V1.3 file with flag 0 is written back as V1.2 (two segments).
