@@ -341,6 +341,7 @@ public:
 protected:
     /// Marks a document of the older trace format (set by its derived class).
     void setTzkFile() { m_tzkFile = 1; }
+    void setMaxZoomX(double zoom) { m_maxZoomX = zoom; }
 
 private:
     void translateCaptions();

@@ -1,0 +1,192 @@
+#include "document/Tzkfile.h"
+
+#include "document/TraceFiles.h"
+#include "document/TzkMath.h"
+#include "document/TzkReader.h"
+#include "document/TzkWriter.h"
+#include "document/myutils.h"
+#include "platform/UserDialogs.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <new>
+
+namespace
+{
+
+const TzkSamples noSamples;
+
+void extremes(const TzkSamples &values, qint16 &lowest, qint16 &highest)
+{
+    if (values.isEmpty()) {
+        lowest = highest = 0;
+        return;
+    }
+    const auto range = std::minmax_element(values.cbegin(), values.cend());
+    lowest = *range.first;
+    highest = *range.second;
+}
+
+} // namespace
+
+Tzkfile::Tzkfile(ProgramSettings *settings) : Sorfile(settings, false)
+{
+    setTzkFile();
+    m_captions =
+        QStringList{tr("File name"), tr("Supplier name"), tr("Serial number"), tr("R VX"), tr("Pulse width"),
+                    tr("Range"),     tr("Average"),       tr("Filter"),        tr("Mode"), tr("k shortening"),
+                    tr("Cursor A"),  tr("Cursor B"),      tr("A->B")};
+}
+
+bool Tzkfile::read(const QByteArray &bytes, const QString &path)
+{
+    setFilePath(path);
+    const auto tellBroken = [] {
+        UserDialogs::instance().message(nullptr, QMessageBox::Warning, tr("Error!"),
+                                        tr("File is broken or its format is wrong"));
+    };
+    try {
+        const TzkReadResult result = TzkReader::parse(bytes);
+        if (!result.ok()) {
+            qDebug().noquote() << "rejected" << path << ":" << TzkReader::errorText(result.error)
+                               << result.detail;
+            // Values outside the format's ranges are refused quietly, as the instruments'
+            // own software did; a file whose structure cannot be used is a broken file.
+            if (result.error == TzkReadError::Damaged)
+                tellBroken();
+            return false;
+        }
+        takeTrace(result.data, result.oldestVariant ? 32.0 : result.data.samples.size() / 10.0);
+        return true;
+    } catch (const std::bad_alloc &) {
+        tellBroken();
+        return false;
+    }
+}
+
+void Tzkfile::takeTrace(const TzkTraceData &trace, double maxZoomX)
+{
+    m_trace = trace;
+    m_logSamples = TzkMath::logarithmicSamples(m_trace.samples);
+    m_logSamplesB = TzkMath::logarithmicSamples(m_trace.samplesB);
+    updateExtremes();
+    setMaxZoomX(maxZoomX);
+}
+
+void Tzkfile::updateExtremes()
+{
+    const TzkSamples *arrays[4] = {&m_trace.samples, &m_trace.samplesB, &m_logSamples, &m_logSamplesB};
+    for (int i = 0; i < 4; ++i)
+        extremes(*arrays[i], m_minima[i], m_maxima[i]);
+}
+
+QByteArray Tzkfile::toByteArray() const
+{
+    return TzkWriter::write(m_trace);
+}
+
+bool Tzkfile::writeFile(const QString &path, QString *error) const
+{
+    return TraceFiles::writeWhole(path, toByteArray(), error);
+}
+
+const TzkSamples &Tzkfile::samples(int trace, bool logarithmic) const
+{
+    if (trace == 0)
+        return logarithmic ? m_logSamples : m_trace.samples;
+    if (trace == 1 && hasSecondTrace())
+        return logarithmic ? m_logSamplesB : m_trace.samplesB;
+    return noSamples;
+}
+
+QString Tzkfile::supplierName() const
+{
+    return QStringLiteral("Marvex");
+}
+
+QString Tzkfile::serialNumberText() const
+{
+    return QString::number(m_trace.serialNumber);
+}
+
+QString Tzkfile::rvxText() const
+{
+    return QString::number(m_trace.rvx);
+}
+
+QString Tzkfile::averageText() const
+{
+    return QString::number(m_trace.averages);
+}
+
+QString Tzkfile::pulseWidthText() const
+{
+    return myutils::pulseWidthText(m_trace.pulseIndex);
+}
+
+QString Tzkfile::rangeText() const
+{
+    return m_trace.isVersion13 ? myutils::rangeTextV13(m_trace.rangeIndex)
+                               : myutils::rangeText(m_trace.rangeIndex);
+}
+
+QString Tzkfile::filterText() const
+{
+    return m_trace.filter == 1 ? tr("On") : tr("Off");
+}
+
+QString Tzkfile::modeText() const
+{
+    return myutils::inputModeText(m_trace.inputMode);
+}
+
+QString Tzkfile::shorteningText() const
+{
+    return QString::number(double(m_trace.shortening), 'g', 6);
+}
+
+QString Tzkfile::infoValue(int item) const
+{
+    QString value;
+    switch (item) {
+    case 0:
+        value = fileName();
+        break;
+    case 1:
+        value = supplierName();
+        break;
+    case 2:
+        value = serialNumberText();
+        break;
+    case 3:
+        value = rvxText();
+        break;
+    case 4:
+        value = pulseWidthText();
+        break;
+    case 5:
+        value = rangeText();
+        break;
+    case 6:
+        value = averageText();
+        break;
+    case 7:
+        value = filterText();
+        break;
+    case 8:
+        value = modeText();
+        break;
+    case 9:
+        value = shorteningText();
+        break;
+    default:
+        return QString(); // the cursor items have captions only: the window computes them
+    }
+    return QStringLiteral(": ") + value;
+}
+
+QString Tzkfile::infoCaption(int item) const
+{
+    return item >= 0 && item < m_captions.size() ? m_captions.at(item) : QString();
+}
