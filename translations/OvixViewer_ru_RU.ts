@@ -1467,6 +1467,85 @@
     </message>
 </context>
 <context>
+    <name>Tzkfile</name>
+    <message>
+        <source>File name</source>
+        <translation>Имя файла</translation>
+    </message>
+    <message>
+        <source>Supplier name</source>
+        <translation>Производитель</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Заводской номер</translation>
+    </message>
+    <message>
+        <source>R VX</source>
+        <translation>R VX</translation>
+    </message>
+    <message>
+        <source>Pulse width</source>
+        <translation>Длительность импульса</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Диапазон</translation>
+    </message>
+    <message>
+        <source>Average</source>
+        <translation>Усреднение</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Фильтр</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Режим</translation>
+    </message>
+    <message>
+        <source>k shortening</source>
+        <translation>Коэф. укорочения</translation>
+    </message>
+    <message>
+        <source>Cursor A</source>
+        <translation>Курсор A</translation>
+    </message>
+    <message>
+        <source>Cursor B</source>
+        <translation>Курсор B</translation>
+    </message>
+    <message>
+        <source>A-&gt;B</source>
+        <translation>A-&gt;B</translation>
+    </message>
+    <message>
+        <source>Error!</source>
+        <translation>Ошибка!</translation>
+    </message>
+    <message>
+        <source>File is broken or its format is wrong</source>
+        <translation>Файл повреждён или имеет неверный формат</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Вкл.</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Выкл.</translation>
+    </message>
+    <message>
+        <source>km</source>
+        <translation>км</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>м</translation>
+    </message>
+</context>
+<context>
     <name>myutils</name>
     <message>
         <source>nm</source>
