@@ -3,6 +3,7 @@
 #include "instrument/MeasurementParameters.h"
 #include "instrument/UdpProtocol.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
@@ -176,6 +177,7 @@ private:
     int ReceiveDataPacket(Received &packet);
     void SendPacketBitmap();
     void openBlock(quint32 id);
+    void restartPacketDeadline() { m_packetDeadline.setRemainingTime(m_receiveTimeoutMs); }
     void storePacket(const Received &packet);
     void finishBlock();
     void startAveragingClock();
@@ -240,6 +242,9 @@ private:
     bool m_blockComplete = false;
     int m_repeats = 0;
     int m_receiveTimeoutMs = 0;
+    /// When the missing packets are asked for again. Only the instrument's own packets move it,
+    /// so that other traffic cannot put the request off.
+    QDeadlineTimer m_packetDeadline;
 };
 
 Q_DECLARE_METATYPE(DeviceAddress)

@@ -186,6 +186,7 @@ Ethernet::Outcome Ethernet::StartMeasurement()
     Received started;
     if (ReceiveReply(m_timings.replyTimeoutMs, started, true) == ConnectionLost)
         return Outcome::Ended;
+    restartPacketDeadline();
     return MeasurementLoop();
 }
 
@@ -232,11 +233,12 @@ void Ethernet::openBlock(quint32 id)
 
 int Ethernet::ReceiveDataPacket(Received &packet)
 {
-    const int result = ReceiveDatagram(m_receiveTimeoutMs, packet, true);
+    const int result = ReceiveDatagram(int(m_packetDeadline.remainingTime()), packet, true);
     if (result == ConnectionLost)
         return ConnectionLost;
     if (result == Timeout) {
         SendPacketBitmap();
+        restartPacketDeadline();
         return Timeout;
     }
     if (result < 0)
@@ -260,12 +262,14 @@ int Ethernet::ReceiveDataPacket(Received &packet)
         openBlock(id);
     }
     m_map.markReceived(index);
+    restartPacketDeadline();
     qCDebug(lcEthernet) << index << m_map.receivedCount() << m_layout.packets;
     if (m_map.complete()) {
         m_blockComplete = true;
         m_blockClosed = true;
         SendPacketBitmap(); // all clear: the acknowledgement of the block
         m_receiveTimeoutMs = m_timings.blockTimeoutMs;
+        restartPacketDeadline();
     }
     return packet.payload.size();
 }
