@@ -24,20 +24,20 @@ struct DeviceAddress {
 
 /// The time constants of the link, in ms. The defaults are the instrument's; tests shorten them.
 struct EthernetTimings {
-    int pollMs = 5;                   ///< between looks at the request queue
-    int replyTimeoutMs = 2000;        ///< one reply wait (discovery, connect, commands)
-    int replyWaitLimitMs = 20000;     ///< bound of a repeated wait for one command's reply
-    int discoveryLimitMs = 10000;     ///< bound of a whole discovery, however many answer
-    int idleReceiveMs = 100;          ///< receive while idle and connected
-    int keepAliveAfterMs = 10000;     ///< silence before the first keep-alive probe
-    int keepAliveEveryMs = 1000;      ///< between probes
+    int pollMs = 5;                    ///< between looks at the request queue
+    int replyTimeoutMs = 2000;         ///< one reply wait (discovery, connect, commands)
+    int replyWaitLimitMs = 20000;      ///< bound of a repeated wait for one command's reply
+    int discoveryLimitMs = 10000;      ///< bound of a whole discovery, however many answer
+    int idleReceiveMs = 100;           ///< receive while idle and connected
+    int keepAliveAfterMs = 10000;      ///< silence before the first keep-alive probe
+    int keepAliveEveryMs = 1000;       ///< between probes
     int connectionLostAfterMs = 20000; ///< silence after which the link is lost
-    int packetTimeoutMs = 500;        ///< within a block: ask again for the missing packets
-    int blockTimeoutMs = 20000;       ///< between blocks
-    int disconnectReplyMs = 500;      ///< per disconnect try
-    int commandGapMs = 50;            ///< after sending a parameter, quality or start command
-    int stopThreadWaitMs = 10000;     ///< bound of StopThread's wait for the loop
-    int wakeSliceMs = 20;             ///< longest single socket wait: how soon a stop is seen
+    int packetTimeoutMs = 500;         ///< within a block: ask again for the missing packets
+    int blockTimeoutMs = 20000;        ///< between blocks
+    int disconnectReplyMs = 500;       ///< per disconnect try
+    int commandGapMs = 50;             ///< after sending a parameter, quality or start command
+    int stopThreadWaitMs = 10000;      ///< bound of StopThread's wait for the loop
+    int wakeSliceMs = 20;              ///< longest single socket wait: how soon a stop is seen
 };
 
 // The worker of network instruments (device type 5): discovery, connect, take-over, keep-alive,
@@ -56,8 +56,15 @@ class Ethernet : public QObject
 
 public:
     /// Loop states; a request names the state to enter.
-    enum State { Idle = 0, Information = 1, Measuring = 2, Discovering = 3, Connecting = 4, Disconnecting = 5,
-                 TakingOver = 6 };
+    enum State {
+        Idle = 0,
+        Information = 1,
+        Measuring = 2,
+        Discovering = 3,
+        Connecting = 4,
+        Disconnecting = 5,
+        TakingOver = 6
+    };
 
     explicit Ethernet(const EthernetTimings &timings = EthernetTimings(), QObject *parent = nullptr);
     /// Ends the loop if it still runs and waits for it: the loop never outlives the object.
@@ -103,12 +110,13 @@ public slots:
     void StopThread();
 
 signals:
-    void ChangeProgress(QVector<quint16> dbdata, int tndp, ushort mindb, ushort maxdb, MeasurementParameters mp,
-                        int time, int perc, short wave);
+    void ChangeProgress(QVector<quint16> dbdata, int tndp, ushort mindb, ushort maxdb,
+                        MeasurementParameters mp, int time, int perc, short wave);
     void Stopped();
     void DeviceConnected(bool hasmoreranges, uchar hasmoreres, short nw, ushort nwl, QList<short> waves,
                          QList<unsigned char> wavesid, QString otdr, QString mfid, QString omid);
-    void DeviceDetected(QString ipport, int tcpdevid, QString waves, QString otdr, QString mfid, QString omid);
+    void DeviceDetected(QString ipport, int tcpdevid, QString waves, QString otdr, QString mfid,
+                        QString omid);
     void UnableToConnect();
     void DeviceDisconnected();
     void FiberIsActive();
@@ -120,13 +128,19 @@ private:
         int state = Idle;
         QString address;
         quint16 port = 0;
-        bool manual = false;        ///< the target was typed in
+        bool manual = false;         ///< the target was typed in
         bool userDisconnect = false; ///< a disconnect asked for by the user (else: shut-down)
         MeasurementParameters mp;
     };
     /// Receive results below 0 (0 and above: the payload length).
-    enum ReceiveCode { Timeout = -1, Foreign = -2, KeepAliveAnswer = -3, ConnectionLost = -4, Malformed = -5,
-                       Interrupted = -6 };
+    enum ReceiveCode {
+        Timeout = -1,
+        Foreign = -2,
+        KeepAliveAnswer = -3,
+        ConnectionLost = -4,
+        Malformed = -5,
+        Interrupted = -6
+    };
     struct Received {
         UdpProtocol::Header header;
         QByteArray payload;
@@ -147,7 +161,8 @@ private:
     bool shouldEnd() const { return m_shutdown.load(); }
 
     // link (EthernetLink.cpp)
-    void SendDatagram(const QByteArray &payload, quint8 type, qint64 id, const QString &address, quint16 port);
+    void SendDatagram(const QByteArray &payload, quint8 type, qint64 id, const QString &address,
+                      quint16 port);
     void SendCommand(const QByteArray &command);
     int ReceiveDatagram(int timeoutMs, Received &out, bool interruptOnStop = false);
     int ReceiveReply(int timeoutMs, Received &out, bool interruptOnStop = false);
@@ -211,8 +226,8 @@ private:
     quint16 m_targetPort = 0;
     bool m_acceptAnySender = false;
     bool m_manualConnect = false;
-    QElapsedTimer m_lastHeard;  ///< since the last datagram from the instrument
-    QElapsedTimer m_lastProbe;  ///< since the last keep-alive probe; invalid: none since
+    QElapsedTimer m_lastHeard; ///< since the last datagram from the instrument
+    QElapsedTimer m_lastProbe; ///< since the last keep-alive probe; invalid: none since
     quint16 m_largestPayload = 0;
 
     UdpProtocol::DeviceDescription m_description;

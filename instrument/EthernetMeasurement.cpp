@@ -57,9 +57,10 @@ void Ethernet::runMeasurement(const MeasurementParameters &mp)
         // The search starts once from the longest range and steps down from there.
         m_averagingInUse = 0;
         m_mp.rangeIndex = quint8(myutils::lastRangeIndex(NetworkDeviceType, m_extendedRange));
-        m_mp.pulseIndex = quint8(myutils::defaultPulseIndex(NetworkDeviceType, m_extendedRange, m_mp.rangeIndex));
-        m_mp.resolutionIndex = quint8(
-            myutils::defaultResolutionIndex(NetworkDeviceType, m_extendedRange, m_samplingVariant, m_mp.rangeIndex));
+        m_mp.pulseIndex =
+            quint8(myutils::defaultPulseIndex(NetworkDeviceType, m_extendedRange, m_mp.rangeIndex));
+        m_mp.resolutionIndex = quint8(myutils::defaultResolutionIndex(NetworkDeviceType, m_extendedRange,
+                                                                      m_samplingVariant, m_mp.rangeIndex));
     } else {
         startAveragingClock();
     }
@@ -100,15 +101,16 @@ Ethernet::Exchange Ethernet::exchange(const QByteArray &command, char letter, in
                 QThread::msleep(quint32(gapMs));
         }
     }
-    qCWarning(lcEthernet) << "no reply to command" << letter << "within" << m_timings.replyWaitLimitMs << "ms";
+    qCWarning(lcEthernet) << "no reply to command" << letter << "within" << m_timings.replyWaitLimitMs
+                          << "ms";
     return result;
 }
 
 bool Ethernet::BuildParameterCommand(QByteArray &command) const
 {
     if (m_mp.wavelengthIndex >= m_waveCodes.size()) {
-        qCWarning(lcEthernet) << "wavelength index" << m_mp.wavelengthIndex << "is not one of the instrument's"
-                              << m_waveCodes.size();
+        qCWarning(lcEthernet) << "wavelength index" << m_mp.wavelengthIndex
+                              << "is not one of the instrument's" << m_waveCodes.size();
         return false;
     }
     ParameterCommand parameters;
@@ -276,7 +278,8 @@ int Ethernet::ReceiveDataPacket(Received &packet)
 
 void Ethernet::SendPacketBitmap()
 {
-    SendDatagram(m_map.bitmap(), CommandMessage, qint64(quint32(m_blockId + 1)), m_targetAddress, m_targetPort);
+    SendDatagram(m_map.bitmap(), CommandMessage, qint64(quint32(m_blockId + 1)), m_targetAddress,
+                 m_targetPort);
 }
 
 void Ethernet::storePacket(const Received &packet)

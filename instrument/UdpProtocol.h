@@ -18,7 +18,7 @@ namespace UdpProtocol
 {
 
 constexpr int HeaderSize = 12;
-constexpr int KeepAliveAnswerSize = 4;   ///< a datagram of exactly 4 bytes, no header
+constexpr int KeepAliveAnswerSize = 4; ///< a datagram of exactly 4 bytes, no header
 constexpr int DeviceDescriptionSize = 45;
 constexpr int DeviceInfoRecordSize = 52; ///< payload of a discovery or take-over reply
 constexpr int ReceiveBufferSize = 32768; ///< largest datagram the worker reads
@@ -77,8 +77,8 @@ struct DeviceDescription {
     quint8 variantFlag = 0;
     quint32 serialNumber = 0;
     quint16 hardwareNumber = 0;
-    QString name;                  ///< UTF-8 up to the first 0 byte
-    QList<short> wavelengths;      ///< nm, the non-zero ones in order
+    QString name;                   ///< UTF-8 up to the first 0 byte
+    QList<short> wavelengths;       ///< nm, the non-zero ones in order
     QList<unsigned char> waveCodes; ///< the code at the same position as each listed wavelength
     quint8 modelCode = 0;
 
@@ -119,7 +119,10 @@ struct ConnectReply {
     bool accepted = false;
     quint16 largestDatagram = 0; ///< bytes, header included
     /// Largest payload per data packet; 0 when the datagram size leaves no room for a level.
-    quint16 largestPayload() const { return largestDatagram > HeaderSize + 1 ? largestDatagram - HeaderSize : 0; }
+    quint16 largestPayload() const
+    {
+        return largestDatagram > HeaderSize + 1 ? largestDatagram - HeaderSize : 0;
+    }
 };
 /// nullopt unless the payload has exactly 4 bytes.
 std::optional<ConnectReply> decodeConnectReply(const QByteArray &payload);
@@ -130,11 +133,26 @@ struct SimpleCommand {
     char letter = 0;
     QByteArray encode() const;
 };
-inline SimpleCommand informationCommand() { return {'h'}; }
-inline SimpleCommand activeFibreCommand() { return {'g'}; }
-inline SimpleCommand qualityCommand() { return {'i'}; }
-inline SimpleCommand startCommand() { return {'d'}; }
-inline SimpleCommand stopCommand() { return {'e'}; }
+inline SimpleCommand informationCommand()
+{
+    return {'h'};
+}
+inline SimpleCommand activeFibreCommand()
+{
+    return {'g'};
+}
+inline SimpleCommand qualityCommand()
+{
+    return {'i'};
+}
+inline SimpleCommand startCommand()
+{
+    return {'d'};
+}
+inline SimpleCommand stopCommand()
+{
+    return {'e'};
+}
 
 struct ParameterCommand {
     quint8 waveCode = 0;
@@ -142,7 +160,7 @@ struct ParameterCommand {
     quint8 rangeIndex = 0; ///< choice index; sent plus one
     quint8 pulseIndex = 0; ///< choice index; sent plus one
     quint8 resolutionIndex = 0;
-    QByteArray encode() const;                                 ///< 7 bytes
+    QByteArray encode() const; ///< 7 bytes
     static std::optional<ParameterCommand> decode(const QByteArray &payload);
 };
 

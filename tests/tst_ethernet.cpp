@@ -52,22 +52,29 @@ public:
             busyAddress = ip;
             busyPort = port;
         });
-        connect(worker, &Ethernet::DeviceDetected, this,
-                [this](QString ipport, int index, QString waves, QString serial, QString name, QString model) {
-                    events << "DeviceDetected";
-                    detected << QStringList{ipport, QString::number(index), waves, serial, name, model};
-                });
+        connect(
+            worker, &Ethernet::DeviceDetected, this,
+            [this](QString ipport, int index, QString waves, QString serial, QString name, QString model) {
+                events << "DeviceDetected";
+                detected << QStringList{ipport, QString::number(index), waves, serial, name, model};
+            });
         connect(worker, &Ethernet::DeviceConnected, this,
                 [this](bool ext, uchar variant, short nw, ushort nwl, QList<short> waves,
                        QList<unsigned char> codes, QString serial, QString name, QString model) {
                     events << "DeviceConnected";
-                    identity = QStringList{QString::number(ext), QString::number(variant), QString::number(nw),
-                                           QString::number(nwl), QString::number(waves.size()),
-                                           QString::number(codes.size()), serial, name, model};
+                    identity = QStringList{QString::number(ext),
+                                           QString::number(variant),
+                                           QString::number(nw),
+                                           QString::number(nwl),
+                                           QString::number(waves.size()),
+                                           QString::number(codes.size()),
+                                           serial,
+                                           name,
+                                           model};
                 });
         connect(worker, &Ethernet::ChangeProgress, this,
-                [this](QVector<quint16> levels, int points, ushort mindb, ushort maxdb, MeasurementParameters mp,
-                       int time, int percent, short wave) {
+                [this](QVector<quint16> levels, int points, ushort mindb, ushort maxdb,
+                       MeasurementParameters mp, int time, int percent, short wave) {
                     events << "ChangeProgress";
                     blocks << levels;
                     pointCounts << points;
@@ -210,10 +217,15 @@ private slots:
         QVERIFY(connectTo(sim));
         QVERIFY(log->waitFor("DeviceDetected"));
         QCOMPARE(log->events.mid(0, 2), (QStringList{"DeviceConnected", "DeviceDetected"}));
-        QCOMPARE(log->detected[0],
-                 (QStringList{QStringLiteral("127.0.0.1:%1").arg(sim.port()), "-1", "1310/1550", "4021",
-                              "Sim-OTDR", "Tx1"}));
+        QCOMPARE(log->detected[0], (QStringList{QStringLiteral("127.0.0.1:%1").arg(sim.port()), "-1",
+                                                "1310/1550", "4021", "Sim-OTDR", "Tx1"}));
         QVERIFY(worker->isConnected());
+
+        // The information request reads the description again.
+        sim.config().description.serialNumber = 99;
+        worker->RequestInformation();
+        QVERIFY(log->waitFor("DeviceConnected", 2));
+        QCOMPARE(log->identity.at(6), QStringLiteral("99"));
 
         worker->RequestDisconnect();
         QVERIFY(log->waitFor("DeviceDisconnected"));
@@ -255,7 +267,8 @@ private slots:
 
         worker->RequestConnectAddress(sim.address(), sim.port());
         QVERIFY(log->waitFor("ReconnectRequest"));
-        QCOMPARE(log->busyText, QStringLiteral("Прибор управляется с ПК ip:192.168.1.20 порт:%1").arg(sim.port()));
+        QCOMPARE(log->busyText,
+                 QStringLiteral("Прибор управляется с ПК ip:192.168.1.20 порт:%1").arg(sim.port()));
         QCOMPARE(log->busyAddress, sim.address());
         QCOMPARE(log->busyPort, sim.port());
         QVERIFY(waitIdle());
@@ -329,8 +342,9 @@ private slots:
         int forged = 0;
         connect(&forger, &QTimer::timeout, this, [&] {
             const QByteArray junk(1012, '\x7f');
-            rogue.writeDatagram(SimNetworkInstrument::datagram(UdpProtocol::CommandMessage, quint32(forged % 3), junk,
-                                                               quint16(forged % 5), true),
+            rogue.writeDatagram(SimNetworkInstrument::datagram(UdpProtocol::CommandMessage,
+                                                               quint32(forged % 3), junk, quint16(forged % 5),
+                                                               true),
                                 QHostAddress::LocalHost, worker->localPort());
             ++forged;
         });

@@ -62,11 +62,12 @@ private slots:
         const int malformed = Datagram::Malformed;
         QTest::newRow("empty") << QByteArray() << malformed << QByteArray() << 0 << 0;
         QTest::newRow("3 bytes") << hex("010203") << malformed << QByteArray() << 0 << 0;
-        QTest::newRow("4 bytes: keep-alive answer") << hex("01020304") << int(Datagram::KeepAliveAnswer)
-                                                    << QByteArray() << 0 << 0;
+        QTest::newRow("4 bytes: keep-alive answer")
+            << hex("01020304") << int(Datagram::KeepAliveAnswer) << QByteArray() << 0 << 0;
         QTest::newRow("5 bytes") << hex("0102030405") << malformed << QByteArray() << 0 << 0;
         QTest::newRow("11 bytes") << hex("01c8000000000000000000") << malformed << QByteArray() << 0 << 0;
-        QTest::newRow("header only") << hex("01c80100000000000000 0300") << message << QByteArray() << 100 << 3;
+        QTest::newRow("header only") << hex("01c80100000000000000 0300") << message << QByteArray() << 100
+                                     << 3;
         QTest::newRow("payload as announced")
             << hex("01c801000000 02000000 0500 6500") << message << hex("6500") << 100 << 5;
         QTest::newRow("announced beyond the datagram")

@@ -36,8 +36,8 @@ void SimNetworkInstrument::setMuted(bool muted)
     m_muted = muted;
 }
 
-QByteArray SimNetworkInstrument::datagram(quint8 type, quint32 id, const QByteArray &payload, quint16 packetIndex,
-                                          bool idGiven)
+QByteArray SimNetworkInstrument::datagram(quint8 type, quint32 id, const QByteArray &payload,
+                                          quint16 packetIndex, bool idGiven)
 {
     Header header;
     header.messageType = type;
@@ -147,7 +147,8 @@ void SimNetworkInstrument::handle(const QByteArray &bytes, const QHostAddress &s
     }
 }
 
-void SimNetworkInstrument::handleCommand(const Datagram &request, const QHostAddress &sender, quint16 senderPort)
+void SimNetworkInstrument::handleCommand(const Datagram &request, const QHostAddress &sender,
+                                         quint16 senderPort)
 {
     if (request.payload.size() < 2)
         return;
@@ -157,8 +158,8 @@ void SimNetworkInstrument::handleCommand(const Datagram &request, const QHostAdd
     QByteArray answer = QByteArray(1, letter) + QByteArray(1, '\0');
     switch (letter) {
     case 'h':
-        reply(CommandMessage, id, QByteArray("h\x01", 2) + encodeDeviceDescription(m_config.description), sender,
-              senderPort);
+        reply(CommandMessage, id, QByteArray("h\x01", 2) + encodeDeviceDescription(m_config.description),
+              sender, senderPort);
         return;
     case 'g':
         answer += char(m_config.lightOnFibre ? 0 : 1);
@@ -221,7 +222,8 @@ void SimNetworkInstrument::sendPacket(int index)
     for (int i = 0; i < payload.size() / 2; ++i)
         qToLittleEndian(m_levels[first + i], payload.data() + 2 * i);
     Q_ASSERT(m_peer.isLoopback());
-    m_socket.writeDatagram(datagram(CommandMessage, m_blockId, payload, quint16(index), true), m_peer, m_peerPort);
+    m_socket.writeDatagram(datagram(CommandMessage, m_blockId, payload, quint16(index), true), m_peer,
+                           m_peerPort);
 }
 
 void SimNetworkInstrument::handleBitmap(const Datagram &request)

@@ -20,8 +20,8 @@ class SimNetworkInstrument : public QObject
 
 public:
     enum LevelProfile {
-        Ramp,      ///< level i of block b = 1000 + i + b
-        EarlyEdge  ///< the trace leaves the noise at once: the automatic range steps down
+        Ramp,     ///< level i of block b = 1000 + i + b
+        EarlyEdge ///< the trace leaves the noise at once: the automatic range steps down
     };
 
     struct Config {
@@ -29,7 +29,7 @@ public:
         bool controlledElsewhere = false;
         std::array<quint8, 4> controllerAddress{{192, 168, 1, 20}};
         bool releaseOnTakeOver = true;
-        quint8 connectStatus = 0;      ///< 0 accepts
+        quint8 connectStatus = 0;       ///< 0 accepts
         quint16 largestDatagram = 1024; ///< header included
         int connectReplyDelayMs = 0;
         bool answerKeepAlive = true;
