@@ -1,0 +1,580 @@
+#include "app/CrossThreadTypes.h"
+#include "instrument/Ethernet.h"
+#include "sim/SimDiscoveryHub.h"
+#include "sim/SimNetworkInstrument.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+// The instrument's time constants shortened about thirtyfold; the proportions stay.
+EthernetTimings fastTimings()
+{
+    EthernetTimings t;
+    t.pollMs = 2;
+    t.replyTimeoutMs = 300;
+    t.replyWaitLimitMs = 1200;
+    t.discoveryLimitMs = 3000;
+    t.idleReceiveMs = 20;
+    t.keepAliveAfterMs = 300;
+    t.keepAliveEveryMs = 60;
+    t.connectionLostAfterMs = 700;
+    t.packetTimeoutMs = 60;
+    t.blockTimeoutMs = 700;
+    t.disconnectReplyMs = 100;
+    t.commandGapMs = 5;
+    t.stopThreadWaitMs = 3000;
+    t.wakeSliceMs = 10;
+    return t;
+}
+
+constexpr int Bound = 5000; ///< ms: every expected report comes well within this
+
+// Records the worker's reports on the test's thread, in the order they arrive (queued).
+class WorkerLog : public QObject
+{
+public:
+    explicit WorkerLog(Ethernet *worker)
+    {
+        connect(worker, &Ethernet::Stopped, this, [this] { events << "Stopped"; });
+        connect(worker, &Ethernet::DeviceDisconnected, this, [this] { events << "DeviceDisconnected"; });
+        connect(worker, &Ethernet::UnableToConnect, this, [this] { events << "UnableToConnect"; });
+        connect(worker, &Ethernet::FiberIsActive, this, [this] { events << "FiberIsActive"; });
+        connect(worker, &Ethernet::FiberQualitySignal, this, [this](char q) {
+            events << "FiberQuality";
+            quality = q;
+        });
+        connect(worker, &Ethernet::ReconnectRequest, this, [this](QString text, QString ip, ushort port) {
+            events << "ReconnectRequest";
+            busyText = text;
+            busyAddress = ip;
+            busyPort = port;
+        });
+        connect(
+            worker, &Ethernet::DeviceDetected, this,
+            [this](QString ipport, int index, QString waves, QString serial, QString name, QString model) {
+                events << "DeviceDetected";
+                detected << QStringList{ipport, QString::number(index), waves, serial, name, model};
+            });
+        connect(worker, &Ethernet::DeviceConnected, this,
+                [this](bool ext, uchar variant, short nw, ushort nwl, QList<short> waves,
+                       QList<unsigned char> codes, QString serial, QString name, QString model) {
+                    events << "DeviceConnected";
+                    identity = QStringList{QString::number(ext),
+                                           QString::number(variant),
+                                           QString::number(nw),
+                                           QString::number(nwl),
+                                           QString::number(waves.size()),
+                                           QString::number(codes.size()),
+                                           serial,
+                                           name,
+                                           model};
+                });
+        connect(worker, &Ethernet::ChangeProgress, this,
+                [this](QVector<quint16> levels, int points, ushort mindb, ushort maxdb,
+                       MeasurementParameters mp, int time, int percent, short wave) {
+                    events << "ChangeProgress";
+                    blocks << levels;
+                    pointCounts << points;
+                    minima << mindb;
+                    maxima << maxdb;
+                    params << mp;
+                    Q_UNUSED(time);
+                    Q_UNUSED(percent);
+                    Q_UNUSED(wave);
+                });
+    }
+
+    int count(const QString &name) const { return events.count(name); }
+    bool waitFor(const QString &name, int n = 1, int ms = Bound)
+    {
+        return QTest::qWaitFor([&] { return count(name) >= n; }, ms);
+    }
+
+    QStringList events;
+    QList<QStringList> detected;
+    QStringList identity;
+    QString busyText;
+    QString busyAddress;
+    ushort busyPort = 0;
+    char quality = -1;
+    QList<QVector<quint16>> blocks;
+    QList<int> pointCounts;
+    QList<ushort> minima;
+    QList<ushort> maxima;
+    QList<MeasurementParameters> params;
+};
+
+MeasurementParameters liveParameters(quint8 wavelengthIndex = 1)
+{
+    MeasurementParameters mp;
+    mp.wavelengthIndex = wavelengthIndex;
+    mp.rangeIndex = 4;
+    mp.pulseIndex = 2;
+    mp.resolutionIndex = 1;
+    return mp;
+}
+} // namespace
+
+class TestEthernet : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimDiscoveryHub> hub;
+    std::unique_ptr<Ethernet> worker;
+    std::unique_ptr<WorkerLog> log;
+
+    void startWorker(EthernetTimings timings = fastTimings())
+    {
+        worker = std::make_unique<Ethernet>(timings);
+        worker->setDiscoveryTarget(hub->address(), hub->port());
+        log = std::make_unique<WorkerLog>(worker.get());
+        worker->startOnPool();
+        QVERIFY(QTest::qWaitFor([&] { return worker->localPort() != 0; }, Bound));
+    }
+
+    /// Connects to the instrument by address; true once DeviceConnected has come.
+    bool connectTo(SimNetworkInstrument &sim)
+    {
+        worker->RequestConnectAddress(sim.address(), sim.port());
+        return log->waitFor("DeviceConnected");
+    }
+
+    bool waitIdle()
+    {
+        return QTest::qWaitFor([&] { return worker->state() == Ethernet::Idle; }, Bound);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        CrossThreadTypes::registerAll();
+        // Whatever a test forgets, discovery never leaves the machine.
+        qputenv(UdpProtocol::DiscoveryTargetVariable, "127.0.0.1:9");
+    }
+
+    void init() { hub = std::make_unique<SimDiscoveryHub>(); }
+
+    void cleanup()
+    {
+        if (worker) {
+            worker->StopThread();
+            QVERIFY(!worker->isLoopRunning());
+        }
+        log.reset();
+        worker.reset();
+        hub.reset();
+    }
+
+    void discoveryListsEveryInstrumentAndConnectsByIndex()
+    {
+        SimNetworkInstrument first(SimNetworkInstrument::defaultConfig());
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.description.serialNumber = 77;
+        config.description.wavelengths = {1310, 1550, 1625};
+        config.description.waveCodes = {1, 2, 3};
+        SimNetworkInstrument second(config);
+        hub->add(&first);
+        hub->add(&second);
+        startWorker();
+
+        worker->RequestDiscovery();
+        QVERIFY(log->waitFor("DeviceDetected", 2));
+        const QString firstText = QStringLiteral("127.0.0.1:%1").arg(first.port());
+        const QString secondText = QStringLiteral("127.0.0.1:%1").arg(second.port());
+        QCOMPARE(log->detected[0], (QStringList{firstText, "0", "1310/1550", "4021", "Sim-OTDR", "Tx1"}));
+        QCOMPARE(log->detected[1], (QStringList{secondText, "1", "1310/1550/1625", "77", "Sim-OTDR", "Tx1"}));
+        QVERIFY(waitIdle());
+
+        worker->RequestConnect(1);
+        QVERIFY(log->waitFor("DeviceConnected"));
+        QCOMPARE(second.controllerPort, worker->localPort());
+        QVERIFY(first.controller.isNull());
+        // extended, variant 2 (hardware 160, flag 1), 1310 nm, three wavelengths and codes.
+        QCOMPARE(log->identity, (QStringList{"1", "2", "1310", "3", "3", "3", "77", "Sim-OTDR", "Tx1"}));
+        QCOMPARE(log->count("DeviceDetected"), 2); // chosen from the list: not announced again
+
+        // A new discovery does not list the instrument this program controls.
+        worker->RequestDiscovery();
+        QVERIFY(log->waitFor("DeviceDetected", 3));
+        QVERIFY(waitIdle());
+        QCOMPARE(log->count("DeviceDetected"), 3);
+        QCOMPARE(log->detected[2].mid(0, 2), (QStringList{firstText, "0"}));
+        QCOMPARE(worker->foundDevices().size(), 1);
+
+        // An index outside the list cannot connect.
+        worker->RequestConnect(5);
+        QVERIFY(log->waitFor("UnableToConnect"));
+    }
+
+    void typedAddressConnectsAndIsAnnounced()
+    {
+        SimNetworkInstrument sim(SimNetworkInstrument::defaultConfig());
+        startWorker();
+        QVERIFY(connectTo(sim));
+        QVERIFY(log->waitFor("DeviceDetected"));
+        QCOMPARE(log->events.mid(0, 2), (QStringList{"DeviceConnected", "DeviceDetected"}));
+        QCOMPARE(log->detected[0], (QStringList{QStringLiteral("127.0.0.1:%1").arg(sim.port()), "-1",
+                                                "1310/1550", "4021", "Sim-OTDR", "Tx1"}));
+        QVERIFY(worker->isConnected());
+
+        // The information request reads the description again.
+        sim.config().description.serialNumber = 99;
+        worker->RequestInformation();
+        QVERIFY(log->waitFor("DeviceConnected", 2));
+        QCOMPARE(log->identity.at(6), QStringLiteral("99"));
+
+        worker->RequestDisconnect();
+        QVERIFY(log->waitFor("DeviceDisconnected"));
+        QCOMPARE(sim.disconnectsReceived, 1);
+        QVERIFY(!worker->isConnected());
+    }
+
+    void connectFailures_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::newRow("refused") << 0;
+        QTest::newRow("no answer") << 1;
+        QTest::newRow("datagram too small for a level") << 2;
+        QTest::newRow("nobody at the address") << 3;
+    }
+
+    void connectFailures()
+    {
+        QFETCH(int, failure);
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.connectStatus = failure == 0 ? 1 : 0;
+        config.largestDatagram = failure == 2 ? 13 : 1024;
+        SimNetworkInstrument sim(config);
+        sim.setMuted(failure == 1);
+        startWorker();
+        const quint16 port = failure == 3 ? quint16(sim.port() == 65535 ? 1 : sim.port() + 1) : sim.port();
+        worker->RequestConnectAddress(sim.address(), port);
+        QVERIFY(log->waitFor("UnableToConnect"));
+        QCOMPARE(log->count("DeviceConnected"), 0);
+        QVERIFY(!worker->isConnected());
+    }
+
+    void busyInstrumentIsTakenOver()
+    {
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.controlledElsewhere = true;
+        SimNetworkInstrument sim(config);
+        startWorker();
+
+        worker->RequestConnectAddress(sim.address(), sim.port());
+        QVERIFY(log->waitFor("ReconnectRequest"));
+        QCOMPARE(log->busyText,
+                 QStringLiteral("Прибор управляется с ПК ip:192.168.1.20 порт:%1").arg(sim.port()));
+        QCOMPARE(log->busyAddress, sim.address());
+        QCOMPARE(log->busyPort, sim.port());
+        QVERIFY(waitIdle());
+        QCOMPARE(log->count("DeviceConnected"), 0);
+
+        worker->RequestTakeOver(log->busyAddress, log->busyPort);
+        QVERIFY(log->waitFor("DeviceConnected"));
+        QCOMPARE(sim.takeOversReceived, 1);
+        QCOMPARE(sim.controllerPort, worker->localPort());
+    }
+
+    void takeOverRefused()
+    {
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.controlledElsewhere = true;
+        config.releaseOnTakeOver = false;
+        SimNetworkInstrument sim(config);
+        startWorker();
+        worker->RequestTakeOver(sim.address(), sim.port());
+        QVERIFY(log->waitFor("UnableToConnect"));
+        QCOMPARE(log->count("DeviceConnected"), 0);
+    }
+
+    void repliesFromAnotherSenderAreIgnored_data()
+    {
+        QTest::addColumn<QString>("rogueAddress");
+        QTest::newRow("same address, other port") << "127.0.0.1";
+        QTest::newRow("other address") << "127.0.0.2";
+    }
+
+    void repliesFromAnotherSenderAreIgnored()
+    {
+        QFETCH(QString, rogueAddress);
+        QUdpSocket rogue;
+        if (!rogue.bind(QHostAddress(rogueAddress), 0))
+            QSKIP("cannot bind the second loopback address here");
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.connectStatus = 1; // the real instrument refuses, a little late
+        config.connectReplyDelayMs = 150;
+        SimNetworkInstrument sim(config);
+        startWorker();
+
+        worker->RequestConnectAddress(sim.address(), sim.port());
+        QVERIFY(QTest::qWaitFor([&] { return worker->state() == Ethernet::Connecting; }, Bound));
+        QTest::qWait(30);
+        // A forged acceptance, and a forged record, from a sender the worker does not talk to.
+        QByteArray accept("\0\0\0\4", 4);
+        for (int i = 0; i < 3; ++i) {
+            rogue.writeDatagram(SimNetworkInstrument::datagram(UdpProtocol::ConnectMessage, 1, accept),
+                                QHostAddress::LocalHost, worker->localPort());
+            QTest::qWait(10);
+        }
+        QVERIFY(log->waitFor("UnableToConnect"));
+        QCOMPARE(log->count("DeviceConnected"), 0);
+    }
+
+    void measurementAsksAgainForLostPackets()
+    {
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.pointsPerBlock = 2500; // 5 packets of 1012 bytes, the last of 952
+        config.dropOnFirstSending = {1, 3};
+        config.firstBlockId = 0;
+        SimNetworkInstrument sim(config);
+        startWorker();
+        QVERIFY(connectTo(sim));
+
+        // A stranger keeps sending packets of the same blocks with wrong levels.
+        QUdpSocket rogue;
+        QVERIFY(rogue.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        QTimer forger;
+        int forged = 0;
+        connect(&forger, &QTimer::timeout, this, [&] {
+            const QByteArray junk(1012, '\x7f');
+            rogue.writeDatagram(SimNetworkInstrument::datagram(UdpProtocol::CommandMessage,
+                                                               quint32(forged % 3), junk, quint16(forged % 5),
+                                                               true),
+                                QHostAddress::LocalHost, worker->localPort());
+            ++forged;
+        });
+        forger.start(3);
+
+        worker->StartMeasurementP(liveParameters());
+        QVERIFY(log->waitFor("ChangeProgress", 3));
+        forger.stop();
+        worker->StopMeasurement();
+        QVERIFY(log->waitFor("Stopped"));
+        QVERIFY(waitIdle());
+        QTest::qWait(100);
+        QCOMPARE(log->count("Stopped"), 1);
+        QCOMPARE(log->events.last(), QStringLiteral("Stopped"));
+
+        // The parameters went out with the code of the chosen wavelength, range and pulse plus one.
+        QVERIFY(!sim.parameterCommands.isEmpty());
+        QCOMPARE(int(sim.parameterCommands[0].waveCode), 7);
+        QCOMPARE(int(sim.parameterCommands[0].rangeIndex), 4);
+        QCOMPARE(int(sim.parameterCommands[0].pulseIndex), 2);
+        QVERIFY(sim.commandLetters.endsWith('e'));
+
+        // Packets 1 and 3 were asked for again (bits 1 and 3) and every block arrived whole.
+        QVERIFY(sim.bitmapsReceived.contains(QByteArray(1, '\x0a')));
+        QVERIFY(sim.packetsResent >= 6);
+        for (int b = 0; b < 3; ++b) {
+            QCOMPARE(log->pointCounts[b], 2500);
+            QCOMPARE(log->blocks[b], sim.blockLevels(b));
+            QCOMPARE(int(log->minima[b]), 1000 + b);
+            QCOMPARE(int(log->maxima[b]), 1000 + 2499 + b);
+            QCOMPARE(int(log->params[b].wavelengthIndex), 1);
+        }
+        QVERIFY(forged > 0);
+    }
+
+    void stopAtAnyMoment_data()
+    {
+        QTest::addColumn<int>("moment");
+        QTest::newRow("before the worker takes the request") << 0;
+        QTest::newRow("while waiting for the parameters") << 1;
+        QTest::newRow("while blocks arrive") << 2;
+        QTest::newRow("the instrument never confirms the stop") << 3;
+        QTest::newRow("the instrument never answers the parameters") << 4;
+    }
+
+    void stopAtAnyMoment()
+    {
+        QFETCH(int, moment);
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.parameterReplyDelayMs = moment == 1 ? 400 : 0;
+        config.answerStop = moment != 3;
+        SimNetworkInstrument sim(config);
+        startWorker();
+        QVERIFY(connectTo(sim));
+        if (moment == 4)
+            sim.config().parameterReplyDelayMs = 100000;
+
+        QElapsedTimer clock;
+        clock.start();
+        worker->StartMeasurementP(liveParameters());
+        if (moment == 1)
+            QVERIFY(QTest::qWaitFor([&] { return !sim.parameterCommands.isEmpty(); }, Bound));
+        if (moment >= 2 && moment <= 3)
+            QVERIFY(log->waitFor("ChangeProgress"));
+        if (moment != 4)
+            worker->StopMeasurement();
+        QVERIFY(log->waitFor("Stopped"));
+        QVERIFY(clock.elapsed() < Bound);
+        QVERIFY(waitIdle());
+        QTest::qWait(100);
+        QCOMPARE(log->count("Stopped"), 1);
+        if (moment <= 1)
+            QVERIFY(!sim.commandLetters.contains('d')); // never started
+
+        // The worker is ready for the next measurement.
+        sim.config().parameterReplyDelayMs = 0;
+        sim.config().answerStop = true;
+        worker->StartMeasurementP(liveParameters());
+        QVERIFY(log->waitFor("ChangeProgress", log->count("ChangeProgress") + 1));
+        worker->StopMeasurement();
+        QVERIFY(log->waitFor("Stopped", 2));
+    }
+
+    void measurementEndsWithOneStopReport_data()
+    {
+        QTest::addColumn<int>("situation");
+        QTest::newRow("not connected") << 0;
+        QTest::newRow("light on the fibre") << 1;
+        QTest::newRow("wavelength the instrument lacks") << 2;
+    }
+
+    void measurementEndsWithOneStopReport()
+    {
+        QFETCH(int, situation);
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.lightOnFibre = situation == 1;
+        SimNetworkInstrument sim(config);
+        startWorker();
+        if (situation != 0)
+            QVERIFY(connectTo(sim));
+        MeasurementParameters mp = liveParameters(situation == 2 ? 2 : 0);
+        mp.checkActiveFiber = 1;
+        worker->StartMeasurementP(mp);
+        QVERIFY(log->waitFor("Stopped"));
+        QVERIFY(waitIdle());
+        QTest::qWait(100);
+        QCOMPARE(log->count("Stopped"), 1);
+        QCOMPARE(log->count("FiberIsActive"), situation == 1 ? 1 : 0);
+        if (situation == 1)
+            QCOMPARE(log->events.mid(log->events.size() - 2), (QStringList{"Stopped", "FiberIsActive"}));
+        QCOMPARE(log->count("ChangeProgress"), 0);
+    }
+
+    void qualityCheckReportsBeforeBlocks()
+    {
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.quality = 5;
+        SimNetworkInstrument sim(config);
+        startWorker();
+        QVERIFY(connectTo(sim));
+        MeasurementParameters mp = liveParameters();
+        mp.checkConnectionQuality = 1;
+        mp.checkActiveFiber = 1;
+        worker->StartMeasurementP(mp);
+        QVERIFY(log->waitFor("ChangeProgress"));
+        worker->StopMeasurement();
+        QVERIFY(log->waitFor("Stopped"));
+        QCOMPARE(int(log->quality), 5);
+        QVERIFY(log->events.indexOf("FiberQuality") < log->events.indexOf("ChangeProgress"));
+        QVERIFY(sim.commandLetters.startsWith("gfid"));
+    }
+
+    void automaticMeasurementStepsDownTheRanges()
+    {
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.levels = SimNetworkInstrument::EarlyEdge; // every range is judged too long
+        config.pointsPerBlock = 1012;
+        SimNetworkInstrument sim(config);
+        startWorker();
+        QVERIFY(connectTo(sim));
+        MeasurementParameters mp = liveParameters();
+        mp.autoMeasurement = 1;
+        worker->StartMeasurementP(mp);
+        QVERIFY(log->waitFor("ChangeProgress"));
+        worker->StopMeasurement();
+        QVERIFY(log->waitFor("Stopped"));
+
+        // Extended instrument: from the longest range (9) one step a block down to 0, which is
+        // kept, and the measurement goes on there with the trace's averaging.
+        QList<int> ranges;
+        for (const auto &command : sim.parameterCommands)
+            ranges << command.rangeIndex;
+        QVERIFY(ranges.size() >= 10);
+        QCOMPARE(ranges.mid(0, 10), (QList<int>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+        QCOMPARE(int(log->params[0].rangeIndex), 0);
+        QCOMPARE(log->count("Stopped"), 1);
+    }
+
+    void keepAliveHoldsTheLinkAndSilenceLosesIt()
+    {
+        SimNetworkInstrument sim(SimNetworkInstrument::defaultConfig());
+        const EthernetTimings timings = fastTimings();
+        startWorker(timings);
+        QVERIFY(connectTo(sim));
+
+        QTest::qWait(3 * timings.connectionLostAfterMs);
+        QVERIFY(worker->isConnected());
+        QCOMPARE(log->count("DeviceDisconnected"), 0);
+        QVERIFY(sim.keepAlivesReceived >= 2);
+
+        sim.config().answerKeepAlive = false;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(log->waitFor("DeviceDisconnected"));
+        QVERIFY(clock.elapsed() >= timings.connectionLostAfterMs - timings.keepAliveAfterMs);
+        QVERIFY(!worker->isConnected());
+        QCOMPARE(log->count("Stopped"), 0); // no measurement ran
+    }
+
+    void linkLostDuringMeasurement()
+    {
+        SimNetworkInstrument sim(SimNetworkInstrument::defaultConfig());
+        startWorker();
+        QVERIFY(connectTo(sim));
+        worker->StartMeasurementP(liveParameters());
+        QVERIFY(log->waitFor("ChangeProgress"));
+        sim.setMuted(true);
+        QVERIFY(log->waitFor("DeviceDisconnected"));
+        QVERIFY(waitIdle());
+        QTest::qWait(100);
+        QCOMPARE(log->count("Stopped"), 1);
+        QCOMPARE(log->events.mid(log->events.size() - 2), (QStringList{"Stopped", "DeviceDisconnected"}));
+        QVERIFY(!worker->isConnected());
+
+        worker->StopMeasurement(); // late: nothing more
+        QTest::qWait(100);
+        QCOMPARE(log->count("Stopped"), 1);
+    }
+
+    void stopThreadDisconnectsAndEndsTheLoop()
+    {
+        SimNetworkInstrument sim(SimNetworkInstrument::defaultConfig());
+        EthernetTimings timings = fastTimings();
+        timings.replyWaitLimitMs = 400; // the stop exchange gives up before the link would be lost
+        timings.connectionLostAfterMs = 2000;
+        startWorker(timings);
+        QVERIFY(connectTo(sim));
+        worker->StartMeasurementP(liveParameters());
+        QVERIFY(log->waitFor("ChangeProgress"));
+
+        // StopThread blocks the test's thread, where the simulated instrument lives, so it hears
+        // nothing; the worker must still come back within its bound.
+        QElapsedTimer clock;
+        clock.start();
+        worker->StopThread();
+        QVERIFY(clock.elapsed() < fastTimings().stopThreadWaitMs + 1000);
+        QVERIFY(!worker->isLoopRunning());
+        QTest::qWait(50);
+        QCOMPARE(log->count("Stopped"), 1);
+        QVERIFY(sim.disconnectsReceived >= 1);
+    }
+
+    void destroyingARunningWorkerWaitsForItsLoop()
+    {
+        startWorker();
+        QVERIFY(worker->isLoopRunning());
+        worker.reset(); // no StopThread: the destructor must end the loop first
+        log.reset();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEthernet)
+#include "tst_ethernet.moc"
