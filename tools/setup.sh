@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-liberation2 fonts-crosextra-carlito
   xvfb xauth
+  iproute2 util-linux
 )
 
 missing=()

@@ -1,4 +1,4 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
@@ -144,7 +144,7 @@
         <translation>Ошибка</translation>
     </message>
     <message>
-        <source>The template title "%1" cannot name a folder.</source>
+        <source>The template title &quot;%1&quot; cannot name a folder.</source>
         <translation>Заголовок шаблона «%1» не может быть именем папки.</translation>
     </message>
     <message>
