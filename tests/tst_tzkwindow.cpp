@@ -331,6 +331,17 @@ private slots:
         QCOMPARE(window->document()->segmentStart(2), samples - 5);
         QCOMPARE(row(table, 2).at(1), row(table, 1).at(2));
 
+        // Typed into the cell's editor and committed: the rows are rebuilt after the commit.
+        table->editItem(table->item(1, 0));
+        auto *editor = table->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "3");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(double(window->document()->segmentCoefficient(1)), 3.0);
+        QCOMPARE(table->item(1, 0)->text(), QString("3"));
+
         editCell(table, 1, 3, "duct");
         QCOMPARE(window->document()->segmentName(1), QString("duct"));
         QVERIFY(window->document()->isModified());
@@ -365,6 +376,23 @@ private slots:
         QCOMPARE(window->zoomFactorX(), 1.0);
         QCOMPARE(window->zoomFactorY(), 1.0);
         QVERIFY(!window->findChild<QScrollBar *>("hScrollBar")->isVisible());
+    }
+
+    void wheelZoomsAroundTheHoverLine()
+    {
+        auto window = openWindow(makeDocument());
+        QSignalSpy icons(window.get(), &ChildWindow::SetAreaScaleIconsSignal);
+        TraceWindowFixture::drag(*window, 430);
+        const int level = window->document()->levelAtScreen(430, 370, 0, 1.0, 0);
+        window->GraphWheel(true);
+        QCOMPARE(window->zoomFactorX(), 2.0);
+        QCOMPARE(window->zoomFactorY(), 2.0);
+        QCOMPARE(window->markerPixel(MarkerHover), 430);
+        QVERIFY(
+            std::abs(window->document()->levelAtScreen(430, 370, window->scrollX(), 2.0, window->scrollY()) -
+                     level) <= 1);
+        QCOMPARE(icons.size(), 1);
+        QCOMPARE(icons.first().at(1).toBool(), true); // zoom out X
     }
 
     void keysAtZoomOneMoveNoCursor()
