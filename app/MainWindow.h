@@ -22,6 +22,8 @@ class DeviceLink;
 class PrintWindows;
 class Sorfile;
 class ProgramSettings;
+class TZKWindow;
+class Tzkfile;
 class QAction;
 class QKeyEvent;
 class QMdiSubWindow;
@@ -74,6 +76,8 @@ public:
     // --- trace windows (MainWindowView.cpp) ------------------------------------------------------
     /// A new .sor window in the MDI area showing trace (taken over), wired to this window.
     ChildWindow *createChildWindow(Sorfile *trace);
+    /// A new older-format window in the MDI area showing trace (taken over), wired to this window.
+    TZKWindow *createTZKWindow(Tzkfile *trace);
     /// The trace window of the MDI area's current sub-window (the last active one while this
     /// window is inactive); null when there is none.
     ChildWindow *activeChildWindow() const;
@@ -85,6 +89,7 @@ public:
     const QList<QAction *> &windowListActions() const { return windowActions; }
     /// The zoom actions from the window's present zoom.
     void updateZoomActions(ChildWindow *window);
+    void updateZoomActionsTZK(TZKWindow *window);
 
     // --- files (MainWindowFiles.cpp) -------------------------------------------------------------
     /// Opens a trace file in a new window, or with newWindow false into the current one.

@@ -9,6 +9,7 @@
 #include "printing/PrintQueue.h"
 #include "printing/PrintWindows.h"
 #include "windows/ChildWindow.h"
+#include "windows/TZKWindow.h"
 
 #include "ui_MainWindow.h"
 
@@ -98,7 +99,8 @@ void MainWindow::onMenuPrint()
     const auto add = [&windows](const ChildWindow *window) {
         PrintItem view;
         window->fillPrintView(view);
-        windows.add(window->visibleTraces(), view);
+        const auto *older = qobject_cast<const TZKWindow *>(window);
+        windows.add(older ? older->visibleTraces() : window->visibleTraces(), view);
     };
     add(active);
     for (const ChildWindow *window : traceWindows()) {

@@ -5,9 +5,11 @@
 #include "app/NeighbourFile.h"
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
+#include "document/Tzkfile.h"
 #include "document/myutils.h"
 #include "platform/UserDialogs.h"
 #include "windows/ChildWindow.h"
+#include "windows/TZKWindow.h"
 
 #include "ui_MainWindow.h"
 
@@ -61,10 +63,14 @@ bool MainWindow::openFile(bool newWindow, const QString &path)
         }
         break;
     }
-    case TzkFile:
-        // The older format's reader and window are not part of the program yet.
-        qDebug().noquote() << "no reader for the older trace format:" << path;
-        return false;
+    case TzkFile: {
+        auto trace = std::make_unique<Tzkfile>(settings);
+        if (!trace->read(bytes, path))
+            return false; // a broken file has been reported by the reader
+        // An older-format trace always gets a window of its own, from Add trace too.
+        createTZKWindow(trace.release());
+        break;
+    }
     default:
         return false;
     }
@@ -108,7 +114,10 @@ void MainWindow::onMenuNextFile(int direction)
     const ChildWindow *window = activeChildWindow();
     if (!window)
         return;
-    const QString target = NeighbourFile::of(window->activeFilePath(), window->activeFileName(), direction);
+    const auto *older = qobject_cast<const TZKWindow *>(window);
+    const QString path = older ? older->filePath() : window->activeFilePath();
+    const QString name = older ? older->fileName() : window->activeFileName();
+    const QString target = NeighbourFile::of(path, name, direction);
     if (target.isEmpty())
         return;
     qDebug().noquote() << target;

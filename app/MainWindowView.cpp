@@ -7,6 +7,7 @@
 #include "document/Sorfile.h"
 #include "platform/UserDialogs.h"
 #include "windows/ChildWindow.h"
+#include "windows/TZKWindow.h"
 
 #include "ui_MainWindow.h"
 
@@ -42,6 +43,31 @@ ChildWindow *MainWindow::createChildWindow(Sorfile *trace)
     return window;
 }
 
+TZKWindow *MainWindow::createTZKWindow(Tzkfile *trace)
+{
+    auto *window = new TZKWindow(settings, this);
+    ui->mdiArea->addSubWindow(window);
+    connect(window, &ChildWindow::SetAreaScaleIconsSignal, this, &MainWindow::onAreaScale);
+    connect(window, &ChildWindow::AddRecentFileSignal, this, &MainWindow::onAddRecentFile);
+    connect(window, &ChildWindow::CloseSignal, this, &MainWindow::OnChildWindowClose);
+    window->showMaximized();
+    window->setFile(trace);
+    SetActionsEnabled();
+    updateWindowsMenu();
+    return window;
+}
+
+namespace
+{
+
+/// The window as an older-format window, or null.
+TZKWindow *olderFormat(ChildWindow *window)
+{
+    return window && window->isTZKWindow() ? qobject_cast<TZKWindow *>(window) : nullptr;
+}
+
+} // namespace
+
 ChildWindow *MainWindow::activeChildWindow() const
 {
     QMdiSubWindow *current = ui->mdiArea->currentSubWindow();
@@ -73,7 +99,12 @@ ActiveWindowState MainWindow::activeWindowState() const
     const ChildWindow *window = activeChildWindow();
     if (!window || !window->hasTrace())
         return state;
-    state.kind = window->isTZKWindow() ? ActiveWindowKind::Older : ActiveWindowKind::Sor;
+    if (const auto *older = qobject_cast<const TZKWindow *>(window)) {
+        state.kind = ActiveWindowKind::Older;
+        state.window = older->actionStates();
+        return state;
+    }
+    state.kind = ActiveWindowKind::Sor;
     state.window = window->actionStates();
     return state;
 }
@@ -148,10 +179,17 @@ void MainWindow::updateZoomActions(ChildWindow *window)
     enableZoomActions(s.inX, s.outX, s.inY, s.outY, s.area, s.cancel);
 }
 
+void MainWindow::updateZoomActionsTZK(TZKWindow *window)
+{
+    if (!window)
+        return;
+    const ZoomStates s = window->zoomActionStates();
+    enableZoomActions(s.inX, s.outX, s.inY, s.outY, s.area, s.cancel);
+}
+
 // --- commands on the active trace window -------------------------------------------------------
 //
-// The older-format window's commands (cable map, logarithmic scale, shortening) come with that
-// window.
+// The trace windows have no virtual operations: an older-format window gets its own.
 
 void MainWindow::onMenuCloseTrace()
 {
@@ -168,14 +206,20 @@ void MainWindow::onMenuCloseChildWindow()
 void MainWindow::onMenuSave()
 {
     qDebug() << "Save";
-    if (ChildWindow *w = activeChildWindow(); w && !w->isTZKWindow())
+    ChildWindow *w = activeChildWindow();
+    if (TZKWindow *older = olderFormat(w))
+        older->save();
+    else if (w)
         w->saveActiveTrace();
 }
 
 void MainWindow::onMenuSaveAs()
 {
     qDebug() << "SaveAs";
-    if (ChildWindow *w = activeChildWindow(); w && !w->isTZKWindow())
+    ChildWindow *w = activeChildWindow();
+    if (TZKWindow *older = olderFormat(w))
+        older->saveAs();
+    else if (w)
         w->saveActiveTraceAs();
 }
 
@@ -191,7 +235,12 @@ void MainWindow::onMenuShowEventTable()
         m_eventTable.setChecked(w->toggleEventTable());
 }
 
-void MainWindow::onMenuShowCableMap() {}
+void MainWindow::onMenuShowCableMap()
+{
+    // In an older-format window the event panel holds the shortening-segment table.
+    if (TZKWindow *older = olderFormat(activeChildWindow()))
+        m_cableMap.setChecked(older->toggleEventTable());
+}
 
 void MainWindow::onMenuFilter()
 {
@@ -199,7 +248,11 @@ void MainWindow::onMenuFilter()
         m_filter.setChecked(w->toggleFilter());
 }
 
-void MainWindow::onMenuTZKLog() {}
+void MainWindow::onMenuTZKLog()
+{
+    if (TZKWindow *older = olderFormat(activeChildWindow()))
+        m_logScale.setChecked(older->toggleLogScale());
+}
 
 void MainWindow::onMenuAutoanalysis()
 {
@@ -207,7 +260,11 @@ void MainWindow::onMenuAutoanalysis()
         w->runAutoanalysis();
 }
 
-void MainWindow::onMenuShorteningCoefficient() {}
+void MainWindow::onMenuShorteningCoefficient()
+{
+    if (TZKWindow *older = olderFormat(activeChildWindow()))
+        older->showShorteningDialog();
+}
 
 void MainWindow::onMenuChangeCalcMode(int calcmode)
 {
@@ -233,7 +290,11 @@ void MainWindow::onMenuShowGrid()
 
 void MainWindow::onMenuZoomInX()
 {
-    if (ChildWindow *w = activeChildWindow()) {
+    ChildWindow *w = activeChildWindow();
+    if (TZKWindow *older = olderFormat(w)) {
+        older->zoomX(true);
+        updateZoomActionsTZK(older);
+    } else if (w) {
         w->zoomX(true);
         updateZoomActions(w);
     }
@@ -241,7 +302,11 @@ void MainWindow::onMenuZoomInX()
 
 void MainWindow::onMenuZoomOutX()
 {
-    if (ChildWindow *w = activeChildWindow()) {
+    ChildWindow *w = activeChildWindow();
+    if (TZKWindow *older = olderFormat(w)) {
+        older->zoomX(false);
+        updateZoomActionsTZK(older);
+    } else if (w) {
         w->zoomX(false);
         updateZoomActions(w);
     }
@@ -249,7 +314,11 @@ void MainWindow::onMenuZoomOutX()
 
 void MainWindow::onMenuZoomInY()
 {
-    if (ChildWindow *w = activeChildWindow()) {
+    ChildWindow *w = activeChildWindow();
+    if (TZKWindow *older = olderFormat(w)) {
+        older->zoomY(true);
+        updateZoomActionsTZK(older);
+    } else if (w) {
         w->zoomY(true);
         updateZoomActions(w);
     }
@@ -257,7 +326,11 @@ void MainWindow::onMenuZoomInY()
 
 void MainWindow::onMenuZoomOutY()
 {
-    if (ChildWindow *w = activeChildWindow()) {
+    ChildWindow *w = activeChildWindow();
+    if (TZKWindow *older = olderFormat(w)) {
+        older->zoomY(false);
+        updateZoomActionsTZK(older);
+    } else if (w) {
         w->zoomY(false);
         updateZoomActions(w);
     }
@@ -271,10 +344,14 @@ void MainWindow::onMenuAreaZoom()
 
 void MainWindow::onMenuCancelZoom()
 {
-    if (ChildWindow *w = activeChildWindow()) {
+    ChildWindow *w = activeChildWindow();
+    if (!w)
+        return;
+    if (TZKWindow *older = olderFormat(w))
+        older->cancelZoom(true);
+    else
         w->cancelZoom(true);
-        enableZoomActions(true, false, true, false, true, false);
-    }
+    enableZoomActions(true, false, true, false, true, false);
 }
 
 // --- help and About ----------------------------------------------------------------------------------

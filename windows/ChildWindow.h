@@ -357,6 +357,7 @@ private:
     Sorfile *senderTrace() const;
 
     friend class TestChildWindowSaving; ///< starts a measuring state, which the intake owns
+    friend class TZKWindow;             ///< the older-format window shares the frame's view state
 
     Ui::ChildWindow *ui = nullptr;
     QPixmap plotPixmap; ///< cached plot panel, rebuilt by redrawPlot

@@ -1,0 +1,404 @@
+// The older-format window's frame and document: construction, the information box, the
+// segment table, the shortening dialog, saving, closing and the action states.
+
+#include "windows/TZKWindow.h"
+
+#include "document/ProgramSettings.h"
+#include "document/Tzkfile.h"
+#include "document/myutils.h"
+#include "platform/UserDialogs.h"
+#include "windows/InfoBox.h"
+#include "windows/ShorteningDialog.h"
+
+#include "ui_ChildWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+enum UkorColumn { CoefficientColumn = 0, StartColumn = 1, EndColumn = 2, NameColumn = 3 };
+
+const QString tzkFilter = QStringLiteral("*.tzk");
+const QString tzkExtension = QStringLiteral(".tzk");
+
+QString shortNumber(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+QTableWidgetItem *cell(const QString &text, bool editable)
+{
+    auto *item = new QTableWidgetItem(text);
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (editable)
+        flags |= Qt::ItemIsEditable;
+    item->setFlags(flags);
+    return item;
+}
+
+} // namespace
+
+TZKWindow::TZKWindow(ProgramSettings *settings, QWidget *parent) : ChildWindow(settings, parent)
+{
+    setTzkWindow();
+    // The frame read the filter switch; here the flag is the logarithmic view, which starts off.
+    filterOn = false;
+    connectOwnPanels();
+
+    // One trace without calculation modes: the mode box would only change the frame's state.
+    cbMode->hide();
+    cursorAName->setText(QStringLiteral("A"));
+    cursorBName->setText(QStringLiteral("B"));
+
+    QTableWidget *table = ui->ukorTable;
+    table->show();
+    connect(table, &QTableWidget::cellChanged, this, &TZKWindow::onUkorTableCellChanged);
+    connect(table, &QTableWidget::currentCellChanged, this, &TZKWindow::onUkorTableCurrentRowChanged);
+    ui->eventTableArea->hide();
+    setTableHeaders();
+    selectedSegmentRow = -1;
+}
+
+TZKWindow::~TZKWindow()
+{
+    // The dialog has no parent: it must not report to a window that is gone.
+    if (m_shorteningDialog) {
+        QObject::disconnect(m_shorteningDialog, nullptr, this, nullptr);
+        m_shorteningDialog->close();
+    }
+}
+
+void TZKWindow::connectOwnPanels()
+{
+    GraphicPanel *plot = ui->graphP;
+    GraphicPanel *map = ui->mapGraph;
+    QObject::disconnect(plot, nullptr, this, nullptr);
+    QObject::disconnect(map, nullptr, this, nullptr);
+    QObject::disconnect(ui->hScrollBar, nullptr, this, nullptr);
+    QObject::disconnect(ui->vScrollBar, nullptr, this, nullptr);
+
+    // The leave signals stay unconnected: the hover line stays where the mouse left the plot.
+    connect(plot, &GraphicPanel::Paint, this, &TZKWindow::GraphPaint);
+    connect(plot, &GraphicPanel::Resized, this, &TZKWindow::GraphResize);
+    connect(plot, &GraphicPanel::MousePress, this, &TZKWindow::GraphMousePress);
+    connect(plot, &GraphicPanel::MouseMove, this, &TZKWindow::GraphMouseMove);
+    connect(plot, &GraphicPanel::MouseRealease, this, &TZKWindow::GraphMouseRelease);
+    connect(plot, &GraphicPanel::MouseWheel, this, &TZKWindow::GraphWheel);
+    connect(map, &GraphicPanel::Paint, this, &ChildWindow::MapGraphPaint);
+    connect(map, &GraphicPanel::MousePress, this, &TZKWindow::MapGraphMousePress);
+    connect(map, &GraphicPanel::MouseMove, this, &TZKWindow::MapGraphMouseMove);
+    connect(map, &GraphicPanel::MouseRealease, this, &ChildWindow::MapGraphMouseRelease);
+    // Every change of a bar's value, not only a dragged slider: the arrows and the page clicks
+    // scroll the plot too. The window's own updates of the bars are made with signals blocked.
+    connect(ui->hScrollBar, &QScrollBar::valueChanged, this, &TZKWindow::on_hScrollBar_sliderMoved);
+    connect(ui->vScrollBar, &QScrollBar::valueChanged, this, &TZKWindow::on_vScrollBar_sliderMoved);
+}
+
+void TZKWindow::setTableHeaders()
+{
+    ui->ukorTable->setHorizontalHeaderLabels({myutils::shorteningColumnTitle(), myutils::startColumnTitle(),
+                                              myutils::endColumnTitle(), myutils::commentColumnTitle()});
+}
+
+void TZKWindow::changeEvent(QEvent *event)
+{
+    ChildWindow::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    setTableHeaders();
+    if (!tzkFile)
+        return;
+    fillInfoBox();
+    showReadouts(markerPixel(MarkerCursorA), markerPixel(MarkerCursorB));
+}
+
+// --- the document ------------------------------------------------------------------------------
+
+void TZKWindow::setFile(Tzkfile *document)
+{
+    if (!document || tzkFile)
+        return;
+    tzkFile = document;
+    tzkFile->setParent(this);
+
+    infoBox = new InfoBox(tzkFile, nullptr);
+    infoBoxLayout->addWidget(infoBox);
+    tzkFile->setInfoBox(infoBox);
+    fillInfoBox();
+    tzkFile->setColor(paletteColor(0));
+    infoBox->setColor(tzkFile->color());
+    infoBox->show();
+    connect(infoBox, &InfoBox::ColorButtonClikced, this, &TZKWindow::InfoBoxColorButtonClicked);
+    connect(infoBox, &InfoBox::CloseButtonClicked, this, &TZKWindow::InfoBoxCloseButtonClicked);
+
+    fillUkorTable();
+    setWindowTitle(tzkFile->fileName());
+    redrawPlot(true);
+    moveCursor(true, 0);
+    traceShown = true;
+    resetSplitter();
+}
+
+void TZKWindow::fillInfoBox()
+{
+    if (!infoBox || !tzkFile)
+        return;
+    infoBox->setTzkInfo(tzkFile->fileName(), tzkFile->supplierName(), tzkFile->serialNumberText(),
+                        tzkFile->rvxText(), tzkFile->pulseWidthText(), tzkFile->rangeText(),
+                        tzkFile->averageText(), tzkFile->filterText(), tzkFile->modeText(),
+                        tzkFile->shorteningText());
+}
+
+QList<Sorfile *> TZKWindow::visibleTraces() const
+{
+    return tzkFile ? QList<Sorfile *>{tzkFile} : QList<Sorfile *>{};
+}
+
+QString TZKWindow::fileName() const
+{
+    return tzkFile ? tzkFile->fileName() : QString();
+}
+
+QString TZKWindow::filePath() const
+{
+    return tzkFile ? tzkFile->filePath() : QString();
+}
+
+// --- segment table -------------------------------------------------------------------------------
+
+void TZKWindow::fillUkorTable()
+{
+    QTableWidget *table = ui->ukorTable;
+    const QSignalBlocker blocker(table);
+    table->setRowCount(0);
+    const int count = tzkFile ? tzkFile->segmentCount() : 0;
+    // A single segment is the file's own coefficient: the table lists only a division.
+    if (count >= 2) {
+        table->setRowCount(count);
+        for (int row = 0; row < count; ++row) {
+            const double start = std::round(tzkFile->sampleToDistance(tzkFile->segmentStart(row))) / 1000.0;
+            const double end = std::round(tzkFile->sampleToDistance(tzkFile->segmentEnd(row))) / 1000.0;
+            table->setItem(row, CoefficientColumn,
+                           cell(shortNumber(double(tzkFile->segmentCoefficient(row))), true));
+            table->setItem(row, StartColumn, cell(shortNumber(start), false));
+            table->setItem(row, EndColumn, cell(shortNumber(end), row + 1 < count));
+            table->setItem(row, NameColumn, cell(tzkFile->segmentName(row), true));
+        }
+    }
+    if (selectedSegmentRow >= 0 && selectedSegmentRow < table->rowCount())
+        table->setCurrentCell(selectedSegmentRow, 0);
+    else
+        selectedSegmentRow = -1;
+}
+
+void TZKWindow::onUkorTableCellChanged(int row, int column)
+{
+    if (!tzkFile || row < 0 || row >= tzkFile->segmentCount())
+        return;
+    const QTableWidgetItem *item = ui->ukorTable->item(row, column);
+    const QString text = item ? item->text() : QString();
+    bool isNumber = false;
+    const double value = text.toDouble(&isNumber);
+    bool changed = false;
+    switch (column) {
+    case CoefficientColumn:
+        if (isNumber && value >= ShorteningDialog::lowest && value <= ShorteningDialog::highest) {
+            tzkFile->setSegmentCoefficient(float(value), row);
+            changed = true;
+        }
+        break;
+    case EndColumn:
+        changed =
+            isNumber && row + 1 < tzkFile->segmentCount() && tzkFile->setSegmentEnd(value * 1000.0, row);
+        break;
+    case NameColumn:
+        if (text != tzkFile->segmentName(row)) {
+            tzkFile->setSegmentName(text, row);
+            tzkFile->setModified();
+        }
+        return;
+    default:
+        return;
+    }
+    if (changed) {
+        tzkFile->setModified();
+        redrawPlot(false);
+        fillInfoBox(); // a single segment's coefficient is the file's
+    }
+    // The edit's own cell is being committed now: the rows are rebuilt once it is done. A
+    // refused value is shown as stored again.
+    QMetaObject::invokeMethod(
+        this, [this] { fillUkorTable(); }, Qt::QueuedConnection);
+}
+
+void TZKWindow::onUkorTableCurrentRowChanged(int row, int, int, int)
+{
+    selectedSegmentRow = row;
+    redrawPlot(false);
+}
+
+// --- shortening dialog ------------------------------------------------------------------------------
+
+void TZKWindow::showShorteningDialog()
+{
+    if (m_shorteningDialog)
+        return; // it is application-modal: the one that is open already asks
+    auto *dialog = new ShorteningDialog(nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ShorteningDialog::CloseSignal, this, &TZKWindow::onShorteningDialogClose);
+    m_shorteningDialog = dialog;
+    dialog->show();
+}
+
+void TZKWindow::onShorteningDialogClose(ShorteningDialog *dialog)
+{
+    if (!dialog || !dialog->isAccepted() || !tzkFile || tzkFile->sampleCount() <= 0)
+        return;
+    const int last = tzkFile->sampleCount() - 1;
+    const int xA = markerPixel(MarkerCursorA);
+    const int xB = markerPixel(MarkerCursorB);
+    const int sA = std::min(tzkFile->screenToSample(xA, plotWidth, m_viewX.zoom, m_viewX.scroll), last);
+    const int sB = std::min(tzkFile->screenToSample(xB, plotWidth, m_viewX.zoom, m_viewX.scroll), last);
+    tzkFile->applyShortening(std::min(sA, sB), std::max(sA, sB), dialog->coefficient());
+    tzkFile->setModified();
+    redrawPlot(false);
+    fillInfoBox();
+    // The cursors stay on their samples; their distances follow the new segments.
+    showReadouts(markerPixel(MarkerCursorA), markerPixel(MarkerCursorB));
+    fillUkorTable();
+}
+
+// --- saving and closing ------------------------------------------------------------------------------
+
+bool TZKWindow::writeReported(const QString &path)
+{
+    QString reason;
+    if (tzkFile->writeFile(path, &reason))
+        return true;
+    UserDialogs::instance().message(
+        this, QMessageBox::Critical, ChildWindow::tr("Error"),
+        ChildWindow::tr("The file %1 cannot be written: %2").arg(QDir::toNativeSeparators(path), reason));
+    return false;
+}
+
+bool TZKWindow::save()
+{
+    if (!tzkFile)
+        return false;
+    const QString path = tzkFile->filePath();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return saveAs();
+    if (!writeReported(path))
+        return false;
+    tzkFile->clearModified();
+    return true;
+}
+
+bool TZKWindow::saveAs()
+{
+    if (!tzkFile)
+        return false;
+    const QString answer = UserDialogs::instance().saveFileName(
+        this, tr("Save file as"), settings ? settings->lastDirectory() : QString(), tzkFilter);
+    if (answer.isEmpty())
+        return false;
+    const QString path = answer.endsWith(tzkExtension, Qt::CaseInsensitive) ? answer : answer + tzkExtension;
+    // A file that was not written keeps the document's name: its own file is still the one.
+    if (!writeReported(path))
+        return false;
+    tzkFile->setFilePath(path);
+    setWindowTitle(tzkFile->fileName());
+    if (infoBox)
+        infoBox->setFileName(tzkFile->fileName());
+    if (settings)
+        settings->setLastDirectory(myutils::dirName(path));
+    emit AddRecentFileSignal(path);
+    return true;
+}
+
+bool TZKWindow::settleChanges()
+{
+    if (!tzkFile || !tzkFile->isModified())
+        return true;
+    const QMessageBox::StandardButton answer = UserDialogs::instance().question(
+        this, QMessageBox::Question, ChildWindow::tr("Confirm"),
+        ChildWindow::tr("Save changes made to file?") + QLatin1Char('\n') + tzkFile->fileName(),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    switch (answer) {
+    case QMessageBox::Yes:
+        // A cancelled file dialog or a failed write keeps the window, as Cancel does.
+        return save();
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TZKWindow::closeEvent(QCloseEvent *event)
+{
+    if (!settleChanges()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit CloseSignal(this);
+}
+
+void TZKWindow::InfoBoxCloseButtonClicked()
+{
+    close();
+}
+
+void TZKWindow::InfoBoxColorButtonClicked()
+{
+    if (!tzkFile)
+        return;
+    const QColor chosen = UserDialogs::instance().color(this, tzkFile->color(), QString());
+    if (!chosen.isValid() || chosen == tzkFile->color())
+        return;
+    tzkFile->setColor(chosen);
+    if (infoBox)
+        infoBox->setColor(chosen);
+    redrawPlot(false);
+}
+
+// --- action states -----------------------------------------------------------------------------------
+
+ZoomStates TZKWindow::zoomActionStates() const
+{
+    if (!tzkFile)
+        return zoomStates(0.0, 0.0);
+    return zoomStates(tzkFile->maxZoomX(), tzkFile->maxZoomY());
+}
+
+TraceWindowFlags TZKWindow::actionStates() const
+{
+    TraceWindowFlags flags;
+    flags.fileTraceCount = tzkFile ? 1 : 0;
+    const ZoomStates zoom = zoomActionStates();
+    flags.zoom.zoomInX = zoom.inX;
+    flags.zoom.zoomOutX = zoom.outX;
+    flags.zoom.zoomInY = zoom.inY;
+    flags.zoom.zoomOutY = zoom.outY;
+    flags.zoom.areaZoom = zoom.area;
+    flags.zoom.cancelZoom = zoom.cancel;
+    flags.areaZoomArmed = areaZoomArmed;
+    flags.sidePanelVisible = !ui->scrollArea->isHidden();
+    flags.gridShown = false;
+    flags.calcMode = 0;
+    flags.eventPanelVisible = !ui->evWidget->isHidden();
+    flags.filterOn = filterOn; // the logarithmic view
+    return flags;
+}
