@@ -1,4 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
+<?xml version='1.0' encoding='utf-8'?>
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
@@ -144,7 +144,7 @@
         <translation>Ошибка</translation>
     </message>
     <message>
-        <source>The template title &quot;%1&quot; cannot name a folder.</source>
+        <source>The template title "%1" cannot name a folder.</source>
         <translation>Заголовок шаблона «%1» не может быть именем папки.</translation>
     </message>
     <message>
@@ -1024,6 +1024,33 @@
     </message>
 </context>
 <context>
+    <name>ShorteningDialog</name>
+    <message>
+        <source>Shortening coefficient</source>
+        <translation>Коэффициент укорочения</translation>
+    </message>
+    <message>
+        <source>Enter shortening coefficient</source>
+        <translation>Введите коэффициент укорочения</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Invalid input</source>
+        <translation>Неверный ввод</translation>
+    </message>
+    <message>
+        <source>Shortening coefficient must be between 1 and 4</source>
+        <translation>Коэффициент укорочения должен быть от 1 до 4</translation>
+    </message>
+</context>
+<context>
     <name>Sorfile</name>
     <message>
         <source>Date/time</source>
@@ -1464,6 +1491,13 @@
     <message>
         <source>New measurement</source>
         <translation>Новое измерение</translation>
+    </message>
+</context>
+<context>
+    <name>TZKWindow</name>
+    <message>
+        <source>Save file as</source>
+        <translation>Сохранить файл как</translation>
     </message>
 </context>
 <context>
