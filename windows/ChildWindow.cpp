@@ -453,13 +453,7 @@ TraceWindowFlags ChildWindow::actionStates() const
     flags.fileTraceCount = fileTraceCount;
     flags.measuring = measuring;
     flags.editing = editMode;
-    const ZoomStates zoom = zoomActionStates();
-    flags.zoom.zoomInX = zoom.inX;
-    flags.zoom.zoomOutX = zoom.outX;
-    flags.zoom.zoomInY = zoom.inY;
-    flags.zoom.zoomOutY = zoom.outY;
-    flags.zoom.areaZoom = zoom.area;
-    flags.zoom.cancelZoom = zoom.cancel;
+    flags.zoom = ZoomActionStates::from(zoomActionStates());
     flags.areaZoomArmed = areaZoomArmed;
     flags.sidePanelVisible = !ui->scrollArea->isHidden();
     flags.gridShown = gridShown;

@@ -387,13 +387,7 @@ TraceWindowFlags TZKWindow::actionStates() const
 {
     TraceWindowFlags flags;
     flags.fileTraceCount = tzkFile ? 1 : 0;
-    const ZoomStates zoom = zoomActionStates();
-    flags.zoom.zoomInX = zoom.inX;
-    flags.zoom.zoomOutX = zoom.outX;
-    flags.zoom.zoomInY = zoom.inY;
-    flags.zoom.zoomOutY = zoom.outY;
-    flags.zoom.areaZoom = zoom.area;
-    flags.zoom.cancelZoom = zoom.cancel;
+    flags.zoom = ZoomActionStates::from(zoomActionStates());
     flags.areaZoomArmed = areaZoomArmed;
     flags.sidePanelVisible = !ui->scrollArea->isHidden();
     flags.gridShown = false;

@@ -3,6 +3,8 @@
 // What a trace window tells the main window about itself for the main window's action
 // states: plain values, filled by the window and read by the main window on the GUI thread.
 
+#include "windows/PlotView.h"
+
 /// Which zoom commands make sense at the window's present zoom.
 struct ZoomActionStates {
     bool zoomInX = false;    ///< horizontal zoom below its maximum
@@ -11,6 +13,11 @@ struct ZoomActionStates {
     bool zoomOutY = false;   ///< vertical zoom above 1
     bool areaZoom = false;   ///< either zoom-in is possible
     bool cancelZoom = false; ///< either zoom-out is possible
+
+    static ZoomActionStates from(const ZoomStates &s)
+    {
+        return {s.inX, s.outX, s.inY, s.outY, s.area, s.cancel};
+    }
 };
 
 /// The window's state behind the main window's actions.
