@@ -10,6 +10,7 @@
 #include "printing/CLineEdit.h"
 #include "printing/PrintSettings.h"
 #include "printing/PrintWidget.h"
+#include "printing/ReportPrintWindows.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SyntheticTrace.h"
 #include "support/TempSettingsHome.h"
@@ -364,6 +365,31 @@ private slots:
         print.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!document);
+    }
+
+    // The main window's Batch print and Batch autoanalysis open a window of their own.
+    void openedByThePrintWindows()
+    {
+        ReportPrintWindows windows;
+        QVERIFY(!windows.hasBatchWindow()); // not before the settings are known
+        windows.setSettings(settings.get());
+        QVERIFY(windows.hasBatchWindow());
+        for (const bool autoanalysis : {false, true}) {
+            windows.showBatchWindow(autoanalysis);
+            BatchPrint *opened = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *batch = qobject_cast<BatchPrint *>(w); batch && batch->isVisible())
+                    opened = batch;
+            }
+            QVERIFY(opened);
+            QCOMPARE(opened->isAutoanalysisMode(), autoanalysis);
+            QVERIFY(opened->testAttribute(Qt::WA_DeleteOnClose));
+            QVERIFY(!opened->isModal());
+            QPointer<BatchPrint> gone = opened;
+            opened->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!gone);
+        }
     }
 
     void emptyListDoesNothing()

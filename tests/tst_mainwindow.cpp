@@ -184,8 +184,9 @@ private slots:
         const MainWindow &w = *window;
         // The only commands usable without a trace window; Connect ethernet waits for the
         // instrument support.
-        const QStringList usable = {"Open",          "Batch print",  "Batch autoanalysis", "Exit",
-                                    "Cascade windows", "Tile windows", "Show help",          "About"};
+        const QStringList usable = {
+            "Open",      "Batch print", "Batch autoanalysis", "Exit", "Cascade windows", "Tile windows",
+            "Show help", "About"};
         for (const CommandAction *c : w.commands()) {
             const QString name = QString::fromLatin1(c->sourceText());
             QVERIFY2(c->isEnabled() == usable.contains(name), qPrintable(name));
