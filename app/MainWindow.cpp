@@ -44,6 +44,8 @@ MainWindow::MainWindow(QWidget *parent)
     // Windows that other parts of the program open keep using the settings until the end.
     settings = new ProgramSettings();
     settings->setParent(qApp);
+    // Made above as a ReportPrintWindows; its batch window needs the settings.
+    static_cast<ReportPrintWindows &>(*m_printWindows).setSettings(settings);
     if (!settings->startupProblems().isEmpty())
         QTimer::singleShot(0, this, &MainWindow::showSettingsProblems);
 

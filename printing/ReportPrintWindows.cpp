@@ -1,5 +1,6 @@
 #include "printing/ReportPrintWindows.h"
 
+#include "printing/BatchPrint.h"
 #include "printing/PrintQueue.h"
 #include "printing/PrintWidget.h"
 
@@ -30,4 +31,17 @@ void ReportPrintWindows::quickPrint(const QList<Sorfile *> &traces, const PrintI
     window->SetQuickPrintMode();
     window->BuildWindowList(false);
     window->PrintAllPages();
+}
+
+void ReportPrintWindows::showBatchWindow(bool autoanalysis)
+{
+    if (!m_settings)
+        return;
+    // Top-level without parent, not modal; it deletes itself when closed.
+    auto *window = new BatchPrint(m_settings, nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setPrintWindowHook(m_hook);
+    if (autoanalysis)
+        window->SetAutoanalysisMode();
+    window->show();
 }

@@ -5,9 +5,10 @@
 #include <functional>
 
 class PrintWidget;
+class ProgramSettings;
 
-// The print windows of the program: the print window for Print and quick print. The batch
-// window is not part of it yet. GUI thread only.
+// The print windows of the program: the print window for Print and quick print, and the batch
+// window for batch print and batch autoanalysis (once the settings are known). GUI thread only.
 class ReportPrintWindows : public PrintWindows
 {
 public:
@@ -17,11 +18,15 @@ public:
     explicit ReportPrintWindows(WindowHook hook = {});
 
     bool isAvailable() const override { return true; }
-    bool hasBatchWindow() const override { return false; }
+    bool hasBatchWindow() const override { return m_settings != nullptr; }
     void showPrintWindow(const PrintQueue &windows) override;
     void quickPrint(const QList<Sorfile *> &traces, const PrintItem &view) override;
-    void showBatchWindow(bool) override {}
+    void showBatchWindow(bool autoanalysis) override;
+
+    /// The settings the batch window reads and updates (not owned; they outlive the windows).
+    void setSettings(ProgramSettings *settings) { m_settings = settings; }
 
 private:
     WindowHook m_hook;
+    ProgramSettings *m_settings = nullptr;
 };
