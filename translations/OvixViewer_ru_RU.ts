@@ -38,6 +38,136 @@
     </message>
 </context>
 <context>
+    <name>BatchAnalysis</name>
+    <message>
+        <source>The file is too large for a trace file</source>
+        <translation>Файл слишком велик для файла рефлектограммы</translation>
+    </message>
+    <message>
+        <source>The file could not be read</source>
+        <translation>Не удалось прочитать файл</translation>
+    </message>
+    <message>
+        <source>File is broken or its format is wrong</source>
+        <translation>Файл повреждён или имеет неверный формат</translation>
+    </message>
+    <message>
+        <source>The event search could not be run</source>
+        <translation>Не удалось выполнить поиск событий</translation>
+    </message>
+    <message>
+        <source>No event was found; the file was left as it was</source>
+        <translation>События не найдены; файл оставлен без изменений</translation>
+    </message>
+    <message>
+        <source>The file could not be written; it was left as it was</source>
+        <translation>Не удалось записать файл; он оставлен без изменений</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>BatchPrint</name>
+    <message>
+        <source>Batch print</source>
+        <translation>Пакетная печать</translation>
+    </message>
+    <message>
+        <source>Autoanalysis</source>
+        <translation>Автоанализ</translation>
+    </message>
+    <message>
+        <source>Attenuation</source>
+        <translation>Затухание</translation>
+    </message>
+    <message>
+        <source>dB</source>
+        <translation>дБ</translation>
+    </message>
+    <message>
+        <source>Reflectance</source>
+        <translation>Отражение</translation>
+    </message>
+    <message>
+        <source>Fiber end</source>
+        <translation>Конец волокна</translation>
+    </message>
+    <message>
+        <source>Backsc. coeff.</source>
+        <translation>Коэф. обр. рассеяния</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Далее</translation>
+    </message>
+    <message>
+        <source>Preparing...</source>
+        <translation>Подготовка...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>File %1 of %2: %3</source>
+        <translation>Файл %1 из %2: %3</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>... and %n more</source>
+        <translation>
+            <numerusform>... и ещё %n</numerusform>
+            <numerusform>... и ещё %n</numerusform>
+            <numerusform>... и ещё %n</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Batch autoanalysis</source>
+        <translation>Пакетный автоанализ</translation>
+    </message>
+    <message>
+        <source>Input error</source>
+        <translation>Ошибка ввода</translation>
+    </message>
+    <message>
+        <source>Value must be between %1 and %2</source>
+        <translation>Значение должно быть от %1 до %2</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files were rewritten.</source>
+        <translation>Перезаписано файлов: %1 из %2.</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Batch autoanalysis stopped.</source>
+        <translation>Пакетный автоанализ остановлен.</translation>
+    </message>
+    <message>
+        <source>Batch autoanalysis cancelled.</source>
+        <translation>Пакетный автоанализ отменён.</translation>
+    </message>
+    <message>
+        <source>Batch autoanalysis finished</source>
+        <translation>Пакетный автоанализ завершён</translation>
+    </message>
+    <message>
+        <source>These files were left as they were:</source>
+        <translation>Эти файлы оставлены без изменений:</translation>
+    </message>
+    <message>
+        <source>These files are left out of the report:</source>
+        <translation>Эти файлы не вошли в отчёт:</translation>
+    </message>
+</context>
+<context>
     <name>ChildWindow</name>
     <message>
         <source>Type</source>
