@@ -114,7 +114,6 @@ class TestChildWindowSaving : public QObject
 
     QString path(const QString &name) const { return dir->filePath(name); }
 
-    void setMeasuring(ChildWindow &w, bool on) { w.measuring = on; }
     void setCursors(ChildWindow &w, double a, double b)
     {
         w.cursorA = a;
@@ -643,7 +642,7 @@ private slots:
         Sorfile *measurement = makeTrace({QString(), 50000, true, false});
         Sorfile *file = makeTrace({path("f.sor")});
         auto w = openWindow({measurement, file});
-        setMeasuring(*w, true);
+        w->setMeasurementState(false, false);
         QSignalSpy stop(w.get(), &ChildWindow::StopMeasurementSignal);
         QSignalSpy closedMeasurement(w.get(), &ChildWindow::MeasureTraceClosed);
 
@@ -671,7 +670,7 @@ private slots:
         Sorfile *second = makeTrace({QString(), 50000, true, false});
         auto w = openWindow({measurement});
         w->addTrace(second, false, TraceSecondWavelength);
-        setMeasuring(*w, true);
+        w->setMeasurementState(false, false);
         QSignalSpy closing(w.get(), &ChildWindow::CloseSignal);
         QSignalSpy closedMeasurement(w.get(), &ChildWindow::MeasureTraceClosed);
         QSignalSpy stop(w.get(), &ChildWindow::StopMeasurementSignal);
@@ -720,7 +719,7 @@ private slots:
         w->addTrace(traces[1], false, TraceSecondWavelength);
         w->addTrace(traces[2], false, TraceFromFile);
         w->setActiveTrace(traces[active], true);
-        setMeasuring(*w, true);
+        w->setMeasurementState(false, false);
         QSignalSpy closing(w.get(), &ChildWindow::CloseSignal);
         QSignalSpy closedMeasurement(w.get(), &ChildWindow::MeasureTraceClosed);
         QSignalSpy stop(w.get(), &ChildWindow::StopMeasurementSignal);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "document/CursorReadouts.h"
+#include "document/TracePoints.h"
+#include "instrument/MeasurementParameters.h"
 #include "windows/FivePointMarkers.h"
 #include "windows/PlotView.h"
 #include "windows/TraceWindowFlags.h"
@@ -210,6 +212,32 @@ public slots:
     void OnParametersClosed(Parameters *window);
 
 public:
+    // --- measurement intake (ChildWindowMeasurement.cpp) ----------------------------------------
+    // The main window relays the instrument's reports here (GUI thread, queued signals).
+
+    /// Start (automatic: the instrument chooses pulse width and range; finished false) or end
+    /// (finished true: final texts, automatic analysis, autosave when the template says so,
+    /// the choices remembered for the next measurement) of a measurement.
+    void setMeasurementState(bool automatic, bool finished);
+    /// One measured block: a 1550 nm block goes to the second-wavelength trace when there is one.
+    /// A block that no trace of the window can take (the measurement trace has left, the
+    /// instrument was lost, or its length is wrong) is ignored. percent -1 leaves the bar.
+    void onProgress(const TracePoints &samples, int count, quint16 lowest, quint16 highest,
+                    MeasurementParameters mp, int elapsedSeconds, int percent, short wavelength);
+    /// The eight choice bytes of the measurement trace (byte 0 lowest); 0 without one.
+    quint64 measurementChoices() const;
+    /// The instrument is lost: traces with data stay as ordinary traces, an empty measurement
+    /// trace leaves the window.
+    void onDeviceDisconnected();
+    /// -1 hides the indicator; 0 good; anything else bad.
+    void setConnectionQuality(char quality);
+    bool isConnectionQualityShown() const;
+    const QProgressBar *measurementProgressBar() const { return progressBar; }
+
+private:
+    void showMeasurementRows(Sorfile *trace, const QString &averagingTime);
+
+public:
     // --- traces leaving (ChildWindowSaving.cpp: saving; ChildWindowAutosave.cpp: autosave and
     // CSV export; ChildWindowClosing.cpp: closing traces; ChildWindowFilter.cpp: the filter
     // switch and the information boxes' buttons) ----------------------------------------------
@@ -356,7 +384,7 @@ private:
     /// The trace of the information box that sent a signal, or none.
     Sorfile *senderTrace() const;
 
-    friend class TestChildWindowSaving; ///< starts a measuring state, which the intake owns
+    friend class TestChildWindowSaving; ///< places the cursors directly
     friend class TZKWindow;             ///< the older-format window shares the frame's view state
 
     Ui::ChildWindow *ui = nullptr;

@@ -1,0 +1,371 @@
+#include <QtTest>
+
+#include "app/ResourceBundle.h"
+#include "document/ProgramSettings.h"
+#include "document/Sorfile.h"
+#include "support/ScriptedDialogs.h"
+#include "support/SyntheticTrace.h"
+#include "support/TempSettingsHome.h"
+#include "windows/ChildWindow.h"
+#include "windows/InfoBox.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+
+#include <memory>
+
+namespace {
+
+// Rows of an information box.
+constexpr int pulseRow = 8;
+constexpr int rangeRow = 9;
+constexpr int averagingRow = 10;
+
+Sorfile *measurementDocument(ProgramSettings *settings, qint16 wavelength, quint8 averagingIndex)
+{
+    auto *trace = new Sorfile(settings, true);
+    trace->initNewMeasurement(1, 0, 0, 0, wavelength, 5, {}, QStringLiteral("123"), QStringLiteral("OTDR"),
+                              QStringLiteral("Tx2"), 1, settings);
+    MeasurementParameters mp = trace->measurementParameters();
+    mp.averagingIndex = averagingIndex;
+    trace->setMeasurementParameters(mp);
+    return trace;
+}
+
+/// A fibre with a splice, a connector and a reflective end.
+TracePoints fibreSamples()
+{
+    SyntheticTrace::Description d;
+    d.points = 16000;
+    d.events = {{0.8, 0.5, 0}, {1.6, 0.3, -40}};
+    d.fibreEndKm = 2.4;
+    d.endReflectanceDb = -20;
+    const SyntheticTrace::Trace synthetic = SyntheticTrace::generate(d);
+    return TracePoints(synthetic.samples.begin(), synthetic.samples.end());
+}
+
+struct Block {
+    TracePoints samples;
+    MeasurementParameters mp;
+    int percent = -1;
+    short wavelength = 1310;
+};
+
+void send(ChildWindow &w, const Block &b, int count = -1)
+{
+    w.onProgress(b.samples, count < 0 ? b.samples.size() : count, 1000, 40000, b.mp, 20, b.percent,
+                 b.wavelength);
+}
+
+Block blockFor(const Sorfile *trace, int percent = -1, short wavelength = 1310)
+{
+    Block b;
+    b.samples = fibreSamples();
+    b.mp = trace->measurementParameters();
+    b.percent = percent;
+    b.wavelength = wavelength;
+    return b;
+}
+
+QImage imageOf(const QPixmap &pixmap)
+{
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+class TestChildWindowMeasurement : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempSettingsHome> home;
+    std::unique_ptr<ProgramSettings> settings;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+
+    std::unique_ptr<ChildWindow> openWindow(Sorfile *measurement, Sorfile *second = nullptr)
+    {
+        auto w = std::make_unique<ChildWindow>(settings.get());
+        w->resize(900, 600);
+        w->show();
+        w->setFirstTrace(measurement);
+        if (second)
+            w->addTrace(second, false, TraceSecondWavelength);
+        QCoreApplication::processEvents();
+        return w;
+    }
+
+    static QString row(const Sorfile *trace, int r) { return trace->infoBox()->value(r); }
+
+private slots:
+    void initTestCase() { ResourceBundle::registerAll(); }
+
+    void init()
+    {
+        home = std::make_unique<TempSettingsHome>();
+        settings = std::make_unique<ProgramSettings>();
+        dialogs = std::make_unique<ScriptedDialogs>();
+    }
+
+    void cleanup()
+    {
+        dialogs.reset();
+        settings.reset();
+        home.reset();
+    }
+
+    void automaticRunSearchesUntilTheFirstBlock()
+    {
+        Sorfile *m = measurementDocument(settings.get(), 1310, 2);
+        Sorfile *s = measurementDocument(settings.get(), 1550, 2);
+        auto w = openWindow(m, s);
+        w->setMeasurementState(true, false);
+        for (Sorfile *trace : {m, s}) {
+            QCOMPARE(row(trace, pulseRow), QStringLiteral("Search..."));
+            QCOMPARE(row(trace, rangeRow), QStringLiteral("Search..."));
+        }
+        QCOMPARE(w->measurementProgressBar()->maximum(), 0); // busy
+        QVERIFY(w->isMeasuring());
+
+        send(*w, blockFor(m));
+        for (Sorfile *trace : {m, s}) {
+            QCOMPARE(row(trace, pulseRow), trace->pulseWidthText());
+            QCOMPARE(row(trace, rangeRow), trace->traceLengthText());
+            QVERIFY(row(trace, pulseRow) != QStringLiteral("Search..."));
+        }
+    }
+
+    void liveRunShowsLiveUntilTheEnd()
+    {
+        Sorfile *m = measurementDocument(settings.get(), 1310, 0);
+        auto w = openWindow(m);
+        w->setMeasurementState(false, false);
+        QCOMPARE(w->measurementProgressBar()->maximum(), 0);
+        send(*w, blockFor(m));
+        QCOMPARE(row(m, averagingRow), QStringLiteral("Live"));
+        QCOMPARE(row(m, pulseRow), m->pulseWidthText());
+        QCOMPARE(w->measurementProgressBar()->maximum(), 0); // percent -1 leaves the busy bar
+
+        w->setMeasurementState(false, true);
+        QVERIFY(!w->isMeasuring());
+        QCOMPARE(row(m, averagingRow), m->averagingTimeText());
+        QVERIFY(row(m, averagingRow) != QStringLiteral("Live"));
+        QCOMPARE(w->measurementProgressBar()->maximum(), 100);
+    }
+
+    void timedRunFillsTheBar()
+    {
+        Sorfile *m = measurementDocument(settings.get(), 1310, 2);
+        auto w = openWindow(m);
+        w->setMeasurementState(false, false);
+        const QProgressBar *bar = w->measurementProgressBar();
+        QCOMPARE(bar->maximum(), 100);
+        QCOMPARE(bar->value(), 0);
+        const QString averagingBefore = row(m, averagingRow);
+        send(*w, blockFor(m, 40));
+        QCOMPARE(bar->value(), 40);
+        QVERIFY(!bar->isTextVisible());
+        QCOMPARE(row(m, averagingRow), averagingBefore); // no averaging text during a timed run
+        send(*w, blockFor(m, -1));
+        QCOMPARE(bar->value(), 40);
+        send(*w, blockFor(m, 75));
+        QCOMPARE(bar->value(), 75);
+    }
+
+    void twoWavelengthBlocksFindTheirTrace_data()
+    {
+        QTest::addColumn<short>("wavelength");
+        QTest::addColumn<bool>("toSecond");
+        QTest::newRow("1550 nm") << short(1550) << true;
+        QTest::newRow("1310 nm") << short(1310) << false;
+        QTest::newRow("1625 nm") << short(1625) << false;
+        QTest::newRow("no wavelength") << short(0) << false;
+    }
+
+    void twoWavelengthBlocksFindTheirTrace()
+    {
+        QFETCH(short, wavelength);
+        QFETCH(bool, toSecond);
+        Sorfile *m = measurementDocument(settings.get(), 1310, 2);
+        Sorfile *s = measurementDocument(settings.get(), 1550, 2);
+        auto w = openWindow(m, s);
+        QCOMPARE(s->color(), QColor(Qt::green));
+        w->setMeasurementState(false, false);
+        Block b = blockFor(m, 10, wavelength);
+        b.mp.wavelengthIndex = 7; // overwritten by the window
+        send(*w, b);
+        Sorfile *target = toSecond ? s : m;
+        Sorfile *other = toSecond ? m : s;
+        QVERIFY(target->hasData());
+        QVERIFY(!other->hasData());
+        QCOMPARE(int(target->measurementParameters().wavelengthIndex), toSecond ? 1 : 0);
+        QCOMPARE(target->pointCount(), b.samples.size());
+    }
+
+    void singleWavelengthKeepsTheBlocksParameters()
+    {
+        Sorfile *m = measurementDocument(settings.get(), 1310, 2);
+        auto w = openWindow(m);
+        w->setMeasurementState(false, false);
+        Block b = blockFor(m, 10, 1550);
+        b.mp.wavelengthIndex = 1;
+        send(*w, b);
+        QVERIFY(m->hasData());
+        QCOMPARE(int(m->measurementParameters().wavelengthIndex), 1);
+    }
+
+    void unusableBlocksAreIgnored()
+    {
+        Sorfile *m = measurementDocument(settings.get(), 1310, 2);
+        auto w = openWindow(m);
+        w->setMeasurementState(false, false);
+        const Block b = blockFor(m, 30);
+        send(*w, b, b.samples.size() + 1); // count beyond the samples
+        send(*w, b, 1);
+        QVERIFY(!m->hasData());
+        QCOMPARE(w->measurementProgressBar()->value(), 0);
+        w->onProgress(TracePoints(), 5000, 0, 0, b.mp, 10, 50, 1310);
+        QVERIFY(!m->hasData());
+        QCOMPARE(w->measurementProgressBar()->value(), 0);
+    }
+
+    void endAnalysesAutosavesAndRemembers_data()
+    {
+        QTest::addColumn<bool>("autosave");
+        QTest::newRow("template autosaves") << true;
+        QTest::newRow("template does not") << false;
+    }
+
+    void endAnalysesAutosavesAndRemembers()
+    {
+        QFETCH(bool, autosave);
+        const QString folder = QDir(home->home()).filePath(QStringLiteral("saved"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(settings->setTemplate(QStringLiteral("RUN"), autosave, true, false, false, false, false, folder).ok);
+        Sorfile *m = measurementDocument(settings.get(), 1310, 3);
+        MeasurementParameters mp = m->measurementParameters();
+        mp.rangeIndex = 2;
+        mp.pulseIndex = 3;
+        m->setMeasurementParameters(mp);
+        auto w = openWindow(m);
+        w->setMeasurementState(false, false);
+        send(*w, blockFor(m, 100));
+        QCOMPARE(m->eventCount(), 0);
+
+        w->setMeasurementState(false, true);
+        QVERIFY2(m->eventCount() > 1, "the event search ran on the measured trace");
+        QVERIFY(w->cursorBPosition() > w->cursorAPosition());
+        const QStringList saved = QDir(folder).entryList({QStringLiteral("*.sor")}, QDir::Files);
+        QCOMPARE(saved.size(), autosave ? 1 : 0);
+        QCOMPARE(settings->lastAveragingIndex(), quint8(3));
+        QCOMPARE(settings->lastRangeIndex(), quint8(2));
+        QCOMPARE(settings->lastPulseIndex(), quint8(3));
+        QCOMPARE(w->measurementChoices(), m->measurementChoices());
+    }
+
+    void endWithoutDataStillRemembersTheChoices()
+    {
+        QVERIFY(settings->setTemplate(QStringLiteral("RUN"), true, true, false, false, false, false,
+                                      home->home())
+                    .ok);
+        Sorfile *m = measurementDocument(settings.get(), 1310, 4);
+        auto w = openWindow(m);
+        w->setMeasurementState(false, false);
+        w->setMeasurementState(false, true);
+        QCOMPARE(m->eventCount(), 0);
+        QVERIFY(QDir(home->home()).entryList({QStringLiteral("*.sor")}, QDir::Files).isEmpty());
+        QCOMPARE(settings->lastAveragingIndex(), quint8(4));
+        QCOMPARE(dialogs->shown.size(), 0);
+    }
+
+    void instrumentLostBeforeAnyBlockClosesTheTrace()
+    {
+        Sorfile *m = measurementDocument(settings.get(), 1310, 2);
+        Sorfile *s = measurementDocument(settings.get(), 1550, 2);
+        const QPointer<Sorfile> mAlive(m), sAlive(s);
+        auto w = openWindow(m, s);
+        w->setMeasurementState(false, false);
+        QSignalSpy closing(w.get(), &ChildWindow::CloseSignal);
+        QSignalSpy stop(w.get(), &ChildWindow::StopMeasurementSignal);
+        w->onDeviceDisconnected();
+        QVERIFY(mAlive.isNull());
+        QVERIFY(sAlive.isNull());
+        QVERIFY(!w->isMeasuring());
+        QCOMPARE(closing.count(), 1);
+        QCOMPARE(stop.count(), 0); // nothing left to stop
+        QCOMPARE(dialogs->shown.size(), 0);
+        send(*w, blockFor(m)); // a late block finds no trace
+    }
+
+    void instrumentLostAfterBlocksKeepsOrdinaryTraces_data()
+    {
+        QTest::addColumn<short>("wavelength"); ///< of the one block measured
+        QTest::newRow("measurement trace has data") << short(1310);
+        QTest::newRow("only the second wavelength has data") << short(1550);
+    }
+
+    void instrumentLostAfterBlocksKeepsOrdinaryTraces()
+    {
+        QFETCH(short, wavelength);
+        Sorfile *m = measurementDocument(settings.get(), 1310, 2);
+        Sorfile *s = measurementDocument(settings.get(), 1550, 2);
+        auto w = openWindow(m, s);
+        w->setMeasurementState(false, false);
+        send(*w, blockFor(m, 20, wavelength));
+        const TracePoints kept = (wavelength == 1550 ? s : m)->displayedPoints();
+
+        w->onDeviceDisconnected();
+        QCOMPARE(w->traceList(), (QList<Sorfile *>{m, s}));
+        QVERIFY(!m->isMeasurement());
+        QVERIFY(!s->isMeasurement());
+        QCOMPARE(w->measurementTraceDocument(), nullptr);
+        QCOMPARE(w->secondTraceDocument(), nullptr);
+        QVERIFY(!w->isMeasuring());
+        QCOMPARE(w->measurementChoices(), quint64(0));
+
+        Block late = blockFor(m, 90, wavelength);
+        late.samples.fill(30000);
+        send(*w, late);
+        QCOMPARE((wavelength == 1550 ? s : m)->displayedPoints(), kept);
+        QCOMPARE(w->measurementProgressBar()->value(), 20);
+        // An ordinary trace now: no stop question; the save question when it holds data.
+        const bool measured = m->hasData();
+        if (measured)
+            dialogs->buttons << QMessageBox::No;
+        QVERIFY(w->closeTrace(m, false));
+        QCOMPARE(dialogs->shown.size(), measured ? 1 : 0);
+        QCOMPARE(w->traceList(), QList<Sorfile *>{s});
+    }
+
+    void connectionQualityIcons()
+    {
+        Sorfile *m = measurementDocument(settings.get(), 1310, 2);
+        auto w = openWindow(m);
+        auto *icon = w->findChild<QLabel *>(QStringLiteral("qualityIcon"));
+        auto *caption = w->findChild<QLabel *>(QStringLiteral("qualityCaption"));
+        QVERIFY(icon && caption);
+        const QImage good = imageOf(QPixmap(QStringLiteral(":/icons/good_quality")));
+        const QImage bad = imageOf(QPixmap(QStringLiteral(":/icons/bad_quality")));
+        QVERIFY(good != bad);
+
+        const struct {
+            char quality;
+            bool shown;
+            const QImage *image;
+        } cases[] = {{0, true, &good}, {1, true, &bad}, {-1, false, nullptr}, {5, true, &bad}, {0, true, &good}};
+        for (const auto &c : cases) {
+            w->setConnectionQuality(c.quality);
+            QCOMPARE(w->isConnectionQualityShown(), c.shown);
+            QCOMPARE(!caption->isHidden(), c.shown);
+            if (c.image)
+                QCOMPARE(imageOf(icon->pixmap(Qt::ReturnByValue)), *c.image);
+        }
+        w->setMeasurementState(false, false); // a new run hides it until the instrument reports
+        QVERIFY(!w->isConnectionQualityShown());
+        QVERIFY(caption->isHidden());
+    }
+};
+
+QTEST_MAIN(TestChildWindowMeasurement)
+#include "tst_childwindowmeasurement.moc"

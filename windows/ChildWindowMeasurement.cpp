@@ -1,0 +1,160 @@
+// The trace window's side of a running measurement: preparing the window at the start, taking
+// each measured block into its trace, finishing (final texts, automatic analysis, autosave,
+// remembered choices), letting the traces go when the instrument is lost, and the
+// connection-quality indicator. GUI thread; the blocks arrive by queued signals.
+
+#include "windows/ChildWindow.h"
+
+#include "document/ProgramSettings.h"
+#include "document/Sorfile.h"
+#include "instrument/Parameters.h"
+#include "windows/InfoBox.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+namespace {
+
+constexpr short secondWavelengthNm = 1550;
+
+void showBusy(QProgressBar *bar)
+{
+    bar->setMaximum(0);
+    bar->setValue(-1);
+}
+
+} // namespace
+
+void ChildWindow::setMeasurementState(bool automatic, bool finished)
+{
+    if (finished) {
+        progressBar->setMaximum(100);
+        setMeasuring(false);
+        for (Sorfile *trace : {measurementTrace, secondTrace}) {
+            if (trace)
+                showMeasurementRows(trace, trace->averagingTimeText());
+        }
+        if (measurementTrace && measurementTrace->hasData()) {
+            autoanalyseTrace(measurementTrace);
+            if (settings && settings->templateFlags().test(TemplateFlags::Autosave))
+                autosave(false);
+        }
+        if (secondTrace && secondTrace->hasData())
+            autoanalyseTrace(secondTrace);
+        if (measurementTrace && settings)
+            settings->setLastMeasurementChoices(measurementTrace->measurementParameters());
+        return;
+    }
+
+    // Each block replaces the measurement trace's events: an open edit is cancelled and no
+    // edit starts until the end.
+    setMeasuring(true);
+    setConnectionQuality(-1);
+    autoStarted = automatic;
+    if (automatic) {
+        for (Sorfile *trace : {measurementTrace, secondTrace}) {
+            if (trace && trace->infoBox())
+                trace->infoBox()->setSearching();
+        }
+        showBusy(progressBar);
+    } else if (measurementTrace && measurementTrace->measurementParameters().averagingIndex != 0) {
+        progressBar->setMaximum(100);
+        progressBar->setValue(0);
+    } else {
+        showBusy(progressBar);
+    }
+}
+
+void ChildWindow::onProgress(const TracePoints &samples, int count, quint16 lowest, quint16 highest,
+                             MeasurementParameters mp, int elapsedSeconds, int percent, short wavelength)
+{
+    // After the instrument was lost, or once the measurement trace has left, no member names a
+    // trace for the block: it is dropped.
+    Sorfile *target = measurementTrace;
+    if (secondTrace) {
+        const bool second = wavelength == secondWavelengthNm;
+        target = second ? secondTrace : measurementTrace;
+        mp.wavelengthIndex = second ? 1 : 0;
+    }
+    if (!target || !target->setMeasurementData(samples, count, lowest, highest, elapsedSeconds, mp))
+        return;
+
+    if (autoStarted) {
+        autoStarted = false;
+        for (Sorfile *trace : {measurementTrace, secondTrace}) {
+            if (trace && trace->infoBox())
+                trace->infoBox()->setPulseAndRange(trace->pulseWidthText(), trace->traceLengthText());
+        }
+    } else {
+        const QString averaging = mp.averagingIndex == 0 ? tr("Live") : QString();
+        for (Sorfile *trace : {measurementTrace, secondTrace}) {
+            if (trace)
+                showMeasurementRows(trace, averaging);
+        }
+    }
+
+    progressBar->setTextVisible(false);
+    if (percent != -1) {
+        progressBar->setMaximum(100);
+        progressBar->setValue(percent);
+    }
+    redrawIfSor(false);
+    updateCursorReadouts();
+}
+
+quint64 ChildWindow::measurementChoices() const
+{
+    return measurementTrace ? measurementTrace->measurementChoices() : 0;
+}
+
+void ChildWindow::onDeviceDisconnected()
+{
+    if (parametersWindow)
+        parametersWindow->close();
+    // Without the instrument the measurement is over: no stop question can help any more.
+    measuring = false;
+    autoStarted = false;
+    // The pair stays when either trace holds data: closing the empty measurement trace would
+    // take a measured second wavelength with it.
+    const bool anyData = (measurementTrace && measurementTrace->hasData()) || (secondTrace && secondTrace->hasData());
+    if (measurementTrace && !anyData) {
+        if (closeTrace(measurementTrace, false))
+            return;
+        // The user kept the empty trace: it stays, as an ordinary trace.
+    }
+    if (measurementTrace) {
+        measurementTrace->clearMeasurement();
+        if (secondTrace && measurementTrace->infoBox())
+            measurementTrace->infoBox()->setCollapsed(false);
+    }
+    if (secondTrace)
+        secondTrace->clearMeasurement();
+    measurementTrace = nullptr;
+    secondTrace = nullptr;
+    updateEventButtons();
+}
+
+void ChildWindow::setConnectionQuality(char quality)
+{
+    if (quality == -1) {
+        qualityCaption->hide();
+        qualityIcon->hide();
+        return;
+    }
+    qualityIcon->setPixmap(
+        QPixmap(quality == 0 ? QStringLiteral(":/icons/good_quality") : QStringLiteral(":/icons/bad_quality")));
+    qualityCaption->show();
+    qualityIcon->show();
+}
+
+bool ChildWindow::isConnectionQualityShown() const
+{
+    return !qualityIcon->isHidden();
+}
+
+void ChildWindow::showMeasurementRows(Sorfile *trace, const QString &averagingTime)
+{
+    if (trace->infoBox())
+        trace->infoBox()->setMeasurementInfo(trace->wavelengthText(), trace->pulseWidthText(),
+                                             trace->traceLengthText(), averagingTime);
+}
