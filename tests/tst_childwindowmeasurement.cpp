@@ -288,6 +288,7 @@ private slots:
         w->setMeasurementState(false, false);
         QSignalSpy closing(w.get(), &ChildWindow::CloseSignal);
         QSignalSpy stop(w.get(), &ChildWindow::StopMeasurementSignal);
+        const Block late = blockFor(m);
         w->onDeviceDisconnected();
         QVERIFY(mAlive.isNull());
         QVERIFY(sAlive.isNull());
@@ -295,7 +296,7 @@ private slots:
         QCOMPARE(closing.count(), 1);
         QCOMPARE(stop.count(), 0); // nothing left to stop
         QCOMPARE(dialogs->shown.size(), 0);
-        send(*w, blockFor(m)); // a late block finds no trace
+        send(*w, late); // a late block finds no trace
     }
 
     void instrumentLostAfterBlocksKeepsOrdinaryTraces_data()
