@@ -317,6 +317,10 @@
         <source>Delete event</source>
         <translation>Удалить событие</translation>
     </message>
+    <message>
+        <source>Live</source>
+        <translation>Реальное время</translation>
+    </message>
 </context>
 <context>
     <name>CsvConversion</name>
