@@ -34,10 +34,8 @@ ChildWindow *MainWindow::createChildWindow(Sorfile *trace)
     connect(window, &ChildWindow::KeyPressedSignal, this, &MainWindow::onKeyPressed);
     connect(window, &ChildWindow::MeasureTraceClosed, this, &MainWindow::OnMeasureTraceClosed);
     window->showMaximized();
-    if (trace) {
-        trace->setWindow(window);
-        window->setFirstTrace(trace);
-    }
+    if (trace)
+        window->setFirstTrace(trace); // the window takes the trace (owner, read-outs)
     SetActionsEnabled();
     updateWindowsMenu();
     return window;
