@@ -84,7 +84,8 @@ QString convertOne(const Source &source, bool withHeader, ProgramSettings *setti
     Sorfile trace(settings, false);
     dialogs.last.clear();
     if (!trace.loadSor(bytes, source.path))
-        return dialogs.last.isEmpty() ? CsvConversion::tr("File is broken or its format is wrong") : dialogs.last;
+        return dialogs.last.isEmpty() ? CsvConversion::tr("File is broken or its format is wrong")
+                                      : dialogs.last;
 
     QString reason;
     if (!TraceFiles::writeWhole(source.csvPath, trace.toCsv(withHeader), &reason))
@@ -130,7 +131,8 @@ CsvConversion::Result CsvConversion::convertDirectory(const QString &directory,
         if (users.value(QFileInfo(source.csvPath).absoluteFilePath()) > 1) {
             result.problems.append(
                 {source.path,
-                 CsvConversion::tr("another file of the folder gives the same CSV file %1; neither is converted")
+                 CsvConversion::tr(
+                     "another file of the folder gives the same CSV file %1; neither is converted")
                      .arg(source.csvPath)});
             continue;
         }

@@ -14,7 +14,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 QString &overriddenLibraryPath()
 {
@@ -35,7 +36,8 @@ QString libraryText(const char *text, size_t maxLength)
 
 bool isEndOfFiber(const KeyEvent &event)
 {
-    return event.code.size() > 1 && (event.code.at(1) == QLatin1Char('E') || event.code.at(1) == QLatin1Char('D'));
+    return event.code.size() > 1 &&
+           (event.code.at(1) == QLatin1Char('E') || event.code.at(1) == QLatin1Char('D'));
 }
 
 } // namespace
@@ -67,8 +69,8 @@ void Autoanalysis::setLibraryPath(const QString &path)
     overriddenLibraryPath() = path;
 }
 
-int Autoanalysis::run(KeyEventList &events, qint32 &endToEndLoss, qint32 &firstEventTime, qint32 &lastEventTime,
-                      qint32 &zero, qint32 &lastEventTime2, quint16 &returnLoss)
+int Autoanalysis::run(KeyEventList &events, qint32 &endToEndLoss, qint32 &firstEventTime,
+                      qint32 &lastEventTime, qint32 &zero, qint32 &lastEventTime2, quint16 &returnLoss)
 {
     m_errorText.clear();
     const QString path = libraryPath();
@@ -140,9 +142,10 @@ void Autoanalysis::deriveTotals(const KeyEventList &events, qint32 &endToEndLoss
     std::vector<TraceMath::EventLossTerms> terms;
     terms.reserve(static_cast<size_t>(events.size()));
     for (const KeyEvent &event : events)
-        terms.push_back({event.markers[0], event.markers[4], static_cast<int16_t>(event.attenuation), event.loss,
-                         isEndOfFiber(event)});
-    endToEndLoss = TraceMath::sumEndToEndLoss(terms.data(), static_cast<int>(terms.size()), m_groupIndex).value_or(0);
+        terms.push_back({event.markers[0], event.markers[4], static_cast<int16_t>(event.attenuation),
+                         event.loss, isEndOfFiber(event)});
+    endToEndLoss =
+        TraceMath::sumEndToEndLoss(terms.data(), static_cast<int>(terms.size()), m_groupIndex).value_or(0);
 
     firstEventTime = events.first().time;
     lastEventTime = lastEventTime2 = events.last().time;
@@ -150,7 +153,8 @@ void Autoanalysis::deriveTotals(const KeyEventList &events, qint32 &endToEndLoss
     const TraceMath::Samples samples{m_raw.constData(), m_raw.size()};
     const double lastPosition = TraceMath::timeToPoint(events.last().time, m_dataSpacing).value_or(0.0);
     const double orl =
-        TraceMath::returnLossOf(samples, 0.0, lastPosition, m_dataSpacing, m_pulseWidth, m_backscatter).value_or(0.0);
+        TraceMath::returnLossOf(samples, 0.0, lastPosition, m_dataSpacing, m_pulseWidth, m_backscatter)
+            .value_or(0.0);
     // Whole dB, as the trace stores it, kept inside its 16-bit field.
     returnLoss = static_cast<quint16>(qBound(0.0, std::trunc(orl), 65535.0));
 }

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr double speedOfLight = 299792458.0; ///< m/s
 constexpr int distanceDecimals = 5;          ///< km, rounded to 0.01 m

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <cmath>
+#include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 quint16 clampSample(double value)
 {
@@ -28,7 +29,7 @@ std::vector<double> smoothingWeights(int k)
 class SortedWindow
 {
 public:
-    static constexpr int largest = 25;   ///< the widest median window of the filter
+    static constexpr int largest = 25; ///< the widest median window of the filter
 
     SortedWindow(const int *first, int m) : m_size(m)
     {
@@ -44,8 +45,8 @@ public:
     void replace(int leaving, int entering)
     {
         int *w = m_values.data();
-        const int out = placeOf(leaving);   // the first of the values equal to leaving
-        const int in = placeOf(entering) - (leaving < entering ? 1 : 0);   // once leaving is gone
+        const int out = placeOf(leaving); // the first of the values equal to leaving
+        const int in = placeOf(entering) - (leaving < entering ? 1 : 0); // once leaving is gone
         w[out] = entering;
         for (int i = out; i < in; ++i)
             std::swap(w[i], w[i + 1]);
@@ -139,8 +140,8 @@ void NoiseFilter::smoothWithMedian(TracePoints &f, int k, int l)
             smooth[static_cast<size_t>(j0 + j)] = static_cast<int>(std::max(0.0, std::round(sums[j])));
     }
 
-    std::unique_ptr<SortedWindow> window;   // smooth[s-l+2 .. s-k+1]
-    quint16 *out = f.data();                 // detached once, not at every write
+    std::unique_ptr<SortedWindow> window; // smooth[s-l+2 .. s-k+1]
+    quint16 *out = f.data();              // detached once, not at every write
     for (int s = 0; s < n; ++s) {
         if (s >= l + 2) {
             const int first = s - l + 2;

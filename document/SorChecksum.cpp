@@ -2,7 +2,8 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 constexpr quint16 polynomial = 0x1021;
 constexpr quint16 initialValue = 0xFFFF;

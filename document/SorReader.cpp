@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <array>
 
-namespace {
+namespace
+{
 
 enum KnownBlock { GenParams, SupParams, FxdParams, KeyEvents, MvxData, DataPts, Cksum, KnownBlockCount };
 

@@ -7,7 +7,8 @@
 
 #include <limits>
 
-namespace {
+namespace
+{
 
 /// Grows a byte array with the little-endian fields of the format.
 class ByteSink

@@ -17,7 +17,8 @@ const double Sorfile::distanceGridSteps[Sorfile::distanceGridStepCount] = {
 const double Sorfile::levelGridSteps[Sorfile::levelGridStepCount] = {
     0.001, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.3, 0.5, 1, 1.5, 2, 5, 10, 15, 20};
 
-namespace {
+namespace
+{
 
 const QString noValue = QStringLiteral("---");
 const double speedOfLight = 299792458.0;
@@ -52,13 +53,30 @@ Sorfile::~Sorfile() = default;
 
 void Sorfile::translateCaptions()
 {
-    m_captions = QStringList{
-        tr("Date/time"),   tr("Supplier name"), tr("Mainframe model"),  tr("Mainframe S/N"),
-        tr("Plug-in model"), tr("Plug-in S/N"), tr("Wavelength"),       tr("Pulse width"),
-        tr("Range"),       tr("Group index"),   tr("Cable"),            tr("Fiber"),
-        tr("Fiber type"),  tr("Originating loc."), tr("Terminating loc."), tr("Condition"),
-        tr("Trace type"),  tr("Operator"),      tr("Comment"),          tr("Average time"),
-        tr("Cursor A"),    tr("Cursor B"),      tr("Calc. mode"),       tr("Result")};
+    m_captions = QStringList{tr("Date/time"),
+                             tr("Supplier name"),
+                             tr("Mainframe model"),
+                             tr("Mainframe S/N"),
+                             tr("Plug-in model"),
+                             tr("Plug-in S/N"),
+                             tr("Wavelength"),
+                             tr("Pulse width"),
+                             tr("Range"),
+                             tr("Group index"),
+                             tr("Cable"),
+                             tr("Fiber"),
+                             tr("Fiber type"),
+                             tr("Originating loc."),
+                             tr("Terminating loc."),
+                             tr("Condition"),
+                             tr("Trace type"),
+                             tr("Operator"),
+                             tr("Comment"),
+                             tr("Average time"),
+                             tr("Cursor A"),
+                             tr("Cursor B"),
+                             tr("Calc. mode"),
+                             tr("Result")};
 }
 
 QString Sorfile::caption(int index) const
@@ -88,8 +106,8 @@ bool Sorfile::isModified() const
     return m_modified != 0;
 }
 
-void Sorfile::setInstrument(quint32 deviceType, bool extendedRange, quint8 samplingVariant, bool highResSupported,
-                            qint16 moduleKind, const QList<short> &deviceWavelengths)
+void Sorfile::setInstrument(quint32 deviceType, bool extendedRange, quint8 samplingVariant,
+                            bool highResSupported, qint16 moduleKind, const QList<short> &deviceWavelengths)
 {
     m_deviceType = deviceType;
     m_extendedRange = extendedRange ? 1 : 0;
@@ -242,8 +260,8 @@ void Sorfile::recalcAcquisition()
         m_fxd.dataSpacing = TraceUnits::dataSpacingFor(m_parameters.rangeIndex, m_parameters.resolutionIndex,
                                                        m_extendedRange != 0, m_samplingVariant);
     const double range = roundHalfAway(m_fxd.dataSpacing / 10000.0 * points);
-    m_fxd.acquisitionRange = static_cast<qint32>(qBound<double>(std::numeric_limits<qint32>::min(), range,
-                                                                std::numeric_limits<qint32>::max()));
+    m_fxd.acquisitionRange = static_cast<qint32>(
+        qBound<double>(std::numeric_limits<qint32>::min(), range, std::numeric_limits<qint32>::max()));
     m_fxd.pulseWidth = static_cast<qint16>(TraceUnits::pulseWidthNs(m_parameters.pulseIndex));
     if (m_moduleKind >= 2) {
         m_gen.nominalWavelength = static_cast<qint16>(wavelengthForIndex(m_parameters.wavelengthIndex));
@@ -268,8 +286,10 @@ int Sorfile::wavelengthForIndex(int index) const
             return 1625;
         return m_deviceType == 1 ? fromDeviceList(index) : 0;
     case 2:
-    case 5: return fromDeviceList(index);
-    default: return 0;
+    case 5:
+        return fromDeviceList(index);
+    default:
+        return 0;
     }
 }
 
@@ -289,7 +309,8 @@ QString Sorfile::rangeChoiceText(int index, bool keyForm) const
 {
     QStringList display{tr("1.2 km"), tr("2.5 km"), tr("5 km"),  tr("10 km"),
                         tr("20 km"),  tr("40 km"),  tr("80 km"), tr("160 km")};
-    QStringList key{tr("1_2KM"), tr("2_5KM"), tr("5KM"), tr("10KM"), tr("20KM"), tr("40KM"), tr("80KM"), tr("160KM")};
+    QStringList key{tr("1_2KM"), tr("2_5KM"), tr("5KM"),  tr("10KM"),
+                    tr("20KM"),  tr("40KM"),  tr("80KM"), tr("160KM")};
     // Instruments that always have the eight standard ranges ignore the flag.
     if (m_extendedRange && m_deviceType != 3 && m_deviceType != 4) {
         display = QStringList{tr("0.3 km"), tr("0.6 km")} + display;
@@ -304,7 +325,8 @@ QString Sorfile::resolutionChoiceText(int index, bool keyForm) const
     // that list's entry: the resolution the data spacing was built from.
     QStringList display{tr("0.4 m"), tr("0.8 m"), tr("1.2 m"), tr("2.5 m"),
                         tr("5 m"),   tr("10 m"),  tr("20 m"),  tr("40 m")};
-    QStringList key{tr("0_4M"), tr("0_8M"), tr("1_2M"), tr("2_5M"), tr("5M"), tr("10M"), tr("20M"), tr("40M")};
+    QStringList key{tr("0_4M"), tr("0_8M"), tr("1_2M"), tr("2_5M"),
+                    tr("5M"),   tr("10M"),  tr("20M"),  tr("40M")};
     if (m_samplingVariant >= 1 && m_samplingVariant <= 4) {
         display = QStringList{tr("0.1 m"), tr("0.2 m")} + display;
         key = QStringList{tr("0_1M"), tr("0_2M")} + key;
@@ -320,18 +342,24 @@ QString Sorfile::averagingChoiceText(int index, bool keyForm) const
 {
     const QStringList display{tr("live"),  tr("15 s"),  tr("30 s"),  tr("1 min"),
                               tr("2 min"), tr("3 min"), tr("5 min"), tr("10 min")};
-    const QStringList key{tr("LIVE"), tr("15S"), tr("30S"), tr("1MIN"), tr("2MIN"), tr("3MIN"), tr("5MIN"), tr("10MIN")};
+    const QStringList key{tr("LIVE"), tr("15S"),  tr("30S"),  tr("1MIN"),
+                          tr("2MIN"), tr("3MIN"), tr("5MIN"), tr("10MIN")};
     return choiceText(display, key, index, keyForm);
 }
 
 int Sorfile::fiberTypeIndex() const
 {
     switch (m_gen.fiberType) {
-    case 651: return 0;
-    case 652: return 1;
-    case 653: return 2;
-    case 655: return 3;
-    default: return m_gen.fiberType;
+    case 651:
+        return 0;
+    case 652:
+        return 1;
+    case 653:
+        return 2;
+    case 655:
+        return 3;
+    default:
+        return m_gen.fiberType;
     }
 }
 
@@ -356,7 +384,9 @@ int Sorfile::traceTypeIndex() const
 
 QString Sorfile::dateTimeText() const
 {
-    return QDateTime::fromSecsSinceEpoch(m_fxd.dateTime).toLocalTime().toString(QStringLiteral("dd.MM.yyyy / hh:mm"));
+    return QDateTime::fromSecsSinceEpoch(m_fxd.dateTime)
+        .toLocalTime()
+        .toString(QStringLiteral("dd.MM.yyyy / hh:mm"));
 }
 
 QString Sorfile::wavelengthText() const
@@ -445,7 +475,8 @@ QString Sorfile::fiberTypeText() const
 QString Sorfile::conditionText() const
 {
     const QString &flag = m_gen.currentDataFlag;
-    const bool known = flag == QLatin1String("BC") || flag == QLatin1String("RC") || flag == QLatin1String("OT");
+    const bool known =
+        flag == QLatin1String("BC") || flag == QLatin1String("RC") || flag == QLatin1String("OT");
     return known ? myutils::conditionText(conditionIndex(), QString()) : QString();
 }
 

@@ -180,8 +180,8 @@ public:
                   double rightEnd);
     int editEvent(int index, double &position, double &leftStart, double &leftEnd, double &rightStart,
                   double &rightEnd);
-    void calcEventParameters(double loss, double position, double leftStart, double leftEnd, double rightStart,
-                             double rightEnd);
+    void calcEventParameters(double loss, double position, double leftStart, double leftEnd,
+                             double rightStart, double rightEnd);
     void deleteEvent(int index);
     void deleteEventsInRange(double from, double to);
     void setEventEndOfFiber();
@@ -310,30 +310,34 @@ public:
     // --- painting (SorfilePainting.cpp, SorfileReportTables.cpp); GUI thread ------------------------
     // Sizes are those of the whole paint area (width W, height H); the plot inside it keeps 30 px
     // on the left, 20 at the top and 30 at the bottom. Scrolls are in pixels.
-    void drawPlot(QPaintDevice *device, int height, int width, double zoomX, int scrollX, double zoomY, int scrollY,
-                  bool gridOn, int selectedEvent, double scale, double minDb, double maxDb, bool eventsOn);
+    void drawPlot(QPaintDevice *device, int height, int width, double zoomX, int scrollX, double zoomY,
+                  int scrollY, bool gridOn, int selectedEvent, double scale, double minDb, double maxDb,
+                  bool eventsOn);
     /// scale -1: the reference trace (own level range, grids and events); else the horizontal scale
     /// of a further trace drawn against minDb..maxDb.
     void paint(QPainter &painter, int height, int width, double zoomX, int scrollX, double zoomY, int scrollY,
-               double &pixelsPerPoint, bool gridOn, int selectedEvent, double scale, double minDb, double maxDb,
-               bool eventsOn);
+               double &pixelsPerPoint, bool gridOn, int selectedEvent, double scale, double minDb,
+               double maxDb, bool eventsOn);
     TraceColumnList traceColumns(double &pixelsPerPoint, int height, int width, double zoomX, int scrollX,
                                  double zoomY, int scrollY, double scale, double minDb, double maxDb);
     void drawColumns(QPainter &painter, const TraceColumnList &columns, int count, int height, int yOffset,
                      int left, int top) const;
     void drawDistanceGrid(QPainter &painter, int width, int height, double zoomX, int scrollX, bool gridOn,
                           double traceLength) const;
-    void drawLevelGrid(QPainter &painter, int width, int height, double zoomY, int scrollY, bool gridOn) const;
+    void drawLevelGrid(QPainter &painter, int width, int height, double zoomY, int scrollY,
+                       bool gridOn) const;
     void drawEvents(QPainter &painter, int width, int height, int scrollX, double zoomY, int scrollY,
                     double pixelsPerPoint, int selectedEvent, int fontSize) const;
-    void drawThumbnail(QPaintDevice *device, int height, int width, double scale, double minDb, double maxDb) const;
+    void drawThumbnail(QPaintDevice *device, int height, int width, double scale, double minDb,
+                       double maxDb) const;
     /// Draws one report section at y (which advances) unless it does not fit above bottom.
     /// pageTop: the y at which a table starts on a fresh page. valueOffsets: one factor per item, or empty.
-    TableFit drawInfoTable(QPainter &painter, int bottom, int width, int &y, int left, const ReportSection &section,
-                           double lineFactor, const QVector<double> &valueOffsets, int pageTop) const;
+    TableFit drawInfoTable(QPainter &painter, int bottom, int width, int &y, int left,
+                           const ReportSection &section, double lineFactor,
+                           const QVector<double> &valueOffsets, int pageTop) const;
     /// Draws the event table from nextEvent on; y and nextEvent advance past what was drawn.
-    TableFit drawEventTable(QPainter &painter, int bottom, int width, int &y, int &nextEvent, double lineFactor,
-                            int pageTop) const;
+    TableFit drawEventTable(QPainter &painter, int bottom, int width, int &y, int &nextEvent,
+                            double lineFactor, int pageTop) const;
 
     static const double distanceGridSteps[distanceGridStepCount]; ///< metres
     static const double levelGridSteps[levelGridStepCount];       ///< dB
@@ -385,7 +389,7 @@ private:
     qint32 m_groupIndex1310 = 0;
     qint32 m_groupIndex1550 = 0;
     SorDataPtsInfo m_dataPts;
-    QList<SorForeignBlock> m_foreignBlocks;   ///< other makers' blocks, written back unchanged
+    QList<SorForeignBlock> m_foreignBlocks; ///< other makers' blocks, written back unchanged
 
     TracePoints m_displayed;
     TracePoints m_raw;
@@ -403,8 +407,8 @@ private:
     quint8 m_visible = 1;
 
     qint16 m_eventCount = 0;
-    KeyEventList m_events;        ///< in file order; m_eventCount walks it
-    KeyEventList m_eventBackup;   ///< copy kept while an event is edited
-    KeyEventList m_candidates;    ///< analysis results kept as defaults for new events
+    KeyEventList m_events;      ///< in file order; m_eventCount walks it
+    KeyEventList m_eventBackup; ///< copy kept while an event is edited
+    KeyEventList m_candidates;  ///< analysis results kept as defaults for new events
     qint32 m_selectedEvent = 0;
 };

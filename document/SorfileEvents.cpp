@@ -13,7 +13,8 @@
 #include <limits>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const QString noValue = QStringLiteral("---");
 const QString userCode = QStringLiteral("0A9999");
@@ -152,7 +153,8 @@ void Sorfile::calcEventParameters(double loss, double position, double leftStart
         next.markers[1] = event.markers[3];
         next.loss = TraceMath::lossField(sectionLoss(next));
         double nextAttenuation = 0.0;
-        if (!fitLine(slope, intercept, nextAttenuation, timeToPoint(next.markers[0]), timeToPoint(next.markers[1])))
+        if (!fitLine(slope, intercept, nextAttenuation, timeToPoint(next.markers[0]),
+                     timeToPoint(next.markers[1])))
             nextAttenuation = 0.0;
         next.attenuation = TraceMath::attenuationField(nextAttenuation);
     }
@@ -164,7 +166,8 @@ double Sorfile::sectionLoss(const KeyEvent &event) const
 {
     double ls, li, rs, ri, loss = 0.0;
     if (!twoLineLoss(ls, li, rs, ri, loss, timeToPoint(event.markers[4]), timeToPoint(event.markers[0]),
-                     timeToPoint(event.markers[1]), timeToPoint(event.markers[2]), timeToPoint(event.markers[3])))
+                     timeToPoint(event.markers[1]), timeToPoint(event.markers[2]),
+                     timeToPoint(event.markers[3])))
         return 0.0;
     return loss;
 }
@@ -245,9 +248,8 @@ void Sorfile::setCandidateEvents(const KeyEventList &candidates)
 bool Sorfile::isFreeEventPosition(double position) const
 {
     const double rounded = TraceUnits::roundHalfAway(position);
-    return std::none_of(m_events.cbegin(), m_events.cend(), [&](const KeyEvent &e) {
-        return std::abs(timeToPoint(e.time) - rounded) < 5.0;
-    });
+    return std::none_of(m_events.cbegin(), m_events.cend(),
+                        [&](const KeyEvent &e) { return std::abs(timeToPoint(e.time) - rounded) < 5.0; });
 }
 
 bool Sorfile::fitsBetweenNeighbours(double a, double b) const
@@ -354,7 +356,8 @@ qint32 Sorfile::computeEndToEndLoss() const
     const int count = qMin(static_cast<int>(m_eventCount), static_cast<int>(m_events.size()));
     for (int i = 0; i < count; ++i) {
         const KeyEvent &e = m_events.at(i);
-        terms.push_back({e.markers[0], e.markers[4], static_cast<int16_t>(e.attenuation), e.loss, isEndCode(e.code)});
+        terms.push_back(
+            {e.markers[0], e.markers[4], static_cast<int16_t>(e.attenuation), e.loss, isEndCode(e.code)});
     }
     return TraceMath::sumEndToEndLoss(terms.data(), count, m_fxd.groupIndex).value_or(0);
 }
@@ -371,7 +374,8 @@ QString Sorfile::fiberLengthText() const
         return noValue;
     const qint32 first = m_events.first().time;
     const qint32 origin = TraceUnits::roundHalfAway(m_fxd.pulseWidth / 10.0) < first ? first : 0;
-    const double metres = TraceUnits::roundHalfAway(pointToDistance(timeToPoint(double(m_events.last().time) - origin)));
+    const double metres =
+        TraceUnits::roundHalfAway(pointToDistance(timeToPoint(double(m_events.last().time) - origin)));
     return QStringLiteral("%1 %2").arg(QString::number(metres / 1000.0, 'g', 6), tr("km"));
 }
 
@@ -382,7 +386,8 @@ double Sorfile::levelAt(double position) const
 
 bool Sorfile::fitLine(double &slope, double &intercept, double &attenuation, double a, double b) const
 {
-    const auto fit = TraceMath::leastSquaresLine(viewOf(m_raw), a, b, m_fxd.dataSpacing, m_fxd.groupIndex, true);
+    const auto fit =
+        TraceMath::leastSquaresLine(viewOf(m_raw), a, b, m_fxd.dataSpacing, m_fxd.groupIndex, true);
     if (!fit || !fit->attenuation)
         return false;
     slope = fit->slope;
@@ -391,9 +396,9 @@ bool Sorfile::fitLine(double &slope, double &intercept, double &attenuation, dou
     return true;
 }
 
-bool Sorfile::twoLineLoss(double &leftSlope, double &leftIntercept, double &rightSlope, double &rightIntercept,
-                          double &loss, double position, double leftStart, double leftEnd, double rightStart,
-                          double rightEnd) const
+bool Sorfile::twoLineLoss(double &leftSlope, double &leftIntercept, double &rightSlope,
+                          double &rightIntercept, double &loss, double position, double leftStart,
+                          double leftEnd, double rightStart, double rightEnd) const
 {
     double attenuation;
     if (!fitLine(leftSlope, leftIntercept, attenuation, leftStart, leftEnd) ||

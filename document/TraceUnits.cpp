@@ -5,7 +5,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 // Rate values (Hz) of the resolutions 0.05 m .. 40 m.
 const qint64 resolutionRates[11] = {1920000000, 960000000, 480000000, 240000000, 120000000, 80000000,
@@ -35,13 +36,14 @@ int clampToInt(double value)
 {
     if (!std::isfinite(value))
         return 0;
-    return static_cast<int>(qBound<double>(std::numeric_limits<int>::min(), value,
-                                           std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        qBound<double>(std::numeric_limits<int>::min(), value, std::numeric_limits<int>::max()));
 }
 
 } // namespace
 
-namespace TraceUnits {
+namespace TraceUnits
+{
 
 int pulseWidthNs(int pulseIndex)
 {

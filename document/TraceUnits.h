@@ -4,7 +4,8 @@
 
 // Acquisition constants that follow from the measurement choices, and the small unit
 // conversions shared by the trace document, its painting and the windows.
-namespace TraceUnits {
+namespace TraceUnits
+{
 
 /// Pulse width in ns of a pulse index; an index outside the table gives the first entry.
 int pulseWidthNs(int pulseIndex);

@@ -20,7 +20,7 @@ public:
     myutils() = delete;
 
     // --- files and paths ---------------------------------------------------------------
-    static int fileType(const QString &path);   ///< 0 unknown, 1 .sor, 2 .tzk
+    static int fileType(const QString &path); ///< 0 unknown, 1 .sor, 2 .tzk
     static QString fileName(const QString &path);
     static QString dirName(const QString &path);
 
@@ -68,11 +68,13 @@ public:
     static int defaultPulseIndex(int deviceType, bool extendedRange, int rangeIndex);
     static int firstResolutionIndex(int deviceType, bool extendedRange, int samplingVariant, int rangeIndex);
     static int lastResolutionIndex(int deviceType, bool extendedRange, int samplingVariant, int rangeIndex);
-    static int defaultResolutionIndex(int deviceType, bool extendedRange, int samplingVariant, int rangeIndex);
+    static int defaultResolutionIndex(int deviceType, bool extendedRange, int samplingVariant,
+                                      int rangeIndex);
     static int lastRangeIndex(int deviceType, bool extendedRange);
     static int defaultRangeIndex(int deviceType, bool extendedRange);
 
-    static QStringList wavelengthChoices(int deviceType, int moduleKind, const QList<short> &deviceWavelengths);
+    static QStringList wavelengthChoices(int deviceType, int moduleKind,
+                                         const QList<short> &deviceWavelengths);
     static QStringList rangeChoices(int deviceType, bool extendedRange);
     static QStringList pulseChoices();
     static QStringList resolutionChoices(int samplingVariant);

@@ -5,7 +5,8 @@
 
 #include <QComboBox>
 
-namespace {
+namespace
+{
 
 struct IndexRow {
     int first;
@@ -67,10 +68,14 @@ IndexRow resolutionRow(int deviceType, bool extendedRange, int samplingVariant, 
     }
     if (deviceType == 2 || deviceType == 5) {
         switch (samplingVariant) {
-        case 1: return rowAt(resolutionRowsC, 10, rangeIndex);
-        case 2: return rowAt(resolutionRowsB, 10, rangeIndex);
-        case 3: return rowAt(resolutionRowsD, 10, rangeIndex);
-        case 4: return rowAt(resolutionRowsE, 10, rangeIndex);
+        case 1:
+            return rowAt(resolutionRowsC, 10, rangeIndex);
+        case 2:
+            return rowAt(resolutionRowsB, 10, rangeIndex);
+        case 3:
+            return rowAt(resolutionRowsD, 10, rangeIndex);
+        case 4:
+            return rowAt(resolutionRowsE, 10, rangeIndex);
         default:
             if (extendedRange)
                 return rowAt(resolutionRowsF, 10, rangeIndex);
@@ -156,14 +161,18 @@ QStringList myutils::wavelengthChoices(int deviceType, int moduleKind, const QLi
         return list;
     switch (moduleKind) {
     case 1:
-    case 3: return {tr("1310 nm"), tr("1550 nm"), tr("1625 nm")};
-    case 2: return {tr("1310 nm"), tr("1550 nm")};
-    case 4: return {tr("1310 nm"), tr("1490 nm")};
+    case 3:
+        return {tr("1310 nm"), tr("1550 nm"), tr("1625 nm")};
+    case 2:
+        return {tr("1310 nm"), tr("1550 nm")};
+    case 4:
+        return {tr("1310 nm"), tr("1490 nm")};
     case 5:
         if (deviceType == 1)
             return {tr("1310 nm"), tr("1550 nm"), tr("1310+1550 nm")};
         return list;
-    default: return list;
+    default:
+        return list;
     }
 }
 
@@ -180,7 +189,7 @@ QStringList myutils::rangeChoices(int deviceType, bool extendedRange)
 
 QStringList myutils::pulseChoices()
 {
-    return {tr("4 ns"),   tr("10 ns"), tr("30 ns"), tr("100 ns"), tr("300 ns"),
+    return {tr("4 ns"), tr("10 ns"), tr("30 ns"), tr("100 ns"), tr("300 ns"),
             tr("1 us"), tr("3 us"),  tr("10 us"), tr("20 us")};
 }
 
@@ -197,7 +206,8 @@ QStringList myutils::resolutionChoices(int samplingVariant)
 
 QStringList myutils::averagingChoices()
 {
-    return {tr("live"), tr("15 s"), tr("30 s"), tr("1 min"), tr("2 min"), tr("3 min"), tr("5 min"), tr("10 min")};
+    return {tr("live"),  tr("15 s"),  tr("30 s"),  tr("1 min"),
+            tr("2 min"), tr("3 min"), tr("5 min"), tr("10 min")};
 }
 
 void myutils::fillPulseAndResolution(int deviceType, bool extendedRange, int samplingVariant,
@@ -234,11 +244,16 @@ void myutils::fillMeasurementCombos(int deviceType, bool extendedRange, int samp
 QString myutils::usbDeviceName(int deviceType)
 {
     switch (deviceType) {
-    case 1: return QStringLiteral("OVIXUSBCDC");
+    case 1:
+        return QStringLiteral("OVIXUSBCDC");
     case 2:
-    case 5: return QStringLiteral("OVIXOTDRCDC");
-    case 3: return QStringLiteral("OVIXUSBCDCH");
-    case 4: return QStringLiteral("OVIXHID");
-    default: return QString();
+    case 5:
+        return QStringLiteral("OVIXOTDRCDC");
+    case 3:
+        return QStringLiteral("OVIXUSBCDCH");
+    case 4:
+        return QStringLiteral("OVIXHID");
+    default:
+        return QString();
     }
 }

@@ -3,7 +3,8 @@
 
 #include "document/myutils.h"
 
-namespace {
+namespace
+{
 
 QString entryOrFallback(const QStringList &texts, int index, const QString &fallback)
 {
@@ -29,7 +30,8 @@ QString myutils::conditionText(int index, const QString &fallback)
 
 QString myutils::traceTypeText(int index, const QString &fallback)
 {
-    return entryOrFallback({tr("Standard"), tr("Reverse"), tr("Difference"), tr("Reference")}, index, fallback);
+    return entryOrFallback({tr("Standard"), tr("Reverse"), tr("Difference"), tr("Reference")}, index,
+                           fallback);
 }
 
 QString myutils::typeColumnTitle()
@@ -92,14 +94,14 @@ QString myutils::pulseWidthText(int index)
 
 QString myutils::rangeText(int index)
 {
-    const QStringList texts{tr("50 m"), tr("100 m"),  tr("250 m"), tr("500 m"),  tr("1 km"),
-                            tr("2.5 km"), tr("5 km"), tr("10 km"), tr("25 km"), tr("50 km")};
+    const QStringList texts{tr("50 m"),   tr("100 m"), tr("250 m"), tr("500 m"), tr("1 km"),
+                            tr("2.5 km"), tr("5 km"),  tr("10 km"), tr("25 km"), tr("50 km")};
     return entryOrFallback(texts, index, noValue);
 }
 
 QString myutils::rangeTextV13(int index)
 {
-    const QStringList texts{tr("50 m"), tr("100 m"), tr("200 m"), tr("300 m"), tr("500 m"),  tr("1 km"),
+    const QStringList texts{tr("50 m"), tr("100 m"), tr("200 m"), tr("300 m"), tr("500 m"), tr("1 km"),
                             tr("2 km"), tr("3 km"),  tr("5 km"),  tr("10 km"), tr("20 km"), tr("30 km")};
     return entryOrFallback(texts, index, noValue);
 }

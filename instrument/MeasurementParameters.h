@@ -10,7 +10,7 @@ struct MeasurementParameters {
     quint8 rangeIndex = 0;
     quint8 pulseIndex = 0;
     quint8 resolutionIndex = 0;
-    quint8 averagingIndex = 0;   ///< 0 live; 1..7 = 15, 30, 60, 120, 180, 300, 600 s
+    quint8 averagingIndex = 0; ///< 0 live; 1..7 = 15, 30, 60, 120, 180, 300, 600 s
     quint8 autoMeasurement = 0;
     quint8 checkConnectionQuality = 0;
     quint8 checkActiveFiber = 0;

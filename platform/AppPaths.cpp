@@ -3,14 +3,14 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace AppPaths {
+namespace AppPaths
+{
 
 QString settingsFolder()
 {
     const QString appData = qEnvironmentVariable("APPDATA");
-    const QString base = appData.isEmpty()
-                             ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                             : appData;
+    const QString base =
+        appData.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) : appData;
     return QDir(base).filePath(QStringLiteral("OvixViewer"));
 }
 

@@ -4,7 +4,8 @@
 
 // Where the program keeps its per-user files. The names follow the platform the
 // program came from: APPDATA and USERPROFILE win when they are set.
-namespace AppPaths {
+namespace AppPaths
+{
 
 /// Folder of settings.cf, template.cf, operators.cf and printsettings.cf:
 /// $APPDATA/OvixViewer, else the user's configuration folder + /OvixViewer. Not created here.

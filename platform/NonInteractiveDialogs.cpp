@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 void say(const QString &title, const QString &text)
 {
     const QString line = title.isEmpty() ? text : title + QStringLiteral(": ") + text;
@@ -16,16 +17,17 @@ void NonInteractiveDialogs::message(QWidget *, QMessageBox::Icon, const QString 
     say(title, text);
 }
 
-QMessageBox::StandardButton NonInteractiveDialogs::question(QWidget *, QMessageBox::Icon, const QString &title,
-                                                            const QString &text, QMessageBox::StandardButtons,
+QMessageBox::StandardButton NonInteractiveDialogs::question(QWidget *, QMessageBox::Icon,
+                                                            const QString &title, const QString &text,
+                                                            QMessageBox::StandardButtons,
                                                             QMessageBox::StandardButton defaultButton)
 {
     say(title, text);
     return defaultButton;
 }
 
-QString NonInteractiveDialogs::openFileName(QWidget *, const QString &caption, const QString &, const QString &,
-                                            QString *)
+QString NonInteractiveDialogs::openFileName(QWidget *, const QString &caption, const QString &,
+                                            const QString &, QString *)
 {
     say(caption, QStringLiteral("no file chosen without a display"));
     return QString();
@@ -38,8 +40,8 @@ QStringList NonInteractiveDialogs::openFileNames(QWidget *, const QString &capti
     return QStringList();
 }
 
-QString NonInteractiveDialogs::saveFileName(QWidget *, const QString &caption, const QString &, const QString &,
-                                            QString *)
+QString NonInteractiveDialogs::saveFileName(QWidget *, const QString &caption, const QString &,
+                                            const QString &, QString *)
 {
     say(caption, QStringLiteral("no file chosen without a display"));
     return QString();

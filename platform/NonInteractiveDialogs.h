@@ -20,6 +20,7 @@ public:
     QString existingDirectory(QWidget *parent, const QString &caption, const QString &dir) override;
     QColor color(QWidget *parent, const QColor &initial, const QString &title) override;
     bool inputText(QWidget *parent, const QString &title, const QString &label, QString &text) override;
-    bool choosePrinter(QWidget *parent, QPrinter *printer, QAbstractPrintDialog::PrintDialogOptions options) override;
+    bool choosePrinter(QWidget *parent, QPrinter *printer,
+                       QAbstractPrintDialog::PrintDialogOptions options) override;
     bool pageSetup(QWidget *parent, QPrinter *printer) override;
 };

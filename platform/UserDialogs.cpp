@@ -5,7 +5,8 @@
 
 #include <QGuiApplication>
 
-namespace {
+namespace
+{
 UserDialogs *installedDialogs = nullptr;
 
 bool hasDisplay()

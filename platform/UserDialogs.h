@@ -22,8 +22,9 @@ public:
                          const QString &text) = 0;
 
     /// A box with the given buttons; returns the one chosen (defaultButton without a display).
-    virtual QMessageBox::StandardButton question(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                                                 const QString &text, QMessageBox::StandardButtons buttons,
+    virtual QMessageBox::StandardButton question(QWidget *parent, QMessageBox::Icon icon,
+                                                 const QString &title, const QString &text,
+                                                 QMessageBox::StandardButtons buttons,
                                                  QMessageBox::StandardButton defaultButton) = 0;
 
     /// File to open; empty when cancelled. selectedFilter may be null.

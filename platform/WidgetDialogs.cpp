@@ -6,14 +6,16 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 
-void WidgetDialogs::message(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+void WidgetDialogs::message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                            const QString &text)
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.exec();
 }
 
-QMessageBox::StandardButton WidgetDialogs::question(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                                                    const QString &text, QMessageBox::StandardButtons buttons,
+QMessageBox::StandardButton WidgetDialogs::question(QWidget *parent, QMessageBox::Icon icon,
+                                                    const QString &title, const QString &text,
+                                                    QMessageBox::StandardButtons buttons,
                                                     QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, title, text, buttons, parent);

@@ -5,11 +5,13 @@
 #include "document/TraceMath.h"
 #include "support/ScriptedDialogs.h"
 
-namespace {
+namespace
+{
 
 QString fakeLibrary(int count)
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libFakeAnalysis%1.so").arg(count));
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QStringLiteral("libFakeAnalysis%1.so").arg(count));
 }
 
 /// 200 points at one time unit per point, falling 5 dB over the trace.
@@ -130,7 +132,8 @@ private slots:
         Sorfile trace(nullptr, false);
         fillTrace(trace);
         // A shared library that is not the event search.
-        Autoanalysis::setLibraryPath(QLibraryInfo::location(QLibraryInfo::LibrariesPath) + "/libQt5Test.so.5");
+        Autoanalysis::setLibraryPath(QLibraryInfo::location(QLibraryInfo::LibrariesPath) +
+                                     "/libQt5Test.so.5");
         Autoanalysis bridge(&trace);
         KeyEventList events = oldEvents();
         QCOMPARE(bridge.findEvents(events), -1);

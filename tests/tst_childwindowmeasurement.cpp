@@ -16,7 +16,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // Rows of an information box.
 constexpr int pulseRow = 8;
@@ -242,7 +243,9 @@ private slots:
         QFETCH(bool, autosave);
         const QString folder = QDir(home->home()).filePath(QStringLiteral("saved"));
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(settings->setTemplate(QStringLiteral("RUN"), autosave, true, false, false, false, false, folder).ok);
+        QVERIFY(
+            settings->setTemplate(QStringLiteral("RUN"), autosave, true, false, false, false, false, folder)
+                .ok);
         Sorfile *m = measurementDocument(settings.get(), 1310, 3);
         MeasurementParameters mp = m->measurementParameters();
         mp.rangeIndex = 2;
@@ -266,9 +269,9 @@ private slots:
 
     void endWithoutDataStillRemembersTheChoices()
     {
-        QVERIFY(settings->setTemplate(QStringLiteral("RUN"), true, true, false, false, false, false,
-                                      home->home())
-                    .ok);
+        QVERIFY(
+            settings->setTemplate(QStringLiteral("RUN"), true, true, false, false, false, false, home->home())
+                .ok);
         Sorfile *m = measurementDocument(settings.get(), 1310, 4);
         auto w = openWindow(m);
         w->setMeasurementState(false, false);
@@ -354,7 +357,8 @@ private slots:
             char quality;
             bool shown;
             const QImage *image;
-        } cases[] = {{0, true, &good}, {1, true, &bad}, {-1, false, nullptr}, {5, true, &bad}, {0, true, &good}};
+        } cases[] = {
+            {0, true, &good}, {1, true, &bad}, {-1, false, nullptr}, {5, true, &bad}, {0, true, &good}};
         for (const auto &c : cases) {
             w->setConnectionQuality(c.quality);
             QCOMPARE(w->isConnectionQualityShown(), c.shown);

@@ -12,7 +12,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 
-namespace {
+namespace
+{
 
 Sorfile *fileTrace(ProgramSettings *settings)
 {
@@ -131,7 +132,8 @@ private slots:
         QCOMPARE(window.traceList().size(), 1);
 
         window.showParameters();
-        QComboBox *wavelength = window.openParametersWindow()->findChild<QComboBox *>(QStringLiteral("tbWavelength"));
+        QComboBox *wavelength =
+            window.openParametersWindow()->findChild<QComboBox *>(QStringLiteral("tbWavelength"));
         QCOMPARE(wavelength->itemText(2), QString("1310+1550 nm"));
         wavelength->setCurrentIndex(2);
         emit wavelength->activated(2);

@@ -6,7 +6,8 @@
 
 #include <QComboBox>
 
-namespace {
+namespace
+{
 QStringList itemsOf(const QComboBox &box)
 {
     QStringList items;
@@ -39,7 +40,10 @@ private slots:
                     QCOMPARE(myutils::rangeChoices(type, extended).at(defaultRange), QString("10 km"));
                     for (int range = 0; range <= lastRange; ++range) {
                         const QString where = QString("type %1 ext %2 variant %3 range %4")
-                                                  .arg(type).arg(extended).arg(variant).arg(range);
+                                                  .arg(type)
+                                                  .arg(extended)
+                                                  .arg(variant)
+                                                  .arg(range);
                         const int pf = myutils::firstPulseIndex(type, extended, range);
                         const int pd = myutils::defaultPulseIndex(type, extended, range);
                         const int pl = myutils::lastPulseIndex(type, extended, range);
@@ -113,7 +117,7 @@ private slots:
 
         QComboBox w3, r3;
         myutils::fillMeasurementCombos(3, true, 0, {}, 5, &w3, &r3, nullptr, nullptr, nullptr, 0);
-        QCOMPARE(w3.count(), 0); // module kind 5 is for type 1 only
+        QCOMPARE(w3.count(), 0);                     // module kind 5 is for type 1 only
         QCOMPARE(r3.itemText(0), QString("1.2 km")); // types 3 and 4 ignore the flag
         QCOMPARE(myutils::wavelengthChoices(1, 5, {}).last(), QString("1310+1550 nm"));
         QCOMPARE(myutils::wavelengthChoices(4, 4, {}), (QStringList{"1310 nm", "1490 nm"}));
@@ -121,7 +125,7 @@ private slots:
 
     void dataSpacing()
     {
-        QCOMPARE(TraceUnits::dataSpacingFor(0, 0, true, 3), 26042);   // 0.05 m
+        QCOMPARE(TraceUnits::dataSpacingFor(0, 0, true, 3), 26042);     // 0.05 m
         QCOMPARE(TraceUnits::dataSpacingFor(0, 7, false, 0), 20000000); // 40 m
         QCOMPARE(TraceUnits::dataSpacingFor(5, 0, true, 1), TraceUnits::dataSpacingFor(0, 0, false, 2));
         QCOMPARE(TraceUnits::dataSpacingByRange(0), 208333);

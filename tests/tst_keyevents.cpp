@@ -2,7 +2,8 @@
 
 #include "document/Sorfile.h"
 
-namespace {
+namespace
+{
 
 // About 1 m per point at group index 1.5.
 const qint32 spacing = 500346;
@@ -88,7 +89,8 @@ private slots:
     {
         Sorfile trace(nullptr, false);
         fillTrace(trace);
-        setEvents(trace, {eventAt(trace, 300, "0F9999"), eventAt(trace, 1000, "0F9999"), eventAt(trace, 1500, "0E9999")});
+        setEvents(trace, {eventAt(trace, 300, "0F9999"), eventAt(trace, 1000, "0F9999"),
+                          eventAt(trace, 1500, "0E9999")});
         double x, l1, l2, r1, r2;
         trace.editEvent(1, x, l1, l2, r1, r2);
         trace.setEventEndOfFiber();
@@ -104,7 +106,8 @@ private slots:
     {
         Sorfile trace(nullptr, false);
         fillTrace(trace);
-        setEvents(trace, {eventAt(trace, 500, "0F9999"), eventAt(trace, 1000, "0F9999"), eventAt(trace, 1500, "0F9999")});
+        setEvents(trace, {eventAt(trace, 500, "0F9999"), eventAt(trace, 1000, "0F9999"),
+                          eventAt(trace, 1500, "0F9999")});
         double x, l1, l2, r1, r2;
         QCOMPARE(trace.editEvent(1, x, l1, l2, r1, r2), 0);
         QCOMPARE(trace.selectedEvent(), 1);
@@ -156,8 +159,8 @@ private slots:
         trace.deleteEvent(0); // nothing to delete
         QCOMPARE(trace.eventCount(), 0);
 
-        setEvents(trace, {eventAt(trace, 300, "0F9999"), eventAt(trace, 600, "0F9999"), eventAt(trace, 900, "0F9999"),
-                          eventAt(trace, 1200, "0E9999")});
+        setEvents(trace, {eventAt(trace, 300, "0F9999"), eventAt(trace, 600, "0F9999"),
+                          eventAt(trace, 900, "0F9999"), eventAt(trace, 1200, "0E9999")});
         trace.deleteEvent(7); // out of the list: count and list stay together
         QCOMPARE(trace.eventCount(), 4);
         trace.deleteEventsInRange(550, 950);
@@ -187,12 +190,12 @@ private slots:
         fillTrace(trace);
         KeyEvent a = eventAt(trace, 1000, "0F9999");
         a.markers[0] = trace.pointToTime(0);
-        a.attenuation = 1000;  // 1 dB/km over 1000 m
+        a.attenuation = 1000; // 1 dB/km over 1000 m
         a.loss = 500;
         KeyEvent end = eventAt(trace, 2000, "0E9999");
         end.markers[0] = trace.pointToTime(1000);
         end.attenuation = 1000;
-        end.loss = 7000;       // not added
+        end.loss = 7000; // not added
         setEvents(trace, {a, end});
         QCOMPARE(trace.computeEndToEndLoss(), 2500);
         trace.updateEndToEndLoss();

@@ -107,20 +107,26 @@ private slots:
 
     void readStringList()
     {
-        const QByteArray bytes("\x02" "ab\0c\0", 6);
+        const QByteArray bytes("\x02"
+                               "ab\0c\0",
+                               6);
         qint64 pos = 0;
         qint16 count = -1;
         QCOMPARE(myutils::readStringList(bytes, pos, count), (QStringList{"ab", "c"}));
         QCOMPARE(count, qint16(2));
         QCOMPARE(pos, qint64(6));
 
-        const QByteArray cut("\x02" "ab\0c", 5);
+        const QByteArray cut("\x02"
+                             "ab\0c",
+                             5);
         pos = 0;
         count = -1;
         QCOMPARE(myutils::readStringList(cut, pos, count), QStringList{"ab"});
         QCOMPARE(pos, qint64(4)); // at the c
 
-        QByteArray negative("\x80" "ab\0", 4);
+        QByteArray negative("\x80"
+                            "ab\0",
+                            4);
         pos = 0;
         count = -1;
         QVERIFY(myutils::readStringList(negative, pos, count).isEmpty());
@@ -134,9 +140,15 @@ private slots:
 
     void writeStringListNeverOverstatesItsCount()
     {
-        QCOMPARE(myutils::writeStringList({"ab", "c"}, 2, true), QByteArray("\x02" "ab\0c\0", 6));
-        QCOMPARE(myutils::writeStringList({"ab", "c"}, 5, true), QByteArray("\x02" "ab\0c\0", 6));
-        QCOMPARE(myutils::writeStringList({"ab", "c"}, 1, false), QByteArray("\x01" "ab", 3));
+        QCOMPARE(myutils::writeStringList({"ab", "c"}, 2, true), QByteArray("\x02"
+                                                                            "ab\0c\0",
+                                                                            6));
+        QCOMPARE(myutils::writeStringList({"ab", "c"}, 5, true), QByteArray("\x02"
+                                                                            "ab\0c\0",
+                                                                            6));
+        QCOMPARE(myutils::writeStringList({"ab", "c"}, 1, false), QByteArray("\x01"
+                                                                             "ab",
+                                                                             3));
 
         QStringList many;
         for (int i = 0; i < 200; ++i)

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace
+{
 
 /// Straightforward rendering of the smoothing with its own sliding buffer, kept apart
 /// from the faster one in the program so that the two can be compared.

@@ -26,10 +26,13 @@ private slots:
         QTest::newRow("in at the largest") << true << 3.0 << 10 << 0 << 3.0 << 3.0 << 10 << true;
         QTest::newRow("out from 1.5 returns to 1") << false << 1.5 << 30 << 10 << 100.0 << 1.0 << 0 << false;
         QTest::newRow("out from 4") << false << 4.0 << 150 << 50 << 100.0 << 2.0 << 50 << true;
-        QTest::newRow("out with the anchor left of the view") << false << 4.0 << 20 << 50 << 100.0 << 2.0 << 0 << true;
+        QTest::newRow("out with the anchor left of the view")
+            << false << 4.0 << 20 << 50 << 100.0 << 2.0 << 0 << true;
         QTest::newRow("out at 1") << false << 1.0 << 0 << 50 << 100.0 << 1.0 << 0 << false;
-        QTest::newRow("anchor off screen keeps inside") << true << 1.0 << 0 << 500 << 100.0 << 2.0 << 100 << true;
-        QTest::newRow("largest zoom not a number") << true << 1.0 << 0 << 50 << std::nan("") << 1.0 << 0 << false;
+        QTest::newRow("anchor off screen keeps inside")
+            << true << 1.0 << 0 << 500 << 100.0 << 2.0 << 100 << true;
+        QTest::newRow("largest zoom not a number")
+            << true << 1.0 << 0 << 50 << std::nan("") << 1.0 << 0 << false;
     }
     void zoomAxis()
     {
@@ -158,7 +161,7 @@ private slots:
         QCOMPARE(PlotView::pixelToPosition(55, 2.5, 0, 200), 10.0);
         QCOMPARE(PlotView::pixelToPosition(56, 2.5, 0, 200), 10.4);
         QCOMPARE(PlotView::pixelToPosition(56, 0.5, 0, 200), 52.0); // whole samples below 2 px per sample
-        QCOMPARE(PlotView::pixelToPosition(0, 1.0, 0, 200), 0.0);    // clamped to the plot area
+        QCOMPARE(PlotView::pixelToPosition(0, 1.0, 0, 200), 0.0);   // clamped to the plot area
         QCOMPARE(PlotView::pixelToPosition(500, 1.0, 0, 200), 169.0);
         QCOMPARE(PlotView::pixelToPosition(100, 0.0, 0, 200), 0.0);
     }

@@ -15,7 +15,8 @@
 
 // Other makers' trace files against an independent parser's dump of them: every field it
 // lists, the distances of events and markers, and the samples of its trace export.
-namespace {
+namespace
+{
 
 QByteArray readAll(const QString &path)
 {

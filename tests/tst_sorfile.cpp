@@ -3,7 +3,8 @@
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
 
-namespace {
+namespace
+{
 
 /// A trace with a given spacing and group index, and n samples of a straight falling line.
 void fillTrace(Sorfile &trace, qint32 dataSpacing, qint32 groupIndex, int n = 1000)
@@ -263,7 +264,8 @@ private slots:
         mp.wavelengthIndex = 2;
         mp.rangeIndex = 4;
         mp.averagingIndex = 3;
-        trace.applyParameters(mp, 1, 200, 40000, 5000, 800, "cable", "fiber", 652, "A", "B", "code", "BC", "op");
+        trace.applyParameters(mp, 1, 200, 40000, 5000, 800, "cable", "fiber", 652, "A", "B", "code", "BC",
+                              "op");
         QCOMPARE(trace.measurementParameters().wavelengthIndex, quint8(1));
         QCOMPARE(trace.measurementParameters().rangeIndex, quint8(4));
         QCOMPARE(trace.lossThreshold(), quint16(200));

@@ -9,7 +9,8 @@ using namespace SorFixture;
 
 Q_DECLARE_METATYPE(SorReadError)
 
-namespace {
+namespace
+{
 
 /// The standard file with one block replaced (by name) or dropped (empty replacement).
 QByteArray standardWith(const QByteArray &name, const QList<Block> &replacement)

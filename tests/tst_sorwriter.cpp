@@ -11,7 +11,8 @@
 
 using namespace SorFixture;
 
-namespace {
+namespace
+{
 
 /// Trace data whose fixed-width texts are too short or too long on purpose.
 SorTraceData goldenData()

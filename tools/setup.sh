@@ -8,7 +8,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev libqt5svg5-dev
   qttools5-dev qttools5-dev-tools qttranslations5-l10n
   libhidapi-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   fonts-liberation2 fonts-crosextra-carlito
   xvfb xauth
   iproute2 util-linux

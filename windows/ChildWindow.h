@@ -11,7 +11,6 @@
 #include <QColor>
 #include <QList>
 #include <QMainWindow>
-#include <QPointer>
 #include <QPen>
 #include <QPixmap>
 #include <QPointer>
@@ -153,7 +152,10 @@ public:
     double cursorBPosition() const { return cursorB; }
     int activeCursorNumber() const { return activeCursor; }
     int calculationMode() const { return calcMode; }
-    FivePointMarkers::Markers fivePointMarkers() const { return {marker0, marker3, marker4, marker5, marker6}; }
+    FivePointMarkers::Markers fivePointMarkers() const
+    {
+        return {marker0, marker3, marker4, marker5, marker6};
+    }
     QString cursorText(bool isA) const override;
     QString lossText() const override;
     QString lsaText() const override;
@@ -205,6 +207,7 @@ public:
     /// Opens the parameters window for the active trace (it does not block).
     void showParameters();
     Parameters *openParametersWindow() const;
+
 private:
     void applyMeasurementChoices(Sorfile *trace);
 
@@ -433,7 +436,7 @@ private:
     Sorfile *measurementTrace = nullptr;
     Sorfile *secondTrace = nullptr;
     QPointer<Parameters> parametersWindow;
-    QPointer<Sorfile> parametersTrace;   ///< the trace the open parameters window was filled from
+    QPointer<Sorfile> parametersTrace; ///< the trace the open parameters window was filled from
     // Five-point markers and their unrounded drag positions, data points.
     double marker0 = 0.0, marker3 = 0.0, marker4 = 0.0, marker5 = 0.0, marker6 = 0.0;
     double dragPos0 = 0.0, dragPos3 = 0.0, dragPos4 = 0.0, dragPos5 = 0.0, dragPos6 = 0.0;

@@ -13,7 +13,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
-namespace {
+namespace
+{
 
 constexpr short secondWavelengthNm = 1550;
 
@@ -116,7 +117,8 @@ void ChildWindow::onDeviceDisconnected()
     autoStarted = false;
     // The pair stays when either trace holds data: closing the empty measurement trace would
     // take a measured second wavelength with it.
-    const bool anyData = (measurementTrace && measurementTrace->hasData()) || (secondTrace && secondTrace->hasData());
+    const bool anyData =
+        (measurementTrace && measurementTrace->hasData()) || (secondTrace && secondTrace->hasData());
     if (measurementTrace && !anyData) {
         if (closeTrace(measurementTrace, false))
             return;
@@ -141,8 +143,8 @@ void ChildWindow::setConnectionQuality(char quality)
         qualityIcon->hide();
         return;
     }
-    qualityIcon->setPixmap(
-        QPixmap(quality == 0 ? QStringLiteral(":/icons/good_quality") : QStringLiteral(":/icons/bad_quality")));
+    qualityIcon->setPixmap(QPixmap(quality == 0 ? QStringLiteral(":/icons/good_quality")
+                                                : QStringLiteral(":/icons/bad_quality")));
     qualityCaption->show();
     qualityIcon->show();
 }

@@ -8,7 +8,8 @@
 #include "instrument/Parameters.h"
 #include "windows/InfoBox.h"
 
-namespace {
+namespace
+{
 
 /// Byte k of the eight measurement choices (byte 0 lowest).
 quint8 choiceByte(quint64 choices, int k)
@@ -115,8 +116,9 @@ void ChildWindow::applyMeasurementChoices(Sorfile *trace)
         return;
     auto *second = new Sorfile(settings, true);
     second->initNewMeasurement(1, trace->hasExtendedRange() ? 1 : 0, trace->samplingVariant() ? 1 : 0,
-                               trace->highResolutionSupported() ? 1 : 0, 1550, 5, {}, trace->mainframeSerial(),
-                               trace->mainframeId(), trace->moduleId(), 0, settings);
+                               trace->highResolutionSupported() ? 1 : 0, 1550, 5, {},
+                               trace->mainframeSerial(), trace->mainframeId(), trace->moduleId(), 0,
+                               settings);
     shareParameters(trace, second, 1);
     second->setGroupIndices(trace->groupIndex1310(), trace->groupIndex1550());
     // Without data yet, its acquisition values follow the shared choices (1550 nm, not the
@@ -131,4 +133,3 @@ Parameters *ChildWindow::openParametersWindow() const
 {
     return parametersWindow.data();
 }
-

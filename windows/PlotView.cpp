@@ -4,7 +4,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 int roundToInt(double value)
 {
@@ -48,7 +49,8 @@ void scrollFromMap(AxisView &axis, int low, int high, int mapPosition)
     if (shown >= PlotView::mapSize || !axis.isZoomed())
         return;
     const int start = std::max(0, mapPosition - shown / 2);
-    const double scroll = axis.zoom * (double(start) * axis.scrollMax) / ((axis.zoom - 1.0) * PlotView::mapSize);
+    const double scroll =
+        axis.zoom * (double(start) * axis.scrollMax) / ((axis.zoom - 1.0) * PlotView::mapSize);
     int value = std::isfinite(scroll) ? std::max(0, static_cast<int>(scroll)) : 0;
     if (value > axis.scrollMax)
         value = std::max(0, axis.scrollMax - 1);
@@ -60,7 +62,8 @@ int mapStart(const AxisView &axis)
 {
     if (!axis.isZoomed() || axis.scrollMax <= 0)
         return 0;
-    return roundToInt(double(axis.scroll) / axis.scrollMax * PlotView::mapSize * (axis.zoom - 1.0) / axis.zoom);
+    return roundToInt(double(axis.scroll) / axis.scrollMax * PlotView::mapSize * (axis.zoom - 1.0) /
+                      axis.zoom);
 }
 
 int mapLength(const AxisView &axis)
@@ -70,7 +73,8 @@ int mapLength(const AxisView &axis)
 
 } // namespace
 
-namespace PlotView {
+namespace PlotView
+{
 
 int scrollMaximum(int extent, double zoom)
 {
@@ -113,7 +117,8 @@ bool zoomAxis(AxisView &axis, bool zoomIn, double factor, int centre, double max
     } else if (axis.isZoomed()) {
         const double zoom = axis.zoom / factor;
         if (zoom > 1.0) {
-            axis.scroll = axis.scroll - centre <= 0 ? 0 : roundToInt((centre * (1.0 - factor) + axis.scroll) / factor);
+            axis.scroll =
+                axis.scroll - centre <= 0 ? 0 : roundToInt((centre * (1.0 - factor) + axis.scroll) / factor);
             axis.zoom = zoom;
         } else {
             resetAxis(axis);
@@ -173,7 +178,8 @@ void moveViewportFromMap(AxisView &x, AxisView &y, const MapRect &frame, int map
 
 bool pressHitsFrame(const MapRect &frame, int mapX, int mapY)
 {
-    return mapX >= frame.left - 4 && mapX <= frame.right + 5 && mapY >= frame.top - 4 && mapY <= frame.bottom + 5;
+    return mapX >= frame.left - 4 && mapX <= frame.right + 5 && mapY >= frame.top - 4 &&
+           mapY <= frame.bottom + 5;
 }
 
 int positionToPixel(double position, double pixelsPerPoint, int scrollX)

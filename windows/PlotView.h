@@ -27,7 +27,8 @@ struct ZoomStates {
     bool inX = false, outX = false, inY = false, outY = false, area = false, cancel = false;
 };
 
-namespace PlotView {
+namespace PlotView
+{
 
 constexpr int leftMargin = 30;
 constexpr int topMargin = 20;

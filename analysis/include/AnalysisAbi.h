@@ -11,15 +11,15 @@ extern "C" {
 #endif
 
 typedef struct AnalysisEvent {
-    int32_t     time;          /* propagation time, 100 ps, from data point 0             */
-    int32_t     reflectance;   /* 0.001 dB; negative for a reflective event, else 0        */
-    int32_t     markers[5];    /* 100 ps: left section start, left end, right start,
-                                  right end, event position                                */
-    uint16_t    attenuation;   /* 0.001 dB/km, of the section before the event              */
-    int16_t     loss;          /* 0.001 dB                                                  */
-    const char *code;          /* 6 characters + NUL, Windows-1251, e.g. "1F9999"           */
-    const char *technique;     /* 2 characters + NUL, e.g. "LS"                             */
-    const char *comment;       /* NUL-terminated, may be ""                                 */
+    int32_t time;          /* propagation time, 100 ps, from data point 0             */
+    int32_t reflectance;   /* 0.001 dB; negative for a reflective event, else 0        */
+    int32_t markers[5];    /* 100 ps: left section start, left end, right start,
+                              right end, event position                                */
+    uint16_t attenuation;  /* 0.001 dB/km, of the section before the event              */
+    int16_t loss;          /* 0.001 dB                                                  */
+    const char *code;      /* 6 characters + NUL, Windows-1251, e.g. "1F9999"           */
+    const char *technique; /* 2 characters + NUL, e.g. "LS"                             */
+    const char *comment;   /* NUL-terminated, may be ""                                 */
 } AnalysisEvent;
 
 /* Room the caller provides in `out`. */
@@ -28,16 +28,15 @@ typedef struct AnalysisEvent {
 /* Finds the key events of a trace. Returns the number of records filled from out[0] on (0 to 100,
  * in order of distance, the fibre end last when found), or a negative value when the input is
  * unusable (no records written). The strings stay valid until the next call. */
-int16_t DoAutoanalysis(int32_t n, const uint16_t *samples,      /* raw samples, 0.001 dB below zero */
-                       uint16_t lossThreshold,                  /* 0.001 dB */
-                       uint16_t reflectanceThreshold,           /* magnitude, 0.001 dB */
-                       uint16_t endOfFibreThreshold,            /* 0.001 dB */
-                       int16_t  backscatterCoefficient,         /* magnitude, 0.1 dB */
-                       int16_t  pulseWidthNs,
-                       int32_t  acquisitionOffset, int32_t userOffset,
-                       int32_t  dataSpacing,                    /* 100 ps per 10000 points */
-                       int32_t  groupIndex,                     /* x 100000 */
-                       AnalysisEvent *out);                     /* room for 100 records */
+int16_t DoAutoanalysis(int32_t n, const uint16_t *samples, /* raw samples, 0.001 dB below zero */
+                       uint16_t lossThreshold,             /* 0.001 dB */
+                       uint16_t reflectanceThreshold,      /* magnitude, 0.001 dB */
+                       uint16_t endOfFibreThreshold,       /* 0.001 dB */
+                       int16_t backscatterCoefficient,     /* magnitude, 0.1 dB */
+                       int16_t pulseWidthNs, int32_t acquisitionOffset, int32_t userOffset,
+                       int32_t dataSpacing, /* 100 ps per 10000 points */
+                       int32_t groupIndex,  /* x 100000 */
+                       AnalysisEvent *out); /* room for 100 records */
 
 typedef int16_t (*DoAutoanalysisFunction)(int32_t, const uint16_t *, uint16_t, uint16_t, uint16_t, int16_t,
                                           int16_t, int32_t, int32_t, int32_t, int32_t, AnalysisEvent *);

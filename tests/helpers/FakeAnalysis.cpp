@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 struct LastCall {
     int32_t n;
     uint16_t lossThreshold, reflectanceThreshold, endOfFibreThreshold;
@@ -26,8 +27,8 @@ DoAutoanalysis(int32_t n, const uint16_t *, uint16_t lossThreshold, uint16_t ref
                uint16_t endOfFibreThreshold, int16_t backscatter, int16_t pulseWidthNs, int32_t, int32_t,
                int32_t dataSpacing, int32_t groupIndex, AnalysisEvent *out)
 {
-    lastCall = {n, lossThreshold, reflectanceThreshold, endOfFibreThreshold, backscatter, pulseWidthNs,
-                dataSpacing, groupIndex};
+    lastCall = {n,           lossThreshold, reflectanceThreshold, endOfFibreThreshold,
+                backscatter, pulseWidthNs,  dataSpacing,          groupIndex};
     const int filled = FAKE_EVENT_COUNT < ANALYSIS_MAX_EVENTS ? FAKE_EVENT_COUNT : ANALYSIS_MAX_EVENTS;
     for (int i = 0; i < filled; ++i) {
         AnalysisEvent &e = out[i];

@@ -26,7 +26,8 @@ void ScriptedDialogs::message(QWidget *, QMessageBox::Icon icon, const QString &
 }
 
 QMessageBox::StandardButton ScriptedDialogs::question(QWidget *, QMessageBox::Icon icon, const QString &title,
-                                                      const QString &text, QMessageBox::StandardButtons offered,
+                                                      const QString &text,
+                                                      QMessageBox::StandardButtons offered,
                                                       QMessageBox::StandardButton defaultButton)
 {
     shown.append({QStringLiteral("question"), title, text, icon, offered});
@@ -86,7 +87,8 @@ bool ScriptedDialogs::inputText(QWidget *, const QString &title, const QString &
     return true;
 }
 
-bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter *printer, QAbstractPrintDialog::PrintDialogOptions options)
+bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter *printer,
+                                    QAbstractPrintDialog::PrintDialogOptions options)
 {
     shown.append({QStringLiteral("print"), QString(), QString()});
     lastPrintOptions = options;

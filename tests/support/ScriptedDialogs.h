@@ -11,7 +11,8 @@ class ScriptedDialogs : public UserDialogs
 {
 public:
     struct Shown {
-        QString kind;  ///< "message", "question", "open", "openMany", "save", "folder", "color", "input", "print", "pageSetup"
+        QString kind; ///< "message", "question", "open", "openMany", "save", "folder", "color", "input",
+                      ///< "print", "pageSetup"
         QString title;
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -23,10 +24,10 @@ public:
 
     // Answers, taken in order; when a queue is empty the dialog is cancelled (or its default taken).
     QQueue<QMessageBox::StandardButton> buttons;
-    QQueue<QString> fileNames;   ///< for open, save and folder choosers; "" means cancelled
-    QQueue<QString> filters;     ///< selected filter handed back with the next file name, when given
+    QQueue<QString> fileNames; ///< for open, save and folder choosers; "" means cancelled
+    QQueue<QString> filters;   ///< selected filter handed back with the next file name, when given
     QQueue<QColor> colors;
-    QQueue<QString> inputs;      ///< a null QString means cancelled
+    QQueue<QString> inputs; ///< a null QString means cancelled
     /// Print dialogs: a PDF file the printer then writes to; "" or an empty queue means cancelled.
     QQueue<QString> pdfFiles;
     QQueue<bool> pageSetups; ///< page setup dialogs: accepted or not (empty: cancelled)
@@ -49,7 +50,8 @@ public:
     QString existingDirectory(QWidget *parent, const QString &caption, const QString &dir) override;
     QColor color(QWidget *parent, const QColor &initial, const QString &title) override;
     bool inputText(QWidget *parent, const QString &title, const QString &label, QString &text) override;
-    bool choosePrinter(QWidget *parent, QPrinter *printer, QAbstractPrintDialog::PrintDialogOptions options) override;
+    bool choosePrinter(QWidget *parent, QPrinter *printer,
+                       QAbstractPrintDialog::PrintDialogOptions options) override;
     bool pageSetup(QWidget *parent, QPrinter *printer) override;
 
 private:

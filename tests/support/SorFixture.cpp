@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace SorFixture {
+namespace SorFixture
+{
 
 QByteArray le16(int value)
 {
@@ -121,7 +122,8 @@ QByteArray standardFile()
                      dataPts(slope(64)), cksum()});
 }
 
-namespace {
+namespace
+{
 
 QString differ(const char *field, const QString &a, const QString &b)
 {

@@ -10,7 +10,8 @@
 // .sor files put together by hand for the reader tests, independent of the program's
 // writer: each block is spelled out field by field, and the map is assembled from the
 // blocks (or from sizes the test gives, to build broken maps).
-namespace SorFixture {
+namespace SorFixture
+{
 
 QByteArray le16(int value);
 QByteArray le32(qint64 value);

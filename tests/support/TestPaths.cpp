@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace TestPaths {
+namespace TestPaths
+{
 
 QString corpusDir()
 {

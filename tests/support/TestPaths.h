@@ -4,7 +4,8 @@
 
 // Where the tests find the third-party trace files. They live beside the project, not in it,
 // so tests that need them skip when the folder is absent.
-namespace TestPaths {
+namespace TestPaths
+{
 
 /// Folder of the third-party .sor files, or an empty text when it is not there.
 QString corpusDir();
@@ -15,7 +16,7 @@ QString corpusFile(const QString &name);
 } // namespace TestPaths
 
 /// Skips the current QtTest function when the named corpus file is missing.
-#define REQUIRE_CORPUS_FILE(var, name)                                                   \
-    const QString var = TestPaths::corpusFile(name);                                     \
-    if (var.isEmpty())                                                                   \
-        QSKIP(qPrintable(QStringLiteral("corpus file %1 is not available").arg(name)))
+#define REQUIRE_CORPUS_FILE(var, name)                                                                       \
+    const QString var = TestPaths::corpusFile(name);                                                         \
+    if (var.isEmpty())                                                                                       \
+    QSKIP(qPrintable(QStringLiteral("corpus file %1 is not available").arg(name)))
