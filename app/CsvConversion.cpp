@@ -2,6 +2,7 @@
 
 #include "document/TraceFiles.h"
 
+#include "document/SorReader.h"
 #include "document/Sorfile.h"
 #include "platform/UserDialogs.h"
 
@@ -83,9 +84,11 @@ QString convertOne(const Source &source, bool withHeader, ProgramSettings *setti
 
     Sorfile trace(settings, false);
     dialogs.last.clear();
-    if (!trace.loadSor(bytes, source.path))
-        return dialogs.last.isEmpty() ? CsvConversion::tr("File is broken or its format is wrong")
-                                      : dialogs.last;
+    if (!trace.loadSor(bytes, source.path)) {
+        // One line for scripts: the reader's own reason rather than the box's two lines.
+        const QString reason = SorReader::reasonText(SorReader::parse(bytes));
+        return reason.isEmpty() ? dialogs.last : reason;
+    }
 
     QString reason;
     if (!TraceFiles::writeWhole(source.csvPath, trace.toCsv(withHeader), &reason))

@@ -3,6 +3,7 @@
 #include "document/SorChecksum.h"
 #include "document/myutils.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QtEndian>
 
@@ -30,6 +31,7 @@ struct BlockPlace {
 
 struct FileMap {
     std::array<BlockPlace, KnownBlockCount> known;
+    std::array<bool, KnownBlockCount> cut{}; ///< named in the map but reaching past the file's end
     QList<BlockPlace> foreign;
     QList<SorForeignBlock> foreignEntries; ///< names and revisions; bytes filled later
 };
@@ -92,9 +94,12 @@ bool readMap(const QByteArray &file, FileMap &map)
             break;
         const BlockPlace place{blockPos, size};
         blockPos += size;
-        if (place.begin + place.size > file.size())
-            continue;
         const int known = knownBlockOf(name);
+        if (place.begin + place.size > file.size()) {
+            if (known >= 0 && !map.known[static_cast<size_t>(known)].present())
+                map.cut[static_cast<size_t>(known)] = true;
+            continue;
+        }
         if (known >= 0) {
             map.known[static_cast<size_t>(known)] = place;
         } else {
@@ -252,6 +257,13 @@ SorReadResult rejected(SorReadResult &&result, SorReadError error, const QString
     return std::move(result);
 }
 
+/// Revision 1 files begin with the map's revision number (1.00 to 1.99) instead of its name.
+bool looksLikeRevision1(const QByteArray &bytes)
+{
+    const quint16 revision = myutils::readUInt16(bytes, 0);
+    return bytes.size() >= 8 && revision >= 100 && revision < 200;
+}
+
 } // namespace
 
 SorReadResult SorReader::parse(const QByteArray &bytes, qint32 groupIndexDefault)
@@ -260,13 +272,19 @@ SorReadResult SorReader::parse(const QByteArray &bytes, qint32 groupIndexDefault
     SorTraceData &data = result.data;
     data.revision = 200;
 
+    if (bytes.isEmpty())
+        return rejected(std::move(result), SorReadError::Empty);
     FileMap map;
-    if (!readMap(bytes, map))
-        return rejected(std::move(result), SorReadError::NoMap);
+    if (!readMap(bytes, map)) {
+        const bool revision1 = !bytes.startsWith("Map") && looksLikeRevision1(bytes);
+        return rejected(std::move(result), revision1 ? SorReadError::Revision1 : SorReadError::NoMap);
+    }
     for (int required : {GenParams, SupParams, FxdParams, DataPts, Cksum}) {
-        if (!map.known[static_cast<size_t>(required)].present())
-            return rejected(std::move(result), SorReadError::MissingBlock,
-                            QString::fromLatin1(knownNames[static_cast<size_t>(required)]));
+        const auto index = static_cast<size_t>(required);
+        if (!map.known[index].present())
+            return rejected(std::move(result),
+                            map.cut[index] ? SorReadError::BlockCut : SorReadError::MissingBlock,
+                            QString::fromLatin1(knownNames[index]));
     }
     const auto block = [&](KnownBlock which) { return blockView(bytes, map.known[which]); };
 
@@ -307,16 +325,48 @@ QString SorReader::errorText(SorReadError error)
     switch (error) {
     case SorReadError::None:
         return QStringLiteral("no error");
+    case SorReadError::Empty:
+        return QStringLiteral("the file is empty");
+    case SorReadError::Revision1:
+        return QStringLiteral("revision 1 file");
     case SorReadError::NoMap:
         return QStringLiteral("no usable map block");
     case SorReadError::MissingBlock:
         return QStringLiteral("a required block is missing");
+    case SorReadError::BlockCut:
+        return QStringLiteral("a required block reaches past the end of the file");
     case SorReadError::BadDataSpacing:
         return QStringLiteral("data spacing of 0 or below");
     case SorReadError::TooFewPoints:
         return QStringLiteral("fewer than 32 data points");
     case SorReadError::FlatTrace:
         return QStringLiteral("every sample is equal");
+    }
+    return QString();
+}
+
+QString SorReader::reasonText(const SorReadResult &result)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("SorReader", text); };
+    switch (result.error) {
+    case SorReadError::None:
+        return QString();
+    case SorReadError::Empty:
+        return tr("the file is empty");
+    case SorReadError::Revision1:
+        return tr("SR-4731 revision 1 files are not supported");
+    case SorReadError::NoMap:
+        return tr("not an SR-4731 revision 2 file");
+    case SorReadError::MissingBlock:
+        return tr("the %1 block is missing").arg(result.detail);
+    case SorReadError::BlockCut:
+        return tr("the file ends inside the %1 block").arg(result.detail);
+    case SorReadError::BadDataSpacing:
+        return tr("data spacing of %1").arg(result.detail);
+    case SorReadError::TooFewPoints:
+        return tr("fewer than %1 data points").arg(minimumPoints);
+    case SorReadError::FlatTrace:
+        return tr("every data point has the same level");
     }
     return QString();
 }

@@ -8,8 +8,11 @@
 /// Why a .sor file was rejected.
 enum class SorReadError {
     None,
+    Empty,          ///< no bytes at all
+    Revision1,      ///< an SR-4731 revision 1 file (its map has no name)
     NoMap,          ///< no "Map" at the start, or a map that does not fit in the file
-    MissingBlock,   ///< GenParams, SupParams, FxdParams, DataPts or Cksum absent or outside the file
+    MissingBlock,   ///< GenParams, SupParams, FxdParams, DataPts or Cksum not in the map
+    BlockCut,       ///< one of those blocks reaches past the end of the file
     BadDataSpacing, ///< a data spacing of 0 or below
     TooFewPoints,   ///< fewer than 32 data points, counted or present
     FlatTrace,      ///< every sample equal
@@ -17,7 +20,7 @@ enum class SorReadError {
 
 struct SorReadResult {
     SorReadError error = SorReadError::None;
-    QString detail;               ///< for the debug output: the missing block's name and the like
+    QString detail;               ///< the missing block's name, the bad value and the like
     SorTraceData data;            ///< the file's trace; partly filled when rejected
     quint16 storedChecksum = 0;   ///< as the Cksum block holds it
     quint16 computedChecksum = 0; ///< over every byte but the last two
@@ -41,4 +44,8 @@ public:
 
     /// English text of a rejection, for the debug output and tests (not shown to users).
     static QString errorText(SorReadError error);
+
+    /// Why the file was rejected, in the user's language, for messages ("the DataPts block
+    /// is missing").
+    static QString reasonText(const SorReadResult &result);
 };

@@ -112,6 +112,8 @@ public:
     /// user has then been told and the caller discards the document. Leaves the modified and
     /// has-data flags as they were.
     bool loadSor(const QByteArray &data, const QString &path);
+    /// The message of a file its reader rejected: the fixed first line, then the file and why.
+    static QString brokenFileMessage(const QString &path, const QString &reason);
     /// The complete .sor file of the trace (raw samples, cursors as stored); changes nothing.
     QByteArray saveSor() const;
     /// CSV text of the displayed samples, Windows-1251.

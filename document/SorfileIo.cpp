@@ -11,6 +11,7 @@
 #include "platform/UserDialogs.h"
 
 #include <QDebug>
+#include <QDir>
 
 #include <cmath>
 
@@ -23,10 +24,8 @@ bool Sorfile::loadSor(const QByteArray &data, const QString &path)
     const SorReadResult result =
         SorReader::parse(data, m_settings ? m_settings->groupIndex() : SorReader::defaultGroupIndex);
     if (!result.ok()) {
-        qDebug().noquote() << "rejected" << path << ":" << SorReader::errorText(result.error)
-                           << result.detail;
         UserDialogs::instance().message(nullptr, QMessageBox::Warning, tr("Error!"),
-                                        tr("File is broken or its format is wrong"));
+                                        brokenFileMessage(path, SorReader::reasonText(result)));
         return false;
     }
 
@@ -48,6 +47,12 @@ bool Sorfile::loadSor(const QByteArray &data, const QString &path)
 
     qDebug() << "checksum stored" << result.storedChecksum << "computed" << result.computedChecksum;
     return true;
+}
+
+QString Sorfile::brokenFileMessage(const QString &path, const QString &reason)
+{
+    return tr("File is broken or its format is wrong") + QLatin1Char('\n') +
+           tr("%1: %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
 QByteArray Sorfile::saveSor() const

@@ -3,6 +3,8 @@
 #include "document/TzkMath.h"
 #include "document/myutils.h"
 
+#include <QCoreApplication>
+
 namespace
 {
 
@@ -69,6 +71,10 @@ quint32 oldestSerialNumber(const QString &text)
 TzkReadResult TzkReader::parse(const QByteArray &bytes)
 {
     TzkReadResult result;
+    if (bytes.isEmpty()) {
+        reject(result, TzkReadError::Empty, QString());
+        return result;
+    }
     const QString header = myutils::fromCp1251(bytes, 0, headerLength);
     if (header.contains(QLatin1String("TZ KEEPER"))) {
         result.oldestVariant = true;
@@ -189,10 +195,28 @@ QString TzkReader::errorText(TzkReadError error)
     switch (error) {
     case TzkReadError::None:
         return QStringLiteral("no error");
+    case TzkReadError::Empty:
+        return QStringLiteral("the file is empty");
     case TzkReadError::OutOfRange:
         return QStringLiteral("a value outside the format's ranges");
     case TzkReadError::Damaged:
         return QStringLiteral("an unusable segment list");
+    }
+    return QString();
+}
+
+QString TzkReader::reasonText(const TzkReadResult &result)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("TzkReader", text); };
+    switch (result.error) {
+    case TzkReadError::None:
+        return QString();
+    case TzkReadError::Empty:
+        return tr("the file is empty");
+    case TzkReadError::OutOfRange:
+        return tr("a field holds a value outside the format's ranges (%1)").arg(result.detail);
+    case TzkReadError::Damaged:
+        return tr("the shortening segments cannot be used (%1)").arg(result.detail);
     }
     return QString();
 }

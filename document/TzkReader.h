@@ -8,9 +8,10 @@
 /// Why a .tzk file was rejected.
 enum class TzkReadError {
     None,
+    Empty,      ///< no bytes at all
     OutOfRange, ///< a value outside the format's ranges (rvx, pulse, range, input mode, sample
-                ///< count) or no ">" in an oldest-variant file: rejected without a message
-    Damaged,    ///< a segment list or coefficient that cannot be used: rejected as a broken file
+                ///< count) or no ">" in an oldest-variant file
+    Damaged,    ///< a segment list or coefficient that cannot be used
 };
 
 struct TzkReadResult {
@@ -33,6 +34,9 @@ public:
 
     /// English text of a rejection, for the debug output and tests (not shown to users).
     static QString errorText(TzkReadError error);
+
+    /// Why the file was rejected, in the user's language, for messages.
+    static QString reasonText(const TzkReadResult &result);
 
 private:
     static void parseVersion1(const QByteArray &bytes, const QString &header, TzkReadResult &result);

@@ -42,25 +42,20 @@ Tzkfile::Tzkfile(ProgramSettings *settings) : Sorfile(settings, false)
 bool Tzkfile::read(const QByteArray &bytes, const QString &path)
 {
     setFilePath(path);
-    const auto tellBroken = [] {
+    const auto tellBroken = [&path](const QString &reason) {
         UserDialogs::instance().message(nullptr, QMessageBox::Warning, tr("Error!"),
-                                        tr("File is broken or its format is wrong"));
+                                        brokenFileMessage(path, reason));
     };
     try {
         const TzkReadResult result = TzkReader::parse(bytes);
         if (!result.ok()) {
-            qDebug().noquote() << "rejected" << path << ":" << TzkReader::errorText(result.error)
-                               << result.detail;
-            // Values outside the format's ranges are refused quietly, as the instruments'
-            // own software did; a file whose structure cannot be used is a broken file.
-            if (result.error == TzkReadError::Damaged)
-                tellBroken();
+            tellBroken(TzkReader::reasonText(result));
             return false;
         }
         takeTrace(result.data, result.oldestVariant ? 32.0 : result.data.samples.size() / 10.0);
         return true;
     } catch (const std::bad_alloc &) {
-        tellBroken();
+        tellBroken(tr("not enough memory"));
         return false;
     }
 }

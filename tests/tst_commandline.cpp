@@ -61,8 +61,7 @@ private slots:
         QCOMPARE(QDir(dir + "/sub").entryList(QDir::Files), QStringList{"inner.sor"});
         QCOMPARE(readAll(dir + "/notes.csv"), QByteArray("keep"));
         const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
-        QVERIFY2(errors.contains(dir + "/broken.sor: File is broken or its format is wrong"),
-                 qPrintable(errors));
+        QVERIFY2(errors.contains(dir + "/broken.sor: not an SR-4731 revision 2 file"), qPrintable(errors));
     }
 
     // No display and no platform chosen: the program picks the offscreen platform itself.

@@ -56,7 +56,7 @@ private slots:
         // The broken file is the only problem; nothing entered the subfolder or touched other CSV files.
         QCOMPARE(r.problems.size(), 1);
         QVERIFY(r.problems.first().path.endsWith("broken.sor"));
-        QCOMPARE(r.problems.first().reason, QStringLiteral("File is broken or its format is wrong"));
+        QCOMPARE(r.problems.first().reason, QStringLiteral("not an SR-4731 revision 2 file"));
         QCOMPARE(QDir(dir.filePath("sub.sor")).entryList(QDir::Files), QStringList{"inner.sor"});
         QCOMPARE(readAll(dir.filePath("notes.csv")), QByteArray("keep me"));
         QVERIFY(!QFile::exists(dir.filePath("broken.csv")));

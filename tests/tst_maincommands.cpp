@@ -184,7 +184,8 @@ private slots:
             QCOMPARE(dialogs->count("message"), 0);
         } else {
             QCOMPARE(dialogs->count("message"), 1);
-            QCOMPARE(dialogs->shown.last().text, boxText == "@path" ? path(name) : boxText);
+            const QString text = dialogs->shown.last().text;
+            QVERIFY2(boxText == "@path" ? text == path(name) : text.startsWith(boxText), qPrintable(text));
         }
     }
 

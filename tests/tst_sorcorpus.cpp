@@ -229,7 +229,9 @@ private slots:
         Sorfile trace(nullptr, false);
         QVERIFY(!trace.loadSor(readAll(path), path));
         QCOMPARE(dialogs.count("message"), 1);
-        QCOMPARE(dialogs.shown.at(0).text, QString("File is broken or its format is wrong"));
+        QCOMPARE(dialogs.shown.at(0).text, QString("File is broken or its format is wrong\n%1: SR-4731 "
+                                                   "revision 1 files are not supported")
+                                               .arg(path));
     }
 };
 

@@ -132,7 +132,10 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<SorReadError>("error");
 
-        QTest::newRow("empty") << QByteArray() << SorReadError::NoMap;
+        QTest::newRow("empty") << QByteArray() << SorReadError::Empty;
+        QByteArray revision1 = QByteArray::fromHex("6400").append(standardFile().mid(12));
+        QTest::newRow("revision 1") << revision1 << SorReadError::Revision1;
+        QTest::newRow("text") << QByteArray("hello, world\n") << SorReadError::NoMap;
         QTest::newRow("no Map") << QByteArray("Mop").append(standardFile().mid(3)) << SorReadError::NoMap;
         QByteArray mapTooLong = standardFile();
         mapTooLong.replace(6, 4, le32(mapTooLong.size() + 1));
@@ -146,10 +149,10 @@ private slots:
         Block longData = dataPts(slope(64));
         longData.mapSize = longData.bytes.size() + 1000; // reaches beyond the file
         QTest::newRow("DataPts beyond the end")
-            << standardWith("DataPts", {longData}) << SorReadError::MissingBlock;
+            << standardWith("DataPts", {longData}) << SorReadError::BlockCut;
         QByteArray truncated = standardFile();
         truncated.chop(1);
-        QTest::newRow("file cut inside Cksum") << truncated << SorReadError::MissingBlock;
+        QTest::newRow("file cut inside Cksum") << truncated << SorReadError::BlockCut;
         Block negative = foreign("Vendor", "xyz");
         negative.mapSize = -3;
         QTest::newRow("negative size ends the map")
@@ -178,6 +181,18 @@ private slots:
         QFETCH(SorReadError, error);
         const SorReadResult r = parsed(bytes);
         QCOMPARE(SorReader::errorText(r.error), SorReader::errorText(error));
+        QCOMPARE(SorReader::reasonText(r).isEmpty(), error == SorReadError::None);
+    }
+
+    void reasonsNameWhatIsWrong()
+    {
+        QByteArray truncated = standardFile();
+        truncated.chop(1);
+        QCOMPARE(SorReader::reasonText(parsed(truncated)), QString("the file ends inside the Cksum block"));
+        QCOMPARE(SorReader::reasonText(parsed(standardWith("SupParams", {}))),
+                 QString("the SupParams block is missing"));
+        QCOMPARE(SorReader::reasonText(parsed(standardWith("FxdParams", {fxdParams(1, 0)}))),
+                 QString("data spacing of 0"));
     }
 
     void dataPointCountCutToTheSamplesPresent()
@@ -299,7 +314,8 @@ private slots:
         QCOMPARE(dialogs.shown.at(0).kind, QString("message"));
         QCOMPARE(dialogs.shown.at(0).icon, QMessageBox::Warning);
         QCOMPARE(dialogs.shown.at(0).title, QString("Error!"));
-        QCOMPARE(dialogs.shown.at(0).text, QString("File is broken or its format is wrong"));
+        QCOMPARE(dialogs.shown.at(0).text, QString("File is broken or its format is wrong\n"
+                                                   "/data/traces/short.sor: fewer than 32 data points"));
         QCOMPARE(trace.fileName(), QString("short.sor"));
     }
 

@@ -377,7 +377,7 @@ private slots:
         QCOMPARE(trace.traceData().serialNumber, 0u);
     }
 
-    void valuesOutsideTheRangesAreRefusedQuietly_data()
+    void valuesOutsideTheRangesAreRefusedWithTheirReason_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         const auto with = [](const std::function<void(Image &)> &change) {
@@ -392,7 +392,6 @@ private slots:
         QTest::newRow("mode 5") << with([](Image &i) { i.params[6] = 5; });
         QTest::newRow("99 samples") << with([](Image &i) { i.samples = ramp(99); });
         QTest::newRow("16501 samples") << with([](Image &i) { i.sampleCount = 16501; });
-        QTest::newRow("empty") << QByteArray();
         QTest::newRow("no '>' in the oldest variant") << QByteArray("TZ KEEPER file without its mark");
         QByteArray oldestRvx = oldestImage(0, {}, {});
         oldestRvx[oldestRvx.indexOf('>') + 1] = char(10);
@@ -400,14 +399,26 @@ private slots:
         QTest::newRow("oldest variant, rvx 10") << oldestRvx;
     }
 
-    void valuesOutsideTheRangesAreRefusedQuietly()
+    void valuesOutsideTheRangesAreRefusedWithTheirReason()
     {
         QFETCH(QByteArray, bytes);
         ScriptedDialogs dialogs;
         Tzkfile trace(nullptr);
         QVERIFY(!readInto(trace, bytes));
-        QCOMPARE(dialogs.shown.size(), 0);
         QCOMPARE(TzkReader::parse(bytes).error, TzkReadError::OutOfRange);
+        QCOMPARE(dialogs.count("message"), 1);
+        QVERIFY(dialogs.shown.first().text.contains(
+            QStringLiteral("a field holds a value outside the format's ranges")));
+    }
+
+    void anEmptyFileIsReported()
+    {
+        ScriptedDialogs dialogs;
+        Tzkfile trace(nullptr);
+        QVERIFY(!trace.read(QByteArray(), QStringLiteral("/data/empty.tzk")));
+        QCOMPARE(dialogs.count("message"), 1);
+        QCOMPARE(dialogs.shown.first().text,
+                 QStringLiteral("File is broken or its format is wrong\n/data/empty.tzk: the file is empty"));
     }
 
     void unusableSegmentsRejectTheFileAsBroken_data()
@@ -459,7 +470,10 @@ private slots:
         QCOMPARE(TzkReader::parse(bytes).error, TzkReadError::Damaged);
         QCOMPARE(dialogs.count("message"), 1);
         QCOMPARE(dialogs.shown.first().title, QStringLiteral("Error!"));
-        QCOMPARE(dialogs.shown.first().text, QStringLiteral("File is broken or its format is wrong"));
+        QVERIFY(
+            dialogs.shown.first().text.startsWith(QStringLiteral("File is broken or its format is wrong\n")));
+        QVERIFY(
+            dialogs.shown.first().text.contains(QStringLiteral("the shortening segments cannot be used")));
         QCOMPARE(dialogs.shown.first().icon, QMessageBox::Warning);
     }
 

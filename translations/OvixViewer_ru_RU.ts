@@ -1185,6 +1185,41 @@
     </message>
 </context>
 <context>
+    <name>SorReader</name>
+    <message>
+        <source>the file is empty</source>
+        <translation>файл пуст</translation>
+    </message>
+    <message>
+        <source>SR-4731 revision 1 files are not supported</source>
+        <translation>файлы SR-4731 версии 1 не поддерживаются</translation>
+    </message>
+    <message>
+        <source>not an SR-4731 revision 2 file</source>
+        <translation>это не файл SR-4731 версии 2</translation>
+    </message>
+    <message>
+        <source>the %1 block is missing</source>
+        <translation>нет блока %1</translation>
+    </message>
+    <message>
+        <source>the file ends inside the %1 block</source>
+        <translation>файл обрывается внутри блока %1</translation>
+    </message>
+    <message>
+        <source>data spacing of %1</source>
+        <translation>недопустимый шаг данных: %1</translation>
+    </message>
+    <message>
+        <source>fewer than %1 data points</source>
+        <translation>меньше %1 точек данных</translation>
+    </message>
+    <message>
+        <source>every data point has the same level</source>
+        <translation>все точки данных имеют один и тот же уровень</translation>
+    </message>
+</context>
+<context>
     <name>Sorfile</name>
     <message>
         <source>Date/time</source>
@@ -1626,12 +1661,31 @@
         <source>New measurement</source>
         <translation>Новое измерение</translation>
     </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>TZKWindow</name>
     <message>
         <source>Save file as</source>
         <translation>Сохранить файл как</translation>
+    </message>
+</context>
+<context>
+    <name>TzkReader</name>
+    <message>
+        <source>the file is empty</source>
+        <translation>файл пуст</translation>
+    </message>
+    <message>
+        <source>a field holds a value outside the format&apos;s ranges (%1)</source>
+        <translation>значение поля вне допустимых пределов формата (%1)</translation>
+    </message>
+    <message>
+        <source>the shortening segments cannot be used (%1)</source>
+        <translation>сегменты укорочения непригодны (%1)</translation>
     </message>
 </context>
 <context>
@@ -1711,6 +1765,10 @@
     <message>
         <source>m</source>
         <translation>м</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>недостаточно памяти</translation>
     </message>
 </context>
 <context>
