@@ -1,38 +1,62 @@
+#include "app/CommandLineConversion.h"
 #include "app/CrossThreadTypes.h"
 #include "app/MainWindow.h"
 #include "app/MessageGrammar.h"
 #include "app/ResourceBundle.h"
+#include "platform/ByteFiles.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartupMessage.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
+
+#include <csignal>
 
 namespace
 {
 constexpr int handOverTimeoutMs = 5000;
 
-// A conversion from a script may run where there is no display: it then runs on the offscreen
-// platform (its dialogs print to standard error) instead of failing to start. A platform the
-// caller chose is kept.
-void chooseOffscreenWithoutDisplay(const QString &message)
+QtMessageHandler defaultHandler = nullptr;
+
+// What a platform plugin says about a window feature it lacks ("This plugin does not support
+// raise()"): nothing the user can act on.
+void dropPlatformNotices(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    const bool hasDisplay =
-        !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if (!hasDisplay && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        MessageGrammar::asksForConversion(message))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support ")))
+        return;
+    defaultHandler(type, context, text);
+}
+
+// Standard error carries problems only: debug lines stay off unless the user turns them on
+// with QT_LOGGING_RULES (or QT_LOGGING_CONF), which take precedence over these rules.
+void quietOutput()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    defaultHandler = qInstallMessageHandler(dropPlatformNotices);
 }
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    const QString message = StartupMessage::fromArguments(argc, argv);
-    chooseOffscreenWithoutDisplay(message);
+    // A file-size limit (ulimit -f) then fails the write with "File too large" instead of
+    // killing the program halfway.
+    std::signal(SIGXFSZ, SIG_IGN);
+    quietOutput();
+    const QByteArrayList arguments = StartupMessage::arguments(argc, argv);
+
+    // A conversion runs here and now, without a window or a display, whatever else runs.
+    if (CommandLineConversion::isAskedFor(arguments)) {
+        QCoreApplication app(argc, argv);
+        return CommandLineConversion::run(arguments);
+    }
+
     QApplication app(argc, argv);
 
-    // A later start hands its command line to the running instance and ends.
+    // A later start hands its files to the running instance and ends; that instance has a
+    // current folder of its own, so the paths go over absolute.
     SingleInstance instance;
-    if (instance.sendMessage(message, handOverTimeoutMs))
+    if (instance.sendArguments(MessageGrammar::forHandOver(arguments, ByteFiles::currentDirectory()),
+                               handOverTimeoutMs))
         return 0;
 
     CrossThreadTypes::registerAll();
@@ -42,7 +66,9 @@ int main(int argc, char *argv[])
     {
         MainWindow window;
         window.showMaximized();
-        window.HandleMessage(message);
+        window.HandleArguments(StartupMessage::decoded(arguments));
+        QObject::connect(&instance, &SingleInstance::argumentsReceived, &window,
+                         &MainWindow::HandleArguments);
         QObject::connect(&instance, &SingleInstance::messageReceived, &window, &MainWindow::HandleMessage);
         instance.setActivationWindow(&window, true);
         result = app.exec();
