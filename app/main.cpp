@@ -1,81 +1,66 @@
+// The program's entry. A conversion of trace files to CSV runs here, with QtCore alone: a
+// script's conversion starts without loading the window libraries. Anything else is the
+// window program (WindowMain.cpp), which takes this process's place: the same process, the
+// same arguments, started from beside this program.
 #include "app/CommandLineConversion.h"
-#include "app/CrossThreadTypes.h"
-#include "app/MainWindow.h"
-#include "app/MessageGrammar.h"
-#include "app/ResourceBundle.h"
+#include "app/LanguageSwitch.h"
 #include "platform/ByteFiles.h"
-#include "platform/SingleInstance.h"
+#include "platform/ProgramOutput.h"
 #include "platform/StartupMessage.h"
 
-#include <QApplication>
-#include <QLoggingCategory>
+#include <QCoreApplication>
+#include <QLocale>
 
+#include <cerrno>
 #include <csignal>
+#include <climits>
+#include <cstdio>
+#include <unistd.h>
 
 namespace
 {
-constexpr int handOverTimeoutMs = 5000;
 
-QtMessageHandler defaultHandler = nullptr;
+const char windowProgramName[] = "OvixViewerWindow";
 
-// What a platform plugin says about a window feature it lacks ("This plugin does not support
-// raise()"): nothing the user can act on.
-void dropPlatformNotices(QtMsgType type, const QMessageLogContext &context, const QString &text)
+/// The window program beside this one's file.
+QByteArray windowProgram()
 {
-    if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support ")))
-        return;
-    defaultHandler(type, context, text);
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || length >= ssize_t(sizeof path))
+        return QByteArray(windowProgramName); // found through PATH then, like this one
+    return ByteFiles::directoryOf(QByteArray(path, int(length))) + '/' + windowProgramName;
 }
 
-// Standard error carries problems only: debug lines stay off unless the user turns them on
-// with QT_LOGGING_RULES (or QT_LOGGING_CONF), which take precedence over these rules.
-void quietOutput()
+/// Becomes the window program; returns only when that could not be started.
+int startWindowProgram(int argc, char *argv[])
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    defaultHandler = qInstallMessageHandler(dropPlatformNotices);
+    const QByteArray program = windowProgram();
+    ::execvp(program.constData(), argv);
+    const int errorNumber = errno;
+    QCoreApplication app(argc, argv);
+    LanguageSwitch language;
+    if (LanguageSwitch::prefersRussian(QLocale::system().name()))
+        language.choose(LanguageSwitch::Russian);
+    const QString text = QCoreApplication::translate("OvixViewer", "%1 cannot be started: %2")
+                             .arg(ByteFiles::displayName(program), ByteFiles::systemReason(errorNumber));
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    return 1;
 }
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // A file-size limit (ulimit -f) then fails the write with "File too large" instead of
-    // killing the program halfway.
+    // A file-size limit (ulimit -f) then fails a write with "File too large" instead of
+    // killing the program halfway; the window program inherits this.
     std::signal(SIGXFSZ, SIG_IGN);
-    quietOutput();
     const QByteArrayList arguments = StartupMessage::arguments(argc, argv);
+    if (!CommandLineConversion::isAskedFor(arguments))
+        return startWindowProgram(argc, argv);
 
-    // A conversion runs here and now, without a window or a display, whatever else runs.
-    if (CommandLineConversion::isAskedFor(arguments)) {
-        QCoreApplication app(argc, argv);
-        return CommandLineConversion::run(arguments);
-    }
-
-    QApplication app(argc, argv);
-
-    // A later start hands its files to the running instance and ends; that instance has a
-    // current folder of its own, so the paths go over absolute.
-    SingleInstance instance;
-    if (instance.sendArguments(MessageGrammar::forHandOver(arguments, ByteFiles::currentDirectory()),
-                               handOverTimeoutMs))
-        return 0;
-
-    CrossThreadTypes::registerAll();
-    ResourceBundle::registerAll();
-
-    int result = 0;
-    {
-        MainWindow window;
-        window.showMaximized();
-        window.HandleArguments(StartupMessage::decoded(arguments));
-        QObject::connect(&instance, &SingleInstance::argumentsReceived, &window,
-                         &MainWindow::HandleArguments);
-        QObject::connect(&instance, &SingleInstance::messageReceived, &window, &MainWindow::HandleMessage);
-        instance.setActivationWindow(&window, true);
-        result = app.exec();
-        // A command-line conversion that failed in part ends the program with a failure.
-        if (result == 0)
-            result = window.exitStatus();
-    }
-    ResourceBundle::unregisterAll();
-    return result;
+    // The conversion runs here and now, without a window or a display, whatever else runs.
+    ProgramOutput::quiet();
+    QCoreApplication app(argc, argv);
+    return CommandLineConversion::run(arguments);
 }

@@ -390,6 +390,33 @@ private slots:
         QCOMPARE(readAll(dir + "/B.csv"), QByteArray("old"));
     }
 
+    // The conversion loads no window library: a script's conversion starts fast.
+    void entryNeedsNoWindowLibraries()
+    {
+        QProcess objdump;
+        objdump.start("objdump", {"-p", program});
+        if (!objdump.waitForFinished(timeLimitMs) || objdump.exitCode() != 0)
+            QSKIP("objdump is not at hand");
+        const QByteArray headers = objdump.readAllStandardOutput();
+        QVERIFY(headers.contains("NEEDED               libQt5Core"));
+        for (const char *library : {"libQt5Gui", "libQt5Widgets", "libQt5PrintSupport", "libQt5Network"})
+            QVERIFY2(!headers.contains(library), library);
+    }
+
+    // Without the window program beside it, the entry says so instead of failing silently.
+    void missingWindowProgramIsSaid()
+    {
+        const QString alone = work->filePath("OvixViewer");
+        QVERIFY(QFile::copy(program, alone));
+        QProcess p;
+        start(p, alone, {"a.sor"}, environment());
+        finish(p);
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(lines(p.readAllStandardError()),
+                 QByteArrayList{QFile::encodeName(work->filePath("OvixViewerWindow")) +
+                                " cannot be started: No such file or directory"});
+    }
+
     void cleanup()
     {
         if (QTest::currentTestFailed())

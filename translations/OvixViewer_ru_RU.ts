@@ -750,6 +750,13 @@
     </message>
 </context>
 <context>
+    <name>OvixViewer</name>
+    <message>
+        <source>%1 cannot be started: %2</source>
+        <translation>не удаётся запустить %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>Parameters</name>
     <message>
         <source>File parameters</source>
