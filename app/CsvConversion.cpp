@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -138,8 +139,15 @@ public:
         const int wanted = m_options.threads > 0 ? m_options.threads : QThread::idealThreadCount();
         const int threads = std::min(std::max(wanted, 1), count);
         std::vector<std::thread> workers;
-        for (int i = 0; i < threads; ++i)
-            workers.emplace_back([this] { work(); });
+        for (int i = 0; i < threads; ++i) {
+            try {
+                workers.emplace_back([this] { work(); });
+            } catch (const std::system_error &) {
+                break; // the system gives no more threads: the ones there do the work
+            }
+        }
+        if (workers.empty())
+            work();
         CsvConversion::Result result;
         for (int i = 0; i < count; ++i)
             take(i, result);

@@ -12,8 +12,8 @@
 #include <QLocale>
 
 #include <cerrno>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
