@@ -104,6 +104,13 @@ double timedReference(const QStringList &inputs, const std::vector<qint64> &outp
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+/// The system's load average over the last minute: the figures mean little on a busy machine.
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0) : QByteArray("?");
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -145,11 +152,12 @@ bool compareWithReference(const QString &root)
     qint64 csvBytes = 0;
     for (const qint64 size : sizes)
         csvBytes += size;
-    std::printf("csv conversion, %d files of %d points (%.1f MB of CSV), whole process, median of %d:\n"
+    std::printf("csv conversion, %d files of %d points (%.1f MB of CSV), whole process, median of %d"
+                " (load average %s):\n"
                 "  conversion %.1f ms (fastest %.1f ms), reference %.1f ms (fastest %.1f ms), ratio %.2f\n"
                 "  limits: ratio %.1f, conversion %.0f ms: %s\n",
-                fileCount, pointsPerFile, double(csvBytes) / 1e6, rounds, converted,
-                *std::min_element(conversion.begin(), conversion.end()), referenced,
+                fileCount, pointsPerFile, double(csvBytes) / 1e6, rounds, loadAverage().constData(),
+                converted, *std::min_element(conversion.begin(), conversion.end()), referenced,
                 *std::min_element(reference.begin(), reference.end()), ratio, ratioLimit, timeLimitMs,
                 ratio <= ratioLimit && converted < timeLimitMs ? "met" : "NOT MET");
     std::fflush(stdout);
