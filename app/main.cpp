@@ -40,7 +40,9 @@ int main(int argc, char *argv[])
 
     int result = 0;
     {
-        MainWindow window;
+        // A conversion leaves the settings files as they are.
+        MainWindow window(nullptr, MessageGrammar::asksForConversion(message) ? SettingsAccess::ReadOnly
+                                                                              : SettingsAccess::ReadWrite);
         window.showMaximized();
         window.HandleMessage(message);
         QObject::connect(&instance, &SingleInstance::messageReceived, &window, &MainWindow::HandleMessage);

@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include "document/SettingsFile.h"
+#include "document/SorReader.h"
+#include "document/SorWriter.h"
 #include "platform/SingleInstance.h"
 #include "support/WrittenTraces.h"
 
@@ -16,6 +19,14 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+/// A trace whose file holds no group index: the reader takes the default one.
+QByteArray traceWithoutGroupIndex()
+{
+    SorTraceData trace = SorReader::parse(WrittenTraces::file(3000, 1)).data;
+    trace.fxd.groupIndex = 0;
+    return SorWriter::write(trace);
 }
 
 } // namespace
@@ -114,6 +125,44 @@ private slots:
         run(q, {dir + "/a.sor", "-oxscsv", work->filePath("not-a-folder")});
         QCOMPARE(q.exitCode(), 1);
         QCOMPARE(readAll(dir + "/a.csv"), WrittenTraces::csvOf(a, true));
+    }
+
+    // A conversion reads the settings and writes none of them: a missing settings folder stays
+    // missing; a damaged settings.cf stays as it was, is told of once on standard error, and
+    // its group index out of range is not used for a trace that has none.
+    void conversionLeavesTheSettingsAlone()
+    {
+        const QString dir = folder("in", false);
+        const QByteArray noGroupIndex = traceWithoutGroupIndex();
+        QVERIFY(WrittenTraces::write(dir + "/nogi.sor", noGroupIndex));
+        QProcessEnvironment env = environment();
+        const QString config = work->filePath("config");
+        env.insert("XDG_CONFIG_HOME", config);
+
+        QProcess first;
+        run(first, {"-oxscsv", dir}, env);
+        QCOMPARE(first.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(config + "/OvixViewer"));
+
+        SettingsValues values;
+        values.setDefaults(SettingsValues::allDefaults, "/program");
+        values.groupIndex = 15370;
+        const QByteArray damaged = SettingsFile::encode(values);
+        const QString settingsFolder = config + "/OvixViewer";
+        QVERIFY(QDir().mkpath(settingsFolder));
+        QVERIFY(WrittenTraces::write(settingsFolder + "/settings.cf", damaged));
+        QVERIFY(QFile::remove(dir + "/nogi.csv"));
+
+        QProcess second;
+        run(second, {"-oxscsv", dir}, env);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(readAll(settingsFolder + "/settings.cf"), damaged);
+        QCOMPARE(QDir(settingsFolder).entryList(QDir::Files), QStringList{"settings.cf"});
+        const QStringList told =
+            QString::fromLocal8Bit(second.readAllStandardError()).split('\n').filter("settings.cf");
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(settingsFolder + "/settings.cf is damaged"), qPrintable(told.first()));
+        QCOMPARE(readAll(dir + "/nogi.csv"), WrittenTraces::csvOf(noGroupIndex, true));
     }
 
     // A second start hands its conversion to the running instance, which converts and ends.
