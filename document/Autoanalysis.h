@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/FibreStart.h"
 #include "document/KeyEvent.h"
 #include "document/TracePoints.h"
 
@@ -42,6 +43,7 @@ public:
 
 private:
     void convertRecords(const void *records, int count, KeyEventList &events) const;
+    bool isLaunchRecord(int index, double position) const;
     void deriveTotals(const KeyEventList &events, qint32 &endToEndLoss, qint32 &firstEventTime,
                       qint32 &lastEventTime, qint32 &lastEventTime2, quint16 &returnLoss) const;
 
@@ -56,5 +58,6 @@ private:
     qint32 m_userOffset = 0;
     qint32 m_dataSpacing = 0;
     qint32 m_groupIndex = 0;
+    FibreStart m_fibreStart; ///< the events found are stored counted from it
     QString m_errorText;
 };

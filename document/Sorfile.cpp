@@ -402,7 +402,7 @@ QString Sorfile::pulseWidthText() const
 QString Sorfile::distanceText(double points) const
 {
     const double metres = pointToDistance(points);
-    if (metres < 1000.0) {
+    if (std::abs(metres) < 1000.0) { // the launch side of the fibre start counts negative
         const int decimals = qMax(0, m_distanceDecimals - 3);
         return QStringLiteral("%1 %2").arg(shortNumber(roundToDecimals(metres, decimals)), tr("m"));
     }
@@ -517,6 +517,31 @@ qint32 Sorfile::pointToTime(double position) const
         return 0;
     return static_cast<qint32>(
         qBound<double>(std::numeric_limits<qint32>::min(), t, std::numeric_limits<qint32>::max()));
+}
+
+FibreStart Sorfile::fibreStart() const
+{
+    return FibreStart(m_gen.userOffset, m_fxd.frontPanelOffset, m_fxd.dataSpacing, m_raw.size());
+}
+
+double Sorfile::eventTimeToPoint(double time) const
+{
+    return fibreStart().timeToPoint(time);
+}
+
+qint32 Sorfile::pointToEventTime(double position) const
+{
+    return fibreStart().pointToTime(position);
+}
+
+double Sorfile::distanceFromStart(double position) const
+{
+    return pointToDistance(position - fibreStart().point());
+}
+
+QString Sorfile::distanceFromStartText(double position) const
+{
+    return distanceText(position - fibreStart().point());
 }
 
 int Sorfile::levelToY(double level, int height, double zoomY, int scrollY) const

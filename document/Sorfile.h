@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/FibreStart.h"
 #include "document/KeyEvent.h"
 #include "document/SorBlocks.h"
 #include "document/TableFit.h"
@@ -288,13 +289,25 @@ public:
     QString caption(int index) const;
 
     // --- conversions ------------------------------------------------------------------------------
-    /// Metres at data-point position x; rounded to decimals when decimals >= 0. 0 when the
-    /// group index or the data spacing cannot be used.
+    /// Metres of x data points (a length, or a position counted from data point 0); rounded to
+    /// decimals when decimals >= 0. 0 when the group index or the data spacing cannot be used.
     double pointToDistance(double x, int decimals = -1) const;
+    /// Data points of a stretch of time in 100 ps (or of a time counted from data point 0, as the
+    /// cursors of the vendor block are).
     double timeToPoint(double t) const;
     double timeToDistance(double t, int decimals = -1) const;
-    /// Time in 100 ps of a data-point position, rounded; 0 without a usable data spacing.
+    /// Time in 100 ps of a number of data points, rounded; 0 without a usable data spacing.
     qint32 pointToTime(double position) const;
+    /// The start of the fibre under test: event times and the distances shown count from it.
+    FibreStart fibreStart() const;
+    /// Data-point position of a stored event or marker time.
+    double eventTimeToPoint(double time) const;
+    /// The time stored for an event or marker at a data-point position.
+    qint32 pointToEventTime(double position) const;
+    /// Metres from the start of the fibre to a position; negative before it (the launch cable).
+    double distanceFromStart(double position) const;
+    /// distanceText of the distance from the start of the fibre to a position.
+    QString distanceFromStartText(double position) const;
     int levelToY(double level, int height, double zoomY, int scrollY) const;
     int sampleToY(int sample, int height, double zoomY, int scrollY) const;
 
@@ -324,8 +337,9 @@ public:
                                  double zoomY, int scrollY, double scale, double minDb, double maxDb);
     void drawColumns(QPainter &painter, const TraceColumnList &columns, int count, int height, int yOffset,
                      int left, int top) const;
+    /// originMetres: distance from the plot's first data point to the point labelled 0.
     void drawDistanceGrid(QPainter &painter, int width, int height, double zoomX, int scrollX, bool gridOn,
-                          double traceLength) const;
+                          double traceLength, double originMetres = 0.0) const;
     void drawLevelGrid(QPainter &painter, int width, int height, double zoomY, int scrollY,
                        bool gridOn) const;
     void drawEvents(QPainter &painter, int width, int height, int scrollX, double zoomY, int scrollY,

@@ -94,7 +94,7 @@ int Sorfile::editEvent(int index, double &position, double &leftStart, double &l
         return 0;
     const double lastPoint = qMax(0, m_raw.size() - 1);
     const KeyEvent &event = m_events.at(index);
-    const auto pointOf = [this, lastPoint](qint32 t) { return qBound(0.0, timeToPoint(t), lastPoint); };
+    const auto pointOf = [this, lastPoint](qint32 t) { return qBound(0.0, eventTimeToPoint(t), lastPoint); };
     position = pointOf(event.time);
     leftStart = pointOf(event.markers[0]);
     leftEnd = pointOf(event.markers[1]);
@@ -131,15 +131,15 @@ void Sorfile::calcEventParameters(double loss, double position, double leftStart
         attenuation = 0.0;
 
     KeyEvent &event = m_events[k];
-    event.time = pointToTime(position);
+    event.time = pointToEventTime(position);
     event.loss = TraceMath::lossField(loss);
     event.attenuation = TraceMath::attenuationField(attenuation);
     event.reflectance = selectedEventReflectance(position);
     event.markers[4] = event.time;
-    event.markers[0] = pointToTime(leftStart);
-    event.markers[1] = pointToTime(leftEnd);
-    event.markers[2] = pointToTime(rightStart);
-    event.markers[3] = pointToTime(rightEnd);
+    event.markers[0] = pointToEventTime(leftStart);
+    event.markers[1] = pointToEventTime(leftEnd);
+    event.markers[2] = pointToEventTime(rightStart);
+    event.markers[3] = pointToEventTime(rightEnd);
 
     if (k > 0) {
         KeyEvent &previous = m_events[k - 1];
@@ -153,8 +153,8 @@ void Sorfile::calcEventParameters(double loss, double position, double leftStart
         next.markers[1] = event.markers[3];
         next.loss = TraceMath::lossField(sectionLoss(next));
         double nextAttenuation = 0.0;
-        if (!fitLine(slope, intercept, nextAttenuation, timeToPoint(next.markers[0]),
-                     timeToPoint(next.markers[1])))
+        if (!fitLine(slope, intercept, nextAttenuation, eventTimeToPoint(next.markers[0]),
+                     eventTimeToPoint(next.markers[1])))
             nextAttenuation = 0.0;
         next.attenuation = TraceMath::attenuationField(nextAttenuation);
     }
@@ -165,9 +165,9 @@ void Sorfile::calcEventParameters(double loss, double position, double leftStart
 double Sorfile::sectionLoss(const KeyEvent &event) const
 {
     double ls, li, rs, ri, loss = 0.0;
-    if (!twoLineLoss(ls, li, rs, ri, loss, timeToPoint(event.markers[4]), timeToPoint(event.markers[0]),
-                     timeToPoint(event.markers[1]), timeToPoint(event.markers[2]),
-                     timeToPoint(event.markers[3])))
+    if (!twoLineLoss(ls, li, rs, ri, loss, eventTimeToPoint(event.markers[4]),
+                     eventTimeToPoint(event.markers[0]), eventTimeToPoint(event.markers[1]),
+                     eventTimeToPoint(event.markers[2]), eventTimeToPoint(event.markers[3])))
         return 0.0;
     return loss;
 }
@@ -188,7 +188,7 @@ void Sorfile::deleteEventsInRange(double from, double to)
         return;
     int first = -1, last = -1;
     for (int i = 0; i < m_events.size(); ++i) {
-        const double position = TraceUnits::roundHalfAway(timeToPoint(m_events.at(i).time));
+        const double position = TraceUnits::roundHalfAway(eventTimeToPoint(m_events.at(i).time));
         if (position >= from && position <= to) {
             if (first < 0)
                 first = i;
@@ -236,9 +236,9 @@ void Sorfile::setCandidateEvents(const KeyEventList &candidates)
 {
     m_candidates.clear();
     for (const KeyEvent &candidate : candidates) {
-        const double position = TraceUnits::roundHalfAway(timeToPoint(candidate.time));
+        const double position = TraceUnits::roundHalfAway(eventTimeToPoint(candidate.time));
         const bool nearKeyEvent = std::any_of(m_events.cbegin(), m_events.cend(), [&](const KeyEvent &e) {
-            return std::abs(TraceUnits::roundHalfAway(timeToPoint(e.time)) - position) <= 20.0;
+            return std::abs(TraceUnits::roundHalfAway(eventTimeToPoint(e.time)) - position) <= 20.0;
         });
         if (!nearKeyEvent)
             m_candidates.append(candidate);
@@ -248,18 +248,19 @@ void Sorfile::setCandidateEvents(const KeyEventList &candidates)
 bool Sorfile::isFreeEventPosition(double position) const
 {
     const double rounded = TraceUnits::roundHalfAway(position);
-    return std::none_of(m_events.cbegin(), m_events.cend(),
-                        [&](const KeyEvent &e) { return std::abs(timeToPoint(e.time) - rounded) < 5.0; });
+    return std::none_of(m_events.cbegin(), m_events.cend(), [&](const KeyEvent &e) {
+        return std::abs(eventTimeToPoint(e.time) - rounded) < 5.0;
+    });
 }
 
 bool Sorfile::fitsBetweenNeighbours(double a, double b) const
 {
     const int k = m_selectedEvent;
-    if (k > 0 && k - 1 < m_events.size() && a < timeToPoint(m_events.at(k - 1).time))
+    if (k > 0 && k - 1 < m_events.size() && a < eventTimeToPoint(m_events.at(k - 1).time))
         return false;
     if (k >= m_events.size() - 1)
         return true;
-    return b <= timeToPoint(m_events.at(k + 1).time);
+    return b <= eventTimeToPoint(m_events.at(k + 1).time);
 }
 
 bool Sorfile::selectedEventIsReflective() const
@@ -284,13 +285,14 @@ int Sorfile::selectedEventReflectance(double position) const
 int Sorfile::eventMarkerDefaults(double position, double leftEnd, double rightStart, double &leftStart,
                                  double &rightEnd) const
 {
-    const double time = position * m_fxd.dataSpacing / 10000.0;
+    const FibreStart start = fibreStart();
+    const double time = position * m_fxd.dataSpacing / 10000.0 - start.time();
     int insertAt = 0;
     while (insertAt < m_events.size() && m_events.at(insertAt).time < time)
         ++insertAt;
     const KeyEvent *previous = insertAt > 0 ? &m_events.at(insertAt - 1) : nullptr;
     const KeyEvent *next = insertAt < m_events.size() ? &m_events.at(insertAt) : nullptr;
-    const auto at = [this](qint32 t) { return timeToPoint(t); };
+    const auto at = [&start](qint32 t) { return start.timeToPoint(t); };
 
     // Left start: the right section of the nearest analysis result before the position.
     const KeyEvent *leftCandidate = nullptr;
@@ -345,7 +347,7 @@ qint32 Sorfile::eventMarker(int marker, int index) const
 
 double Sorfile::eventPosition(int index) const
 {
-    return qBound(0.0, timeToPoint(eventTime(index)), double(qMax(0, m_raw.size() - 1)));
+    return qBound(0.0, eventTimeToPoint(eventTime(index)), double(qMax(0, m_raw.size() - 1)));
 }
 
 // --- losses ---------------------------------------------------------------------------------------

@@ -85,7 +85,8 @@ void Sorfile::paint(QPainter &painter, int height, int width, double zoomX, int 
         traceColumns(pixelsPerPoint, height, width, zoomX, scrollX, zoomY, scrollY, scale, minDb, maxDb);
     const bool reference = scale == -1.0;
     if (reference) {
-        drawDistanceGrid(painter, width, height, zoomX, scrollX, gridOn, pointToDistance(m_displayed.size()));
+        drawDistanceGrid(painter, width, height, zoomX, scrollX, gridOn, pointToDistance(m_displayed.size()),
+                         pointToDistance(fibreStart().point()));
         drawLevelGrid(painter, width, height, zoomY, scrollY, gridOn);
     }
     drawColumns(painter, columns, plotWidth, plotHeight, m_zeroLineOffset, leftMargin, topMargin);
@@ -147,7 +148,7 @@ void Sorfile::drawColumns(QPainter &painter, const TraceColumnList &columns, int
 }
 
 void Sorfile::drawDistanceGrid(QPainter &painter, int width, int height, double zoomX, int scrollX,
-                               bool gridOn, double traceLength) const
+                               bool gridOn, double traceLength, double originMetres) const
 {
     const QPen solid(Qt::black);
     const QPen dotted = dottedPen();
@@ -167,9 +168,13 @@ void Sorfile::drawDistanceGrid(QPainter &painter, int width, int height, double 
     if (!(spacing >= finestSpacing) || !std::isfinite(spacing))
         return;
 
-    // Start at the last labelled line left of the plot rather than at the trace's start.
-    for (double k = std::max(0.0, std::floor((scrollX - 1.0) / spacing));; k += 1.0) {
-        const double x = leftMargin - scrollX + k * spacing;
+    // Distances count from the origin (the start of the fibre), negative before it. Start at the
+    // last labelled line left of the plot rather than at the trace's start.
+    const double originX = originMetres / metresPerPixel;
+    if (!std::isfinite(originX))
+        return;
+    for (double k = std::floor((scrollX - originX - 1.0) / spacing);; k += 1.0) {
+        const double x = leftMargin - scrollX + originX + k * spacing;
         if (x > width)
             break;
         if (x < leftMargin)
@@ -260,8 +265,10 @@ void Sorfile::drawEvents(QPainter &painter, int width, int height, int scrollX, 
     int previousY = 0;
     for (int i = 0; i < count; ++i) {
         const KeyEvent &event = m_events.at(i);
-        const double point = TraceUnits::roundHalfAway(timeToPoint(event.time));
+        const double point = TraceUnits::roundHalfAway(eventTimeToPoint(event.time));
         const int x = TraceUnits::pointToScreenX(point, scrollX, pixelsPerPoint);
+        // The event's own distance from the start of the fibre, in whole data points.
+        const double distancePoints = TraceUnits::roundHalfAway(timeToPoint(event.time));
         const int y = lastPoint >= 0
                           ? axis.ofSample(m_displayed.at(int(qBound(0.0, point, double(lastPoint)))))
                           : axis.y(0.0);
@@ -275,7 +282,7 @@ void Sorfile::drawEvents(QPainter &painter, int width, int height, int scrollX, 
         painter.drawLine(x, y + 10, x, y - 10);
         painter.drawLine(x - 5, y + 10, x + 5, y + 10);
         drawCentred(painter, x, y + 40,
-                    QStringLiteral("%1 %2").arg(shortNumber(pointToDistance(point, 3)), tr("m")));
+                    QStringLiteral("%1 %2").arg(shortNumber(pointToDistance(distancePoints, 3)), tr("m")));
         drawCentred(painter, x, y + 25,
                     QStringLiteral("%1 %2").arg(shortNumber(event.loss / 1000.0), tr("dB")));
         if (i > 0) {

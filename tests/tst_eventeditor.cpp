@@ -459,8 +459,8 @@ private slots:
                 continue;
             ++analysed;
             const int last = count - 1;
-            QCOMPARE(w->cursorAPosition(), trace->timeToPoint(trace->eventMarker(0, last)));
-            QCOMPARE(w->cursorBPosition(), trace->timeToPoint(trace->eventMarker(1, last)));
+            QCOMPARE(w->cursorAPosition(), trace->eventTimeToPoint(trace->eventMarker(0, last)));
+            QCOMPARE(w->cursorBPosition(), trace->eventTimeToPoint(trace->eventMarker(1, last)));
             QCOMPARE(child<QLabel>(*w, "cursorAText")->text(), w->cursorText(true));
             QVERIFY(w->toggleEventTable());
             QCoreApplication::processEvents();

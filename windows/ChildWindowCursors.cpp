@@ -34,7 +34,7 @@ QString ChildWindow::positionReadout(double position) const
 {
     const std::optional<double> level = ResultText::roundTo3(activeTrace->levelAt(position));
     return QStringLiteral("%1; %3 %4")
-        .arg(activeTrace->distanceText(position))
+        .arg(activeTrace->distanceFromStartText(position))
         .arg(level ? ResultText::number(*level) : ResultText::noValue())
         .arg(tr("dB"));
 }

@@ -174,7 +174,7 @@ QString ChildWindow::hoverText() const
 {
     const double level = std::floor(activeTrace->levelAt(hoverPos) * 1000.0 + 0.5) / 1000.0;
     return QStringLiteral("%1; %2 %3")
-        .arg(activeTrace->distanceText(hoverPos), QString::number(level, 'g', 6), tr("dB"));
+        .arg(activeTrace->distanceFromStartText(hoverPos), QString::number(level, 'g', 6), tr("dB"));
 }
 
 void ChildWindow::drawMarkers(QPainter *painter, int x, int marker, const QPen &pen, int otherX) const
