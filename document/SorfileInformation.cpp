@@ -4,6 +4,7 @@
 #include "document/CursorReadouts.h"
 #include "document/InfoItems.h"
 #include "document/Sorfile.h"
+#include "document/TraceMath.h"
 
 #include <QCoreApplication>
 
@@ -168,7 +169,8 @@ QString Sorfile::orlText() const
 {
     if (m_eventCount <= 0)
         return noValue;
-    return QStringLiteral("%1 %2").arg(QString::number(m_trailer.opticalReturnLoss), tr("dB"));
+    const double dB = TraceMath::returnLossFromField(m_trailer.opticalReturnLoss);
+    return QStringLiteral("%1 %2").arg(QString::number(dB, 'f', 3), tr("dB"));
 }
 
 QString Sorfile::attenuationText() const
