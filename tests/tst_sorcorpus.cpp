@@ -235,6 +235,7 @@ private slots:
         QCOMPARE(trace.fiberLengthText(), QString("3.739 km"));
         QCOMPARE(trace.infoValue(33), QString(": 3.739 km"));
         QCOMPARE(trace.orlText(), QString("19.852 dB"));
+        QCOMPARE(trace.attenuationText(), QString("0.322 dB/km")); // of the section before the end
         QCOMPARE(trace.averagingTimeText(), QString("1 s"));
         // Our sum of its events agrees with the maker's 1.912 dB (its markers are rounded).
         QVERIFY2(qAbs(trace.computeEndToEndLoss() - 1912) <= 15,
