@@ -179,6 +179,6 @@ void Autoanalysis::deriveTotals(const KeyEventList &events, qint32 &endToEndLoss
     const double orl = TraceMath::returnLossOf(samples, m_fibreStart.point(), lastPosition, m_dataSpacing,
                                                m_pulseWidth, m_backscatter)
                            .value_or(0.0);
-    // Whole dB, as the trace stores it, kept inside its 16-bit field.
-    returnLoss = static_cast<quint16>(qBound(0.0, std::trunc(orl), 65535.0));
+    // In 0.001 dB, as other makers' software reads the field.
+    returnLoss = TraceMath::returnLossField(orl);
 }

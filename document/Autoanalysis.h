@@ -25,6 +25,7 @@ public:
 
     /// Replaces events by the events found and returns their number. Returns -1 and leaves
     /// events untouched when the library or its export cannot be loaded (see errorText).
+    /// returnLoss: the ORL up to the last event in 0.001 dB, as the file stores it.
     int run(KeyEventList &events, qint32 &endToEndLoss, qint32 &firstEventTime, qint32 &lastEventTime,
             qint32 &zero, qint32 &lastEventTime2, quint16 &returnLoss);
 

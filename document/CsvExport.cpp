@@ -218,7 +218,8 @@ QByteArray CsvExport::text(const SorGenParams &gen, const SorFxdParams &fxd, con
         out.append("n;");
         appendShortNumber(out, fxd.groupIndex / 100000.0);
         out.append("\nnumber of samples;").append(QByteArray::number(n)).append("\n\n\n");
-        out.append(myutils::toCp1251(fxd.distanceUnits, false)).append(";dB\n");
+        // The distances below are kilometres whatever unit the file names.
+        out.append("km;dB\n");
     }
 
     // Without a usable spacing or group index every distance is 0, as elsewhere.

@@ -426,8 +426,12 @@ QString Sorfile::resolutionText() const
 
 QString Sorfile::averagingTimeText() const
 {
-    if (m_fxd.averagingTime < 20)
+    // 0: a live measurement or nothing stored. Our instruments average for whole seconds; other
+    // makers' files may store less than 2 s, which is shown with its tenth.
+    if (m_fxd.averagingTime == 0)
         return noValue;
+    if (m_fxd.averagingTime < 20)
+        return QStringLiteral("%1 %2").arg(shortNumber(m_fxd.averagingTime / 10.0), tr("s"));
     return QStringLiteral("%1 %2").arg(m_fxd.averagingTime / 10).arg(tr("s"));
 }
 

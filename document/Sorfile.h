@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class ChildWindow;
 class CursorReadouts;
 class InfoBox;
@@ -219,6 +221,9 @@ public:
     // --- losses (levels in dB, positions in data points) -------------------------------------------
     qint32 computeEndToEndLoss() const;
     void updateEndToEndLoss();
+    /// Index of the event where the fibre ends: the first end-of-fibre event, else the last
+    /// event; -1 without events. Other makers store echoes in the noise after the end.
+    int fiberEndEvent() const;
     QString fiberLengthText() const;
     double levelAt(double position) const;
     bool fitLine(double &slope, double &intercept, double &attenuation, double a, double b) const;
@@ -369,6 +374,9 @@ private:
     /// The event at index, or an empty event outside the list.
     const KeyEvent &eventOrEmpty(int index) const;
     double sectionLoss(const KeyEvent &event) const;
+    std::optional<double> measuredSectionLoss(const KeyEvent &event) const;
+    void removeEvents(int first, int last);
+    void joinSections(int previousIndex, int nextIndex);
 
     quint8 m_tzkFile = 0;
 

@@ -164,11 +164,16 @@ void Sorfile::calcEventParameters(double loss, double position, double leftStart
 /// Two-line loss of an event over its own stored sections, 0 when a fit fails.
 double Sorfile::sectionLoss(const KeyEvent &event) const
 {
+    return measuredSectionLoss(event).value_or(0.0);
+}
+
+std::optional<double> Sorfile::measuredSectionLoss(const KeyEvent &event) const
+{
     double ls, li, rs, ri, loss = 0.0;
     if (!twoLineLoss(ls, li, rs, ri, loss, eventTimeToPoint(event.markers[4]),
                      eventTimeToPoint(event.markers[0]), eventTimeToPoint(event.markers[1]),
                      eventTimeToPoint(event.markers[2]), eventTimeToPoint(event.markers[3])))
-        return 0.0;
+        return std::nullopt;
     return loss;
 }
 
@@ -177,9 +182,7 @@ void Sorfile::deleteEvent(int index)
     // Count and list change together, or not at all.
     if (m_eventCount == 0 || index < 0 || index >= m_events.size())
         return;
-    m_events.removeAt(index);
-    m_eventCount = static_cast<qint16>(m_events.size());
-    updateEndToEndLoss();
+    removeEvents(index, index);
 }
 
 void Sorfile::deleteEventsInRange(double from, double to)
@@ -197,9 +200,38 @@ void Sorfile::deleteEventsInRange(double from, double to)
     }
     if (first < 0)
         return;
+    removeEvents(first, last);
+}
+
+/// Removes the events first .. last. The events on either side of them then face each other
+/// across one section, which is fitted anew; the end-to-end loss follows. Beyond the end of the
+/// fibre there is no section to join.
+void Sorfile::removeEvents(int first, int last)
+{
     m_events.erase(m_events.begin() + first, m_events.begin() + last + 1);
     m_eventCount = static_cast<qint16>(m_events.size());
+    if (first > 0 && first < m_events.size() && !isEndCode(m_events.at(first - 1).code))
+        joinSections(first - 1, first);
     updateEndToEndLoss();
+}
+
+/// Gives two neighbouring events one shared section, as the event search lays them out: from
+/// where the earlier one's right section starts to the later one's position. The later event's
+/// attenuation and both losses are measured on it again; a value whose fit fails stays as stored.
+void Sorfile::joinSections(int previousIndex, int nextIndex)
+{
+    KeyEvent &previous = m_events[previousIndex];
+    KeyEvent &next = m_events[nextIndex];
+    next.markers[0] = previous.markers[2];
+    previous.markers[3] = next.markers[1];
+    double slope, intercept, attenuation;
+    if (fitLine(slope, intercept, attenuation, eventTimeToPoint(next.markers[0]),
+                eventTimeToPoint(next.markers[1])))
+        next.attenuation = TraceMath::attenuationField(attenuation);
+    for (KeyEvent *event : {&previous, &next}) {
+        if (const std::optional<double> loss = measuredSectionLoss(*event))
+            event->loss = TraceMath::lossField(*loss);
+    }
 }
 
 void Sorfile::setEventEndOfFiber()
@@ -355,7 +387,8 @@ double Sorfile::eventPosition(int index) const
 qint32 Sorfile::computeEndToEndLoss() const
 {
     std::vector<TraceMath::EventLossTerms> terms;
-    const int count = qMin(static_cast<int>(m_eventCount), static_cast<int>(m_events.size()));
+    // The fibre's loss ends where the fibre does: echoes stored after the end add nothing.
+    const int count = fiberEndEvent() + 1;
     for (int i = 0; i < count; ++i) {
         const KeyEvent &e = m_events.at(i);
         terms.push_back(
@@ -370,14 +403,24 @@ void Sorfile::updateEndToEndLoss()
     m_modified = 1;
 }
 
+int Sorfile::fiberEndEvent() const
+{
+    const int count = qMin(static_cast<int>(m_eventCount), static_cast<int>(m_events.size()));
+    for (int i = 0; i < count; ++i)
+        if (isEndCode(m_events.at(i).code))
+            return i;
+    return count - 1;
+}
+
 QString Sorfile::fiberLengthText() const
 {
-    if (m_events.isEmpty() || m_fxd.dataSpacing <= 0 || m_fxd.groupIndex <= 0)
+    const int end = fiberEndEvent();
+    if (end < 0 || m_fxd.dataSpacing <= 0 || m_fxd.groupIndex <= 0)
         return noValue;
     const qint32 first = m_events.first().time;
     const qint32 origin = TraceUnits::roundHalfAway(m_fxd.pulseWidth / 10.0) < first ? first : 0;
     const double metres =
-        TraceUnits::roundHalfAway(pointToDistance(timeToPoint(double(m_events.last().time) - origin)));
+        TraceUnits::roundHalfAway(pointToDistance(timeToPoint(double(m_events.at(end).time) - origin)));
     return QStringLiteral("%1 %2").arg(QString::number(metres / 1000.0, 'g', 6), tr("km"));
 }
 

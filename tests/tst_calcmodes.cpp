@@ -386,6 +386,7 @@ private slots:
         QTest::newRow("REF, equal levels") << 5 << 1000.0 << 1000.0 << 0 << "0 dB";
         QTest::newRow("REF, no pulse width") << 5 << 3990.0 << 4010.0 << 1 << "---";
         QTest::newRow("ORL, no pulse width") << 4 << 1000.0 << 3000.0 << 1 << "---";
+        QTest::newRow("ORL, both cursors at one place") << 4 << 2000.0 << 2000.0 << 0 << "---";
     }
 
     void modeResults()

@@ -207,7 +207,11 @@ private slots:
         KeyEventList events{eventAt(trace, 100, 200, 330, 0), eventAt(trace, 900, 0, quint16(-250), -40000)};
         trace.setKeyEvents(2, events, 2345, 0, 0, 0, 0, 37);
         QCOMPARE(trace.endToEndLossText(), QString("2.345 dB"));
-        QCOMPARE(trace.orlText(), QString("37 dB"));
+        QCOMPARE(trace.orlText(), QString("37.000 dB"));
+        trace.setKeyEvents(2, events, 2345, 0, 0, 0, 0, 19852);
+        QCOMPARE(trace.orlText(), QString("19.852 dB"));
+        trace.setKeyEvents(2, events, 2345, 0, 0, 0, 0, 0); // not measured
+        QCOMPARE(trace.orlText(), QString("---"));
         // A rising last section keeps its sign.
         QCOMPARE(trace.attenuationText(), QString("-0.25 dB/km"));
         QCOMPARE(trace.infoValue(38), QString(": -0.25 dB/km"));

@@ -376,6 +376,56 @@ private slots:
         QCOMPARE(last, found.last().time);
     }
 
+    void valuesOfAFileWithEchoesAfterTheEnd()
+    {
+        // The maker stored its end of fibre at 3.739 km, then echoes in the noise up to 7.5 km,
+        // its ORL in 0.001 dB, an averaging time of 1 s and "mt" as the distance unit.
+        REQUIRE_CORPUS_FILE(path, "example2-exfo-maxtester730c.sor");
+        ScriptedDialogs dialogs;
+        Sorfile trace(nullptr, false);
+        QVERIFY(trace.loadSor(readAll(path), path));
+        QCOMPARE(trace.eventCount(), 6);
+        QCOMPARE(trace.fiberEndEvent(), 2);
+        QCOMPARE(trace.fiberLengthText(), QString("3.739 km"));
+        QCOMPARE(trace.infoValue(33), QString(": 3.739 km"));
+        QCOMPARE(trace.orlText(), QString("19.852 dB"));
+        QCOMPARE(trace.attenuationText(), QString("0.322 dB/km")); // of the section before the end
+        QCOMPARE(trace.averagingTimeText(), QString("1 s"));
+        // Our sum of its events agrees with the maker's 1.912 dB (its markers are rounded).
+        QVERIFY2(qAbs(trace.computeEndToEndLoss() - 1912) <= 15,
+                 qPrintable(QString::number(trace.computeEndToEndLoss())));
+        const QList<QByteArray> header = trace.toCsv(true).split('\n').mid(0, 7);
+        QCOMPARE(header.at(5), QByteArray("km;dB"));
+        QVERIFY(header.at(6).startsWith("0;-"));
+    }
+
+    void addingAndDeletingAnEventKeepsTheLossOfTheFibre()
+    {
+        // The fibre from the splice at 0.150 km (event 1) to the end at 3.739 km (event 2); the
+        // maker's markers lay the sections out as ours do.
+        REQUIRE_CORPUS_FILE(path, "example2-exfo-maxtester730c.sor");
+        ScriptedDialogs dialogs;
+        Sorfile trace(nullptr, false);
+        QVERIFY(trace.loadSor(readAll(path), path));
+        trace.updateEndToEndLoss();
+        const qint32 loss = trace.endToEndLoss();
+        const qint16 attenuation = qint16(trace.eventAttenuation(2));
+
+        // An event half-way, placed as the window places one at a cursor, then deleted.
+        const double x = std::round((trace.eventPosition(1) + trace.eventPosition(2)) / 2);
+        double leftStart = 0, rightEnd = 0;
+        QCOMPARE(trace.eventMarkerDefaults(x, x, x, leftStart, rightEnd), 2);
+        trace.addEvent(2, x, leftStart, x, x, rightEnd);
+        trace.updateEndToEndLoss();
+        trace.deleteEvent(2);
+
+        QCOMPARE(trace.eventCount(), 6);
+        QVERIFY2(qAbs(trace.endToEndLoss() - loss) <= 5,
+                 qPrintable(QString("%1 -> %2").arg(loss).arg(trace.endToEndLoss())));
+        QVERIFY2(qAbs(qint16(trace.eventAttenuation(2)) - attenuation) <= 5,
+                 qPrintable(QString("%1 -> %2").arg(attenuation).arg(trace.eventAttenuation(2))));
+    }
+
     void issueOneFileIsRejectedWithTheMessage()
     {
         REQUIRE_CORPUS_FILE(path, "rev1-demo_ab.sor");

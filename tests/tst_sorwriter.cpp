@@ -292,14 +292,25 @@ private slots:
         QCOMPARE(again.saveSor(), saved);
     }
 
+    void csvHeader_data()
+    {
+        QTest::addColumn<QString>("units");
+        QTest::newRow("km") << "km";
+        // Other makers name other units; the distances are kilometres all the same.
+        QTest::newRow("mt") << "mt";
+        QTest::newRow("ft") << "ft";
+        QTest::newRow("empty") << "";
+    }
+
     void csvHeader()
     {
+        QFETCH(QString, units);
         SorGenParams gen;
         SorFxdParams fxd;
         fxd.pulseWidth = 1000;
         fxd.groupIndex = 146830;
         fxd.dataSpacing = 100000;
-        fxd.distanceUnits = "km";
+        fxd.distanceUnits = units;
         const QByteArray csv = CsvExport::text(gen, fxd, TracePoints(16000, 12345), true);
         QVERIFY(csv.startsWith(
             "pulse width (ns);1000\nn;1.4683\nnumber of samples;16000\n\n\nkm;dB\n0;-12.345\n"));
