@@ -683,6 +683,60 @@ private slots:
         QVERIFY(w->plotImage().cacheKey() != key);
     }
 
+    void hoverTextFollowsTheView()
+    {
+        // The hover line stays at the mouse's pixel; a zoom or a scroll puts another place under it.
+        auto w = openWindow(makeTrace(TraceShape()));
+        GraphicPanel *panel = plot(*w);
+        auto textAfterAFreshMove = [&] {
+            sendMouse(panel, QEvent::MouseMove, QPoint(499, 300));
+            sendMouse(panel, QEvent::MouseMove, QPoint(500, 300));
+            return w->hoverText();
+        };
+        const QString whole = textAfterAFreshMove();
+        w->zoomX(true);
+        const QString zoomed = w->hoverText();
+        QVERIFY(zoomed != whole);
+        QCOMPARE(zoomed, textAfterAFreshMove());
+        bar(*w, "hScrollBar")->setValue(w->scrollMaxX());
+        const QString scrolled = w->hoverText();
+        QVERIFY(scrolled != zoomed);
+        QCOMPARE(scrolled, textAfterAFreshMove());
+    }
+
+    void areaZoomRectangleLetsTheTraceShow()
+    {
+        auto w = openWindow(makeTrace(TraceShape()));
+        GraphicPanel *panel = plot(*w);
+        const QImage before = panel->grab().toImage();
+        QVERIFY(w->toggleAreaZoom());
+        const QRect area(QPoint(60, 25), QPoint(400, 250));
+        sendMouse(panel, QEvent::MouseButtonPress, area.topLeft(), Qt::LeftButton);
+        sendMouse(panel, QEvent::MouseMove, area.bottomRight(), Qt::LeftButton);
+        const QImage dragging = panel->grab().toImage();
+        sendMouse(panel, QEvent::MouseButtonRelease, area.bottomRight(), Qt::LeftButton);
+        keepPicture(dragging, "area-zoom.png");
+
+        // The outline in red; inside, the trace stays a blue line on a light tint.
+        QVERIFY(isRed(dragging.pixel(area.left() + 50, area.top())));
+        QVERIFY(isRed(dragging.pixel(area.right(), area.center().y())));
+        int tracePixels = 0;
+        for (int y = area.top() + 2; y < area.bottom() - 1; ++y) {
+            for (int x = area.left() + 2; x < area.right() - 1; ++x) {
+                const QRgb was = before.pixel(x, y);
+                const QRgb now = dragging.pixel(x, y);
+                if (was == qRgb(255, 255, 255)) {
+                    QVERIFY(qGray(now) > 200);
+                } else if (qBlue(was) > 200 && qRed(was) < 120) {
+                    ++tracePixels;
+                    QVERIFY2(qBlue(now) > qGreen(now) + 60,
+                             qPrintable(QStringLiteral("%1 %2").arg(x).arg(y)));
+                }
+            }
+        }
+        QVERIFY(tracePixels > 100);
+    }
+
     void hintBoxStaysInsideThePanel()
     {
         auto w = openWindow(makeTrace(TraceShape()));

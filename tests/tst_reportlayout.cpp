@@ -304,6 +304,31 @@ private slots:
         QVERIFY(pixelsOf(l.build({window({trace.get()}, view)}).first(), red).isNull());
     }
 
+    // The printed plot paints its events as the trace window does: of two events 2 px apart
+    // only the first gets its texts.
+    void closeEventsPrintOneLabel()
+    {
+        const TracePtr trace = makeTrace(Blue); // 8000 points
+        Layout l({ReportSections::Trace});
+        l.options.header = l.options.footer = l.options.markers = false;
+        const auto page = [&](const QList<double> &points) {
+            KeyEventList events;
+            for (double point : points)
+                events << TraceWindowFixture::eventAt(*trace, point, QStringLiteral("1F9999"), 500);
+            trace->setKeyEvents(events.size(), events, 0, 0, 0, 0, 0, 0);
+            return l.build({window({trace.get()})}).first();
+        };
+        const QImage two = page({2000, 2030});
+        const QImage one = page({2000});
+        // The plot lies 5 px from the top of the page; below the marks only event texts are drawn.
+        const int plotHeight = qRound((PageHeight - ReportLayout::PageTop) * ReportLayout::PlotFraction);
+        const int markY = 5 + trace->sampleToY(trace->displayedPoints()[2000], plotHeight - 50, 1.0, 0);
+        const QRect below(0, markY + 14, PageWidth, 5 + plotHeight - 30 - (markY + 14));
+        QVERIFY(below.height() > 40);
+        QCOMPARE(two.copy(below), one.copy(below));
+        QVERIFY(!pixelsOf(one, Blue, below).isNull());
+    }
+
     // Compact report: the first trace of up to eight windows per page, each plot in its own
     // slot inside the page; later traces of a window never take part.
     void compactSlots_data()

@@ -120,6 +120,7 @@ void ChildWindow::createStatusBar()
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
     progressBar->setFixedWidth(80);
+    progressBar->hide(); // until a measurement runs
     bar->addWidget(progressBar);
 
     cbMode = new QComboBox;

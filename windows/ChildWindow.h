@@ -127,6 +127,8 @@ public:
     bool isAreaZoomArmed() const { return areaZoomArmed; }
     /// The cached plot image that paint events copy.
     const QPixmap &plotImage() const { return plotPixmap; }
+    /// First line of the hover box: distance and level under the hover line (active trace needed).
+    QString hoverText() const;
     /// Panel y of a level in dB (0 or negative, as Sorfile::levelAt gives it) on the active
     /// trace's level axis: the same range rule as the painted trace and its grid.
     int levelPixel(double level) const;
@@ -239,6 +241,8 @@ public:
 
 private:
     void showMeasurementRows(Sorfile *trace, const QString &averagingTime);
+    /// The status bar's progress bar is shown only while a measurement runs.
+    void showProgressBar(bool running);
 
 public:
     // --- traces leaving (ChildWindowSaving.cpp: saving; ChildWindowAutosave.cpp: autosave and
@@ -344,7 +348,6 @@ private:
     void drawCursorHints(QPainter &painter, const QString &hoverText);
     void drawOverlay(QPainter &painter);
     void drawFittedLine(QPainter &painter, double from, double to, double slope, double offset);
-    QString hoverText() const;
     double *markerField(int marker);
     /// Repaints only the overlay above the cached plot image.
     void updateOverlay();

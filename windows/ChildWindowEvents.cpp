@@ -191,6 +191,7 @@ void ChildWindow::setEventEditMode(bool editing, bool lastEvent, int typeIndex)
 void ChildWindow::setMeasuring(bool on)
 {
     measuring = on;
+    showProgressBar(on);
     if (on && editMode)
         cancelEventEdit();
     updateEventButtons();
