@@ -74,7 +74,12 @@ const QMap<QString, QSize> &bundle()
 
 QString sourceRoot()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral(".."));
+    // A compiler cache may hand the compiler a path relative to the build folder, the parent of
+    // the folder the tests run from.
+    QString file = QStringLiteral(__FILE__);
+    if (QFileInfo(file).isRelative())
+        file = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).filePath(file);
+    return QFileInfo(file).absoluteDir().absoluteFilePath(QStringLiteral(".."));
 }
 
 // Every ":/icons/..." and ":/images/..." that the program's sources and forms name.
