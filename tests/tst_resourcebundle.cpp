@@ -74,12 +74,8 @@ const QMap<QString, QSize> &bundle()
 
 QString sourceRoot()
 {
-    // A compiler cache may hand the compiler a path relative to the build folder, the parent of
-    // the folder the tests run from.
-    QString file = QStringLiteral(__FILE__);
-    if (QFileInfo(file).isRelative())
-        file = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).filePath(file);
-    return QFileInfo(file).absoluteDir().absoluteFilePath(QStringLiteral(".."));
+    // From the build rather than __FILE__, which a compiler cache may make relative to the build folder.
+    return QStringLiteral(OVIX_SOURCE_DIR);
 }
 
 // Every ":/icons/..." and ":/images/..." that the program's sources and forms name.
