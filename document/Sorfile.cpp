@@ -455,7 +455,8 @@ QString Sorfile::lossThresholdText() const
 
 QString Sorfile::reflectanceThresholdText() const
 {
-    return myutils::fixedPointText(m_fxd.reflectanceThreshold, 5, 3);
+    // Stored as a magnitude; shown negative, as the parameters window shows it.
+    return QLatin1Char('-') + myutils::fixedPointText(m_fxd.reflectanceThreshold, 5, 3);
 }
 
 QString Sorfile::endOfFiberThresholdText() const
@@ -465,7 +466,8 @@ QString Sorfile::endOfFiberThresholdText() const
 
 QString Sorfile::backscatterText() const
 {
-    return myutils::fixedPointText(m_fxd.backscatter, 3, 1);
+    // Stored as a magnitude (a file may hold it signed); shown negative, as the parameters window shows it.
+    return QLatin1Char('-') + myutils::fixedPointText(qAbs(int(m_fxd.backscatter)), 3, 1);
 }
 
 QString Sorfile::fiberTypeText() const

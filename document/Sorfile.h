@@ -284,6 +284,8 @@ public:
     QString averagingTimeText() const;
     QString averagesText() const;
     QString groupIndexText(int which = -1) const;
+    /// The analysis thresholds as the parameters window shows them: "00.200", "-40.000", "03.000",
+    /// "-80.0" (reflectance and backscatter are stored as magnitudes and shown negative).
     QString lossThresholdText() const;
     QString reflectanceThresholdText() const;
     QString endOfFiberThresholdText() const;
@@ -356,6 +358,10 @@ public:
     TableFit drawInfoTable(QPainter &painter, int bottom, int width, int &y, int left,
                            const ReportSection &section, double lineFactor,
                            const QVector<double> &valueOffsets, int pageTop) const;
+    /// Height drawInfoTable would take for the section (its caption's line included), with the
+    /// painter's device; sets the tables' font on the painter.
+    int infoTableHeight(QPainter &painter, int bottom, int width, const ReportSection &section,
+                        double lineFactor, const QVector<double> &valueOffsets, int pageTop) const;
     /// Draws the event table from nextEvent on; y and nextEvent advance past what was drawn.
     TableFit drawEventTable(QPainter &painter, int bottom, int width, int &y, int &nextEvent,
                             double lineFactor, int pageTop) const;

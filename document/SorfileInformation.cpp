@@ -128,15 +128,15 @@ QString Sorfile::infoValue(int id) const
     case 25:
         return colon + backscatterText();
     case 26:
-        return colon + (readouts ? readouts->cursorText(true) : noValue);
+        return colon + (readouts ? readouts->cursorText(*this, true) : noValue);
     case 27:
-        return colon + (readouts ? readouts->cursorText(false) : noValue);
+        return colon + (readouts ? readouts->cursorText(*this, false) : noValue);
     case 28:
-        return colon + (readouts ? readouts->lossText() : noValue);
+        return colon + (readouts ? readouts->lossText(*this) : noValue);
     case 29:
-        return colon + (readouts ? readouts->lsaText() : noValue);
+        return colon + (readouts ? readouts->lsaText(*this) : noValue);
     case 30:
-        return colon + (readouts ? readouts->orlText() : noValue);
+        return colon + (readouts ? readouts->orlText(*this) : noValue);
     case 31:
         return colon + m_sup.softwareRevision;
     case 32:

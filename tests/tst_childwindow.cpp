@@ -806,6 +806,43 @@ private slots:
         QCOMPARE(w->findChild<QLabel *>("cursorBText")->text(), w->cursorText(false));
     }
 
+    // A report prints each trace's cursor items on that trace's page: they are read on its own
+    // curve where the cursors cross it, as the status bar shows them once it is the active trace.
+    void eachTraceHasItsOwnCursorReadouts()
+    {
+        TraceShape longer;
+        longer.points = 15000;
+        longer.dataSpacing = 100000;
+        longer.fallPerPoint = 3; // 1.5 times the first trace's attenuation
+        longer.startLevel = 7000;
+        Sorfile *first = makeTrace(TraceShape());
+        Sorfile *second = makeTrace(longer, "b.sor");
+        first->setCursorTimes(first->pointToTime(4000), first->pointToTime(9000));
+        auto w = openWindow(first);
+        w->addTrace(second, false, TraceFromFile);
+        QCOMPARE(second->cursorReadouts(), static_cast<CursorReadouts *>(w.get()));
+        const auto items = [](const Sorfile &trace) {
+            QStringList values;
+            for (int id = 26; id <= 30; ++id)
+                values << trace.infoValue(id);
+            return values;
+        };
+        const auto statusBar = [&w]() {
+            const QString colon = QStringLiteral(": ");
+            return QStringList{colon + w->cursorText(true), colon + w->cursorText(false),
+                               colon + w->lossText(), colon + w->lsaText(), colon + w->orlText()};
+        };
+        const QStringList ofFirst = items(*first);
+        const QStringList ofSecond = items(*second);
+        QCOMPARE(ofFirst, statusBar());
+        for (int i = 0; i < ofFirst.size(); ++i)
+            QVERIFY2(ofFirst.at(i) != ofSecond.at(i), qPrintable(ofSecond.at(i)));
+
+        w->setActiveTrace(second, true);
+        QCOMPARE(ofSecond, statusBar());
+        QCOMPARE(items(*first), ofFirst);
+    }
+
     void markerPixelOutsideTheListIsPositionZero()
     {
         Sorfile *trace = makeTrace(TraceShape());

@@ -86,9 +86,9 @@ private slots:
         trace.setFxdParams(fxd);
         QCOMPARE(trace.averagingTimeText(), QString("---"));
         QCOMPARE(trace.groupIndexText(), QString("1.4683"));
-        QCOMPARE(trace.backscatterText(), QString("80.0"));
+        QCOMPARE(trace.backscatterText(), QString("-80.0"));
         QCOMPARE(trace.lossThresholdText(), QString("00.200"));
-        QCOMPARE(trace.reflectanceThresholdText(), QString("40.000"));
+        QCOMPARE(trace.reflectanceThresholdText(), QString("-40.000"));
         QCOMPARE(trace.averagesText(), QString("---"));
         QCOMPARE(trace.resolutionText(), QString("---")); // no data spacing
         // Less than 2 s comes from other makers' instruments: their stored seconds.

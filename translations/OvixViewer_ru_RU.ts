@@ -918,6 +918,13 @@
     </message>
 </context>
 <context>
+    <name>PdfReportFile</name>
+    <message>
+        <source>the pages could not be drawn</source>
+        <translation>не удалось нарисовать страницы</translation>
+    </message>
+</context>
+<context>
     <name>PrintWidget</name>
     <message>
         <source>Control codes:
@@ -1132,6 +1139,32 @@
     <message>
         <source>The report could not be printed.</source>
         <translation>Не удалось напечатать отчёт.</translation>
+    </message>
+    <message>
+        <source>Printer</source>
+        <translation>Принтер</translation>
+    </message>
+    <message>
+        <source>PDF file</source>
+        <translation>Файл PDF</translation>
+    </message>
+    <message>
+        <source>report</source>
+        <translation>отчёт</translation>
+    </message>
+    <message>
+        <source>Print to PDF file</source>
+        <translation>Печать в файл PDF</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>Файлы PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>The report could not be written to %1:
+%2</source>
+        <translation>Не удалось записать отчёт в файл %1:
+%2</translation>
     </message>
 </context>
 <context>

@@ -15,6 +15,8 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <optional>
+
 class InfoBox;
 class Parameters;
 class ProgramSettings;
@@ -158,10 +160,16 @@ public:
     {
         return {marker0, marker3, marker4, marker5, marker6};
     }
-    QString cursorText(bool isA) const override;
-    QString lossText() const override;
-    QString lsaText() const override;
-    QString orlText() const override;
+    /// The read-outs of the active trace, as the status bar shows them; "---" without one.
+    QString cursorText(bool isA) const;
+    QString lossText() const;
+    QString lsaText() const;
+    QString orlText() const;
+    /// The read-outs of any trace of the window where the cursors cross its curve (reports).
+    QString cursorText(const Sorfile &trace, bool isA) const override;
+    QString lossText(const Sorfile &trace) const override;
+    QString lsaText(const Sorfile &trace) const override;
+    QString orlText(const Sorfile &trace) const override;
 
 public slots:
     /// The main window's Mode menu (fromMenu true): the combo box follows, the menu is not told.
@@ -357,6 +365,10 @@ private:
     void showCursorLabels();
     /// "distance; level dB" of a position of the active trace (which must exist).
     QString positionReadout(double position) const;
+    QString positionReadout(const Sorfile &trace, double position) const;
+    /// Where a position of the active trace lies on trace, as the plot lines the traces up;
+    /// empty when either trace lacks a distance scale (or there is no active trace).
+    std::optional<double> positionOn(const Sorfile &trace, double activePosition) const;
     /// Read-outs and result for a new active trace; the five-point markers are placed anew.
     void readoutsForNewTrace();
     void scrollByKey(AxisView &axis, QScrollBar *bar, int delta);
