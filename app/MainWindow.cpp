@@ -78,7 +78,7 @@ void MainWindow::showSettingsProblems()
         return;
     }
     UserDialogs::instance().message(this, QMessageBox::Warning, tr("Warning!"),
-                                    settings->startupProblems().join(QLatin1Char('\n')));
+                                    settings->startupProblems().join(QStringLiteral("\n\n")));
 }
 
 void MainWindow::connectDevice()

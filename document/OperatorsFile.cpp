@@ -1,5 +1,6 @@
 #include "document/OperatorsFile.h"
 
+#include "document/DataStreamText.h"
 #include "document/SettingsValues.h"
 
 #include <QDataStream>
@@ -34,7 +35,8 @@ OperatorsFile::Reading OperatorsFile::read(const QByteArray &bytes)
     in.setVersion(QDataStream::Qt_5_7);
     QString fileTag;
     qint16 version = 0;
-    in >> fileTag >> version;
+    DataStreamText::read(in, fileTag);
+    in >> version;
     if (in.status() != QDataStream::Ok || fileTag != tag) {
         damage.noteUnrecognised();
         return reading;
@@ -54,7 +56,7 @@ OperatorsFile::Reading OperatorsFile::read(const QByteArray &bytes)
     int chosen = -1;
     for (qint32 i = 0; i < count; ++i) {
         QString name;
-        in >> name;
+        DataStreamText::read(in, name);
         if (!readWhole(in, damage))
             break;
         if (!SettingsValues::isUsableText(name)) {

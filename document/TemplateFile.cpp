@@ -1,5 +1,6 @@
 #include "document/TemplateFile.h"
 
+#include "document/DataStreamText.h"
 #include "document/SettingsValues.h"
 #include "document/myutils.h"
 
@@ -38,7 +39,8 @@ TemplateFile::Reading TemplateFile::read(const QByteArray &bytes, const Autosave
     in.setVersion(QDataStream::Qt_5_7);
     QString fileTag;
     qint16 version = 0;
-    in >> fileTag >> version;
+    DataStreamText::read(in, fileTag);
+    in >> version;
     if (in.status() != QDataStream::Ok || fileTag != tag) {
         damage.noteUnrecognised();
         return reading;
@@ -46,7 +48,7 @@ TemplateFile::Reading TemplateFile::read(const QByteArray &bytes, const Autosave
 
     const char *const titleName = QT_TRANSLATE_NOOP("SettingsDamage", "template title");
     QString title;
-    in >> title;
+    DataStreamText::read(in, title);
     if (!readWhole(in, damage, titleName))
         return reading;
     title = myutils::sanitizeFileName(title);
@@ -63,7 +65,7 @@ TemplateFile::Reading TemplateFile::read(const QByteArray &bytes, const Autosave
 
     const char *const folderName = QT_TRANSLATE_NOOP("SettingsDamage", "autosave folder");
     QString folder;
-    in >> folder;
+    DataStreamText::read(in, folder);
     if (!readWhole(in, damage, folderName))
         return reading;
     if (SettingsValues::isUsableText(folder))

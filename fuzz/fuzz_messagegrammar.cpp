@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const unsigned rule = data[0] % 3;
-    const QByteArray rest = FuzzSupport::bytesOf(data + 1, size - 1);
+    // A copy of its own: the arguments below must end with a 0 byte, as those of a start do.
+    const QByteArray rest(reinterpret_cast<const char *>(data + 1), int(size - 1));
 
     // The arguments of a start: the rest split at its 0 bytes.
     const QList<QByteArray> arguments = rest.split('\0').mid(0, maxArguments);

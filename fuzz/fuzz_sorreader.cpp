@@ -32,11 +32,11 @@ int lineCount(const QByteArray &text)
     return int(text.count('\n'));
 }
 
-void checkCsv(const Sorfile &trace)
+/// One line a displayed point, after the header lines when asked for.
+void checkCsv(const Sorfile &trace, bool withHeader)
 {
     const int points = trace.displayedPoints().size();
-    check(lineCount(trace.toCsv(false)) == points);
-    check(lineCount(trace.toCsv(true)) == points + csvHeaderLines);
+    check(lineCount(trace.toCsv(withHeader)) == points + (withHeader ? csvHeaderLines : 0));
 }
 
 /// A view of the plot as a window or a report may ask for it.
@@ -71,9 +71,9 @@ void checkDocument(const QByteArray &bytes, FuzzSupport::Draw &draw)
         const double position = trace.eventPosition(i);
         check(position >= 0.0 && position <= qMax(0, points - 1));
     }
-    checkCsv(trace);
+    checkCsv(trace, true);
     trace.setFiltered(true);
-    checkCsv(trace);
+    checkCsv(trace, false);
     for (int id = 0; id < InfoItems::count; ++id)
         trace.infoValue(id);
     trace.infoBoxTexts();

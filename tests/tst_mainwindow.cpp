@@ -546,7 +546,7 @@ private slots:
         QTRY_COMPARE(dialogs.count("message"), before + 1);
         const ScriptedDialogs::Shown &box = dialogs.shown.last();
         QCOMPARE(box.icon, QMessageBox::Warning);
-        QCOMPARE(box.text.split('\n').size(), 2);
+        QCOMPARE(box.text.split("\n\n").size(), 2); // one paragraph a file
         QVERIFY2(box.text.contains(QDir::toNativeSeparators(settingsFile) + " is damaged"),
                  qPrintable(box.text));
         QVERIFY2(box.text.contains(QDir::toNativeSeparators(operatorsFile) + ".bad"), qPrintable(box.text));

@@ -836,6 +836,8 @@ private slots:
             << 0x30;
         QTest::newRow("odd string length") << streamTag + be32(3) + "abc"
                                            << "OTDR" << 0x01;
+        QTest::newRow("title longer than the file") << streamTag + be32(0x7ffffffe) + "ab"
+                                                    << "OTDR" << 0x01;
         QTest::newRow("title of blanks, cut before the folder")
             << streamTag + streamString("  ") + char(0x21) << "OTDR" << 0x21;
         QTest::newRow("control character in the folder")
