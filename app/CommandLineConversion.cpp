@@ -8,8 +8,11 @@
 #include "platform/ByteFiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
+
+#include <cstdio>
 
 namespace
 {
@@ -27,15 +30,27 @@ QStringList asLatin1(const QByteArrayList &arguments)
     return texts;
 }
 
-/// The user's group index for files without one; settings.cf is only read.
+/// The user's group index for files without one. settings.cf is only read; when it is
+/// damaged, that is said in one line (as the window program says it) and the default is used
+/// for what is damaged.
 qint32 groupIndexOfSettings()
 {
-    QFile file(AppPaths::settingsFile(QStringLiteral("settings.cf")));
+    const QString path = AppPaths::settingsFile(QStringLiteral("settings.cf"));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > largestSettingsBytes)
         return SorReader::defaultGroupIndex;
-    const qint32 groupIndex =
-        SettingsFile::parse(file.readAll(), QCoreApplication::applicationDirPath()).groupIndex;
-    return groupIndex > 0 ? groupIndex : SorReader::defaultGroupIndex;
+    const SettingsFile::Reading reading =
+        SettingsFile::read(file.readAll(), QCoreApplication::applicationDirPath());
+    if (!reading.damage.isEmpty()) {
+        const QString line =
+            QCoreApplication::translate("ProgramSettings", "The settings file %1 is damaged (%2).")
+                .arg(QDir::toNativeSeparators(path), reading.damage.description()) +
+            QLatin1Char(' ') +
+            QCoreApplication::translate("ProgramSettings", "Default values are used for what is damaged.");
+        std::fprintf(stderr, "%s\n", ByteFiles::lineText(line.toLocal8Bit()).constData());
+        std::fflush(stderr);
+    }
+    return reading.values.groupIndex > 0 ? reading.values.groupIndex : SorReader::defaultGroupIndex;
 }
 
 } // namespace

@@ -31,7 +31,7 @@ const QString stopMeasurementIcon = QStringLiteral(":/icons/menu_stopmeasurement
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent, SettingsAccess settingsAccess)
     : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), device(std::make_unique<NoDeviceLink>()),
       m_printWindows(std::make_unique<ReportPrintWindows>())
 {
@@ -42,7 +42,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this); // also connects on_mdiArea_subWindowActivated by name
 
     // Windows that other parts of the program open keep using the settings until the end.
-    settings = new ProgramSettings();
+    settings = new ProgramSettings(settingsAccess);
     settings->setParent(qApp);
     // Made above as a ReportPrintWindows; its batch window needs the settings.
     static_cast<ReportPrintWindows &>(*m_printWindows).setSettings(settings);
@@ -73,8 +73,12 @@ MainWindow::~MainWindow()
 // What went wrong reading (or first writing) the settings files, once the window is up.
 void MainWindow::showSettingsProblems()
 {
+    if (settings->isReadOnly()) {
+        settings->printStartupProblems(); // a conversion from a script waits on no dialog
+        return;
+    }
     UserDialogs::instance().message(this, QMessageBox::Warning, tr("Warning!"),
-                                    settings->startupProblems().join(QLatin1Char('\n')));
+                                    settings->startupProblems().join(QStringLiteral("\n\n")));
 }
 
 void MainWindow::connectDevice()

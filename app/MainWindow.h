@@ -3,6 +3,7 @@
 #include "app/ActionStates.h"
 #include "app/CommandAction.h"
 #include "app/LanguageSwitch.h"
+#include "document/SettingsAccess.h"
 #include "instrument/MeasurementParameters.h"
 
 #include <QKeyEvent>
@@ -45,7 +46,9 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    /// settingsAccess ReadOnly: a run for a command-line conversion, which leaves the settings
+    /// files as they are and tells of their problems on standard error.
+    explicit MainWindow(QWidget *parent = nullptr, SettingsAccess settingsAccess = SettingsAccess::ReadWrite);
     ~MainWindow() override;
 
     /// Sets every action's text and every menu title in the current language.

@@ -55,6 +55,7 @@ Autoanalysis::Autoanalysis(Sorfile *trace)
     m_userOffset = trace->userOffset();
     m_dataSpacing = trace->dataSpacing();
     m_groupIndex = trace->groupIndex();
+    m_fibreStart = trace->fibreStart();
 }
 
 QString Autoanalysis::libraryPath()
@@ -115,6 +116,11 @@ void Autoanalysis::reportError(QWidget *parent) const
 
 void Autoanalysis::convertRecords(const void *records, int count, KeyEventList &events) const
 {
+    // The library counts times from data point 0; the trace stores them from the start of the
+    // fibre, where another maker's software looks for them.
+    const auto storedTime = [this](qint32 time) {
+        return m_fibreStart.pointToTime(TraceMath::timeToPoint(time, m_dataSpacing).value_or(0.0));
+    };
     const auto *record = static_cast<const AnalysisEvent *>(records);
     const double lastPoint = m_pointCount - 1;
     for (int i = 0; i < count; ++i, ++record) {
@@ -122,11 +128,16 @@ void Autoanalysis::convertRecords(const void *records, int count, KeyEventList &
         const std::optional<double> position = TraceMath::timeToPoint(record->time, m_dataSpacing);
         if (!position || *position < 0.0 || *position > lastPoint)
             continue;
+        // Nothing before the start of the fibre (the launch cable) is an event of the fibre.
+        const bool launch = isLaunchRecord(i, *position);
+        if (!launch && *position < m_fibreStart.point())
+            continue;
         KeyEvent event;
-        event.time = record->time;
+        event.time = launch ? 0 : storedTime(record->time);
         event.reflectance = record->reflectance;
-        for (int m = 0; m < 5; ++m)
-            event.markers[m] = record->markers[m];
+        for (int m = 0; m < 4; ++m)
+            event.markers[m] = storedTime(record->markers[m]);
+        event.markers[4] = launch ? 0 : storedTime(record->markers[4]);
         event.attenuation = record->attenuation;
         event.loss = record->loss;
         event.code = libraryText(record->code, 6);
@@ -134,6 +145,18 @@ void Autoanalysis::convertRecords(const void *records, int count, KeyEventList &
         event.comment = libraryText(record->comment, 255);
         events.append(event);
     }
+}
+
+/// The first record is the launch. When the offsets put the start of the fibre down the trace,
+/// the launch is the event there: a first record before it, or within a pulse after it, is
+/// placed on it. Without offsets the records stay where the search put them.
+bool Autoanalysis::isLaunchRecord(int index, double position) const
+{
+    const double start = m_fibreStart.point();
+    if (index != 0 || start <= 0.0)
+        return false;
+    const double pulse = TraceMath::pulseLengthInPoints(m_pulseWidth, m_dataSpacing).value_or(0);
+    return position <= start + pulse;
 }
 
 void Autoanalysis::deriveTotals(const KeyEventList &events, qint32 &endToEndLoss, qint32 &firstEventTime,
@@ -151,10 +174,11 @@ void Autoanalysis::deriveTotals(const KeyEventList &events, qint32 &endToEndLoss
     lastEventTime = lastEventTime2 = events.last().time;
 
     const TraceMath::Samples samples{m_raw.constData(), m_raw.size()};
-    const double lastPosition = TraceMath::timeToPoint(events.last().time, m_dataSpacing).value_or(0.0);
-    const double orl =
-        TraceMath::returnLossOf(samples, 0.0, lastPosition, m_dataSpacing, m_pulseWidth, m_backscatter)
-            .value_or(0.0);
-    // Whole dB, as the trace stores it, kept inside its 16-bit field.
-    returnLoss = static_cast<quint16>(qBound(0.0, std::trunc(orl), 65535.0));
+    // From the start of the fibre to the last event, as the return-loss markers say.
+    const double lastPosition = m_fibreStart.timeToPoint(events.last().time);
+    const double orl = TraceMath::returnLossOf(samples, m_fibreStart.point(), lastPosition, m_dataSpacing,
+                                               m_pulseWidth, m_backscatter)
+                           .value_or(0.0);
+    // In 0.001 dB, as other makers' software reads the field.
+    returnLoss = TraceMath::returnLossField(orl);
 }

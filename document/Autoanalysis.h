@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/FibreStart.h"
 #include "document/KeyEvent.h"
 #include "document/TracePoints.h"
 
@@ -24,6 +25,7 @@ public:
 
     /// Replaces events by the events found and returns their number. Returns -1 and leaves
     /// events untouched when the library or its export cannot be loaded (see errorText).
+    /// returnLoss: the ORL up to the last event in 0.001 dB, as the file stores it.
     int run(KeyEventList &events, qint32 &endToEndLoss, qint32 &firstEventTime, qint32 &lastEventTime,
             qint32 &zero, qint32 &lastEventTime2, quint16 &returnLoss);
 
@@ -42,6 +44,7 @@ public:
 
 private:
     void convertRecords(const void *records, int count, KeyEventList &events) const;
+    bool isLaunchRecord(int index, double position) const;
     void deriveTotals(const KeyEventList &events, qint32 &endToEndLoss, qint32 &firstEventTime,
                       qint32 &lastEventTime, qint32 &lastEventTime2, quint16 &returnLoss) const;
 
@@ -56,5 +59,6 @@ private:
     qint32 m_userOffset = 0;
     qint32 m_dataSpacing = 0;
     qint32 m_groupIndex = 0;
+    FibreStart m_fibreStart; ///< the events found are stored counted from it
     QString m_errorText;
 };

@@ -1,5 +1,6 @@
 #include "document/CsvExport.h"
 
+#include "document/FibreStart.h"
 #include "document/myutils.h"
 
 #include <cmath>
@@ -217,7 +218,8 @@ QByteArray CsvExport::text(const SorGenParams &gen, const SorFxdParams &fxd, con
         out.append("n;");
         appendShortNumber(out, fxd.groupIndex / 100000.0);
         out.append("\nnumber of samples;").append(QByteArray::number(n)).append("\n\n\n");
-        out.append(myutils::toCp1251(fxd.distanceUnits, false)).append(";dB\n");
+        // The distances below are kilometres whatever unit the file names.
+        out.append("km;dB\n");
     }
 
     // Without a usable spacing or group index every distance is 0, as elsewhere.
@@ -226,7 +228,11 @@ QByteArray CsvExport::text(const SorGenParams &gen, const SorFxdParams &fxd, con
     const double groupIndex = fxd.groupIndex;
     double offsetKm = 0.0;
     if (usable) {
-        const qint64 offsetTime = qint64(gen.userOffset) + fxd.frontPanelOffset - fxd.acquisitionOffset;
+        // Distances count from the start of the fibre, as on the plot. That start lies (user offset +
+        // front panel offset) after data point 0; the acquisition offset is not added: it is the
+        // panel's own place seen from data point 0, usually minus the front panel offset, and would
+        // count the panel twice.
+        const double offsetTime = FibreStart(gen.userOffset, fxd.frontPanelOffset, fxd.dataSpacing, n).time();
         offsetKm = (offsetTime / spacing * 10000) * (spacing * speedOfLight) / (groupIndex * 1e9) / 1000;
     }
 

@@ -6,9 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
-// The CSV text of a trace: one line "distance;-level" per data point (kilometres and dB
-// below zero), optionally after six header lines. Lines end with a line feed; the text is
-// Windows-1251. Numbers are written as QString::number(value, 'g', 6) writes them. Pure.
+// The CSV text of a trace: one line "distance;-level" per data point (kilometres from the
+// start of the fibre, and dB below zero), optionally after six header lines. Lines end with a
+// line feed; the text is Windows-1251. Numbers are written as QString::number(value, 'g', 6)
+// writes them. Pure.
 class CsvExport
 {
 public:

@@ -79,30 +79,38 @@ int NoiseFilter::halfPulsePoints(int pulseWidthNs, int dataSpacing)
     return static_cast<int>(std::min(65535.0, std::round(pulseWidthNs * 50000.0 / dataSpacing)));
 }
 
+NoiseFilter::Windows NoiseFilter::windowsFor(int pulseWidthNs, int dataSpacing)
+{
+    const int h = halfPulsePoints(pulseWidthNs, dataSpacing);
+    if (h <= 2)
+        return {0, 0};
+    if (h <= 23)
+        return {7, 16};
+    if (h <= 29)
+        return {11, 24};
+    if (h <= 34)
+        return {15, 32};
+    if (h <= 41)
+        return {19, 40};
+    return {23, 48};
+}
+
 TracePoints NoiseFilter::filtered(const TracePoints &raw, int pulseWidthNs, int dataSpacing)
 {
     TracePoints f = raw;
-    const int h = halfPulsePoints(pulseWidthNs, dataSpacing);
-    if (h <= 2) {
+    const Windows windows = windowsFor(pulseWidthNs, dataSpacing);
+    if (windows.smoothing == 0)
         pairAverage(f);
-        return f;
-    }
-    int k = 23, l = 48;
-    if (h <= 23) {
-        k = 7;
-        l = 16;
-    } else if (h <= 29) {
-        k = 11;
-        l = 24;
-    } else if (h <= 34) {
-        k = 15;
-        l = 32;
-    } else if (h <= 41) {
-        k = 19;
-        l = 40;
-    }
-    smoothWithMedian(f, k, l);
+    else
+        smoothWithMedian(f, windows.smoothing, windows.buffer);
     return f;
+}
+
+int NoiseFilter::leadPoints(int pulseWidthNs, int dataSpacing)
+{
+    // The running pair average only looks back; the smoothing looks half its window ahead.
+    const int smoothing = windowsFor(pulseWidthNs, dataSpacing).smoothing;
+    return smoothing > 0 ? (smoothing - 1) / 2 : 0;
 }
 
 void NoiseFilter::pairAverage(TracePoints &f)

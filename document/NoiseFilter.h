@@ -15,7 +15,19 @@ public:
     /// 10000 points). Results stay within 0..65535.
     static TracePoints filtered(const TracePoints &raw, int pulseWidthNs, int dataSpacing);
 
+    /// How many points before a sharp change of the raw samples the filtered ones may already
+    /// show it (a reflection's rise comes a few points early): half the smoothing window, 0 for
+    /// the pair average, which looks back only.
+    static int leadPoints(int pulseWidthNs, int dataSpacing);
+
 private:
+    /// Lengths of the quadratic smoothing and of its buffer; a smoothing of 0 means the pair average.
+    struct Windows {
+        int smoothing;
+        int buffer;
+    };
+    static Windows windowsFor(int pulseWidthNs, int dataSpacing);
+
     static void pairAverage(TracePoints &f);
     static void smoothWithMedian(TracePoints &f, int smoothingLength, int bufferLength);
 };

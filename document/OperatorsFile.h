@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/SettingsDamage.h"
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -16,12 +18,19 @@ class OperatorsFile
 public:
     static constexpr qint16 currentVersion = 100;
 
+    struct Reading {
+        OperatorChoice choice;
+        SettingsDamage damage; ///< empty for a sound file
+    };
+
     OperatorsFile() = delete;
 
-    /// False, leaving choice untouched, when the bytes do not start with the tag. Otherwise
-    /// the names read whole (a short file keeps those before the cut) and the index, -1 when
-    /// it does not point into the names.
-    static bool parse(const QByteArray &bytes, OperatorChoice &choice);
+    /// Reads any bytes without failing. Bytes that do not start with the tag give no operators
+    /// and an unrecognised file. Otherwise the names read whole and usable (a short file keeps
+    /// those before the cut) and the chosen index, -1 when it does not point at one of them.
+    /// A file that ends early, a negative count, an unusable name or an index outside the
+    /// names is damage.
+    static Reading read(const QByteArray &bytes);
     static QByteArray encode(const OperatorChoice &choice);
 
     /// index when it points into names, else -1.

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QSignalMapper>
 
+#include <cstdio>
+
 Q_LOGGING_CATEGORY(lcSettings, "ovix.settings")
 
 namespace
@@ -34,9 +36,20 @@ QString nativePath(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+QString badCopyPath(const QString &path)
+{
+    return path + QStringLiteral(".bad");
+}
+
+template <typename T> void setInRange(T &field, qint64 value, SettingsValues::Range range)
+{
+    if (range.contains(value))
+        field = T(value);
+}
+
 } // namespace
 
-ProgramSettings::ProgramSettings() : QObject(nullptr)
+ProgramSettings::ProgramSettings(SettingsAccess access) : QObject(nullptr), m_access(access)
 {
     m_settingsDir = QDir(AppPaths::settingsFolder());
     m_settingsFile = AppPaths::settingsFile(QStringLiteral("settings.cf"));
@@ -49,23 +62,71 @@ ProgramSettings::~ProgramSettings() = default;
 
 void ProgramSettings::load()
 {
+    loadSettingsFile();
+    noteProblem(loadTemplate());
+    loadOperators();
+}
+
+void ProgramSettings::loadSettingsFile()
+{
     if (!QFileInfo::exists(m_settingsFile)) {
         setDefaults(SettingsValues::allDefaults);
         noteProblem(save());
-    } else {
-        QByteArray bytes;
-        if (readFile(m_settingsFile, bytes))
-            m_values = SettingsFile::parse(bytes, programFolder());
-        else
-            setDefaults(SettingsValues::allDefaults);
+        return;
     }
-    noteProblem(loadTemplate());
-    loadOperators();
+    QByteArray bytes;
+    if (!readFile(m_settingsFile, bytes)) {
+        setDefaults(SettingsValues::allDefaults);
+        return;
+    }
+    const SettingsFile::Reading reading = SettingsFile::read(bytes, programFolder());
+    m_values = reading.values;
+    repairDamagedFile(m_settingsFile, bytes, reading.damage, &ProgramSettings::save);
+}
+
+void ProgramSettings::repairDamagedFile(const QString &path, const QByteArray &bytes,
+                                        const SettingsDamage &damage,
+                                        WriteResult (ProgramSettings::*rewrite)())
+{
+    if (damage.isEmpty())
+        return;
+    const QString what =
+        tr("The settings file %1 is damaged (%2).").arg(nativePath(path), damage.description());
+    if (isReadOnly()) {
+        m_startupProblems.append(what + QLatin1Char(' ') +
+                                 tr("Default values are used for what is damaged."));
+        return;
+    }
+    // The damaged bytes stay beside the file before it is written anew: nothing is lost.
+    const QString badPath = badCopyPath(path);
+    QString reason;
+    if (!TraceFiles::writeWhole(badPath, bytes, &reason)) {
+        m_startupProblems.append(what + QLatin1Char(' ') +
+                                 tr("Default values are used for what is damaged; the damaged file could "
+                                    "not be kept as %1: %2")
+                                     .arg(nativePath(badPath), reason));
+        return;
+    }
+    m_startupProblems.append(
+        what + QLatin1Char(' ') +
+        tr("Default values are used for what is damaged; the damaged file is kept as %1.")
+            .arg(nativePath(badPath)));
+    noteProblem((this->*rewrite)());
 }
 
 ProgramSettings::WriteResult ProgramSettings::save()
 {
     return writeFile(m_settingsFile, SettingsFile::encode(m_values));
+}
+
+void ProgramSettings::printStartupProblems() const
+{
+    for (const QString &problem : m_startupProblems) {
+        // One line each, whatever line breaks a reason brought along.
+        const QString line = QString(problem).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    }
+    std::fflush(stderr);
 }
 
 void ProgramSettings::setDefaults(int version)
@@ -89,26 +150,38 @@ void ProgramSettings::setAnalysisParameters(qint32 groupIndex, quint16 lossThres
                                             quint16 reflectanceThreshold, quint16 endOfFiberThreshold,
                                             quint16 backscatterCoefficient)
 {
-    m_values.groupIndex = groupIndex;
-    m_values.lossThreshold = lossThreshold;
-    m_values.reflectanceThreshold = reflectanceThreshold;
-    m_values.endOfFiberThreshold = endOfFiberThreshold;
-    m_values.backscatterCoefficient = backscatterCoefficient;
+    setInRange(m_values.groupIndex, groupIndex, SettingsValues::groupIndexRange);
+    setInRange(m_values.lossThreshold, lossThreshold, SettingsValues::lossThresholdRange);
+    setInRange(m_values.reflectanceThreshold, reflectanceThreshold,
+               SettingsValues::reflectanceThresholdRange);
+    setInRange(m_values.endOfFiberThreshold, endOfFiberThreshold, SettingsValues::endOfFiberThresholdRange);
+    setInRange(m_values.backscatterCoefficient, backscatterCoefficient, SettingsValues::backscatterRange);
+}
+
+void ProgramSettings::setLastWavelengthIndex(quint8 index)
+{
+    setInRange(m_values.lastWavelengthIndex, index, SettingsValues::wavelengthIndexRange);
 }
 
 void ProgramSettings::setLastMeasurementChoices(const MeasurementParameters &parameters)
 {
-    m_values.lastWavelengthIndex = parameters.wavelengthIndex;
-    m_values.lastRangeIndex = parameters.rangeIndex;
-    m_values.lastPulseIndex = parameters.pulseIndex;
-    m_values.lastResolutionIndex = parameters.resolutionIndex;
-    m_values.lastAveragingIndex = parameters.averagingIndex;
+    setLastWavelengthIndex(parameters.wavelengthIndex);
+    setInRange(m_values.lastRangeIndex, parameters.rangeIndex, SettingsValues::rangeIndexRange);
+    setInRange(m_values.lastPulseIndex, parameters.pulseIndex, SettingsValues::pulseIndexRange);
+    setInRange(m_values.lastResolutionIndex, parameters.resolutionIndex,
+               SettingsValues::resolutionIndexRange);
+    setInRange(m_values.lastAveragingIndex, parameters.averagingIndex, SettingsValues::averagingIndexRange);
 }
 
 void ProgramSettings::setWaveGroupIndex(int slot, qint32 groupIndex)
 {
     if (slot >= 0 && slot < SettingsValues::waveGroupSlotCount)
-        m_values.waveGroupIndices[size_t(slot)] = groupIndex;
+        setInRange(m_values.waveGroupIndices[size_t(slot)], groupIndex, SettingsValues::groupIndexRange);
+}
+
+void ProgramSettings::setDefaultCalcMode(quint8 calcMode)
+{
+    setInRange(m_values.defaultCalcMode, calcMode, SettingsValues::calcModeRange);
 }
 
 // --- history lists and recent files ---------------------------------------------------------
@@ -220,12 +293,10 @@ ProgramSettings::WriteResult ProgramSettings::loadTemplate()
         setTemplateDefaults();
         return WriteResult();
     }
-    AutosaveTemplate read = defaultTemplate(); // fields missing from a cut file keep these
-    if (!TemplateFile::parse(bytes, read)) {
-        setTemplateDefaults();
-        return saveTemplate();
-    }
-    m_template = read;
+    // Fields missing from a cut file, and values that cannot be used, keep the defaults.
+    const TemplateFile::Reading reading = TemplateFile::read(bytes, defaultTemplate());
+    m_template = reading.autosaveTemplate;
+    repairDamagedFile(m_templateFile, bytes, reading.damage, &ProgramSettings::saveTemplate);
     return WriteResult();
 }
 
@@ -248,8 +319,11 @@ void ProgramSettings::loadOperators()
     if (!QFileInfo::exists(m_operatorsFile))
         return;
     QByteArray bytes;
-    if (readFile(m_operatorsFile, bytes))
-        OperatorsFile::parse(bytes, m_operators);
+    if (!readFile(m_operatorsFile, bytes))
+        return;
+    const OperatorsFile::Reading reading = OperatorsFile::read(bytes);
+    m_operators = reading.choice;
+    repairDamagedFile(m_operatorsFile, bytes, reading.damage, &ProgramSettings::saveOperators);
 }
 
 ProgramSettings::WriteResult ProgramSettings::saveOperators()
@@ -262,6 +336,8 @@ ProgramSettings::WriteResult ProgramSettings::saveOperators()
 ProgramSettings::WriteResult ProgramSettings::writeFile(const QString &path, const QByteArray &bytes) const
 {
     WriteResult result;
+    if (isReadOnly())
+        return result;
     if (!QDir().mkpath(m_settingsDir.absolutePath())) {
         result.ok = false;
         result.message =
@@ -285,11 +361,32 @@ bool ProgramSettings::readFile(const QString &path, QByteArray &bytes)
         return false;
     }
     if (file.size() > maxFileSize) {
-        m_startupProblems.append(tr("The file %1 is too large to be a settings file.").arg(nativePath(path)));
+        file.close();
+        QString problem = tr("The file %1 is too large to be a settings file.").arg(nativePath(path));
+        if (!isReadOnly()) {
+            // Not ours, and too large to copy: it goes out of the way before a write replaces it.
+            const QString failure = moveAside(path);
+            problem +=
+                QLatin1Char(' ') +
+                (failure.isEmpty()
+                     ? tr("It is kept as %1.").arg(nativePath(badCopyPath(path)))
+                     : tr("It could not be kept as %1: %2").arg(nativePath(badCopyPath(path)), failure));
+        }
+        m_startupProblems.append(problem);
         return false;
     }
     bytes = file.readAll();
     return true;
+}
+
+QString ProgramSettings::moveAside(const QString &path) const
+{
+    const QString badPath = badCopyPath(path);
+    QFile old(badPath);
+    if (old.exists() && !old.remove())
+        return old.errorString();
+    QFile file(path);
+    return file.rename(badPath) ? QString() : file.errorString();
 }
 
 void ProgramSettings::noteProblem(const WriteResult &result)

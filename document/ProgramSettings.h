@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/OperatorsFile.h"
+#include "document/SettingsAccess.h"
 #include "document/SettingsValues.h"
 #include "document/TemplateFile.h"
 #include "instrument/MeasurementParameters.h"
@@ -27,6 +28,11 @@ class QWidget;
 // end and when it was missing at start); template.cf and operators.cf at each change. Writes go
 // through QSaveFile, so a failed write leaves the old file whole; they never open a dialog
 // themselves but return a WriteResult that the caller may show with reportWriteFailure().
+//
+// Every value read is checked against its range. A file that ends early or holds values that
+// cannot be used gives the defaults for those values and one startup problem naming the file;
+// its bytes are kept beside it as name.bad and the file is written anew at once. With
+// SettingsAccess::ReadOnly (a conversion) no file is ever written, the .bad copy included.
 class ProgramSettings : public QObject
 {
     Q_OBJECT
@@ -40,17 +46,22 @@ public:
     using History = SettingsValues::History;
 
     /// Reads the three files from the settings folder, writing settings.cf and template.cf
-    /// with their defaults when they are missing. Problems on the way: startupProblems().
-    ProgramSettings();
+    /// with their defaults when they are missing (unless read-only). Problems on the way:
+    /// startupProblems().
+    explicit ProgramSettings(SettingsAccess access = SettingsAccess::ReadWrite);
     ~ProgramSettings() override;
 
-    /// Writes settings.cf.
+    bool isReadOnly() const { return m_access == SettingsAccess::ReadOnly; }
+
+    /// Writes settings.cf; read-only settings write nothing and answer ok.
     WriteResult save();
     /// Sets the defaults of a settings.cf version (SettingsValues::allDefaults for all).
     void setDefaults(int version);
-    /// Troubles met while reading the files, and writing them at start; translated, for the
-    /// caller to show (the constructor itself shows nothing).
+    /// Troubles met while reading the files, and writing them at start; translated, one line
+    /// and one file each, for the caller to show (the constructor itself shows nothing).
     QStringList startupProblems() const { return m_startupProblems; }
+    /// Writes each startup problem as one line on standard error (a run without windows).
+    void printStartupProblems() const;
     /// Shows a failed write through UserDialogs; does nothing for a successful one.
     static void reportWriteFailure(const WriteResult &result, QWidget *parent = nullptr);
 
@@ -73,16 +84,20 @@ public:
     quint16 reflectanceThreshold() const { return m_values.reflectanceThreshold; }
     quint16 endOfFiberThreshold() const { return m_values.endOfFiberThreshold; }
     quint16 backscatterCoefficient() const { return m_values.backscatterCoefficient; }
+    /// Stores the five values; each one outside its range (SettingsValues) keeps the value before,
+    /// so that settings.cf never holds what the next start would refuse.
     void setAnalysisParameters(qint32 groupIndex, quint16 lossThreshold, quint16 reflectanceThreshold,
                                quint16 endOfFiberThreshold, quint16 backscatterCoefficient);
 
     quint8 lastWavelengthIndex() const { return m_values.lastWavelengthIndex; }
-    void setLastWavelengthIndex(quint8 index) { m_values.lastWavelengthIndex = index; }
+    /// Ignored outside SettingsValues::wavelengthIndexRange.
+    void setLastWavelengthIndex(quint8 index);
     quint8 lastRangeIndex() const { return m_values.lastRangeIndex; }
     quint8 lastPulseIndex() const { return m_values.lastPulseIndex; }
     quint8 lastAveragingIndex() const { return m_values.lastAveragingIndex; }
     quint8 lastResolutionIndex() const { return m_values.lastResolutionIndex; }
-    /// Stores the wavelength, range, pulse, resolution and averaging index of a measurement.
+    /// Stores the wavelength, range, pulse, resolution and averaging index of a measurement;
+    /// an index outside its range keeps the value before.
     void setLastMeasurementChoices(const MeasurementParameters &parameters);
 
     /// Group index × 100000 per slot: [0] 1310 nm, [1] 1550 nm.
@@ -90,11 +105,12 @@ public:
     {
         return m_values.waveGroupIndices;
     }
-    /// Ignored for a slot outside 0 to 5.
+    /// Ignored for a slot outside 0 to 5 and a group index outside its range.
     void setWaveGroupIndex(int slot, qint32 groupIndex);
 
     quint8 defaultCalcMode() const { return m_values.defaultCalcMode; }
-    void setDefaultCalcMode(quint8 calcMode) { m_values.defaultCalcMode = calcMode; }
+    /// Ignored for a mode outside SettingsValues::calcModeRange.
+    void setDefaultCalcMode(quint8 calcMode);
 
     // --- history lists and recent files -----------------------------------------------------
     QStringList history(History list) const;
@@ -124,8 +140,9 @@ public:
                             bool resolution, bool averaging, const QString &folder);
     /// Title "OTDR", only the wavelength switch (bits 6 and 7 kept), the default autosave folder.
     void setTemplateDefaults();
-    /// Reads template.cf; when it is missing or has no tag, sets the defaults and writes it
-    /// (the result of that write is returned). An unreadable file gives the defaults only.
+    /// Reads template.cf; when it is missing, sets the defaults and writes it (the result of
+    /// that write is returned). A damaged file gives the defaults for what is damaged, a
+    /// startup problem, the .bad copy and a rewrite; an unreadable one the defaults only.
     WriteResult loadTemplate();
     WriteResult saveTemplate();
 
@@ -135,18 +152,28 @@ public:
     qint32 currentOperator() const { return m_operators.current; }
     /// Replaces the operators (an index outside the names becomes -1) and writes operators.cf.
     WriteResult setOperators(int current, const QStringList &names);
-    /// Reads operators.cf; a missing file leaves no operators.
+    /// Reads operators.cf; a missing file leaves no operators, a damaged one is handled like
+    /// a damaged template.cf.
     void loadOperators();
     WriteResult saveOperators();
 
 private:
     void load();
+    void loadSettingsFile();
+    /// Tells of a damaged file and, when files may be written, keeps its bytes as path.bad and
+    /// writes the repaired values with rewrite.
+    void repairDamagedFile(const QString &path, const QByteArray &bytes, const SettingsDamage &damage,
+                           WriteResult (ProgramSettings::*rewrite)());
     /// The template defaults, keeping bits 6 and 7 of the present flags.
     AutosaveTemplate defaultTemplate() const;
     WriteResult writeFile(const QString &path, const QByteArray &bytes) const;
     bool readFile(const QString &path, QByteArray &bytes);
+    /// Moves a file that is far too large to be ours out of the way as path.bad; the reason
+    /// when that failed.
+    QString moveAside(const QString &path) const;
     void noteProblem(const WriteResult &result);
 
+    SettingsAccess m_access;
     QDir m_settingsDir;
     QString m_settingsFile;
     QString m_templateFile;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/SettingsDamage.h"
 #include "document/SettingsValues.h"
 
 #include <QByteArray>
@@ -22,9 +23,17 @@ public:
     /// number; taken as an unsigned byte), or untagged.
     static int version(const QByteArray &bytes);
 
+    struct Reading {
+        SettingsValues values;
+        SettingsDamage damage; ///< empty for a sound file
+    };
+
     /// Reads any bytes without failing: starts from every default (the directories from
-    /// programFolder), reads the fields the version holds (missing bytes read as 0, lists keep
-    /// the texts found, at most the newest ten), then applies the defaults of the version.
+    /// programFolder), reads the fields the version holds, then applies the defaults of the
+    /// version. A field that the file ends in, or whose value lies outside its range, keeps its
+    /// default and is named in the damage; lists keep the texts read whole, the newest ten.
+    static Reading read(const QByteArray &bytes, const QString &programFolder);
+    /// The values of read().
     static SettingsValues parse(const QByteArray &bytes, const QString &programFolder);
 
     /// The file image of the current version.

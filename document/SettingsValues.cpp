@@ -30,6 +30,15 @@ void SettingsValues::setDefaults(int version, const QString &programFolderNow)
     }
 }
 
+bool SettingsValues::isUsableText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 bool operator==(const SettingsValues &a, const SettingsValues &b)
 {
     return a.lastDirectory == b.lastDirectory && a.programFolder == b.programFolder &&

@@ -16,6 +16,31 @@ struct SettingsValues {
 
     enum History { CableIds, FiberIds, OriginatingLocations, TerminatingLocations, HistoryCount };
 
+    /// The values a field may hold, ends included; outside them the field's default is used.
+    struct Range {
+        qint64 lowest;
+        qint64 highest;
+        constexpr bool contains(qint64 value) const { return value >= lowest && value <= highest; }
+    };
+    // The bounds that the parameters window allows for the analysis defaults.
+    static constexpr Range groupIndexRange{120000, 170000};         ///< 1.2 to 1.7
+    static constexpr Range lossThresholdRange{10, 35000};           ///< 0.01 to 35 dB
+    static constexpr Range reflectanceThresholdRange{10000, 65535}; ///< -10 to -65.535 dB
+    static constexpr Range endOfFiberThresholdRange{100, 35000};    ///< 0.1 to 35 dB
+    static constexpr Range backscatterRange{600, 900};              ///< -60 to -90 dB
+    // Choice indices: the longest list of its kind of any instrument (four wavelengths, ten
+    // ranges, nine pulse widths, eleven resolutions, eight averaging times).
+    static constexpr Range wavelengthIndexRange{0, 3};
+    static constexpr Range rangeIndexRange{0, 9};
+    static constexpr Range pulseIndexRange{0, 8};
+    static constexpr Range resolutionIndexRange{0, 10};
+    static constexpr Range averagingIndexRange{0, 7};
+    static constexpr Range calcModeRange{0, 5}; ///< 2P, 5P, 2PA, LSA, ORL, REF
+
+    /// A text that a settings file may hold: no control characters (a damaged file shows
+    /// itself by them; no path, name or title the program writes has one).
+    static bool isUsableText(const QString &text);
+
     QString lastDirectory; ///< directory of the open and save dialogs
     QString programFolder; ///< the program's folder when the defaults were made; kept only
     QString operatorName = QStringLiteral(" "); ///< " " means none

@@ -69,7 +69,9 @@ struct SorDataPtsInfo {
 struct SorEventsTrailer {
     qint32 endToEndLoss = 0; ///< 0.001 dB
     qint32 endToEndMarkers[2] = {};
-    quint16 opticalReturnLoss = 0; ///< whole dB as this program stores it
+    /// 0.001 dB; files of the older whole-dB convention hold values under 100
+    /// (TraceMath::returnLossFromField reads both). Written back as read.
+    quint16 opticalReturnLoss = 0;
     qint32 returnLossMarkers[2] = {};
 };
 

@@ -402,7 +402,7 @@ QString Sorfile::pulseWidthText() const
 QString Sorfile::distanceText(double points) const
 {
     const double metres = pointToDistance(points);
-    if (metres < 1000.0) {
+    if (std::abs(metres) < 1000.0) { // the launch side of the fibre start counts negative
         const int decimals = qMax(0, m_distanceDecimals - 3);
         return QStringLiteral("%1 %2").arg(shortNumber(roundToDecimals(metres, decimals)), tr("m"));
     }
@@ -426,8 +426,12 @@ QString Sorfile::resolutionText() const
 
 QString Sorfile::averagingTimeText() const
 {
-    if (m_fxd.averagingTime < 20)
+    // 0: a live measurement or nothing stored. Our instruments average for whole seconds; other
+    // makers' files may store less than 2 s, which is shown with its tenth.
+    if (m_fxd.averagingTime == 0)
         return noValue;
+    if (m_fxd.averagingTime < 20)
+        return QStringLiteral("%1 %2").arg(shortNumber(m_fxd.averagingTime / 10.0), tr("s"));
     return QStringLiteral("%1 %2").arg(m_fxd.averagingTime / 10).arg(tr("s"));
 }
 
@@ -451,7 +455,8 @@ QString Sorfile::lossThresholdText() const
 
 QString Sorfile::reflectanceThresholdText() const
 {
-    return myutils::fixedPointText(m_fxd.reflectanceThreshold, 5, 3);
+    // Stored as a magnitude; shown negative, as the parameters window shows it.
+    return QLatin1Char('-') + myutils::fixedPointText(m_fxd.reflectanceThreshold, 5, 3);
 }
 
 QString Sorfile::endOfFiberThresholdText() const
@@ -461,7 +466,8 @@ QString Sorfile::endOfFiberThresholdText() const
 
 QString Sorfile::backscatterText() const
 {
-    return myutils::fixedPointText(m_fxd.backscatter, 3, 1);
+    // Stored as a magnitude (a file may hold it signed); shown negative, as the parameters window shows it.
+    return QLatin1Char('-') + myutils::fixedPointText(qAbs(int(m_fxd.backscatter)), 3, 1);
 }
 
 QString Sorfile::fiberTypeText() const
@@ -517,6 +523,31 @@ qint32 Sorfile::pointToTime(double position) const
         return 0;
     return static_cast<qint32>(
         qBound<double>(std::numeric_limits<qint32>::min(), t, std::numeric_limits<qint32>::max()));
+}
+
+FibreStart Sorfile::fibreStart() const
+{
+    return FibreStart(m_gen.userOffset, m_fxd.frontPanelOffset, m_fxd.dataSpacing, m_raw.size());
+}
+
+double Sorfile::eventTimeToPoint(double time) const
+{
+    return fibreStart().timeToPoint(time);
+}
+
+qint32 Sorfile::pointToEventTime(double position) const
+{
+    return fibreStart().pointToTime(position);
+}
+
+double Sorfile::distanceFromStart(double position) const
+{
+    return pointToDistance(position - fibreStart().point());
+}
+
+QString Sorfile::distanceFromStartText(double position) const
+{
+    return distanceText(position - fibreStart().point());
 }
 
 int Sorfile::levelToY(double level, int height, double zoomY, int scrollY) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/FibreStart.h"
 #include "document/KeyEvent.h"
 #include "document/SorBlocks.h"
 #include "document/TableFit.h"
@@ -12,6 +13,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class ChildWindow;
 class CursorReadouts;
@@ -218,6 +221,9 @@ public:
     // --- losses (levels in dB, positions in data points) -------------------------------------------
     qint32 computeEndToEndLoss() const;
     void updateEndToEndLoss();
+    /// Index of the event where the fibre ends: the first end-of-fibre event, else the last
+    /// event; -1 without events. Other makers store echoes in the noise after the end.
+    int fiberEndEvent() const;
     QString fiberLengthText() const;
     double levelAt(double position) const;
     bool fitLine(double &slope, double &intercept, double &attenuation, double a, double b) const;
@@ -278,6 +284,8 @@ public:
     QString averagingTimeText() const;
     QString averagesText() const;
     QString groupIndexText(int which = -1) const;
+    /// The analysis thresholds as the parameters window shows them: "00.200", "-40.000", "03.000",
+    /// "-80.0" (reflectance and backscatter are stored as magnitudes and shown negative).
     QString lossThresholdText() const;
     QString reflectanceThresholdText() const;
     QString endOfFiberThresholdText() const;
@@ -288,13 +296,25 @@ public:
     QString caption(int index) const;
 
     // --- conversions ------------------------------------------------------------------------------
-    /// Metres at data-point position x; rounded to decimals when decimals >= 0. 0 when the
-    /// group index or the data spacing cannot be used.
+    /// Metres of x data points (a length, or a position counted from data point 0); rounded to
+    /// decimals when decimals >= 0. 0 when the group index or the data spacing cannot be used.
     double pointToDistance(double x, int decimals = -1) const;
+    /// Data points of a stretch of time in 100 ps (or of a time counted from data point 0, as the
+    /// cursors of the vendor block are).
     double timeToPoint(double t) const;
     double timeToDistance(double t, int decimals = -1) const;
-    /// Time in 100 ps of a data-point position, rounded; 0 without a usable data spacing.
+    /// Time in 100 ps of a number of data points, rounded; 0 without a usable data spacing.
     qint32 pointToTime(double position) const;
+    /// The start of the fibre under test: event times and the distances shown count from it.
+    FibreStart fibreStart() const;
+    /// Data-point position of a stored event or marker time.
+    double eventTimeToPoint(double time) const;
+    /// The time stored for an event or marker at a data-point position.
+    qint32 pointToEventTime(double position) const;
+    /// Metres from the start of the fibre to a position; negative before it (the launch cable).
+    double distanceFromStart(double position) const;
+    /// distanceText of the distance from the start of the fibre to a position.
+    QString distanceFromStartText(double position) const;
     int levelToY(double level, int height, double zoomY, int scrollY) const;
     int sampleToY(int sample, int height, double zoomY, int scrollY) const;
 
@@ -324,8 +344,9 @@ public:
                                  double zoomY, int scrollY, double scale, double minDb, double maxDb);
     void drawColumns(QPainter &painter, const TraceColumnList &columns, int count, int height, int yOffset,
                      int left, int top) const;
+    /// originMetres: distance from the plot's first data point to the point labelled 0.
     void drawDistanceGrid(QPainter &painter, int width, int height, double zoomX, int scrollX, bool gridOn,
-                          double traceLength) const;
+                          double traceLength, double originMetres = 0.0) const;
     void drawLevelGrid(QPainter &painter, int width, int height, double zoomY, int scrollY,
                        bool gridOn) const;
     void drawEvents(QPainter &painter, int width, int height, int scrollX, double zoomY, int scrollY,
@@ -337,6 +358,10 @@ public:
     TableFit drawInfoTable(QPainter &painter, int bottom, int width, int &y, int left,
                            const ReportSection &section, double lineFactor,
                            const QVector<double> &valueOffsets, int pageTop) const;
+    /// Height drawInfoTable would take for the section (its caption's line included), with the
+    /// painter's device; sets the tables' font on the painter.
+    int infoTableHeight(QPainter &painter, int bottom, int width, const ReportSection &section,
+                        double lineFactor, const QVector<double> &valueOffsets, int pageTop) const;
     /// Draws the event table from nextEvent on; y and nextEvent advance past what was drawn.
     TableFit drawEventTable(QPainter &painter, int bottom, int width, int &y, int &nextEvent,
                             double lineFactor, int pageTop) const;
@@ -355,6 +380,9 @@ private:
     /// The event at index, or an empty event outside the list.
     const KeyEvent &eventOrEmpty(int index) const;
     double sectionLoss(const KeyEvent &event) const;
+    std::optional<double> measuredSectionLoss(const KeyEvent &event) const;
+    void removeEvents(int first, int last);
+    void joinSections(int previousIndex, int nextIndex);
 
     quint8 m_tzkFile = 0;
 

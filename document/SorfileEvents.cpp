@@ -94,7 +94,7 @@ int Sorfile::editEvent(int index, double &position, double &leftStart, double &l
         return 0;
     const double lastPoint = qMax(0, m_raw.size() - 1);
     const KeyEvent &event = m_events.at(index);
-    const auto pointOf = [this, lastPoint](qint32 t) { return qBound(0.0, timeToPoint(t), lastPoint); };
+    const auto pointOf = [this, lastPoint](qint32 t) { return qBound(0.0, eventTimeToPoint(t), lastPoint); };
     position = pointOf(event.time);
     leftStart = pointOf(event.markers[0]);
     leftEnd = pointOf(event.markers[1]);
@@ -131,15 +131,15 @@ void Sorfile::calcEventParameters(double loss, double position, double leftStart
         attenuation = 0.0;
 
     KeyEvent &event = m_events[k];
-    event.time = pointToTime(position);
+    event.time = pointToEventTime(position);
     event.loss = TraceMath::lossField(loss);
     event.attenuation = TraceMath::attenuationField(attenuation);
     event.reflectance = selectedEventReflectance(position);
     event.markers[4] = event.time;
-    event.markers[0] = pointToTime(leftStart);
-    event.markers[1] = pointToTime(leftEnd);
-    event.markers[2] = pointToTime(rightStart);
-    event.markers[3] = pointToTime(rightEnd);
+    event.markers[0] = pointToEventTime(leftStart);
+    event.markers[1] = pointToEventTime(leftEnd);
+    event.markers[2] = pointToEventTime(rightStart);
+    event.markers[3] = pointToEventTime(rightEnd);
 
     if (k > 0) {
         KeyEvent &previous = m_events[k - 1];
@@ -153,8 +153,8 @@ void Sorfile::calcEventParameters(double loss, double position, double leftStart
         next.markers[1] = event.markers[3];
         next.loss = TraceMath::lossField(sectionLoss(next));
         double nextAttenuation = 0.0;
-        if (!fitLine(slope, intercept, nextAttenuation, timeToPoint(next.markers[0]),
-                     timeToPoint(next.markers[1])))
+        if (!fitLine(slope, intercept, nextAttenuation, eventTimeToPoint(next.markers[0]),
+                     eventTimeToPoint(next.markers[1])))
             nextAttenuation = 0.0;
         next.attenuation = TraceMath::attenuationField(nextAttenuation);
     }
@@ -164,11 +164,16 @@ void Sorfile::calcEventParameters(double loss, double position, double leftStart
 /// Two-line loss of an event over its own stored sections, 0 when a fit fails.
 double Sorfile::sectionLoss(const KeyEvent &event) const
 {
+    return measuredSectionLoss(event).value_or(0.0);
+}
+
+std::optional<double> Sorfile::measuredSectionLoss(const KeyEvent &event) const
+{
     double ls, li, rs, ri, loss = 0.0;
-    if (!twoLineLoss(ls, li, rs, ri, loss, timeToPoint(event.markers[4]), timeToPoint(event.markers[0]),
-                     timeToPoint(event.markers[1]), timeToPoint(event.markers[2]),
-                     timeToPoint(event.markers[3])))
-        return 0.0;
+    if (!twoLineLoss(ls, li, rs, ri, loss, eventTimeToPoint(event.markers[4]),
+                     eventTimeToPoint(event.markers[0]), eventTimeToPoint(event.markers[1]),
+                     eventTimeToPoint(event.markers[2]), eventTimeToPoint(event.markers[3])))
+        return std::nullopt;
     return loss;
 }
 
@@ -177,9 +182,7 @@ void Sorfile::deleteEvent(int index)
     // Count and list change together, or not at all.
     if (m_eventCount == 0 || index < 0 || index >= m_events.size())
         return;
-    m_events.removeAt(index);
-    m_eventCount = static_cast<qint16>(m_events.size());
-    updateEndToEndLoss();
+    removeEvents(index, index);
 }
 
 void Sorfile::deleteEventsInRange(double from, double to)
@@ -188,7 +191,7 @@ void Sorfile::deleteEventsInRange(double from, double to)
         return;
     int first = -1, last = -1;
     for (int i = 0; i < m_events.size(); ++i) {
-        const double position = TraceUnits::roundHalfAway(timeToPoint(m_events.at(i).time));
+        const double position = TraceUnits::roundHalfAway(eventTimeToPoint(m_events.at(i).time));
         if (position >= from && position <= to) {
             if (first < 0)
                 first = i;
@@ -197,9 +200,38 @@ void Sorfile::deleteEventsInRange(double from, double to)
     }
     if (first < 0)
         return;
+    removeEvents(first, last);
+}
+
+/// Removes the events first .. last. The events on either side of them then face each other
+/// across one section, which is fitted anew; the end-to-end loss follows. Beyond the end of the
+/// fibre there is no section to join.
+void Sorfile::removeEvents(int first, int last)
+{
     m_events.erase(m_events.begin() + first, m_events.begin() + last + 1);
     m_eventCount = static_cast<qint16>(m_events.size());
+    if (first > 0 && first < m_events.size() && !isEndCode(m_events.at(first - 1).code))
+        joinSections(first - 1, first);
     updateEndToEndLoss();
+}
+
+/// Gives two neighbouring events one shared section, as the event search lays them out: from
+/// where the earlier one's right section starts to the later one's position. The later event's
+/// attenuation and both losses are measured on it again; a value whose fit fails stays as stored.
+void Sorfile::joinSections(int previousIndex, int nextIndex)
+{
+    KeyEvent &previous = m_events[previousIndex];
+    KeyEvent &next = m_events[nextIndex];
+    next.markers[0] = previous.markers[2];
+    previous.markers[3] = next.markers[1];
+    double slope, intercept, attenuation;
+    if (fitLine(slope, intercept, attenuation, eventTimeToPoint(next.markers[0]),
+                eventTimeToPoint(next.markers[1])))
+        next.attenuation = TraceMath::attenuationField(attenuation);
+    for (KeyEvent *event : {&previous, &next}) {
+        if (const std::optional<double> loss = measuredSectionLoss(*event))
+            event->loss = TraceMath::lossField(*loss);
+    }
 }
 
 void Sorfile::setEventEndOfFiber()
@@ -236,9 +268,9 @@ void Sorfile::setCandidateEvents(const KeyEventList &candidates)
 {
     m_candidates.clear();
     for (const KeyEvent &candidate : candidates) {
-        const double position = TraceUnits::roundHalfAway(timeToPoint(candidate.time));
+        const double position = TraceUnits::roundHalfAway(eventTimeToPoint(candidate.time));
         const bool nearKeyEvent = std::any_of(m_events.cbegin(), m_events.cend(), [&](const KeyEvent &e) {
-            return std::abs(TraceUnits::roundHalfAway(timeToPoint(e.time)) - position) <= 20.0;
+            return std::abs(TraceUnits::roundHalfAway(eventTimeToPoint(e.time)) - position) <= 20.0;
         });
         if (!nearKeyEvent)
             m_candidates.append(candidate);
@@ -248,18 +280,19 @@ void Sorfile::setCandidateEvents(const KeyEventList &candidates)
 bool Sorfile::isFreeEventPosition(double position) const
 {
     const double rounded = TraceUnits::roundHalfAway(position);
-    return std::none_of(m_events.cbegin(), m_events.cend(),
-                        [&](const KeyEvent &e) { return std::abs(timeToPoint(e.time) - rounded) < 5.0; });
+    return std::none_of(m_events.cbegin(), m_events.cend(), [&](const KeyEvent &e) {
+        return std::abs(eventTimeToPoint(e.time) - rounded) < 5.0;
+    });
 }
 
 bool Sorfile::fitsBetweenNeighbours(double a, double b) const
 {
     const int k = m_selectedEvent;
-    if (k > 0 && k - 1 < m_events.size() && a < timeToPoint(m_events.at(k - 1).time))
+    if (k > 0 && k - 1 < m_events.size() && a < eventTimeToPoint(m_events.at(k - 1).time))
         return false;
     if (k >= m_events.size() - 1)
         return true;
-    return b <= timeToPoint(m_events.at(k + 1).time);
+    return b <= eventTimeToPoint(m_events.at(k + 1).time);
 }
 
 bool Sorfile::selectedEventIsReflective() const
@@ -284,13 +317,14 @@ int Sorfile::selectedEventReflectance(double position) const
 int Sorfile::eventMarkerDefaults(double position, double leftEnd, double rightStart, double &leftStart,
                                  double &rightEnd) const
 {
-    const double time = position * m_fxd.dataSpacing / 10000.0;
+    const FibreStart start = fibreStart();
+    const double time = position * m_fxd.dataSpacing / 10000.0 - start.time();
     int insertAt = 0;
     while (insertAt < m_events.size() && m_events.at(insertAt).time < time)
         ++insertAt;
     const KeyEvent *previous = insertAt > 0 ? &m_events.at(insertAt - 1) : nullptr;
     const KeyEvent *next = insertAt < m_events.size() ? &m_events.at(insertAt) : nullptr;
-    const auto at = [this](qint32 t) { return timeToPoint(t); };
+    const auto at = [&start](qint32 t) { return start.timeToPoint(t); };
 
     // Left start: the right section of the nearest analysis result before the position.
     const KeyEvent *leftCandidate = nullptr;
@@ -345,7 +379,7 @@ qint32 Sorfile::eventMarker(int marker, int index) const
 
 double Sorfile::eventPosition(int index) const
 {
-    return qBound(0.0, timeToPoint(eventTime(index)), double(qMax(0, m_raw.size() - 1)));
+    return qBound(0.0, eventTimeToPoint(eventTime(index)), double(qMax(0, m_raw.size() - 1)));
 }
 
 // --- losses ---------------------------------------------------------------------------------------
@@ -353,7 +387,8 @@ double Sorfile::eventPosition(int index) const
 qint32 Sorfile::computeEndToEndLoss() const
 {
     std::vector<TraceMath::EventLossTerms> terms;
-    const int count = qMin(static_cast<int>(m_eventCount), static_cast<int>(m_events.size()));
+    // The fibre's loss ends where the fibre does: echoes stored after the end add nothing.
+    const int count = fiberEndEvent() + 1;
     for (int i = 0; i < count; ++i) {
         const KeyEvent &e = m_events.at(i);
         terms.push_back(
@@ -368,14 +403,24 @@ void Sorfile::updateEndToEndLoss()
     m_modified = 1;
 }
 
+int Sorfile::fiberEndEvent() const
+{
+    const int count = qMin(static_cast<int>(m_eventCount), static_cast<int>(m_events.size()));
+    for (int i = 0; i < count; ++i)
+        if (isEndCode(m_events.at(i).code))
+            return i;
+    return count - 1;
+}
+
 QString Sorfile::fiberLengthText() const
 {
-    if (m_events.isEmpty() || m_fxd.dataSpacing <= 0 || m_fxd.groupIndex <= 0)
+    const int end = fiberEndEvent();
+    if (end < 0 || m_fxd.dataSpacing <= 0 || m_fxd.groupIndex <= 0)
         return noValue;
     const qint32 first = m_events.first().time;
     const qint32 origin = TraceUnits::roundHalfAway(m_fxd.pulseWidth / 10.0) < first ? first : 0;
     const double metres =
-        TraceUnits::roundHalfAway(pointToDistance(timeToPoint(double(m_events.last().time) - origin)));
+        TraceUnits::roundHalfAway(pointToDistance(timeToPoint(double(m_events.at(end).time) - origin)));
     return QStringLiteral("%1 %2").arg(QString::number(metres / 1000.0, 'g', 6), tr("km"));
 }
 

@@ -4,6 +4,7 @@
 #include "document/CursorReadouts.h"
 #include "document/InfoItems.h"
 #include "document/Sorfile.h"
+#include "document/TraceMath.h"
 
 #include <QCoreApplication>
 
@@ -127,15 +128,15 @@ QString Sorfile::infoValue(int id) const
     case 25:
         return colon + backscatterText();
     case 26:
-        return colon + (readouts ? readouts->cursorText(true) : noValue);
+        return colon + (readouts ? readouts->cursorText(*this, true) : noValue);
     case 27:
-        return colon + (readouts ? readouts->cursorText(false) : noValue);
+        return colon + (readouts ? readouts->cursorText(*this, false) : noValue);
     case 28:
-        return colon + (readouts ? readouts->lossText() : noValue);
+        return colon + (readouts ? readouts->lossText(*this) : noValue);
     case 29:
-        return colon + (readouts ? readouts->lsaText() : noValue);
+        return colon + (readouts ? readouts->lsaText(*this) : noValue);
     case 30:
-        return colon + (readouts ? readouts->orlText() : noValue);
+        return colon + (readouts ? readouts->orlText(*this) : noValue);
     case 31:
         return colon + m_sup.softwareRevision;
     case 32:
@@ -166,17 +167,20 @@ QString Sorfile::endToEndLossText() const
 
 QString Sorfile::orlText() const
 {
-    if (m_eventCount <= 0)
+    // 0 is what makers store when they did not measure it.
+    if (m_eventCount <= 0 || m_trailer.opticalReturnLoss == 0)
         return noValue;
-    return QStringLiteral("%1 %2").arg(QString::number(m_trailer.opticalReturnLoss), tr("dB"));
+    const double dB = TraceMath::returnLossFromField(m_trailer.opticalReturnLoss);
+    return QStringLiteral("%1 %2").arg(QString::number(dB, 'f', 3), tr("dB"));
 }
 
 QString Sorfile::attenuationText() const
 {
-    if (m_eventCount <= 0 || m_events.size() < m_eventCount)
+    const int end = fiberEndEvent();
+    if (end < 0)
         return noValue;
-    // A rising section is stored with its sign in the 16-bit field.
-    const qint16 attenuation = static_cast<qint16>(m_events.at(m_eventCount - 1).attenuation);
+    // The last section of the fibre; a rising one is stored with its sign in the 16-bit field.
+    const qint16 attenuation = static_cast<qint16>(m_events.at(end).attenuation);
     return QStringLiteral("%1 %2").arg(shortNumber(attenuation / 1000.0), tr("dB/km"));
 }
 

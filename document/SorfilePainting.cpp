@@ -4,6 +4,8 @@
 
 #include "document/Sorfile.h"
 
+#include "document/LabelPlacement.h"
+#include "document/NoiseFilter.h"
 #include "document/TraceColumns.h"
 #include "document/TraceUnits.h"
 #include "document/myutils.h"
@@ -13,6 +15,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QVarLengthArray>
+#include <QVector>
 
 #include <cmath>
 
@@ -55,6 +58,34 @@ void drawCentred(QPainter &painter, int x, int y, const QString &text)
     painter.drawText(QPoint(x - textWidth / 2, y), text);
 }
 
+/// A text of one or more lines centred on x, each line at its own baseline.
+struct PlotLabel {
+    struct Line {
+        int baseline;
+        QString text;
+    };
+    int x;
+    QVector<Line> lines;
+};
+
+/// Draws the label where the placement rule lets it go, with all its lines, or not at all.
+void drawLabel(QPainter &painter, LabelPlacement &placement, const PlotLabel &label)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    QRect box;
+    for (const PlotLabel::Line &line : label.lines) {
+        const int textWidth = metrics.horizontalAdvance(line.text);
+        box |= QRect(label.x - textWidth / 2, line.baseline - metrics.ascent(), textWidth,
+                     metrics.ascent() + metrics.descent());
+    }
+    const std::optional<QRect> placed = placement.place(box, label.x);
+    if (!placed)
+        return;
+    const int shift = placed->left() - box.left();
+    for (const PlotLabel::Line &line : label.lines)
+        drawCentred(painter, label.x + shift, line.baseline, line.text);
+}
+
 bool usable(double value)
 {
     return std::isfinite(value) && value > 0.0;
@@ -85,7 +116,8 @@ void Sorfile::paint(QPainter &painter, int height, int width, double zoomX, int 
         traceColumns(pixelsPerPoint, height, width, zoomX, scrollX, zoomY, scrollY, scale, minDb, maxDb);
     const bool reference = scale == -1.0;
     if (reference) {
-        drawDistanceGrid(painter, width, height, zoomX, scrollX, gridOn, pointToDistance(m_displayed.size()));
+        drawDistanceGrid(painter, width, height, zoomX, scrollX, gridOn, pointToDistance(m_displayed.size()),
+                         pointToDistance(fibreStart().point()));
         drawLevelGrid(painter, width, height, zoomY, scrollY, gridOn);
     }
     drawColumns(painter, columns, plotWidth, plotHeight, m_zeroLineOffset, leftMargin, topMargin);
@@ -147,7 +179,7 @@ void Sorfile::drawColumns(QPainter &painter, const TraceColumnList &columns, int
 }
 
 void Sorfile::drawDistanceGrid(QPainter &painter, int width, int height, double zoomX, int scrollX,
-                               bool gridOn, double traceLength) const
+                               bool gridOn, double traceLength, double originMetres) const
 {
     const QPen solid(Qt::black);
     const QPen dotted = dottedPen();
@@ -167,9 +199,13 @@ void Sorfile::drawDistanceGrid(QPainter &painter, int width, int height, double 
     if (!(spacing >= finestSpacing) || !std::isfinite(spacing))
         return;
 
-    // Start at the last labelled line left of the plot rather than at the trace's start.
-    for (double k = std::max(0.0, std::floor((scrollX - 1.0) / spacing));; k += 1.0) {
-        const double x = leftMargin - scrollX + k * spacing;
+    // Distances count from the origin (the start of the fibre), negative before it. Start at the
+    // last labelled line left of the plot rather than at the trace's start.
+    const double originX = originMetres / metresPerPixel;
+    if (!std::isfinite(originX))
+        return;
+    for (double k = std::floor((scrollX - originX - 1.0) / spacing);; k += 1.0) {
+        const double x = leftMargin - scrollX + originX + k * spacing;
         if (x > width)
             break;
         if (x < leftMargin)
@@ -254,17 +290,24 @@ void Sorfile::drawEvents(QPainter &painter, int width, int height, int scrollX, 
     double highest = m_maxLevel;
     TraceColumns::effectiveLevelRange(lowest, highest);
     const LevelAxis axis(height - topMargin - bottomMargin, zoomY, scrollY, lowest, highest);
-    const int lastPoint = m_displayed.size() - 1;
+    const int lead = m_filtered ? NoiseFilter::leadPoints(m_fxd.pulseWidth, m_fxd.dataSpacing) : 0;
 
+    // Every mark is drawn; a text only where it fits (the events' own texts before those of
+    // the sections between them).
+    LabelPlacement labels(
+        QRect(leftMargin, topMargin, width - leftMargin, height - topMargin - bottomMargin));
+    QVector<PlotLabel> sectionLabels;
     int previousX = 0;
     int previousY = 0;
     for (int i = 0; i < count; ++i) {
         const KeyEvent &event = m_events.at(i);
-        const double point = TraceUnits::roundHalfAway(timeToPoint(event.time));
+        const double point = TraceUnits::roundHalfAway(eventTimeToPoint(event.time));
         const int x = TraceUnits::pointToScreenX(point, scrollX, pixelsPerPoint);
-        const int y = lastPoint >= 0
-                          ? axis.ofSample(m_displayed.at(int(qBound(0.0, point, double(lastPoint)))))
-                          : axis.y(0.0);
+        // The event's own distance from the start of the fibre, in whole data points.
+        const double distancePoints = TraceUnits::roundHalfAway(timeToPoint(event.time));
+        const int y = m_displayed.isEmpty() ? axis.y(0.0)
+                                            : axis.ofSample(TraceColumns::markSample(
+                                                  m_displayed.constData(), m_displayed.size(), point, lead));
 
         const QPixmap icon(myutils::eventIconPath(event.code, event.loss));
         if (!icon.isNull())
@@ -274,19 +317,21 @@ void Sorfile::drawEvents(QPainter &painter, int width, int height, int scrollX, 
 
         painter.drawLine(x, y + 10, x, y - 10);
         painter.drawLine(x - 5, y + 10, x + 5, y + 10);
-        drawCentred(painter, x, y + 40,
-                    QStringLiteral("%1 %2").arg(shortNumber(pointToDistance(point, 3)), tr("m")));
-        drawCentred(painter, x, y + 25,
-                    QStringLiteral("%1 %2").arg(shortNumber(event.loss / 1000.0), tr("dB")));
+        const QString loss = QStringLiteral("%1 %2").arg(shortNumber(event.loss / 1000.0), tr("dB"));
+        const QString distance =
+            QStringLiteral("%1 %2").arg(shortNumber(pointToDistance(distancePoints, 3)), tr("m"));
+        drawLabel(painter, labels, {x, {{y + 25, loss}, {y + 40, distance}}});
         if (i > 0) {
             // The section's slope is stored with its sign in the 16-bit field.
             const qint16 attenuation = static_cast<qint16>(event.attenuation);
-            drawCentred(painter, (previousX + x) / 2, qMin(previousY, y) - 15,
-                        QStringLiteral("%1 %2").arg(shortNumber(attenuation / 1000.0), tr("dB/km")));
+            const QString slope = QStringLiteral("%1 %2").arg(shortNumber(attenuation / 1000.0), tr("dB/km"));
+            sectionLabels.append({(previousX + x) / 2, {{qMin(previousY, y) - 15, slope}}});
         }
         previousX = x;
         previousY = y;
     }
+    for (const PlotLabel &label : qAsConst(sectionLabels))
+        drawLabel(painter, labels, label);
     painter.setClipping(false);
 }
 

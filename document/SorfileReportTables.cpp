@@ -5,6 +5,7 @@
 #include "document/InfoItems.h"
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
+#include "document/WrappedText.h"
 #include "document/myutils.h"
 #include "printing/ReportSection.h"
 #include "printing/ReportSections.h"
@@ -14,10 +15,14 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <limits>
+#include <vector>
+
 namespace
 {
 
 constexpr double defaultValueOffset = 0.35;
+constexpr int placeGap = 6; ///< px kept free after a caption and between the two items of a row
 
 QString shortNumber(double value)
 {
@@ -63,22 +68,107 @@ struct EventColumns {
 
 } // namespace
 
+namespace
+{
+
+/// One item of an information table: its caption and value inside their places.
+struct InfoCell {
+    int row = 0;
+    int placeX = 0;
+    int valueX = 0;
+    WrappedText label;
+    WrappedText value;
+};
+
+/// Where the items of an information table go, and how high its rows are.
+struct InfoTableLayout {
+    int line = 1; ///< px between two lines of text
+    std::vector<InfoCell> cells;
+    QVector<int> rowHeights;
+
+    /// The caption's line (kept free when there is no caption) and the rows.
+    qint64 height() const
+    {
+        qint64 total = line;
+        for (const int rowHeight : rowHeights)
+            total += rowHeight;
+        return total;
+    }
+};
+
+/// The font of the information tables, set on the painter.
+void useInfoFont(QPainter &painter)
+{
+    QFont font(QStringLiteral("Calibri"));
+    font.setPointSize(8);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+}
+
+/// Lays a section out with the painter's font. The sections of a normal report wrap every
+/// caption and value inside its place, so that a row is as high as its longest text, and no
+/// text grows beyond what a fresh page holds beside the table's other rows. The one-row tables
+/// of compact and quick-print pages, which sit in fixed places under their plots, keep one
+/// line per item and cut a longer text short.
+InfoTableLayout layOutInfoTable(const Sorfile &trace, QPainter &painter, int bottom, int width, int left,
+                                const ReportSection &section, double lineFactor,
+                                const QVector<double> &valueOffsets, int pageTop)
+{
+    InfoTableLayout table;
+    table.line = lineHeight(lineFactor, painter.fontMetrics().height());
+    const int count = section.fieldCount();
+    const bool onePerRow = section.id == ReportSections::QuickColumnsId;
+    const bool oneLine = onePerRow || section.id == ReportSections::CompactColumnsId;
+    const int rows = onePerRow ? count : (count + 1) / 2;
+    const WrappedText::Mode mode = oneLine ? WrappedText::Elide : WrappedText::Wrap;
+    const int maxCellLines = qMax(1, (bottom - pageTop) / table.line - rows);
+    table.rowHeights.fill(table.line, rows);
+    for (int k = 0; k < count; ++k) {
+        const int id = section.fieldIds.at(k);
+        if (id == -1)
+            continue;
+        const int row = onePerRow ? k : k / 2;
+        const bool rightPlace = !onePerRow && k % 2 == 1;
+        const int placeX = rightPlace ? left + width / 2 : left;
+        const int placeEnd =
+            (onePerRow || rightPlace) ? left + width - placeGap : left + width / 2 - placeGap;
+        const double offset = k < valueOffsets.size() ? valueOffsets.at(k) : defaultValueOffset;
+        const int valueX = placeX + int(width / 2 * offset);
+        InfoCell cell{
+            row, placeX, valueX,
+            WrappedText(infoLabel(id), painter.font(), valueX - placeGap - placeX, painter.device(), mode),
+            WrappedText(trace.infoValue(id), painter.font(), placeEnd - valueX, painter.device(), mode)};
+        cell.label.limitLines(maxCellLines);
+        cell.value.limitLines(maxCellLines);
+        table.rowHeights[row] = qMax(table.rowHeights.at(row),
+                                     qMax(cell.label.height(table.line), cell.value.height(table.line)));
+        table.cells.push_back(cell);
+    }
+    return table;
+}
+
+} // namespace
+
+int Sorfile::infoTableHeight(QPainter &painter, int bottom, int width, const ReportSection &section,
+                             double lineFactor, const QVector<double> &valueOffsets, int pageTop) const
+{
+    useInfoFont(painter);
+    const qint64 height =
+        layOutInfoTable(*this, painter, bottom, width, 0, section, lineFactor, valueOffsets, pageTop)
+            .height();
+    return int(qMin<qint64>(height, std::numeric_limits<int>::max()));
+}
+
 TableFit Sorfile::drawInfoTable(QPainter &painter, int bottom, int width, int &y, int left,
                                 const ReportSection &section, double lineFactor,
                                 const QVector<double> &valueOffsets, int pageTop) const
 {
     painter.setClipping(false);
-    QFont font(QStringLiteral("Calibri"));
-    font.setPointSize(8);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
+    useInfoFont(painter);
     const QFontMetrics fm = painter.fontMetrics();
-    const int line = lineHeight(lineFactor, fm.height());
-
-    const int count = section.fieldCount();
-    const bool onePerRow = section.id == ReportSections::QuickColumnsId;
-    const int rows = onePerRow ? count : (count + 1) / 2;
-    const qint64 needed = qint64(rows + 1) * line;
+    const InfoTableLayout table =
+        layOutInfoTable(*this, painter, bottom, width, left, section, lineFactor, valueOffsets, pageTop);
+    const qint64 needed = table.height();
     if (bottom < y + needed)
         return notHere(bottom, pageTop, needed);
 
@@ -89,23 +179,19 @@ TableFit Sorfile::drawInfoTable(QPainter &painter, int bottom, int width, int &y
         if (captionLeft - 15 > left)
             painter.drawLine(left, y + 10, captionLeft - 15, y + 10);
         if (captionLeft + captionWidth + 15 < left + width)
-            painter.drawLine(captionLeft + captionWidth + 15, y + 10, left + width, y + 10);
-        y += line;
+            painter.drawLine(captionLeft + captionWidth + 15, y + 10, left + width - 1, y + 10);
+        y += table.line;
     }
 
-    for (int k = 0; k < count; ++k) {
-        const int id = section.fieldIds.at(k);
-        if (id == -1)
-            continue;
-        const int row = onePerRow ? k : k / 2;
-        const int placeX = (onePerRow || k % 2 == 0) ? left : left + width / 2;
-        const int rowY = y + row * line;
-        const double offset = k < valueOffsets.size() ? valueOffsets.at(k) : defaultValueOffset;
-        painter.drawText(QRect(placeX, rowY, 500, 500), Qt::AlignLeft | Qt::AlignTop, infoLabel(id));
-        painter.drawText(QRect(placeX + int(width / 2 * offset), rowY, 500, 500),
-                         Qt::AlignLeft | Qt::AlignTop, infoValue(id));
+    QVector<int> rowTops(table.rowHeights.size(), y);
+    for (int row = 1; row < rowTops.size(); ++row)
+        rowTops[row] = rowTops.at(row - 1) + table.rowHeights.at(row - 1);
+    for (const InfoCell &cell : table.cells) {
+        cell.label.draw(painter, cell.placeX, rowTops.at(cell.row), table.line);
+        cell.value.draw(painter, cell.valueX, rowTops.at(cell.row), table.line);
     }
-    y += rows * line;
+    for (const int height : table.rowHeights)
+        y += height;
     return TableFit::Done;
 }
 
@@ -125,11 +211,24 @@ TableFit Sorfile::drawEventTable(QPainter &painter, int bottom, int width, int &
     const int fontHeight = fm.height();
     const int line = lineHeight(lineFactor, fontHeight);
     const int row = qMax(line, 20);
-    const qint64 needed = qint64(row) + 2 * line; // the header, one event and the closing line
+    const EventColumns columns(fm, width);
+
+    // A comment is wrapped inside its column, and its row grows to hold it; no row grows beyond
+    // what a fresh page holds under the header.
+    const int commentWidth = qMax(1, columns.end - columns.comment - 4);
+    const int maxCommentLines = qMax(1, (bottom - pageTop - 2 * line - row) / line + 1);
+    const auto commentOf = [&](int index) {
+        WrappedText text(m_events.at(index).comment, font, commentWidth, painter.device());
+        text.limitLines(maxCommentLines);
+        return text;
+    };
+    const auto rowHeight = [&](const WrappedText &comment) { return row + (comment.lineCount() - 1) * line; };
+
+    WrappedText comment = commentOf(nextEvent);
+    const qint64 needed = qint64(rowHeight(comment)) + 2 * line; // the header, one event and the closing line
     if (bottom < y + needed)
         return notHere(bottom, pageTop, needed);
 
-    const EventColumns columns(fm, width);
     const int top = y;
 
     // Header.
@@ -158,6 +257,7 @@ TableFit Sorfile::drawEventTable(QPainter &painter, int bottom, int width, int &
     bool pageFull = false;
     while (nextEvent < count) {
         const KeyEvent &event = m_events.at(nextEvent);
+        const int height = rowHeight(comment);
         const QPixmap icon(myutils::eventIconPath(event.code, event.loss));
         if (!icon.isNull())
             painter.drawPixmap(QRect(2, y + 2, 16, 16), icon);
@@ -166,19 +266,22 @@ TableFit Sorfile::drawEventTable(QPainter &painter, int bottom, int width, int &
             distance += QStringLiteral(" (%1)").arg(kilometres(event.time));
         const QString cells[] = {distance, shortNumber(event.loss / 1000.0),
                                  shortNumber(static_cast<qint16>(event.attenuation) / 1000.0),
-                                 shortNumber(event.reflectance / 1000.0), event.comment};
-        const int cellX[] = {columns.distance, columns.loss, columns.attenuation, columns.reflectance,
-                             columns.comment};
-        const int cellEnd[] = {columns.loss, columns.attenuation, columns.reflectance, columns.comment,
-                               columns.end};
-        for (int c = 0; c < 5; ++c)
+                                 shortNumber(event.reflectance / 1000.0)};
+        const int cellX[] = {columns.distance, columns.loss, columns.attenuation, columns.reflectance};
+        const int cellEnd[] = {columns.loss, columns.attenuation, columns.reflectance, columns.comment};
+        // The cells sit on the row's first line, beside the comment's first line.
+        for (int c = 0; c < 4; ++c)
             painter.drawText(QRect(cellX[c] + 2, y, qMax(0, cellEnd[c] - cellX[c] - 2), row),
                              Qt::AlignLeft | Qt::AlignVCenter, cells[c]);
-        y += row;
+        comment.draw(painter, columns.comment + 2, y + (row - fontHeight) / 2, line);
+        y += height;
         ++nextEvent;
-        if (nextEvent < count && bottom < y + row + line) {
-            pageFull = true;
-            break;
+        if (nextEvent < count) {
+            comment = commentOf(nextEvent);
+            if (bottom < y + rowHeight(comment) + line) {
+                pageFull = true;
+                break;
+            }
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/SettingsDamage.h"
 #include "document/TemplateFlags.h"
 
 #include <QByteArray>
@@ -19,11 +20,21 @@ class TemplateFile
 public:
     static constexpr qint16 currentVersion = 100;
 
+    struct Reading {
+        AutosaveTemplate autosaveTemplate;
+        SettingsDamage damage; ///< empty for a sound file
+    };
+
     TemplateFile() = delete;
 
-    /// False, leaving the template untouched, when the bytes do not start with the tag.
-    /// Otherwise every field read whole replaces the template's, the rest stay as they were;
-    /// the title comes back with the characters a file name cannot hold replaced by "_".
-    static bool parse(const QByteArray &bytes, AutosaveTemplate &autosaveTemplate);
+    /// Reads any bytes without failing. Bytes that do not start with the tag give the defaults
+    /// and an unrecognised file. Otherwise every field read whole and usable replaces the
+    /// default; the title comes back with the characters a file name cannot hold replaced by
+    /// "_". A file that ends early, or a title or folder that cannot be used, is damage.
+    static Reading read(const QByteArray &bytes, const AutosaveTemplate &defaults);
     static QByteArray encode(const AutosaveTemplate &autosaveTemplate);
+
+    /// The title becomes a file name and a subfolder: it must hold something besides blanks,
+    /// must not be "." or "..", and no control character.
+    static bool isUsableTitle(const QString &title);
 };

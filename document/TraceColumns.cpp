@@ -189,4 +189,14 @@ double gridStep(const double *steps, int count, double minimum)
     return count > 0 ? steps[count - 1] : 0.0;
 }
 
+int markSample(const quint16 *samples, int count, double point, int lead)
+{
+    if (!samples || count <= 0)
+        return 0;
+    const int last = count - 1;
+    const int at = std::isfinite(point) ? int(std::clamp(point, 0.0, double(last))) : 0;
+    const int from = std::max(0, at - std::max(0, lead));
+    return *std::max_element(samples + from, samples + at + 1);
+}
+
 } // namespace TraceColumns

@@ -56,4 +56,10 @@ void thumbnailColumns(const quint16 *samples, int count, double pixelsPerPoint, 
 /// The first of the steps (in rising order) that is at least minimum, else the last one.
 double gridStep(const double *steps, int count, double minimum);
 
+/// The sample an event's mark sits at: the lowest level (largest sample) of the point and of
+/// the lead points before it. A filter that shows a reflection's rise a few points early would
+/// otherwise lift the mark off the trace onto the rise; with a lead of 0 it is the point's own
+/// sample. The point is kept within the samples; 0 when there are none.
+int markSample(const quint16 *samples, int count, double point, int lead);
+
 } // namespace TraceColumns

@@ -200,6 +200,8 @@ std::optional<double> returnLossOf(Samples s, double a, double b, int32_t dataSp
     const int64_t last = s.count - 1;
     const int64_t start = clampIndex(roundToIndex(std::min(a, b)), 0, last);
     const int64_t end = clampIndex(roundToIndex(std::max(a, b)), 0, last);
+    if (start == end)
+        return std::nullopt;
     const double periodNs = 1e9 / (1e14 / (2.0 * dataSpacing));
     const int64_t w = clampIndex(*pulseLengthInPoints(pulseWidthNs, dataSpacing), 0, last);
 
@@ -209,7 +211,7 @@ std::optional<double> returnLossOf(Samples s, double a, double b, int32_t dataSp
 
     auto power = [](double sample) { return std::pow(10.0, -0.0002 * sample); };
     const double bigM = 0.5 * power(m);
-    const double e = end == start ? 0.0 : 0.5 * power(s.data[end]);
+    const double e = 0.5 * power(s.data[end]);
     double sum = 0;
     for (int64_t i = std::max(start + 1, w); i < end; ++i)
         sum += power(s.data[i]);
@@ -277,6 +279,23 @@ uint16_t attenuationField(double dBPerKm)
 int32_t milliField(double dB)
 {
     return clampedField<int32_t>(dB * 1000.0);
+}
+
+namespace
+{
+constexpr uint16_t smallestMilliReturnLoss = 100; ///< 0.1 dB; below it a field holds whole dB
+}
+
+double returnLossFromField(uint16_t stored)
+{
+    return stored >= smallestMilliReturnLoss ? stored / 1000.0 : static_cast<double>(stored);
+}
+
+uint16_t returnLossField(double dB)
+{
+    if (!(dB > 0.0))
+        return 0;
+    return std::max(smallestMilliReturnLoss, clampedField<uint16_t>(dB * 1000.0));
 }
 
 } // namespace TraceMath

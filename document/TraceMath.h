@@ -94,7 +94,8 @@ std::optional<int32_t> eventReflectance(Samples raw, Samples displayed, double p
                                         int32_t backscatterCoefficient, int32_t window = 49);
 
 /// Optical return loss in dB of the fibre between a and b. Every index is clamped to the trace.
-/// Empty for an empty trace or a spacing or pulse width of 0 or below.
+/// Empty for an empty trace, a spacing or pulse width of 0 or below, or a span of no fibre (a and b
+/// on one point).
 std::optional<double> returnLossOf(Samples s, double a, double b, int32_t dataSpacing, int32_t pulseWidthNs,
                                    int32_t backscatterCoefficient);
 
@@ -131,5 +132,12 @@ int16_t lossField(double dB);
 uint16_t attenuationField(double dBPerKm);
 /// round(dB x 1000) clamped to a signed 32-bit field.
 int32_t milliField(double dB);
+
+/// Optical return loss in dB of the stored 16-bit field. SR-4731 counts 0.001 dB; files of the
+/// older whole-dB convention hold values under 100, and an ORL under 0.1 dB does not occur.
+double returnLossFromField(uint16_t stored);
+/// The 16-bit field of an ORL in dB: 0.001 dB, clamped to the field and to at least 0.1 dB (100)
+/// so that it never reads back as whole dB; 0 for 0, a negative value or one that is not a number.
+uint16_t returnLossField(double dB);
 
 } // namespace TraceMath

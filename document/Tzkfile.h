@@ -29,8 +29,8 @@ public:
     explicit Tzkfile(ProgramSettings *settings);
 
     // --- file --------------------------------------------------------------------------------
-    /// Stores the path, then reads the whole file. False when it was rejected: a value outside
-    /// the format's ranges gives false alone, a broken file also a message box.
+    /// Stores the path, then reads the whole file. False when it was rejected; the user has
+    /// then been shown the file and the reader's reason.
     bool read(const QByteArray &bytes, const QString &path);
     /// The file image of the document (V1.1, V1.2 or V1.3).
     QByteArray toByteArray() const;

@@ -1,39 +1,99 @@
 // Any bytes through the .sor reader: no crash, no hang, and nothing kept beyond what the
-// input can hold. A file the reader accepts must also write and read back.
+// input can hold. A file the reader accepts must also write and read back, and then go
+// through everything a window does with it: the document (with its noise filter), the CSV
+// text, the information texts and the arithmetic of painting at views drawn from the input.
+#include "FuzzSupport.h"
+
+#include "document/InfoItems.h"
 #include "document/SorReader.h"
 #include "document/SorWriter.h"
+#include "document/Sorfile.h"
 
-#include <QByteArray>
-#include <QtGlobal>
-
-#include <cstdint>
-#include <cstdlib>
+using FuzzSupport::check;
 
 namespace
 {
 
-void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 constexpr size_t smallestEvent = 43; ///< the fixed fields and a 0 byte for the comment
+constexpr int csvHeaderLines = 6;
 
-void check(bool condition)
+void checkRoundTrip(const SorTraceData &trace)
 {
-    if (!condition)
-        std::abort();
+    const SorReadResult again = SorReader::parse(SorWriter::write(trace));
+    check(again.ok());
+    check(again.data.samples == trace.samples);
+    check(again.data.events.size() == trace.events.size());
+    check(again.data.foreignBlocks.size() == trace.foreignBlocks.size());
+    check(again.storedChecksum == again.computedChecksum);
+}
+
+int lineCount(const QByteArray &text)
+{
+    return int(text.count('\n'));
+}
+
+/// One line a displayed point, after the header lines when asked for.
+void checkCsv(const Sorfile &trace, bool withHeader)
+{
+    const int points = trace.displayedPoints().size();
+    check(lineCount(trace.toCsv(withHeader)) == points + (withHeader ? csvHeaderLines : 0));
+}
+
+/// A view of the plot as a window or a report may ask for it.
+void checkPainting(Sorfile &trace, FuzzSupport::Draw &draw)
+{
+    for (int view = 0; view < 3; ++view) {
+        const int width = int(draw.below(3000));
+        const int height = int(draw.below(2000));
+        const double zoomX = 1.0 + draw.below(1000) / 10.0;
+        const double zoomY = 1.0 + draw.below(320) / 10.0;
+        const int scrollX = int(draw.below(1u << 20));
+        const int scrollY = int(draw.below(1u << 16));
+        const double scale = view == 0 ? -1.0 : draw.below(1000) / 100.0;
+        double pixelsPerPoint = 1.0;
+        const TraceColumnList columns =
+            trace.traceColumns(pixelsPerPoint, height, width, zoomX, scrollX, zoomY, scrollY, scale,
+                               trace.minLevel(), trace.maxLevel());
+        check(columns.size() == qMax(0, width - 30));
+        trace.distanceText(draw.below(1u << 20));
+        trace.levelToY(trace.maxLevel(), height, zoomY, scrollY);
+    }
+}
+
+void checkDocument(const QByteArray &bytes, FuzzSupport::Draw &draw)
+{
+    Sorfile trace(nullptr, false);
+    check(trace.loadSor(bytes, QStringLiteral("/traces/fuzz.sor")));
+    const int points = trace.rawPoints().size();
+    check(trace.filteredPoints().size() == points);
+    check(trace.pointCount() == points);
+    for (int i = 0; i < trace.eventCount(); ++i) {
+        const double position = trace.eventPosition(i);
+        check(position >= 0.0 && position <= qMax(0, points - 1));
+    }
+    checkCsv(trace, true);
+    trace.setFiltered(true);
+    checkCsv(trace, false);
+    for (int id = 0; id < InfoItems::count; ++id)
+        trace.infoValue(id);
+    trace.infoBoxTexts();
+    trace.fiberLengthText();
+    trace.computeEndToEndLoss();
+    checkPainting(trace, draw);
+    check(SorReader::parse(trace.saveSor()).ok());
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    qInstallMessageHandler(dropMessages); // the reader's debug lines would only slow the run
+    FuzzSupport::silenceQtMessages();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<int>(size));
+    const QByteArray bytes = FuzzSupport::bytesOf(data, size);
     const SorReadResult result = SorReader::parse(bytes);
     const SorTraceData &trace = result.data;
 
@@ -45,12 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(foreignBytes <= size);
 
     if (result.ok()) {
-        const SorReadResult again = SorReader::parse(SorWriter::write(trace));
-        check(again.ok());
-        check(again.data.samples == trace.samples);
-        check(again.data.events.size() == trace.events.size());
-        check(again.data.foreignBlocks.size() == trace.foreignBlocks.size());
-        check(again.storedChecksum == again.computedChecksum);
+        checkRoundTrip(trace);
+        FuzzSupport::Draw draw(data, size);
+        checkDocument(bytes, draw);
     }
     return 0;
 }

@@ -1,33 +1,72 @@
 // Any bytes through the .tzk reader: no crash, no hang, and nothing kept beyond the format's
 // bounds. A file the reader accepts must also write, read back to the same trace, and write
-// the same bytes again.
+// the same bytes again; then it goes through what its window does with it: the document, its
+// information texts, distances and the arithmetic of painting at views drawn from the input.
+#include "FuzzSupport.h"
+
 #include "document/TzkMath.h"
 #include "document/TzkReader.h"
 #include "document/TzkWriter.h"
+#include "document/Tzkfile.h"
 
-#include <QByteArray>
-#include <QtGlobal>
-
-#include <cstdint>
-#include <cstdlib>
+using FuzzSupport::check;
 
 namespace
 {
 
 constexpr size_t smallestSegment = 13; ///< start, end, coefficient and the name's NUL
 
-void check(bool condition)
+void checkPainting(const Tzkfile &trace, FuzzSupport::Draw &draw)
 {
-    if (!condition)
-        std::abort();
+    for (int view = 0; view < 4; ++view) {
+        const int width = int(draw.below(3000));
+        const int height = int(draw.below(2000));
+        const double zoomX = 1.0 + draw.below(1000) / 10.0;
+        const double zoomY = 1.0 + draw.below(320) / 10.0;
+        const int scrollX = int(draw.below(1u << 20));
+        const int scrollY = int(draw.below(1u << 16));
+        double pixelsPerSample = 1.0;
+        QVector<double> scales;
+        qint32 zeroLine = 0;
+        const TraceColumnList columns = trace.traceColumns(view % 2, view >= 2, height, width, zoomX, scrollX,
+                                                           zoomY, scrollY, pixelsPerSample, scales, zeroLine);
+        check(columns.isEmpty() || columns.size() == width - 30);
+        const int x = int(draw.below(unsigned(qMax(width, 1))));
+        const int sample = trace.screenToSample(x, width - 30, zoomX, scrollX);
+        check(sample >= 0 && sample <= trace.sampleCount());
+        trace.distanceText(x, width - 30, zoomX, scrollX);
+    }
+}
+
+void checkDocument(const QByteArray &bytes, FuzzSupport::Draw &draw)
+{
+    Tzkfile trace(nullptr);
+    check(trace.read(bytes, QStringLiteral("/traces/fuzz.tzk")));
+    for (int item = 0; item < Tzkfile::infoCaptionCount; ++item) {
+        trace.infoValue(item);
+        trace.infoCaption(item);
+    }
+    double previous = 0.0;
+    for (int sample = 0; sample <= trace.sampleCount(); sample += qMax(1, trace.sampleCount() / 64)) {
+        const double distance = trace.sampleToDistance(sample);
+        check(distance >= previous); // distances grow along the trace
+        previous = distance;
+    }
+    checkPainting(trace, draw);
+    check(TzkReader::parse(trace.toByteArray()).ok());
 }
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSupport::silenceQtMessages();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<int>(size));
+    const QByteArray bytes = FuzzSupport::bytesOf(data, size);
     const TzkReadResult result = TzkReader::parse(bytes);
     const TzkTraceData &trace = result.data;
 
@@ -53,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 check(again.data.segments.at(i).coefficient == trace.segments.at(i).coefficient);
         }
         check(TzkWriter::write(again.data) == written);
+        FuzzSupport::Draw draw(data, size);
+        checkDocument(bytes, draw);
     }
     return 0;
 }

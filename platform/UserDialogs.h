@@ -48,7 +48,8 @@ public:
     /// One line of text; false when cancelled. text holds the start text and receives the answer.
     virtual bool inputText(QWidget *parent, const QString &title, const QString &label, QString &text) = 0;
 
-    /// Print dialog on printer, offering only options; the printer takes the choices. False when
+    /// Print dialog on printer, offering only options; the printer takes the choices. The pages
+    /// it shows are the printer's from and to pages (QPrinter::setFromTo), when set. False when
     /// cancelled; dialogs that cannot ask (no display) always cancel.
     virtual bool choosePrinter(QWidget * /*parent*/, QPrinter * /*printer*/,
                                QAbstractPrintDialog::PrintDialogOptions /*options*/)

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrinter>
 
 void WidgetDialogs::message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                             const QString &text)
@@ -65,6 +66,8 @@ bool WidgetDialogs::choosePrinter(QWidget *parent, QPrinter *printer,
 {
     QPrintDialog dialog(printer, parent);
     dialog.setEnabledOptions(options);
+    if (printer && printer->toPage() > 0)
+        dialog.setMinMax(1, printer->toPage()); // the page range it shows ends at the document's last page
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -1,16 +1,22 @@
 #include "printing/PrintWidget.h"
 
 #include "platform/UserDialogs.h"
+#include "printing/PdfReportFile.h"
 #include "printing/PreviewView.h"
+#include "printing/ReportSheets.h"
 
 #include "ui_PrintWidget.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSignalBlocker>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -31,6 +37,7 @@ PrintWidget::PrintWidget(QWidget *parent, bool batchMode)
 {
     ui->setupUi(this); // also connects the on_<object>_<signal> slots by name
     ui->bPageSetup->hide();
+    fillPrinterList();
 
     if (!LoadSettings()) {
         SetDefaultSettings();
@@ -315,23 +322,8 @@ void PrintWidget::SetCurrentPage(int index)
 
 bool PrintWidget::printPages(QPrinter &target)
 {
-    if (m_pages.isEmpty())
-        return true; // no blank sheet for an empty report
-    QPainter painter;
-    if (!painter.begin(&target))
-        return false;
     const QRectF pageRect = target.pageRect(QPrinter::DevicePixel);
-    for (int i = 0; i < m_pages.size(); ++i) {
-        if (i > 0 && !target.newPage()) {
-            painter.end();
-            return false;
-        }
-        painter.save();
-        painter.translate(m_geometry.left - pageRect.left(), m_geometry.top - pageRect.top());
-        painter.drawImage(0, 0, m_pages.at(i));
-        painter.restore();
-    }
-    return painter.end();
+    return ReportSheets::paint(target, m_pages, m_geometry.offset() - pageRect.topLeft());
 }
 
 void PrintWidget::reportPrintFailure()
@@ -340,12 +332,70 @@ void PrintWidget::reportPrintFailure()
                                     tr("The report could not be printed."));
 }
 
+bool PrintWidget::hasDestination(const QPrinter &printer)
+{
+    // Without any printer Qt falls back to PDF output, which needs a file to go to.
+    return printer.outputFormat() == QPrinter::NativeFormat || !printer.outputFileName().isEmpty();
+}
+
+QString PrintWidget::suggestedPdfPath() const
+{
+    for (int w = 0; w < m_queue.count(); ++w) {
+        for (const Sorfile *trace : m_queue.traces(w)) {
+            if (trace && !trace->filePath().isEmpty()) {
+                const QFileInfo file(trace->filePath());
+                return file.dir().filePath(file.completeBaseName() + QStringLiteral(".pdf"));
+            }
+        }
+    }
+    return QDir::home().filePath(tr("report") + QStringLiteral(".pdf"));
+}
+
+bool PrintWidget::printToPdfFile()
+{
+    QString path = UserDialogs::instance().saveFileName(this, tr("Print to PDF file"), suggestedPdfPath(),
+                                                        tr("PDF files (*.pdf)"));
+    if (path.isEmpty())
+        return false; // cancelled
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    QString reason;
+    if (PdfReportFile::write(path, m_pages, m_printer->pageLayout(), logicalDpiX(), m_geometry.offset(),
+                             &reason))
+        return true;
+    UserDialogs::instance().message(
+        this, QMessageBox::Warning, tr("Error"),
+        tr("The report could not be written to %1:\n%2").arg(QDir::toNativeSeparators(path), reason));
+    return false;
+}
+
 bool PrintWidget::PrintAllPages()
 {
+    if (m_pages.isEmpty())
+        return true; // no blank sheet for an empty report
+    if (!hasDestination(*m_printer))
+        return printToPdfFile(); // no printer installed: the report goes to a PDF file
     if (printPages(*m_printer))
         return true;
     reportPrintFailure();
     return false;
+}
+
+bool PrintWidget::pdfFileChosen() const
+{
+    return ui->cbPrinter->currentData().toString().isEmpty();
+}
+
+void PrintWidget::fillPrinterList()
+{
+    const QSignalBlocker blocker(ui->cbPrinter);
+    ui->cbPrinter->clear();
+    for (const QString &name : QPrinterInfo::availablePrinterNames())
+        ui->cbPrinter->addItem(name, name);
+    ui->cbPrinter->addItem(tr("PDF file"), QString()); // always there, printers or not
+    const QString preferred = QPrinterInfo::defaultPrinterName();
+    const int index = preferred.isEmpty() ? -1 : ui->cbPrinter->findData(preferred);
+    ui->cbPrinter->setCurrentIndex(index >= 0 ? index : ui->cbPrinter->count() - 1);
 }
 
 void PrintWidget::on_bPrint_clicked()
@@ -354,8 +404,14 @@ void PrintWidget::on_bPrint_clicked()
         return;
     ReadSettingsFromForm();
     SaveSettings();
+    if (pdfFileChosen()) {
+        printToPdfFile();
+        return;
+    }
     QPrinter target(QPrinter::ScreenResolution);
-    // Every page is printed whatever range the dialog would offer, so it offers none.
+    target.setPrinterName(ui->cbPrinter->currentData().toString());
+    // The dialog shows the report's pages; every page is printed, so it offers no range to choose.
+    target.setFromTo(1, m_pages.size());
     if (!UserDialogs::instance().choosePrinter(this, &target, QAbstractPrintDialog::PrintSelection))
         return;
     if (!printPages(target))

@@ -76,8 +76,9 @@ public:
     const QList<QImage> &pages() const { return m_pages; }
     QSizeF PaperSize() const { return m_geometry.paperSize; }
     QPointF PageOffset() const { return m_geometry.offset(); }
-    /// Prints every page on the window's own printer, without dialog; false (and the user
-    /// told) when the printer could not be used.
+    /// Prints every page on the window's own printer, without dialog; with no printer installed
+    /// it asks for a PDF file instead. False when nothing was printed (the user is told of a
+    /// failure; a cancelled file choice is none).
     bool PrintAllPages();
     /// The window's printer: its page margins and paper define the pages.
     QPrinter *printer() const { return m_printer.get(); }
@@ -117,6 +118,17 @@ private:
     /// Paints every page on target, each at the printable-area offset of the window's printer.
     bool printPages(QPrinter &target);
     void reportPrintFailure();
+    /// The printer list: the installed printers and "PDF file", the default printer chosen, else
+    /// "PDF file".
+    void fillPrinterList();
+    bool pdfFileChosen() const;
+    /// True unless the printer is Qt's stand-in for a missing printer (PDF output without a file).
+    static bool hasDestination(const QPrinter &printer);
+    /// Beside the first trace's file, with its name; else in the home folder.
+    QString suggestedPdfPath() const;
+    /// Asks for a file name and writes the pages there as PDF, with the window's paper and
+    /// margins; false when cancelled or failed (the user told).
+    bool printToPdfFile();
     void applyMargins(double left, double top, double right, double bottom);
     int rowId(int row) const;
     void moveCurrentRow(int step);

@@ -2,6 +2,7 @@
 
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
+#include "document/WrappedText.h"
 #include "printing/ReportSections.h"
 #include "windows/CursorMarker.h"
 #include "windows/TraceWindowTypes.h"
@@ -16,6 +17,7 @@ constexpr int PlotLeft = 30;     ///< px: the plot's left margin inside its pain
 constexpr int PlotTop = 20;      ///< px: the plot's empty top inside its paint area
 constexpr int PlotVertical = 50; ///< px: the plot's top and bottom margins together
 constexpr int HeaderBaseline = 15;
+constexpr int LeastPlotHeight = PlotVertical + 40; ///< px: a plot lower than PlotVertical + 32 shows nothing
 
 int roundToInt(double value)
 {
@@ -165,20 +167,34 @@ void ReportLayout::appendCompactPages(const QList<ReportWindow> &windows, int &p
 
 int ReportLayout::drawPageFrame(QPainter &painter, int pageNumber, int &height) const
 {
-    if (!m_options.quickPrint && !logo().isNull())
+    const bool logoShown = !m_options.quickPrint && !logo().isNull();
+    if (logoShown)
         painter.drawImage(m_width - LogoWidth, 0, logo());
     painter.setPen(Qt::black);
     const QFontMetrics fm = painter.fontMetrics();
+    const int spacing = fm.lineSpacing();
+    // Long header and footer texts wrap, each limited to a quarter of the page; the header stays
+    // clear of the logo, and the content and the footer make room for their extra lines.
+    const int maxLines = qMax(1, m_height / 4 / qMax(1, spacing));
+    int top = PageTop;
     if (m_options.header) {
-        const QString text = m_codes.expand(m_options.headerText, pageNumber);
-        painter.drawText((m_width - fm.horizontalAdvance(text)) / 2, HeaderBaseline, text);
+        const int width = logoShown && m_width > 3 * LogoWidth ? m_width - 2 * LogoWidth : m_width;
+        WrappedText text(m_codes.expand(m_options.headerText, pageNumber), painter.font(), width,
+                         painter.device());
+        text.limitLines(maxLines);
+        text.draw(painter, (m_width - width) / 2, HeaderBaseline - fm.ascent(), spacing, Qt::AlignHCenter);
+        top += (text.lineCount() - 1) * spacing;
     }
     if (m_options.footer) {
-        const QString text = m_codes.expand(m_options.footerText, pageNumber);
-        painter.drawText((m_width - fm.horizontalAdvance(text)) / 2, height - fm.height() - 2, text);
-        height -= fm.height() + 15;
+        WrappedText text(m_codes.expand(m_options.footerText, pageNumber), painter.font(), m_width,
+                         painter.device());
+        text.limitLines(maxLines);
+        const int extra = (text.lineCount() - 1) * spacing;
+        const int firstBaseline = height - fm.height() - 2 - extra;
+        text.draw(painter, 0, firstBaseline - fm.ascent(), spacing, Qt::AlignHCenter);
+        height -= fm.height() + 15 + extra;
     }
-    return PageTop;
+    return top;
 }
 
 bool ReportLayout::drawSectionPage(QImage &page, const QList<Sorfile *> &traces, int &pageCount,
@@ -187,7 +203,8 @@ bool ReportLayout::drawSectionPage(QImage &page, const QList<Sorfile *> &traces,
     QPainter painter(&page);
     int height = m_height;
     ++pageCount;
-    int y = drawPageFrame(painter, pageCount, height);
+    const int contentTop = drawPageFrame(painter, pageCount, height);
+    int y = contentTop;
 
     const int traceCount = traces.size();
     const int sectionCount = m_sections.size();
@@ -211,12 +228,12 @@ bool ReportLayout::drawSectionPage(QImage &page, const QList<Sorfile *> &traces,
                 advance();
                 return progress.trace < traceCount;
             }
-            drawTraceBlock(painter, traces, view, height, y);
+            drawTraceBlock(painter, traces, view, height - contentTop, y);
             advance();
             break;
         case ReportSections::EventTable:
-            switch (
-                trace->drawEventTable(painter, height, m_width, y, progress.eventRow, RowSpacing, PageTop)) {
+            switch (trace->drawEventTable(painter, height, m_width, y, progress.eventRow, RowSpacing,
+                                          contentTop)) {
             case TableFit::NextPage:
                 return true;
             case TableFit::NeverFits:
@@ -233,7 +250,8 @@ bool ReportLayout::drawSectionPage(QImage &page, const QList<Sorfile *> &traces,
             advance();
             return true;
         default:
-            switch (trace->drawInfoTable(painter, height, m_width, y, 0, section, RowSpacing, {}, PageTop)) {
+            switch (
+                trace->drawInfoTable(painter, height, m_width, y, 0, section, RowSpacing, {}, contentTop)) {
             case TableFit::NextPage:
                 return true; // the whole table goes on the next page
             case TableFit::NeverFits:
@@ -248,9 +266,9 @@ bool ReportLayout::drawSectionPage(QImage &page, const QList<Sorfile *> &traces,
 }
 
 void ReportLayout::drawTraceBlock(QPainter &painter, const QList<Sorfile *> &traces, const PrintItem &view,
-                                  int height, int &y) const
+                                  int contentHeight, int &y) const
 {
-    const int plotHeight = roundToInt((height - PageTop) * PlotFraction);
+    const int plotHeight = roundToInt(contentHeight * PlotFraction);
     const int scrollX = roundToInt((m_width - PlotLeft) * view.scrollX);
     const int scrollY = roundToInt((plotHeight - PlotVertical) * view.scrollY);
 
@@ -289,16 +307,42 @@ void ReportLayout::drawCompactPage(QImage &page, const QList<Sorfile *> &traces,
     const int n = traces.size();
     const bool oneColumn = n <= 2;
     const int plotWidth = oneColumn ? m_width : m_width / 2 - 25;
-    const int tableWidth = oneColumn ? m_width : m_width / 2;
+    const int tableWidth = m_options.quickPrint ? m_width : oneColumn ? m_width : m_width / 2;
+    const ReportSection &columns = m_options.quickPrint ? m_quickColumns : m_compactColumns;
+    const QVector<double> &columnWidths = m_options.quickPrint ? quickColumnWidths() : compactColumnWidths();
     // One, two or four rows per column; each row holds a plot and, below it, its table row.
     const int rowsPerColumn = n == 1 ? 1 : n <= 4 ? 2 : 4;
-    const int plotHeight = roundToInt((height - PageTop) * 0.5 / rowsPerColumn);
+    const auto rowOf = [&](int i) { return oneColumn ? i : i % rowsPerColumn; };
+
+    // A row of slots is as high as its plot and its tallest table. The plots take half the
+    // page between them, less what the tables need beyond the other half, so that every table
+    // fits above the footer; but a plot keeps at least three quarters of its height, and room
+    // for a curve (on a page too small for both, the last tables are left out rather than the
+    // curves).
+    QVector<int> tableHeights(rowsPerColumn, 0);
+    for (int i = 0; i < n; ++i)
+        tableHeights[rowOf(i)] = qMax(tableHeights.at(rowOf(i)),
+                                      traces.at(i)->infoTableHeight(painter, height, tableWidth, columns,
+                                                                    RowSpacing, columnWidths, pageY));
+    int tablesHeight = 0;
+    for (const int tableHeight : qAsConst(tableHeights))
+        tablesHeight += tableHeight + CompactSlotGap;
+    const int content = height - pageY;
+    const int fullPlotHeight = roundToInt(content * 0.5 / rowsPerColumn);
+    const int leastPlotHeight =
+        qMin(fullPlotHeight, qMax(roundToInt(fullPlotHeight * 0.75), LeastPlotHeight));
+    const int plotHeight =
+        qMax(0, qMax(qMin(fullPlotHeight, (content - tablesHeight) / rowsPerColumn), leastPlotHeight));
+    // Room left over is shared out below the rows, which then lie evenly down the page.
+    const int spare = qMax(0, (content - rowsPerColumn * plotHeight - tablesHeight) / rowsPerColumn);
+    QVector<int> slotTops(rowsPerColumn, 0);
+    for (int row = 1; row < rowsPerColumn; ++row)
+        slotTops[row] = slotTops.at(row - 1) + plotHeight + tableHeights.at(row - 1) + CompactSlotGap + spare;
 
     for (int i = 0; i < n; ++i) {
         const int column = oneColumn ? 0 : i / rowsPerColumn;
-        const int row = oneColumn ? i : i % rowsPerColumn;
         const int slotX = column == 0 ? 0 : m_width / 2;
-        const int slotY = roundToInt(2.0 * row * plotHeight);
+        const int slotY = slotTops.at(rowOf(i));
         const PrintItem &view = views.at(i);
         const int scrollX = roundToInt((plotWidth - PlotLeft) * view.scrollX);
         const int scrollY = roundToInt((plotHeight - PlotVertical) * view.scrollY);
@@ -314,11 +358,7 @@ void ReportLayout::drawCompactPage(QImage &page, const QList<Sorfile *> &traces,
         painter.drawImage(slotX, pageY + slotY - PlotTop, plot);
 
         int tableY = slotY - 15 + plotHeight + pageY;
-        if (m_options.quickPrint)
-            traces.at(i)->drawInfoTable(painter, height, m_width, tableY, slotX, m_quickColumns, RowSpacing,
-                                        quickColumnWidths(), PageTop);
-        else
-            traces.at(i)->drawInfoTable(painter, height, tableWidth, tableY, slotX, m_compactColumns,
-                                        RowSpacing, compactColumnWidths(), PageTop);
+        traces.at(i)->drawInfoTable(painter, height, tableWidth, tableY, slotX, columns, RowSpacing,
+                                    columnWidths, pageY);
     }
 }

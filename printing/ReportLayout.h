@@ -48,6 +48,7 @@ public:
     static constexpr int PageTop = 25;    ///< px: where the content of every page starts
     static constexpr int LogoWidth = 119; ///< px: the logo's place at the top right
     static constexpr int MaxCompactTraces = 8;
+    static constexpr int CompactSlotGap = 10;   ///< px between a compact table and the plot below it
     static constexpr double PlotFraction = 0.3; ///< share of the usable height for a normal page's plot
     static constexpr double RowSpacing = 1.2;   ///< line-height factor of the tables
 
@@ -80,14 +81,15 @@ private:
     void appendWindowPages(const ReportWindow &window, int &pageCount, QList<QImage> &pages) const;
     void appendCompactPages(const QList<ReportWindow> &windows, int &pageCount, QList<QImage> &pages) const;
     QImage blankPage() const;
-    /// Logo, header and footer; returns the y where the content starts, and the height left
-    /// above the footer in height.
+    /// Logo, header and footer; returns the y where the content starts (lower when the header
+    /// wraps), and the height left above the footer in height.
     int drawPageFrame(QPainter &painter, int pageNumber, int &height) const;
     /// One page of a window; true when more pages follow for it.
     bool drawSectionPage(QImage &page, const QList<Sorfile *> &traces, int &pageCount, Progress &progress,
                          const PrintItem &view) const;
-    void drawTraceBlock(QPainter &painter, const QList<Sorfile *> &traces, const PrintItem &view, int height,
-                        int &y) const;
+    /// The plot of a window's traces at y, sized from the height between the content's top and the footer.
+    void drawTraceBlock(QPainter &painter, const QList<Sorfile *> &traces, const PrintItem &view,
+                        int contentHeight, int &y) const;
     void drawCompactPage(QImage &page, const QList<Sorfile *> &traces, const QList<PrintItem> &views,
                          int &pageCount) const;
 

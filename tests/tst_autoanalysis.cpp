@@ -15,13 +15,13 @@ QString fakeLibrary(int count)
 }
 
 /// 200 points at one time unit per point, falling 5 dB over the trace.
-void fillTrace(Sorfile &trace)
+void fillTrace(Sorfile &trace, qint16 backscatter = 800)
 {
     SorFxdParams fxd;
     fxd.dataSpacing = 10000;
     fxd.groupIndex = 150000;
     fxd.pulseWidth = 10;
-    fxd.backscatter = 800;
+    fxd.backscatter = backscatter;
     fxd.lossThreshold = 50;
     fxd.reflectanceThreshold = 65000;
     fxd.endOfFiberThreshold = 5000;
@@ -52,7 +52,7 @@ private slots:
     void threeRecordsBecomeThreeEvents()
     {
         Sorfile trace(nullptr, false);
-        fillTrace(trace);
+        fillTrace(trace, 300); // an ORL of about 36 dB
         Autoanalysis::setLibraryPath(fakeLibrary(3));
         Autoanalysis bridge(&trace);
         KeyEventList events = oldEvents();
@@ -78,8 +78,10 @@ private slots:
         // next to nothing over a few metres.
         QCOMPARE(e2e, 300);
         const TraceMath::Samples samples{trace.rawPoints().constData(), trace.rawPoints().size()};
-        const double expectedOrl = *TraceMath::returnLossOf(samples, 0, 50, 10000, 10, 800);
-        QCOMPARE(int(orl), int(std::trunc(expectedOrl)));
+        const double expectedOrl = *TraceMath::returnLossOf(samples, 0, 50, 10000, 10, 300);
+        QVERIFY(expectedOrl > 30 && expectedOrl < 60);
+        // Stored in 0.001 dB, as other makers' software reads the field.
+        QCOMPARE(int(orl), qRound(expectedOrl * 1000));
     }
 
     void noRecordsEmptyTheList()

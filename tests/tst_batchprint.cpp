@@ -352,7 +352,9 @@ private slots:
         QVERIFY(print.PageCount() >= 2);
 
         const QString pdf = files->filePath("batch.pdf");
-        dialogs->pdfFiles.enqueue(pdf);
+        auto *printers = child<QComboBox>(print, "cbPrinter");
+        printers->setCurrentIndex(printers->count() - 1); // "PDF file"
+        dialogs->fileNames.enqueue(pdf);
         child<QPushButton>(print, "bPrint")->click();
         QCOMPARE(pdfPages(pdf), print.PageCount());
         const PrintSettings saved = PrintSettings::fromBytes(home->readSettingsFile("printsettings.cf"));

@@ -187,6 +187,33 @@ private slots:
         QCOMPARE(ResultText::valueText(value, QStringLiteral("dB")), text);
     }
 
+    void cursorHints_data()
+    {
+        QTest::addColumn<double>("hover");
+        QTest::addColumn<double>("cursorA");
+        QTest::addColumn<double>("cursorB");
+        QTest::addColumn<QString>("hint");
+        const QString left = QStringLiteral("\u2190 ");
+        const QString right = QStringLiteral(" \u2192");
+        // The arrow points to the side where the cursor lies.
+        QTest::newRow("both behind") << 500.0 << 100.0 << 200.0 << left + "A; " + left + "B";
+        QTest::newRow("both ahead") << 50.0 << 100.0 << 200.0 << "A" + right + "; B" + right;
+        QTest::newRow("between") << 150.0 << 100.0 << 200.0 << left + "A; B" + right;
+        QTest::newRow("between, B first") << 150.0 << 200.0 << 100.0 << "A" + right + "; " + left + "B";
+        QTest::newRow("on cursor A") << 100.0 << 100.0 << 200.0 << "A; B" + right;
+        QTest::newRow("on both") << 0.0 << 0.0 << 0.0 << "A; B";
+        QTest::newRow("a fraction behind") << 100.5 << 100.25 << 101.0 << left + "A; B" + right;
+    }
+
+    void cursorHints()
+    {
+        QFETCH(double, hover);
+        QFETCH(double, cursorA);
+        QFETCH(double, cursorB);
+        QFETCH(QString, hint);
+        QCOMPARE(ResultText::cursorHint(hover, cursorA, cursorB), hint);
+    }
+
     // --- keys and mouse -----------------------------------------------------------------------------
 
     void arrowKeyStepsGrowWithAutoRepeat()
@@ -386,6 +413,7 @@ private slots:
         QTest::newRow("REF, equal levels") << 5 << 1000.0 << 1000.0 << 0 << "0 dB";
         QTest::newRow("REF, no pulse width") << 5 << 3990.0 << 4010.0 << 1 << "---";
         QTest::newRow("ORL, no pulse width") << 4 << 1000.0 << 3000.0 << 1 << "---";
+        QTest::newRow("ORL, both cursors at one place") << 4 << 2000.0 << 2000.0 << 0 << "---";
     }
 
     void modeResults()

@@ -683,6 +683,60 @@ private slots:
         QVERIFY(w->plotImage().cacheKey() != key);
     }
 
+    void hoverTextFollowsTheView()
+    {
+        // The hover line stays at the mouse's pixel; a zoom or a scroll puts another place under it.
+        auto w = openWindow(makeTrace(TraceShape()));
+        GraphicPanel *panel = plot(*w);
+        auto textAfterAFreshMove = [&] {
+            sendMouse(panel, QEvent::MouseMove, QPoint(499, 300));
+            sendMouse(panel, QEvent::MouseMove, QPoint(500, 300));
+            return w->hoverText();
+        };
+        const QString whole = textAfterAFreshMove();
+        w->zoomX(true);
+        const QString zoomed = w->hoverText();
+        QVERIFY(zoomed != whole);
+        QCOMPARE(zoomed, textAfterAFreshMove());
+        bar(*w, "hScrollBar")->setValue(w->scrollMaxX());
+        const QString scrolled = w->hoverText();
+        QVERIFY(scrolled != zoomed);
+        QCOMPARE(scrolled, textAfterAFreshMove());
+    }
+
+    void areaZoomRectangleLetsTheTraceShow()
+    {
+        auto w = openWindow(makeTrace(TraceShape()));
+        GraphicPanel *panel = plot(*w);
+        const QImage before = panel->grab().toImage();
+        QVERIFY(w->toggleAreaZoom());
+        const QRect area(QPoint(60, 25), QPoint(400, 250));
+        sendMouse(panel, QEvent::MouseButtonPress, area.topLeft(), Qt::LeftButton);
+        sendMouse(panel, QEvent::MouseMove, area.bottomRight(), Qt::LeftButton);
+        const QImage dragging = panel->grab().toImage();
+        sendMouse(panel, QEvent::MouseButtonRelease, area.bottomRight(), Qt::LeftButton);
+        keepPicture(dragging, "area-zoom.png");
+
+        // The outline in red; inside, the trace stays a blue line on a light tint.
+        QVERIFY(isRed(dragging.pixel(area.left() + 50, area.top())));
+        QVERIFY(isRed(dragging.pixel(area.right(), area.center().y())));
+        int tracePixels = 0;
+        for (int y = area.top() + 2; y < area.bottom() - 1; ++y) {
+            for (int x = area.left() + 2; x < area.right() - 1; ++x) {
+                const QRgb was = before.pixel(x, y);
+                const QRgb now = dragging.pixel(x, y);
+                if (was == qRgb(255, 255, 255)) {
+                    QVERIFY(qGray(now) > 200);
+                } else if (qBlue(was) > 200 && qRed(was) < 120) {
+                    ++tracePixels;
+                    QVERIFY2(qBlue(now) > qGreen(now) + 60,
+                             qPrintable(QStringLiteral("%1 %2").arg(x).arg(y)));
+                }
+            }
+        }
+        QVERIFY(tracePixels > 100);
+    }
+
     void hintBoxStaysInsideThePanel()
     {
         auto w = openWindow(makeTrace(TraceShape()));
@@ -750,6 +804,43 @@ private slots:
         QCOMPARE(w->lossText(), QStringLiteral("1.92 dB; ") + trace->distanceText(2000));
         QCOMPARE(w->findChild<QLabel *>("cursorAText")->text(), a);
         QCOMPARE(w->findChild<QLabel *>("cursorBText")->text(), w->cursorText(false));
+    }
+
+    // A report prints each trace's cursor items on that trace's page: they are read on its own
+    // curve where the cursors cross it, as the status bar shows them once it is the active trace.
+    void eachTraceHasItsOwnCursorReadouts()
+    {
+        TraceShape longer;
+        longer.points = 15000;
+        longer.dataSpacing = 100000;
+        longer.fallPerPoint = 3; // 1.5 times the first trace's attenuation
+        longer.startLevel = 7000;
+        Sorfile *first = makeTrace(TraceShape());
+        Sorfile *second = makeTrace(longer, "b.sor");
+        first->setCursorTimes(first->pointToTime(4000), first->pointToTime(9000));
+        auto w = openWindow(first);
+        w->addTrace(second, false, TraceFromFile);
+        QCOMPARE(second->cursorReadouts(), static_cast<CursorReadouts *>(w.get()));
+        const auto items = [](const Sorfile &trace) {
+            QStringList values;
+            for (int id = 26; id <= 30; ++id)
+                values << trace.infoValue(id);
+            return values;
+        };
+        const auto statusBar = [&w]() {
+            const QString colon = QStringLiteral(": ");
+            return QStringList{colon + w->cursorText(true), colon + w->cursorText(false),
+                               colon + w->lossText(), colon + w->lsaText(), colon + w->orlText()};
+        };
+        const QStringList ofFirst = items(*first);
+        const QStringList ofSecond = items(*second);
+        QCOMPARE(ofFirst, statusBar());
+        for (int i = 0; i < ofFirst.size(); ++i)
+            QVERIFY2(ofFirst.at(i) != ofSecond.at(i), qPrintable(ofSecond.at(i)));
+
+        w->setActiveTrace(second, true);
+        QCOMPARE(ofSecond, statusBar());
+        QCOMPARE(items(*first), ofFirst);
     }
 
     void markerPixelOutsideTheListIsPositionZero()

@@ -174,6 +174,35 @@ private slots:
         QCOMPARE(bar->value(), 75);
     }
 
+    void progressBarOnlyWhileMeasuring_data()
+    {
+        QTest::addColumn<int>("ending");
+        QTest::newRow("measurement finished") << 0;
+        QTest::newRow("instrument lost") << 1;
+        QTest::newRow("measurement trace closed") << 2;
+    }
+
+    void progressBarOnlyWhileMeasuring()
+    {
+        // Idle, the bar would look like an empty input field in every trace window.
+        QFETCH(int, ending);
+        Sorfile *m = measurementDocument(settings.get(), 1310, 2);
+        auto w = openWindow(m);
+        const QProgressBar *bar = w->measurementProgressBar();
+        QVERIFY(bar->isHidden());
+        w->setMeasurementState(false, false);
+        QVERIFY(bar->isVisible());
+        send(*w, blockFor(m, 40));
+        QVERIFY(bar->isVisible());
+        if (ending == 0)
+            w->setMeasurementState(false, true);
+        else if (ending == 1)
+            w->onDeviceDisconnected();
+        else
+            QVERIFY(w->closeTrace(m, true));
+        QVERIFY(bar->isHidden());
+    }
+
     void twoWavelengthBlocksFindTheirTrace_data()
     {
         QTest::addColumn<short>("wavelength");

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 
 namespace
 {
@@ -104,6 +105,34 @@ private slots:
         click(window.openParametersWindow(), "bOk");
         QVERIFY(!trace->isModified());
         QCOMPARE(trace->groupIndex(), 146800);
+    }
+
+    // The printed report shows the analysis thresholds as the parameters window does, signs included.
+    void reportShowsThresholdsAsTheWindowDoes()
+    {
+        TempSettingsHome home;
+        ProgramSettings settings;
+        ChildWindow window(&settings);
+        Sorfile *trace = fileTrace(&settings);
+        SorFxdParams fxd = trace->fxdParams();
+        fxd.backscatter = 600;
+        trace->setFxdParams(fxd);
+        window.setFirstTrace(trace);
+        window.showParameters();
+        Parameters *dialog = window.openParametersWindow();
+        QVERIFY(dialog);
+        const struct {
+            int item;
+            const char *edit;
+            const char *shown;
+        } fields[] = {
+            {22, "tbLT", "00.200"}, {23, "tbRT", "-40.000"}, {24, "tbET", "03.000"}, {25, "tbBC", "-60.0"}};
+        for (const auto &field : fields) {
+            const QString edited = dialog->findChild<QLineEdit *>(QLatin1String(field.edit))->text();
+            QCOMPARE(edited, QString(field.shown));
+            QCOMPARE(trace->infoValue(field.item), QStringLiteral(": ") + edited);
+        }
+        click(dialog, "bCancel");
     }
 
     void closingTheTraceWindowClosesItsParameters()

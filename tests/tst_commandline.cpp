@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include "document/SettingsFile.h"
+#include "document/SorReader.h"
+#include "document/SorWriter.h"
 #include "platform/SingleInstance.h"
 #include "support/WrittenTraces.h"
 
@@ -52,6 +55,14 @@ QByteArrayList lines(const QByteArray &text)
     if (all.last().isEmpty())
         all.removeLast();
     return all;
+}
+
+/// A trace whose file holds no group index: the reader takes the default one.
+QByteArray traceWithoutGroupIndex()
+{
+    SorTraceData trace = SorReader::parse(WrittenTraces::file(3000, 1)).data;
+    trace.fxd.groupIndex = 0;
+    return SorWriter::write(trace);
 }
 
 /// Octal escapes of bytes for the shell's printf.
@@ -129,6 +140,44 @@ private slots:
         QCOMPARE(readAll(dir + "/a.csv"), WrittenTraces::csvOf(a, false));
         QCOMPARE(readAll(dir + "/B.csv"), WrittenTraces::csvOf(b, false));
         QVERIFY(!QFileInfo::exists(root.filePath("config/OvixViewer/settings.cf")));
+    }
+
+    // A conversion reads the settings and writes none of them: a missing settings folder stays
+    // missing; a damaged settings.cf stays as it was, is told of once on standard error, and
+    // its group index out of range is not used for a trace that has none.
+    void conversionLeavesTheSettingsAlone()
+    {
+        const QString dir = folder("in", false);
+        const QByteArray noGroupIndex = traceWithoutGroupIndex();
+        QVERIFY(WrittenTraces::write(dir + "/nogi.sor", noGroupIndex));
+        QProcessEnvironment env = environment();
+        const QString config = work->filePath("config");
+        env.insert("XDG_CONFIG_HOME", config);
+
+        QProcess first;
+        run(first, {"-oxscsv", dir}, env);
+        QCOMPARE(first.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(config + "/OvixViewer"));
+
+        SettingsValues values;
+        values.setDefaults(SettingsValues::allDefaults, "/program");
+        values.groupIndex = 15370;
+        const QByteArray damaged = SettingsFile::encode(values);
+        const QString settingsFolder = config + "/OvixViewer";
+        QVERIFY(QDir().mkpath(settingsFolder));
+        QVERIFY(WrittenTraces::write(settingsFolder + "/settings.cf", damaged));
+        QVERIFY(QFile::remove(dir + "/nogi.csv"));
+
+        QProcess second;
+        run(second, {"-oxscsv", dir}, env);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(readAll(settingsFolder + "/settings.cf"), damaged);
+        QCOMPARE(QDir(settingsFolder).entryList(QDir::Files), QStringList{"settings.cf"});
+        const QStringList told =
+            QString::fromLocal8Bit(second.readAllStandardError()).split('\n').filter("settings.cf");
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(settingsFolder + "/settings.cf is damaged"), qPrintable(told.first()));
+        QCOMPARE(readAll(dir + "/nogi.csv"), WrittenTraces::csvOf(noGroupIndex, true));
     }
 
     // Debug lines come back when the user asks for them.

@@ -376,6 +376,34 @@ private slots:
         QCOMPARE(table(*w)->rowCount(), left);
     }
 
+    void summaryEndsAtTheFibreEndAndFollowsADelete()
+    {
+        Sorfile *trace = traceWithEvents();
+        KeyEventList events = trace->keyEvents();
+        events.append(sectioned(*trace, 7000, 6100, 7900, QStringLiteral("1F9999"))); // an echo
+        trace->setKeyEvents(4, events, 777, 0, 0, 0, 0, 0);
+        auto w = openWindow(trace, 3500, 4500);
+        const auto summary = [&w] { return child<QLabel>(*w, "eventLabel")->text(); };
+        const auto km = [trace](double time) { return QString::number(time / 1000.0, 'g', 6); };
+        const QString length = km(trace->timeToDistance(trace->eventTime(2) - trace->eventTime(0)));
+        QVERIFY2(summary().endsWith(QStringLiteral("fiber length: %1 km").arg(length)),
+                 qPrintable(summary()));
+
+        // Deleting the splice joins the sections around it; the loss of the fibre stays in the sum.
+        w->on_bDeleteEvent_clicked();
+        QCOMPARE(trace->eventCount(), 3);
+        QCOMPARE(trace->eventMarker(0, 1), trace->eventMarker(2, 0));
+        QCOMPARE(trace->eventMarker(3, 0), trace->eventMarker(1, 1));
+        QCOMPARE(trace->endToEndLoss(), trace->computeEndToEndLoss());
+        // The joined section, from the first event's right start to the end's left end, fitted.
+        double slope = 0, intercept = 0, attenuation = 0;
+        QVERIFY(trace->fitLine(slope, intercept, attenuation, 2100, 5900));
+        QCOMPARE(trace->eventAttenuation(1), quint16(qRound(attenuation * 1000)));
+        QVERIFY2(
+            summary().startsWith(QStringLiteral("End to end loss: %1 dB;").arg(km(trace->endToEndLoss()))),
+            qPrintable(summary()));
+    }
+
     void contextMenu()
     {
         Sorfile *trace = traceWithEvents();
@@ -459,8 +487,8 @@ private slots:
                 continue;
             ++analysed;
             const int last = count - 1;
-            QCOMPARE(w->cursorAPosition(), trace->timeToPoint(trace->eventMarker(0, last)));
-            QCOMPARE(w->cursorBPosition(), trace->timeToPoint(trace->eventMarker(1, last)));
+            QCOMPARE(w->cursorAPosition(), trace->eventTimeToPoint(trace->eventMarker(0, last)));
+            QCOMPARE(w->cursorBPosition(), trace->eventTimeToPoint(trace->eventMarker(1, last)));
             QCOMPARE(child<QLabel>(*w, "cursorAText")->text(), w->cursorText(true));
             QVERIFY(w->toggleEventTable());
             QCoreApplication::processEvents();

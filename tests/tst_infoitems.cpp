@@ -15,13 +15,17 @@
 namespace
 {
 
+// Read-outs that name the trace they were asked for.
 class FixedReadouts : public CursorReadouts
 {
 public:
-    QString cursorText(bool isA) const override { return isA ? "1.5 km; 3.2 dB" : "2.5 km; 3.9 dB"; }
-    QString lossText() const override { return "0.7 dB; 1 km"; }
-    QString lsaText() const override { return "0.35 dB/km"; }
-    QString orlText() const override { return "41.2 dB"; }
+    QString cursorText(const Sorfile &trace, bool isA) const override
+    {
+        return trace.fileName() + (isA ? " 1.5 km; 3.2 dB" : " 2.5 km; 3.9 dB");
+    }
+    QString lossText(const Sorfile &trace) const override { return trace.fileName() + " 0.7 dB; 1 km"; }
+    QString lsaText(const Sorfile &trace) const override { return trace.fileName() + " 0.35 dB/km"; }
+    QString orlText(const Sorfile &trace) const override { return trace.fileName() + " 41.2 dB"; }
 };
 
 void fillTrace(Sorfile &trace, int n = 4000)
@@ -137,9 +141,9 @@ private slots:
             {17, ": Standard"},
             {20, ": 300 s"},
             {22, ": 00.050"},
-            {23, ": 65.000"},
+            {23, ": -65.000"}, // as the parameters window shows them
             {24, ": 03.000"},
-            {25, ": 80.2"},
+            {25, ": -80.2"},
             {26, ": ---"}, // no window
         };
         for (const auto &item : expected)
@@ -189,11 +193,12 @@ private slots:
             QCOMPARE(trace.infoValue(id), QString(": ---"));
         FixedReadouts readouts;
         trace.setCursorReadouts(&readouts);
-        QCOMPARE(trace.infoValue(26), QString(": 1.5 km; 3.2 dB"));
-        QCOMPARE(trace.infoValue(27), QString(": 2.5 km; 3.9 dB"));
-        QCOMPARE(trace.infoValue(28), QString(": 0.7 dB; 1 km"));
-        QCOMPARE(trace.infoValue(29), QString(": 0.35 dB/km"));
-        QCOMPARE(trace.infoValue(30), QString(": 41.2 dB"));
+        // Each trace asks for its own read-outs.
+        QCOMPARE(trace.infoValue(26), QString(": line.sor 1.5 km; 3.2 dB"));
+        QCOMPARE(trace.infoValue(27), QString(": line.sor 2.5 km; 3.9 dB"));
+        QCOMPARE(trace.infoValue(28), QString(": line.sor 0.7 dB; 1 km"));
+        QCOMPARE(trace.infoValue(29), QString(": line.sor 0.35 dB/km"));
+        QCOMPARE(trace.infoValue(30), QString(": line.sor 41.2 dB"));
         trace.setCursorReadouts(nullptr);
     }
 
@@ -207,7 +212,11 @@ private slots:
         KeyEventList events{eventAt(trace, 100, 200, 330, 0), eventAt(trace, 900, 0, quint16(-250), -40000)};
         trace.setKeyEvents(2, events, 2345, 0, 0, 0, 0, 37);
         QCOMPARE(trace.endToEndLossText(), QString("2.345 dB"));
-        QCOMPARE(trace.orlText(), QString("37 dB"));
+        QCOMPARE(trace.orlText(), QString("37.000 dB"));
+        trace.setKeyEvents(2, events, 2345, 0, 0, 0, 0, 19852);
+        QCOMPARE(trace.orlText(), QString("19.852 dB"));
+        trace.setKeyEvents(2, events, 2345, 0, 0, 0, 0, 0); // not measured
+        QCOMPARE(trace.orlText(), QString("---"));
         // A rising last section keeps its sign.
         QCOMPARE(trace.attenuationText(), QString("-0.25 dB/km"));
         QCOMPARE(trace.infoValue(38), QString(": -0.25 dB/km"));
@@ -262,6 +271,97 @@ private slots:
         QCOMPARE(hasInk(image, QRect(300, firstRowY, 300, line)), sectionId != 100);
         if (ids.size() % 2 == 1 && sectionId != 100)
             QVERIFY(!hasInk(image, QRect(300, y - line, 300, line)));
+    }
+
+    // Long texts wrap inside their places, and the table grows by their extra lines, so that
+    // nothing runs past the right edge or below the height the table reports.
+    void wrappedTexts_data()
+    {
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("operatorName");
+        QTest::addColumn<int>("extraLines");
+        QTest::newRow("short texts") << "splice box 4"
+                                     << "Ann" << 0;
+        QTest::newRow("line feed") << "first line\nsecond line"
+                                   << "Ann" << 1;
+        QTest::newRow("carriage return and line feed") << "first\r\nsecond\r\nthird"
+                                                       << "Ann" << 2;
+        QTest::newRow("long comment") << QString("fibre spliced in the well ").repeated(12) << "Ann" << -1;
+        QTest::newRow("one long word") << QString("x").repeated(300) << "Ann" << -1;
+        QTest::newRow("long operator on the right") << "ok" << QString("Anna Maria ").repeated(10) << -1;
+        QTest::newRow("russian") << QString::fromUtf8("сварка в колодце номер семь, ").repeated(10) << "Ann"
+                                 << -1;
+    }
+    void wrappedTexts()
+    {
+        QFETCH(QString, comment);
+        QFETCH(QString, operatorName);
+        QFETCH(int, extraLines);
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        SorGenParams gen = trace.genParams();
+        gen.comment = comment;
+        gen.operatorName = operatorName;
+        trace.setGenParams(gen);
+        // Work information: seven items in four rows; the operator on the right of row 3, the
+        // comment alone on the left of row 4.
+        ReportSection section{"Work information", {1, 16, 14, 15, 17, 18, 19}, 7};
+        QImage image = whiteImage(700, 1000);
+        const int line = lineHeightOf("Calibri", 8, &image);
+        QPainter painter(&image);
+        int y = 25;
+        QCOMPARE(trace.drawInfoTable(painter, 1000, 600, y, 0, section, 1.2, {}, 25), TableFit::Done);
+        painter.end();
+        savePicture(image, QStringLiteral("wrapped-%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
+        const int lines = (y - 25) / line;
+        QCOMPARE(y, 25 + lines * line);
+        if (extraLines >= 0)
+            QCOMPARE(lines, 5 + extraLines);
+        else
+            QVERIFY2(lines > 5, qPrintable(QString::number(lines)));
+        // Nothing past the table's right edge nor below its end: the next section starts clear.
+        QVERIFY(!hasInk(image, QRect(600, 0, 100, 1000)));
+        QVERIFY(!hasInk(image, QRect(0, y + 1, 700, 1000)));
+        // The comment's row is the last; the right place beside it is empty and stays blank.
+        QVERIFY(!hasInk(image, QRect(300, y - line, 300, line)));
+    }
+
+    // A wrapped text that makes the table too high for the rest of the page moves it whole.
+    void wrappedTableMovesToTheNextPage()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        SorGenParams gen = trace.genParams();
+        gen.comment = "first line\nsecond line\nthird line";
+        trace.setGenParams(gen);
+        ReportSection section{"Work information", {1, 16, 14, 15, 17, 18, 19}, 7};
+        QImage image = whiteImage(600, 400);
+        const int line = lineHeightOf("Calibri", 8, &image);
+        QPainter painter(&image);
+        int y = 100;
+        // Room for the caption and four one-line rows, but not for the comment's two extra lines.
+        QCOMPARE(trace.drawInfoTable(painter, 100 + 6 * line, 600, y, 0, section, 1.2, {}, 25),
+                 TableFit::NextPage);
+        QCOMPARE(y, 100);
+        QCOMPARE(trace.drawInfoTable(painter, 100 + 7 * line, 600, y, 0, section, 1.2, {}, 25),
+                 TableFit::Done);
+        QCOMPARE(y, 100 + 7 * line);
+    }
+
+    // A text longer than any page is cut short rather than ending the report.
+    void endlessTextIsCutToThePage()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        SorGenParams gen = trace.genParams();
+        gen.comment = QString("line\n").repeated(500);
+        trace.setGenParams(gen);
+        ReportSection section{"Work information", {1, 16, 14, 15, 17, 18, 19}, 7};
+        QImage image = whiteImage(600, 400);
+        QPainter painter(&image);
+        int y = 25;
+        QCOMPARE(trace.drawInfoTable(painter, 400, 600, y, 0, section, 1.2, {}, 25), TableFit::Done);
+        QVERIFY(y <= 400);
     }
 
     void infoTableValueOffsets()
@@ -342,6 +442,39 @@ private slots:
         int y = 25;
         QCOMPARE(trace.drawEventTable(painter, bottom, 700, y, next, 1.2, 25), TableFit::Done);
         QCOMPARE(y, 25);
+    }
+
+    // A long event comment wraps inside its column and its row grows to hold it.
+    void eventCommentWraps()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        KeyEventList events{eventAt(trace, 100, 120, 330, 0), eventAt(trace, 900, 80, 330, 0)};
+        events[0].comment = QString("closure in the manhole ").repeated(12);
+        trace.setKeyEvents(2, events, 200, 0, 0, 0, 0, 37);
+        QImage image = whiteImage(800, 1000);
+        const int line = lineHeightOf("Arial", 10, &image);
+        const int row = qMax(line, 20);
+        QPainter painter(&image);
+        int y = 25;
+        int next = 0;
+        QCOMPARE(trace.drawEventTable(painter, 1000, 700, y, next, 1.2, 25), TableFit::Done);
+        painter.end();
+        savePicture(image, "eventtable-wrapped.png");
+        QCOMPARE(next, 2);
+        QVERIFY2(y >= 25 + line + 2 * row + 2 * line, qPrintable(QString::number(y)));
+        QVERIFY(!hasInk(image, QRect(700, 0, 100, 1000)));
+        QVERIFY(!hasInk(image, QRect(0, y + 2, 800, 1000)));
+
+        // A page with room for the one-line rows only moves the tall row to the next page.
+        image = whiteImage(800, 1000);
+        QPainter again(&image);
+        y = 300;
+        next = 0;
+        QCOMPARE(trace.drawEventTable(again, 300 + 2 * line + row + 5, 700, y, next, 1.2, 25),
+                 TableFit::NextPage);
+        QCOMPARE(next, 0);
+        QCOMPARE(y, 300);
     }
 
     void eventTableThatNeverFits()

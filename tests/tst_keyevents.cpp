@@ -41,6 +41,36 @@ void setEvents(Sorfile &trace, const KeyEventList &events)
     trace.setKeyEvents(events.size(), events, 0, 0, 0, 0, 0, 0);
 }
 
+/// Events at the positions laid out as the event search lays them out: each section runs from 10
+/// points after one event to the next event, the last event's right section 150 points on; loss
+/// and attenuation measured on those sections. The last event is the end of the fibre.
+KeyEventList searchedEvents(const Sorfile &trace, const QList<double> &positions)
+{
+    KeyEventList events;
+    for (int k = 0; k < positions.size(); ++k) {
+        const double x = positions.at(k);
+        const double leftStart = k > 0 ? positions.at(k - 1) + 10 : x;
+        const double rightEnd = k + 1 < positions.size() ? positions.at(k + 1) : x + 150;
+        const double sections[4] = {leftStart, x, x + 10, rightEnd};
+        KeyEvent e = eventAt(trace, x, k + 1 < positions.size() ? "0F9999" : "0E9999");
+        for (int m = 0; m < 4; ++m)
+            e.markers[m] = trace.pointToTime(sections[m]);
+        double slope, intercept, attenuation = 0, ls, li, rs, ri, loss = 0;
+        if (k > 0 && trace.fitLine(slope, intercept, attenuation, leftStart, x))
+            e.attenuation = quint16(qRound(attenuation * 1000));
+        if (trace.twoLineLoss(ls, li, rs, ri, loss, x, leftStart, x, x + 10, rightEnd))
+            e.loss = qint16(qRound(loss * 1000));
+        events.append(e);
+    }
+    return events;
+}
+
+/// Attenuation of an event in dB/km, its field read as signed.
+double attenuationOf(const Sorfile &trace, int index)
+{
+    return qint16(trace.eventAttenuation(index)) / 1000.0;
+}
+
 } // namespace
 
 class TestKeyEvents : public QObject
@@ -171,6 +201,152 @@ private slots:
         trace.deleteEvent(0);
         QCOMPARE(trace.eventCount(), 1);
         QCOMPARE(trace.eventCode(0), QString("0E9999"));
+    }
+
+    void deletingJoinsTheNeighboursLikeTheSearch_data()
+    {
+        QTest::addColumn<QList<double>>("positions");
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::addColumn<bool>("betweenCursors");
+        QTest::addColumn<QList<double>>("left");
+        const QList<double> four{10, 400, 1000, 1800};
+        QTest::newRow("an event on the fibre")
+            << four << 1.0 << 1.0 << false << QList<double>{10, 1000, 1800};
+        QTest::newRow("the splice") << four << 2.0 << 2.0 << false << QList<double>{10, 400, 1800};
+        QTest::newRow("events between the cursors") << QList<double>{10, 400, 600, 1000, 1800} << 300.0
+                                                    << 700.0 << true << QList<double>{10, 1000, 1800};
+    }
+
+    void deletingJoinsTheNeighboursLikeTheSearch()
+    {
+        QFETCH(QList<double>, positions);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        QFETCH(bool, betweenCursors);
+        QFETCH(QList<double>, left);
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        setEvents(trace, searchedEvents(trace, positions));
+        trace.updateEndToEndLoss();
+        if (betweenCursors)
+            trace.deleteEventsInRange(from, to);
+        else
+            trace.deleteEvent(int(from));
+
+        // The same as searching the trace with only the events that are left.
+        Sorfile expected(nullptr, false);
+        fillTrace(expected);
+        setEvents(expected, searchedEvents(expected, left));
+        QCOMPARE(trace.eventCount(), left.size());
+        for (int i = 0; i < left.size(); ++i) {
+            for (int m = 0; m < 5; ++m)
+                QCOMPARE(trace.eventMarker(m, i), expected.eventMarker(m, i));
+            QCOMPARE(trace.eventAttenuation(i), expected.eventAttenuation(i));
+            QCOMPARE(trace.eventLoss(i), expected.eventLoss(i));
+        }
+        QCOMPARE(trace.endToEndLoss(), expected.computeEndToEndLoss());
+        // With the splice kept: 1 dB/km over 980 m and 790 m, and its 0.5 dB.
+        if (left.contains(1000))
+            QVERIFY2(qAbs(trace.endToEndLoss() - 2270) <= 5,
+                     qPrintable(QString::number(trace.endToEndLoss())));
+    }
+
+    void deletingAnOuterEventLeavesTheOthers_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("the first") << 0;
+        QTest::newRow("the last") << 3;
+    }
+
+    void deletingAnOuterEventLeavesTheOthers()
+    {
+        QFETCH(int, index);
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        KeyEventList events = searchedEvents(trace, {10, 400, 1000, 1800});
+        setEvents(trace, events);
+        trace.deleteEvent(index);
+        events.removeAt(index);
+        QCOMPARE(trace.eventCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            for (int m = 0; m < 5; ++m)
+                QCOMPARE(trace.eventMarker(m, i), events.at(i).markers[m]);
+            QCOMPARE(trace.eventAttenuation(i), events.at(i).attenuation);
+            QCOMPARE(trace.eventLoss(i), events.at(i).loss);
+        }
+    }
+
+    void addingAndDeletingAnEventKeepsTheEndToEndLoss()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        setEvents(trace, searchedEvents(trace, {10, 1000, 1800}));
+        trace.updateEndToEndLoss();
+        const qint32 before = trace.endToEndLoss();
+        const quint16 attenuationBefore = trace.eventAttenuation(2);
+
+        // As the window adds one at a cursor on the plain fibre, then deletes it again.
+        double leftStart = 0, rightEnd = 0;
+        const int at = trace.eventMarkerDefaults(1400, 1400, 1400, leftStart, rightEnd);
+        trace.addEvent(at, 1400, leftStart, 1400, 1400, rightEnd);
+        trace.updateEndToEndLoss();
+        QCOMPARE(trace.eventCount(), 4);
+        trace.deleteEvent(at);
+
+        QCOMPARE(trace.eventCount(), 3);
+        QVERIFY2(qAbs(trace.endToEndLoss() - before) <= 2,
+                 qPrintable(QString("%1 -> %2").arg(before).arg(trace.endToEndLoss())));
+        QVERIFY(qAbs(trace.eventAttenuation(2) - attenuationBefore) <= 2);
+        QVERIFY(qAbs(attenuationOf(trace, 2) - 1.0) < 0.01);
+    }
+
+    void theFibreEndsAtItsEndEvent_data()
+    {
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<int>("end");
+        QTest::newRow("no events") << QStringList{} << -1;
+        QTest::newRow("no end event: the last") << QStringList{"0F9999", "1F9999"} << 1;
+        QTest::newRow("the end found") << QStringList{"0F9999", "0E9999", "1F9999", "1F9999"} << 1;
+        QTest::newRow("the end set by the user") << QStringList{"0F9999", "0F9999", "0D9999"} << 2;
+        QTest::newRow("the first of two ends") << QStringList{"0F9999", "1E9999", "1E9999"} << 1;
+    }
+
+    void theFibreEndsAtItsEndEvent()
+    {
+        QFETCH(QStringList, codes);
+        QFETCH(int, end);
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        KeyEventList events;
+        for (int i = 0; i < codes.size(); ++i)
+            events.append(eventAt(trace, 300 + 400 * i, codes.at(i)));
+        setEvents(trace, events);
+        QCOMPARE(trace.fiberEndEvent(), end);
+    }
+
+    void echoesAfterTheEndAreNoPartOfTheFibre()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        KeyEvent first = eventAt(trace, 0, "1F9999");
+        first.time = 0;
+        KeyEvent end = eventAt(trace, 1000, "0E9999");
+        end.markers[0] = trace.pointToTime(0);
+        end.attenuation = 1000;
+        KeyEvent echo = eventAt(trace, 1900, "1F9999");
+        echo.markers[0] = trace.pointToTime(1010);
+        echo.attenuation = 3000;
+        echo.loss = 2000;
+        setEvents(trace, {first, end, echo});
+        QCOMPARE(trace.fiberLengthText(), QString("1 km"));
+        QCOMPARE(trace.computeEndToEndLoss(), 1000);
+        // Deleting an echo joins nothing to the end of the fibre.
+        setEvents(trace, {first, end, echo, eventAt(trace, 1950, "1F9999")});
+        trace.deleteEvent(2);
+        QCOMPARE(trace.eventMarker(3, 1), end.markers[3]);
+        QCOMPARE(trace.eventLoss(1), end.loss);
+        QCOMPARE(trace.endToEndLoss(), 1000);
     }
 
     void candidatesNearKeyEventsAreDropped()

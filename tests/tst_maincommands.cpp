@@ -93,6 +93,9 @@ private slots:
             QVERIFY(
                 WrittenTraces::write(files.filePath(name), WrittenTraces::file(2000, name.at(0).unicode())));
         QVERIFY(WrittenTraces::write(files.filePath("broken.sor"), "no trace"));
+        // In a folder of its own, so that it is no neighbour of the traces above.
+        QVERIFY(QDir(files.path()).mkpath("older"));
+        QVERIFY(WrittenTraces::write(files.filePath("older/empty.tzk"), QByteArray()));
         QVERIFY(WrittenTraces::write(files.filePath("notes.txt"), "text"));
     }
 
@@ -167,6 +170,8 @@ private slots:
                                  << "@path";
         QTest::newRow("broken") << "broken.sor"
                                 << "File is broken or its format is wrong";
+        QTest::newRow("empty older-format file") << "older/empty.tzk"
+                                                 << "File is broken or its format is wrong";
         QTest::newRow("other type") << "notes.txt"
                                     << "";
     }

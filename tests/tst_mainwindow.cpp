@@ -529,6 +529,32 @@ private slots:
         QCOMPARE(dialogs.count("message"), 0);
     }
 
+    // Two damaged settings files: one warning box once the window is up, naming both files.
+    void damagedSettingsGiveOneWarning()
+    {
+        window.reset();
+        const QString settingsFile = ProgramSettings().settingsFilePath();
+        const QString operatorsFile = ProgramSettings().operatorsFilePath();
+        const auto write = [](const QString &path, const QByteArray &bytes) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(write(settingsFile, QByteArray(100, '\0')));
+        QVERIFY(write(operatorsFile, "garbage"));
+        const int before = dialogs.count("message");
+        window = std::make_unique<MainWindow>();
+        QTRY_COMPARE(dialogs.count("message"), before + 1);
+        const ScriptedDialogs::Shown &box = dialogs.shown.last();
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.text.split("\n\n").size(), 2); // one paragraph a file
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(settingsFile) + " is damaged"),
+                 qPrintable(box.text));
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(operatorsFile) + ".bad"), qPrintable(box.text));
+        QTest::qWait(50);
+        QCOMPARE(dialogs.count("message"), before + 1);
+        QVERIFY(QFile::remove(operatorsFile));
+    }
+
 private:
     QTemporaryDir home;
     ScriptedDialogs dialogs;

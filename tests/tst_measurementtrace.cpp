@@ -181,7 +181,8 @@ private slots:
         Sorfile trace(settings.get(), true);
         prepare(trace, 1, false, 0, 4000, 1);
         QCOMPARE(trace.fxdParams().actualWavelength, qint16(32767));
-        QCOMPARE(trace.backscatterCoefficient(), qint16(32767));
+        // The settings keep their coefficient rather than take one outside its range.
+        QCOMPARE(trace.backscatterCoefficient(), qint16(800));
 
         Sorfile listed(settings.get(), true);
         listed.initNewMeasurement(2, 0, 0, 0, 1310, 40000, {4000}, QString(), QString(), QString(), 1,

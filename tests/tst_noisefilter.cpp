@@ -95,6 +95,34 @@ private slots:
         QCOMPARE(NoiseFilter::filtered(raw, pulse, spacing), referenceSmoothing(raw, k, l));
     }
 
+    void leadCoversTheEarlyRise_data()
+    {
+        QTest::addColumn<int>("pulse"); ///< ns, at a spacing of 50000: h = pulse
+        QTest::addColumn<int>("lead");
+        QTest::newRow("pair average") << 2 << 0;
+        QTest::newRow("k=7") << 10 << 3;
+        QTest::newRow("k=11") << 24 << 5;
+        QTest::newRow("k=15") << 30 << 7;
+        QTest::newRow("k=19") << 41 << 9;
+        QTest::newRow("k=23") << 300 << 11;
+    }
+
+    void leadCoversTheEarlyRise()
+    {
+        // A reflection from point 200 on: the filter may show it early, but never further
+        // ahead of its foot (point 199) than the lead.
+        QFETCH(int, pulse);
+        QFETCH(int, lead);
+        QCOMPARE(NoiseFilter::leadPoints(pulse, 50000), lead);
+        TracePoints raw(400, 20000);
+        for (int i = 200; i < 210; ++i)
+            raw[i] = 5000;
+        const TracePoints f = NoiseFilter::filtered(raw, pulse, 50000);
+        QVERIFY(f[199] < 19000 || lead == 0); // the rise does come early with the smoothing
+        for (int i = 0; i <= 199 - lead; ++i)
+            QVERIFY2(qAbs(int(f[i]) - 20000) <= 20, qPrintable(QString::number(i)));
+    }
+
     void samplesBeforeTheFirstWindowKeepTheirValues()
     {
         const TracePoints raw = noisyTrace(300, 3);

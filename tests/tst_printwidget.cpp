@@ -4,20 +4,27 @@
 #include "app/MainWindow.h"
 #include "app/ResourceBundle.h"
 #include "document/Sorfile.h"
+#include "platform/WidgetDialogs.h"
 #include "printing/PreviewView.h"
 #include "printing/PrintWidget.h"
 #include "printing/ReportPrintWindows.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
+#include "support/TestPaths.h"
 #include "support/TraceWindowFixture.h"
 #include "support/WrittenTraces.h"
+#include "windows/ChildWindow.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -37,14 +44,19 @@ TracePtr makeTrace(int eventCount = 2)
     return trace;
 }
 
-/// Pages of a PDF file written by the printer.
-int pdfPages(const QString &path)
+QByteArray pdfBytes(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// Pages of a PDF file written by the printer; -1 when there is no file.
+int pdfPages(const QString &path)
+{
+    if (!QFile::exists(path))
         return -1;
     // Page objects; the page tree is "/Type /Pages".
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = pdfBytes(path);
     return bytes.count("/Type /Page") - bytes.count("/Type /Pages");
 }
 
@@ -91,28 +103,112 @@ private slots:
         home.reset();
     }
 
-    // A window with several pages: Print saves the settings, offers no page range and sends
-    // every page, one sheet each.
-    void printSendsEveryPage()
+    // "PDF file" is always in the printer list, and chosen when no printer is installed: Print
+    // saves the settings, asks for a file name beside the first trace's file and writes every
+    // page there, on the paper the report was laid out for.
+    void pdfFilePrinterWritesEveryPage()
     {
         PrintWidget window(nullptr, false);
         QCOMPARE(home->readSettingsFile("printsettings.cf").size(), 36); // written at opening
+        auto *printers = child<QComboBox>(window, "cbPrinter");
+        QCOMPARE(printers->itemText(printers->count() - 1), QString("PDF file"));
+        if (QPrinterInfo::defaultPrinterName().isEmpty())
+            QCOMPARE(printers->currentIndex(), printers->count() - 1);
+        printers->setCurrentIndex(printers->count() - 1);
+        window.printer()->setPageSize(QPageSize(QPageSize::Letter));
         const TracePtr a = makeTrace(), b = makeTrace();
+        a->setFilePath(output.filePath("route7.sor"));
         window.AddPrintItem({a.get(), b.get()}, PrintItem());
         window.BuildWindowList(false);
         QVERIFY(window.PageCount() >= 2);
         QCOMPARE(child<QLineEdit>(window, "tbPage")->text(), QString("1/%1").arg(window.PageCount()));
 
         editText(window, "tbHeader", "Route 7 %P");
-        const QString pdf = output.filePath("report.pdf");
+        const QString pdf = output.filePath("report"); // the suffix is added
+        dialogs->fileNames.enqueue(pdf);
+        child<QPushButton>(window, "bPrint")->click();
+        QCOMPARE(dialogs->count("print"), 0);
+        QCOMPARE(dialogs->count("save"), 1);
+        QCOMPARE(dialogs->shown.last().text, output.filePath("route7.pdf"));
+        QCOMPARE(pdfPages(pdf + ".pdf"), window.PageCount());
+        // On Letter paper (612 x 792 points), as chosen.
+        const QByteArray bytes = pdfBytes(pdf + ".pdf");
+        QVERIFY(bytes.contains("/MediaBox [0 0 612") && bytes.contains(" 792"));
+        QVERIFY(home->readSettingsFile("printsettings.cf").contains("Route 7 %P"));
+        QCOMPARE(dialogs->count("message"), 0);
+    }
+
+    // A PDF file that cannot be written is reported with its name and the reason; an old file
+    // of that name is left as it was.
+    void pdfFileFailureIsReported()
+    {
+        PrintWidget window(nullptr, false);
+        const TracePtr a = makeTrace();
+        window.AddPrintItem({a.get()}, PrintItem());
+        window.BuildWindowList(false);
+        auto *printers = child<QComboBox>(window, "cbPrinter");
+        printers->setCurrentIndex(printers->count() - 1);
+        const QString pdf = output.filePath("missing-folder/report.pdf");
+        dialogs->fileNames.enqueue(pdf);
+        child<QPushButton>(window, "bPrint")->click();
+        QCOMPARE(dialogs->count("message"), 1);
+        QVERIFY(dialogs->shown.last().text.contains(QDir::toNativeSeparators(pdf)));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    // An installed printer goes through the print dialog, which shows the report's pages.
+    void printerGoesThroughThePrintDialog()
+    {
+        PrintWidget window(nullptr, false);
+        const TracePtr a = makeTrace(), b = makeTrace();
+        window.AddPrintItem({a.get(), b.get()}, PrintItem());
+        window.BuildWindowList(false);
+        const int pages = window.PageCount();
+        QVERIFY(pages >= 2);
+        auto *printers = child<QComboBox>(window, "cbPrinter");
+        printers->insertItem(0, "Office", "Office");
+        printers->setCurrentIndex(0);
+        const QString pdf = output.filePath("printed.pdf");
         dialogs->pdfFiles.enqueue(pdf);
         child<QPushButton>(window, "bPrint")->click();
         QCOMPARE(dialogs->count("print"), 1);
+        QCOMPARE(dialogs->count("save"), 0);
         QCOMPARE(dialogs->lastPrintOptions,
                  QAbstractPrintDialog::PrintDialogOptions(QAbstractPrintDialog::PrintSelection));
-        QCOMPARE(pdfPages(pdf), window.PageCount());
-        QVERIFY(home->readSettingsFile("printsettings.cf").contains("Route 7 %P"));
-        QCOMPARE(dialogs->count("message"), 0);
+        QCOMPARE(dialogs->lastFromPage, 1);
+        QCOMPARE(dialogs->lastToPage, pages);
+        QCOMPARE(pdfPages(pdf), pages);
+    }
+
+    // The print dialog itself reads "Pages from 1 to N" for a report of N pages.
+    void printDialogShowsTheReportsPages()
+    {
+        PrintWidget window(nullptr, false);
+        const TracePtr a = makeTrace(), b = makeTrace();
+        window.AddPrintItem({a.get(), b.get()}, PrintItem());
+        window.BuildWindowList(false);
+        auto *printers = child<QComboBox>(window, "cbPrinter");
+        printers->insertItem(0, "Office", "Office");
+        printers->setCurrentIndex(0);
+        WidgetDialogs real;
+        UserDialogs::install(&real);
+        int from = -1, to = -1;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            for (QSpinBox *box : dialog->findChildren<QSpinBox *>()) {
+                if (box->objectName() == "from")
+                    from = box->value();
+                if (box->objectName() == "to")
+                    to = box->value();
+            }
+            dialog->reject();
+        });
+        child<QPushButton>(window, "bPrint")->click();
+        UserDialogs::install(dialogs.get());
+        QCOMPARE(from, 1);
+        QCOMPARE(to, window.PageCount());
     }
 
     void cancelledPrintKeepsSavedSettings()
@@ -121,9 +217,12 @@ private slots:
         const TracePtr a = makeTrace();
         window.AddPrintItem({a.get()}, PrintItem());
         window.BuildWindowList(false);
+        auto *printers = child<QComboBox>(window, "cbPrinter");
+        printers->setCurrentIndex(printers->count() - 1);
         editText(window, "tbFooter", "sheet %P");
-        child<QPushButton>(window, "bPrint")->click(); // no answer queued: cancelled
-        QCOMPARE(dialogs->count("print"), 1);
+        child<QPushButton>(window, "bPrint")->click(); // no file name queued: cancelled
+        QCOMPARE(dialogs->count("save"), 1);
+        QCOMPARE(dialogs->count("message"), 0);
         QVERIFY(home->readSettingsFile("printsettings.cf").contains("sheet %P"));
     }
 
@@ -153,8 +252,30 @@ private slots:
         windows.quickPrint({a.get(), b.get()}, PrintItem());
         QCOMPARE(pdfPages(pdf), 1);
         QCOMPARE(dialogs->count("print"), 0);
+        QCOMPARE(dialogs->count("save"), 0);
         QCOMPARE(dialogs->count("message"), 0);
         QCOMPARE(home->readSettingsFile("printsettings.cf").right(4), QByteArray("\x0a\x0a\x0a\x0a"));
+    }
+
+    // Quick print with no printer installed asks for a PDF file instead of failing.
+    void quickPrintWithoutPrinterAsksForPdfFile()
+    {
+        const TracePtr a = makeTrace();
+        // The window's printer as Qt makes it when there is no printer at all.
+        ReportPrintWindows windows([](PrintWidget &w) {
+            w.printer()->setOutputFormat(QPrinter::PdfFormat);
+            w.printer()->setOutputFileName(QString());
+        });
+        const QString pdf = output.filePath("quick-pdf.pdf");
+        dialogs->fileNames.enqueue(pdf);
+        windows.quickPrint({a.get()}, PrintItem());
+        QCOMPARE(dialogs->count("save"), 1);
+        QCOMPARE(dialogs->count("message"), 0);
+        QCOMPARE(pdfPages(pdf), 1);
+
+        windows.quickPrint({a.get()}, PrintItem()); // cancelled: nothing, and no complaint
+        QCOMPARE(dialogs->count("save"), 2);
+        QCOMPARE(dialogs->count("message"), 0);
     }
 
     void failedPrintIsReported()
@@ -322,6 +443,59 @@ private slots:
 
         QTest::keyClick(&main, Qt::Key_Space);
         QCOMPARE(pdfPages(pdf), 1);
+    }
+
+    // The report of a window with two corpus traces and a long comment, printed to a PDF file
+    // in both languages; kept in OVIX_PICTURE_DIR for a look when that names a folder.
+    void corpusReportToPdf_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("english") << int(LanguageSwitch::English);
+        QTest::newRow("russian") << int(LanguageSwitch::Russian);
+    }
+    void corpusReportToPdf()
+    {
+        QFETCH(int, language);
+        REQUIRE_CORPUS_FILE(first, "example1-noyes-ofl280.sor");
+        REQUIRE_CORPUS_FILE(second, "example3-anritsu-accessmastermt9085.sor");
+        MainWindow main;
+        main.onMenuChooseLanguage(language);
+        QVERIFY(main.openFile(true, first));
+        QVERIFY(main.openFile(false, second));
+        Sorfile *active = main.activeChildWindow()->activeTraceDocument();
+        SorGenParams gen = active->genParams();
+        gen.comment = QString::fromUtf8(language == LanguageSwitch::Russian
+                                            ? "Муфта в колодце 12 перемонтирована после повреждения кабеля "
+                                              "экскаватором; повторное измерение через неделю.\nСварки 3 и 4 "
+                                              "выше нормы."
+                                            : "Closure in manhole 12 rebuilt after the cable was cut by an "
+                                              "excavator; measure again in a week.\nSplices 3 and 4 above "
+                                              "the limit.");
+        active->setGenParams(gen);
+
+        main.onMenuPrint();
+        PrintWidget *shown = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<PrintWidget *>(w))
+                shown = p->isVisible() ? p : shown;
+        QVERIFY(shown);
+        auto *printers = child<QComboBox>(*shown, "cbPrinter");
+        printers->setCurrentIndex(printers->count() - 1);
+        QCOMPARE(printers->currentText(),
+                 language == LanguageSwitch::Russian ? QString::fromUtf8("Файл PDF") : QString("PDF file"));
+        const QString pdf = output.filePath(QStringLiteral("report-%1.pdf").arg(QTest::currentDataTag()));
+        dialogs->fileNames.enqueue(pdf);
+        child<QPushButton>(*shown, "bPrint")->click();
+        QVERIFY(shown->PageCount() >= 2);
+        QCOMPARE(pdfPages(pdf), shown->PageCount());
+        QCOMPARE(dialogs->count("message"), 0);
+        const QString pictures = qEnvironmentVariable("OVIX_PICTURE_DIR");
+        if (!pictures.isEmpty()) {
+            QFile::remove(QDir(pictures).filePath(QFileInfo(pdf).fileName()));
+            QFile::copy(pdf, QDir(pictures).filePath(QFileInfo(pdf).fileName()));
+        }
+        shown->close();
+        main.onMenuChooseLanguage(LanguageSwitch::English);
     }
 
 private:

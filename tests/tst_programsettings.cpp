@@ -3,9 +3,11 @@
 #include "document/HistoryList.h"
 #include "document/ProgramSettings.h"
 #include "document/SettingsFile.h"
+#include "document/myutils.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
+#include "windows/TraceWindowTypes.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -152,6 +154,95 @@ QString programFolder()
     return QCoreApplication::applicationDirPath();
 }
 
+/// A whole settings.cf of version 107, every value in range and away from its default; a test
+/// changes one field to damage it.
+struct Fields107 {
+    QByteArray lastDirectory = "C:\\traces";
+    QByteArray operatorName = "Ann";
+    QList<QByteArray> recentFiles{"C:\\a.sor"};
+    int rangeIndex = 5;
+    int pulseIndex = 6;
+    int averagingIndex = 2;
+    qint32 groupIndex = 146700;
+    int lossThreshold = 150;
+    int reflectanceThreshold = 45000;
+    int endOfFiberThreshold = 5000;
+    int backscatter = 790;
+    int resolutionIndex = 7;
+    int calcMode = 2;
+    std::array<qint32, 6> waveGroupIndices{146801, 146802, 146803, 146804, 146805, 146806};
+    int wavelengthIndex = 1;
+
+    QByteArray bytes() const
+    {
+        Image image;
+        image.raw("Ver107")
+            .text(lastDirectory)
+            .text("D:\\prog")
+            .u8(rangeIndex)
+            .u8(pulseIndex)
+            .u8(averagingIndex)
+            .i32(groupIndex)
+            .u16(lossThreshold)
+            .u16(reflectanceThreshold)
+            .u16(endOfFiberThreshold)
+            .u16(backscatter)
+            .text(operatorName)
+            .list(recentFiles)
+            .list({"K1"})
+            .list({})
+            .list({})
+            .list({"T1"})
+            .u8(resolutionIndex)
+            .u8(calcMode);
+        for (int slot : {0, 1, 5, 4, 2, 3})
+            image.i32(waveGroupIndices[size_t(slot)]);
+        return image.u8(wavelengthIndex).bytes();
+    }
+
+    /// What a sound file of these fields reads to.
+    static SettingsValues values()
+    {
+        SettingsValues v = baseValues();
+        v.operatorName = "Ann";
+        v.recentFiles = historyOf({"C:\\a.sor"});
+        v.histories[SettingsValues::CableIds] = historyOf({"K1"});
+        v.histories[SettingsValues::TerminatingLocations] = historyOf({"T1"});
+        v.lastResolutionIndex = 7;
+        v.defaultCalcMode = 2;
+        v.waveGroupIndices = {146801, 146802, 146803, 146804, 146805, 146806};
+        v.lastWavelengthIndex = 1;
+        return v;
+    }
+};
+
+/// Bytes that look like nothing: the same every run.
+QByteArray garbage(int size, quint32 seed)
+{
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes.append(char(seed >> 24));
+    }
+    return bytes;
+}
+
+/// After a damaged file: one startup problem that names the file and its .bad copy, the copy
+/// holds the damaged bytes, and a new start finds nothing wrong.
+void checkRepaired(const TempSettingsHome &home, const ProgramSettings &settings, const QString &name,
+                   const QByteArray &bytes)
+{
+    QCOMPARE(settings.startupProblems().size(), 1);
+    const QString problem = settings.startupProblems().first();
+    QVERIFY2(problem.contains(QDir::toNativeSeparators(home.settingsFile(name)) + " is damaged"),
+             qPrintable(problem));
+    QVERIFY2(problem.contains(QDir::toNativeSeparators(home.settingsFile(name + ".bad"))),
+             qPrintable(problem));
+    QCOMPARE(home.readSettingsFile(name + ".bad"), bytes);
+    ProgramSettings again;
+    QVERIFY2(again.startupProblems().isEmpty(), qPrintable(again.startupProblems().join('\n')));
+}
+
 } // namespace
 
 class TestProgramSettings : public QObject
@@ -231,8 +322,6 @@ private slots:
         v.operatorName = "Ann";
         const Image v100 = baseFields(Image().raw("Ver100")).text("Ann");
         QTest::newRow("100") << Image(v100).raw(junk).bytes() << v;
-        QTest::newRow("not digits: version 0")
-            << baseFields(Image().raw("Verabc")).text("Ann").raw(junk).bytes() << v;
 
         v.recentFiles = historyOf({"C:\\a.sor", "C:\\b.sor"});
         const auto withSlots = [&](const QByteArray &version) {
@@ -278,16 +367,37 @@ private slots:
         v.lastWavelengthIndex = 1;
         QTest::newRow("107: wavelength") << waves("Ver107").u8(1).bytes() << v;
         QTest::newRow("newer than 107") << waves("Ver231").u8(1).raw(junk).bytes() << v;
+    }
+    void readsEveryVersion()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(SettingsValues, expected);
+        const SettingsFile::Reading reading = SettingsFile::read(bytes, QStringLiteral("unused"));
+        compareValues(reading.values, expected);
+        QVERIFY2(reading.damage.isEmpty(), qPrintable(reading.damage.description()));
+    }
 
-        // Cut inside the second text of the fibre history: lists keep the texts found, numbers
-        // past the end read as 0, and version 107 sets no defaults.
+    // A damaged file: what was read whole and in range is kept, everything else is its default,
+    // and the damage names what was replaced.
+    void damagedSettingsValues_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<SettingsValues>("expected");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QStringList>("values");
+
+        SettingsValues v = baseValues();
+        v.operatorName = "Ann";
+        QTest::newRow("not digits: version 0")
+            << baseFields(Image().raw("Verabc")).text("Ann").bytes() << v << false << QStringList{"version"};
+
+        // Cut inside the second text of the fibre history: lists keep the texts found, the
+        // numbers past the end keep their defaults.
         SettingsValues cut = baseValues();
         cut.operatorName = "Ann";
         cut.recentFiles = historyOf({"C:\\a.sor"});
         cut.histories[SettingsValues::CableIds] = historyOf({"K1", "K2"});
         cut.histories[SettingsValues::FiberIds] = historyOf({"F1"});
-        cut.lastResolutionIndex = 0;
-        cut.waveGroupIndices = {0, 0, 0, 0, 0, 0};
         QTest::newRow("107 cut short") << baseFields(Image().raw("Ver107"))
                                               .text("Ann")
                                               .list({"C:\\a.sor"})
@@ -296,7 +406,7 @@ private slots:
                                               .text("F1")
                                               .raw("F2")
                                               .bytes()
-                                       << cut;
+                                       << cut << true << QStringList();
 
         // Lists from a file hold at most the ten newest entries.
         QList<QByteArray> twelve;
@@ -311,22 +421,139 @@ private slots:
         capped.recentFiles = historyOf(lastTen);
         capped.histories[SettingsValues::CableIds] = historyOf(lastTen);
         capped.lastResolutionIndex = 4;
-        QTest::newRow("twelve entries capped at ten") << baseFields(Image().raw("Ver104"))
-                                                             .text("Ann")
-                                                             .list(twelve)
-                                                             .list(twelve)
-                                                             .list({})
-                                                             .list({})
-                                                             .list({})
-                                                             .u8(4)
-                                                             .bytes()
-                                                      << capped;
+        QTest::newRow("twelve entries capped at ten")
+            << baseFields(Image().raw("Ver104"))
+                   .text("Ann")
+                   .list(twelve)
+                   .list(twelve)
+                   .list({})
+                   .list({})
+                   .list({})
+                   .u8(4)
+                   .bytes()
+            << capped << false << QStringList{"recent files", "cable identifiers"};
+
+        Fields107 f;
+        f.groupIndex = 15370;
+        SettingsValues expected = Fields107::values();
+        expected.groupIndex = SettingsValues::defaultGroupIndex;
+        QTest::newRow("group index 15370") << f.bytes() << expected << false << QStringList{"group index"};
+
+        f = Fields107();
+        f.rangeIndex = 10;
+        f.pulseIndex = 9;
+        f.averagingIndex = 8;
+        f.groupIndex = 170001;
+        f.lossThreshold = 9;
+        f.reflectanceThreshold = 9999;
+        f.endOfFiberThreshold = 35001;
+        f.backscatter = 599;
+        f.resolutionIndex = 11;
+        f.calcMode = 6;
+        f.waveGroupIndices[4] = 0;
+        f.wavelengthIndex = 4;
+        expected = Fields107::values();
+        SettingsValues defaults;
+        expected.lastRangeIndex = defaults.lastRangeIndex;
+        expected.lastPulseIndex = defaults.lastPulseIndex;
+        expected.lastAveragingIndex = defaults.lastAveragingIndex;
+        expected.groupIndex = defaults.groupIndex;
+        expected.lossThreshold = defaults.lossThreshold;
+        expected.reflectanceThreshold = defaults.reflectanceThreshold;
+        expected.endOfFiberThreshold = defaults.endOfFiberThreshold;
+        expected.backscatterCoefficient = defaults.backscatterCoefficient;
+        expected.lastResolutionIndex = defaults.lastResolutionIndex;
+        expected.defaultCalcMode = defaults.defaultCalcMode;
+        expected.waveGroupIndices[4] = SettingsValues::defaultWaveGroupIndices()[4];
+        expected.lastWavelengthIndex = defaults.lastWavelengthIndex;
+        QTest::newRow("every number just outside its range")
+            << f.bytes() << expected << false
+            << QStringList{"last range",
+                           "last pulse width",
+                           "last averaging time",
+                           "group index",
+                           "loss threshold",
+                           "reflectance threshold",
+                           "end-of-fibre threshold",
+                           "backscatter coefficient",
+                           "last resolution",
+                           "calculation mode",
+                           "group indices of the wavelengths",
+                           "last wavelength"};
+
+        f = Fields107();
+        f.lastDirectory = "C:\\tr\001ces";
+        f.operatorName = "An\nn";
+        f.recentFiles = {"C:\\a.sor", "C:\\b\t.sor", "C:\\c.sor"};
+        expected = Fields107::values();
+        expected.lastDirectory = "unused";
+        expected.operatorName = " ";
+        expected.recentFiles = historyOf({"C:\\a.sor", "C:\\c.sor"});
+        QTest::newRow("control characters in texts")
+            << f.bytes() << expected << false << QStringList{"last folder", "operator", "recent files"};
+
+        SettingsValues allDefaults;
+        allDefaults.setDefaults(SettingsValues::allDefaults, "unused");
+        QTest::newRow("empty") << QByteArray() << allDefaults << true << QStringList();
+        QTest::newRow("0xFF") << QByteArray(200, char(0xFF)) << allDefaults << true << QStringList();
+        SettingsValues zeros = allDefaults;
+        zeros.lastDirectory = zeros.programFolder = "";
+        zeros.lastRangeIndex = zeros.lastPulseIndex = zeros.lastAveragingIndex = 0;
+        QTest::newRow("zeros") << QByteArray(200, '\0') << zeros << false
+                               << QStringList{"group index", "loss threshold", "reflectance threshold",
+                                              "end-of-fibre threshold", "backscatter coefficient"};
     }
-    void readsEveryVersion()
+    void damagedSettingsValues()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(SettingsValues, expected);
-        compareValues(SettingsFile::parse(bytes, QStringLiteral("unused")), expected);
+        QFETCH(bool, cut);
+        QFETCH(QStringList, values);
+        const SettingsFile::Reading reading = SettingsFile::read(bytes, QStringLiteral("unused"));
+        compareValues(reading.values, expected);
+        QCOMPARE(reading.damage.cut(), cut);
+        QCOMPARE(reading.damage.values(), values);
+        QVERIFY(!reading.damage.isEmpty());
+    }
+
+    // Whatever a file holds, the values read lie in their ranges.
+    void garbageGivesValuesInRange()
+    {
+        for (quint32 seed = 1; seed <= 200; ++seed) {
+            const SettingsFile::Reading reading = SettingsFile::read(garbage(int(seed % 90), seed), "p");
+            const SettingsValues &v = reading.values;
+            QVERIFY(SettingsValues::groupIndexRange.contains(v.groupIndex));
+            QVERIFY(SettingsValues::lossThresholdRange.contains(v.lossThreshold));
+            QVERIFY(SettingsValues::reflectanceThresholdRange.contains(v.reflectanceThreshold));
+            QVERIFY(SettingsValues::endOfFiberThresholdRange.contains(v.endOfFiberThreshold));
+            QVERIFY(SettingsValues::backscatterRange.contains(v.backscatterCoefficient));
+            QVERIFY(SettingsValues::rangeIndexRange.contains(v.lastRangeIndex));
+            QVERIFY(SettingsValues::calcModeRange.contains(v.defaultCalcMode));
+            QVERIFY(SettingsValues::isUsableText(v.lastDirectory));
+            QVERIFY(SettingsValues::isUsableText(v.operatorName));
+            if (seed % 90 < 17) // too short for the fields of any version
+                QVERIFY(reading.damage.cut());
+        }
+    }
+
+    // The ranges of the choice indices are the longest choice lists of any instrument.
+    void choiceRangesFitTheChoiceLists()
+    {
+        QCOMPARE(int(SettingsValues::rangeIndexRange.highest) + 1, myutils::rangeChoices(1, true).size());
+        QCOMPARE(int(SettingsValues::pulseIndexRange.highest) + 1, myutils::pulseChoices().size());
+        QCOMPARE(int(SettingsValues::resolutionIndexRange.highest) + 1, myutils::resolutionChoices(3).size());
+        QCOMPARE(int(SettingsValues::averagingIndexRange.highest) + 1, myutils::averagingChoices().size());
+        QCOMPARE(int(SettingsValues::calcModeRange.highest) + 1, calcModeCount);
+        QCOMPARE(int(SettingsValues::wavelengthIndexRange.highest) + 1, 4); // four wavelengths at most
+        // The defaults lie inside their own ranges.
+        SettingsValues d;
+        QVERIFY(SettingsValues::groupIndexRange.contains(d.groupIndex));
+        QVERIFY(SettingsValues::lossThresholdRange.contains(d.lossThreshold));
+        QVERIFY(SettingsValues::reflectanceThresholdRange.contains(d.reflectanceThreshold));
+        QVERIFY(SettingsValues::endOfFiberThresholdRange.contains(d.endOfFiberThreshold));
+        QVERIFY(SettingsValues::backscatterRange.contains(d.backscatterCoefficient));
+        for (qint32 g : SettingsValues::defaultWaveGroupIndices())
+            QVERIFY(SettingsValues::groupIndexRange.contains(g));
     }
 
     void versionDefaultsFallThrough_data()
@@ -386,7 +613,7 @@ private slots:
         v.lastWavelengthIndex = 2;
         v.lastResolutionIndex = 9;
         v.defaultCalcMode = 3;
-        v.waveGroupIndices = {1, -2, 3, 4, 5, 2147483647};
+        v.waveGroupIndices = {120000, 146801, 146802, 150000, 169999, 170000};
         v.recentFiles = historyOf({"/data/трасса.sor", "/data/b.sor"});
         for (int list = 0; list < SettingsValues::HistoryCount; ++list)
             v.histories[list] = historyOf({QStringLiteral("h%1").arg(list), "x"});
@@ -544,8 +771,28 @@ private slots:
         settings.setWaveGroupIndex(1, 146900);
         settings.setWaveGroupIndex(6, 1);
         settings.setWaveGroupIndex(-1, 1);
+        settings.setWaveGroupIndex(0, 15370);
         QCOMPARE(settings.waveGroupIndices()[1], 146900);
         QCOMPARE(settings.waveGroupIndices()[0], SettingsValues::defaultGroupIndex);
+
+        // A value that the next start would refuse is not taken; the others are.
+        MeasurementParameters wild = p;
+        wild.rangeIndex = 10;
+        wild.averagingIndex = 7;
+        settings.setLastMeasurementChoices(wild);
+        QCOMPARE(settings.lastRangeIndex(), quint8(2));
+        QCOMPARE(settings.lastAveragingIndex(), quint8(7));
+        settings.setAnalysisParameters(15370, 300, 50000, 0, 850);
+        QCOMPARE(settings.groupIndex(), SettingsValues::defaultGroupIndex);
+        QCOMPARE(settings.lossThreshold(), quint16(300));
+        QCOMPARE(settings.reflectanceThreshold(), quint16(50000));
+        QCOMPARE(settings.endOfFiberThreshold(), quint16(3000));
+        QCOMPARE(settings.backscatterCoefficient(), quint16(850));
+        settings.setDefaultCalcMode(5);
+        settings.setDefaultCalcMode(6);
+        QCOMPARE(settings.defaultCalcMode(), quint8(5));
+        settings.setLastWavelengthIndex(4);
+        QCOMPARE(settings.lastWavelengthIndex(), quint8(1));
     }
 
     void templateRoundTrip()
@@ -574,27 +821,33 @@ private slots:
         QCOMPARE(settings.templateFlags().bits, quint8(0x22));
     }
 
+    // A damaged template: the fields read whole and usable are kept, the rest are defaults; one
+    // warning, the bytes kept as template.cf.bad, and the file written anew.
     void damagedTemplateFiles_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("flags");
-        QTest::addColumn<bool>("rewritten");
-        QTest::newRow("no tag") << QByteArray("garbage") << "OTDR" << 0x01 << true;
-        QTest::newRow("empty") << QByteArray() << "OTDR" << 0x01 << true;
-        QTest::newRow("cut after the title") << streamTag + streamString("Keep") << "Keep" << 0x01 << false;
+        QTest::newRow("no tag") << QByteArray("garbage") << "OTDR" << 0x01;
+        QTest::newRow("empty") << QByteArray() << "OTDR" << 0x01;
+        QTest::newRow("cut after the title") << streamTag + streamString("Keep") << "Keep" << 0x01;
         QTest::newRow("cut inside the folder")
             << streamTag + streamString("Keep") + char(0x30) + be32(40) + QByteArray("\0/", 2) << "Keep"
-            << 0x30 << false;
+            << 0x30;
         QTest::newRow("odd string length") << streamTag + be32(3) + "abc"
-                                           << "OTDR" << 0x01 << false;
+                                           << "OTDR" << 0x01;
+        QTest::newRow("title longer than the file") << streamTag + be32(0x7ffffffe) + "ab"
+                                                    << "OTDR" << 0x01;
+        QTest::newRow("title of blanks, cut before the folder")
+            << streamTag + streamString("  ") + char(0x21) << "OTDR" << 0x21;
+        QTest::newRow("control character in the folder")
+            << streamTag + streamString("Keep") + char(0x21) + streamString("/a\nb") << "Keep" << 0x21;
     }
     void damagedTemplateFiles()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, title);
         QFETCH(int, flags);
-        QFETCH(bool, rewritten);
 
         TempSettingsHome home;
         QVERIFY(home.writeSettingsFile("template.cf", bytes));
@@ -602,11 +855,9 @@ private slots:
         QCOMPARE(settings.templateTitle(), title);
         QCOMPARE(settings.templateFlags().bits, quint8(flags));
         QCOMPARE(settings.autosaveFolder(), home.home()); // the default folder where none was read
-        const QByteArray now = home.readSettingsFile("template.cf");
-        if (rewritten)
-            QCOMPARE(now, streamTag + streamString("OTDR") + char(0x01) + streamString(home.home()));
-        else
-            QCOMPARE(now, bytes);
+        QCOMPARE(home.readSettingsFile("template.cf"),
+                 streamTag + streamString(title) + char(flags) + streamString(home.home()));
+        checkRepaired(home, settings, "template.cf", bytes);
     }
 
     void operatorsRoundTrip()
@@ -644,6 +895,9 @@ private slots:
             << QStringList{"Ann"} << 0;
         QTest::newRow("no tag") << QByteArray("xyz") + be32(0) + be32(1) + streamString("Ann")
                                 << QStringList() << -1;
+        QTest::newRow("control character in a name") << streamTag + be32(2) + be32(3) + streamString("Ann") +
+                                                            streamString("B\x01") + streamString("Cy")
+                                                     << QStringList{"Ann", "Cy"} << 1;
     }
     void damagedOperatorFiles()
     {
@@ -656,7 +910,120 @@ private slots:
         ProgramSettings settings;
         QCOMPARE(settings.operatorList(), names);
         QCOMPARE(settings.currentOperator(), current);
-        QCOMPARE(home.readSettingsFile("operators.cf"), bytes);
+        QByteArray written = streamTag + be32(current) + be32(names.size());
+        for (const QString &name : names)
+            written += streamString(name);
+        QCOMPARE(home.readSettingsFile("operators.cf"), written);
+        checkRepaired(home, settings, "operators.cf", bytes);
+    }
+
+    // The damaged settings.cf of the field: one warning naming the file, the defaults for what
+    // is bad, the bytes kept as settings.cf.bad and a sound file in its place.
+    void damagedSettingsFileOnDisk_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("groupIndex");
+        QTest::addColumn<int>("backscatter");
+        QTest::addColumn<int>("calcMode");
+        QTest::addColumn<QString>("lastDirectory"); // "*": not checked, "@": the program's folder
+        QTest::addColumn<QString>("operatorName");
+        const int gi = SettingsValues::defaultGroupIndex;
+        Fields107 f;
+        f.groupIndex = 15370;
+        QTest::newRow("group index 15370") << f.bytes() << gi << 790 << 2 << "C:\\traces"
+                                           << "Ann";
+        // Cut inside the group index: it and everything after it are defaults.
+        QTest::newRow("cut") << Fields107().bytes().left(30) << gi << 800 << 0 << "C:\\traces"
+                             << " ";
+        f = Fields107();
+        f.calcMode = 200;
+        f.backscatter = 0;
+        QTest::newRow("out of range") << f.bytes() << 146700 << 800 << 0 << "C:\\traces"
+                                      << "Ann";
+        QTest::newRow("garbage") << garbage(300, 7) << gi << 800 << 0 << "*"
+                                 << " ";
+        QTest::newRow("zeros") << QByteArray(300, '\0') << gi << 800 << 0 << ""
+                               << " ";
+        QTest::newRow("0xFF") << QByteArray(300, char(0xFF)) << gi << 800 << 0 << "@"
+                              << " ";
+    }
+    void damagedSettingsFileOnDisk()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, groupIndex);
+        QFETCH(int, backscatter);
+        QFETCH(int, calcMode);
+        QFETCH(QString, lastDirectory);
+        QFETCH(QString, operatorName);
+
+        TempSettingsHome home;
+        QVERIFY(home.writeSettingsFile("settings.cf", bytes));
+        ProgramSettings settings;
+        QCOMPARE(settings.groupIndex(), groupIndex);
+        QCOMPARE(int(settings.backscatterCoefficient()), backscatter);
+        QCOMPARE(int(settings.defaultCalcMode()), calcMode);
+        QCOMPARE(settings.operatorName(), operatorName);
+        if (lastDirectory != "*")
+            QCOMPARE(settings.lastDirectory(), lastDirectory == "@" ? programFolder() : lastDirectory);
+        checkRepaired(home, settings, "settings.cf", bytes);
+        const QByteArray written = home.readSettingsFile("settings.cf");
+        QCOMPARE(written, SettingsFile::encode(SettingsFile::read(written, programFolder()).values));
+    }
+
+    // Read-only settings (a conversion) tell of damage but write nothing: no new file, no
+    // rewrite, no .bad copy.
+    void readOnlySettingsWriteNothing()
+    {
+        TempSettingsHome home;
+        {
+            ProgramSettings settings(SettingsAccess::ReadOnly);
+            QVERIFY(settings.startupProblems().isEmpty());
+            QCOMPARE(settings.groupIndex(), SettingsValues::defaultGroupIndex);
+            QVERIFY(settings.save().ok);
+            QVERIFY(settings.setTemplate("T", true, true, true, true, true, true, "/f").ok);
+            QVERIFY(settings.setOperators(0, {"Ann"}).ok);
+            QCOMPARE(settings.templateTitle(), QString("T")); // kept in memory
+        }
+        QVERIFY(!QFileInfo::exists(home.settingsFolder()));
+
+        Fields107 f;
+        f.groupIndex = 15370;
+        const QByteArray settingsBytes = f.bytes();
+        const QByteArray templateBytes = streamTag + streamString("Keep");
+        const QByteArray operatorsBytes("garbage");
+        QVERIFY(home.writeSettingsFile("settings.cf", settingsBytes));
+        QVERIFY(home.writeSettingsFile("template.cf", templateBytes));
+        QVERIFY(home.writeSettingsFile("operators.cf", operatorsBytes));
+        {
+            ProgramSettings settings(SettingsAccess::ReadOnly);
+            QCOMPARE(settings.startupProblems().size(), 3);
+            for (const char *name : {"settings.cf", "template.cf", "operators.cf"})
+                QVERIFY(settings.startupProblems().filter(name).size() == 1);
+            QCOMPARE(settings.groupIndex(), SettingsValues::defaultGroupIndex);
+            QCOMPARE(settings.templateTitle(), QString("Keep"));
+            settings.setLastDirectory("/elsewhere");
+            QVERIFY(settings.save().ok);
+        }
+        QCOMPARE(home.readSettingsFile("settings.cf"), settingsBytes);
+        QCOMPARE(home.readSettingsFile("template.cf"), templateBytes);
+        QCOMPARE(home.readSettingsFile("operators.cf"), operatorsBytes);
+        QCOMPARE(QDir(home.settingsFolder()).entryList(QDir::Files),
+                 (QStringList{"operators.cf", "settings.cf", "template.cf"}));
+    }
+
+    // A file far too large to be ours is moved out of the way before anything replaces it.
+    void oversizedFileIsKeptAside()
+    {
+        TempSettingsHome home;
+        QVERIFY(home.writeSettingsFile("operators.cf", "x"));
+        QFile big(home.settingsFile("operators.cf"));
+        QVERIFY(big.resize(16 * 1024 * 1024 + 1));
+        ProgramSettings settings;
+        QCOMPARE(settings.startupProblems().size(), 1);
+        QVERIFY(settings.startupProblems().first().contains("operators.cf.bad"));
+        QVERIFY(settings.operatorList().isEmpty());
+        QVERIFY(!QFileInfo::exists(home.settingsFile("operators.cf")));
+        QCOMPARE(QFileInfo(home.settingsFile("operators.cf.bad")).size(), 16 * 1024 * 1024 + 1);
     }
 
     void failedWritesAreReported()

@@ -226,6 +226,35 @@ private slots:
         QVERIFY(!hasDark(plain, headerBand) && !hasDark(plain, footerBand));
     }
 
+    // A long header wraps clear of the logo and pushes the content down; a long footer wraps
+    // above the page's bottom and takes its room from the content.
+    void longHeaderAndFooterWrap()
+    {
+        const TracePtr trace = makeTrace(Blue);
+        Layout brief({ReportSections::Trace});
+        brief.options.headerText = "Route 7";
+        brief.options.footerText = "page %P";
+        const QImage plain = brief.build({window({trace.get()})}).first();
+        Layout wordy({ReportSections::Trace});
+        wordy.options.headerText = QString("Route 7, closure 12, cable C-001 ").repeated(8);
+        wordy.options.footerText = QString("Checked by the field team on site ").repeated(8);
+        const QImage page = wordy.build({window({trace.get()})}).first();
+
+        const QRect logoPlace(PageWidth - ReportLayout::LogoWidth, 0, ReportLayout::LogoWidth, 20);
+        QCOMPARE(page.copy(logoPlace), plain.copy(logoPlace));
+        QVERIFY(isWhite(page, QRect(0, 0, ReportLayout::LogoWidth - 2, 60)));
+        QVERIFY(isWhite(page,
+                        QRect(PageWidth - ReportLayout::LogoWidth + 2, 22, ReportLayout::LogoWidth - 2, 40)));
+        const QRect plainCurve = pixelsOf(plain, curve(Blue));
+        const QRect wordyCurve = pixelsOf(page, curve(Blue));
+        QVERIFY(!plainCurve.isNull() && !wordyCurve.isNull());
+        QVERIFY2(wordyCurve.top() > plainCurve.top() + 20,
+                 qPrintable(QString("%1 %2").arg(wordyCurve.top()).arg(plainCurve.top())));
+        // The footer's lines start higher up than the one line of a short footer.
+        QVERIFY(isWhite(plain, QRect(0, PageHeight - 60, PageWidth, 25)));
+        QVERIFY(hasDark(page, QRect(0, PageHeight - 60, PageWidth, 25)));
+    }
+
     void logoOnlyOutsideQuickPrint()
     {
         const TracePtr trace = makeTrace(Blue);
@@ -304,6 +333,31 @@ private slots:
         QVERIFY(pixelsOf(l.build({window({trace.get()}, view)}).first(), red).isNull());
     }
 
+    // The printed plot paints its events as the trace window does: of two events 2 px apart
+    // only the first gets its texts.
+    void closeEventsPrintOneLabel()
+    {
+        const TracePtr trace = makeTrace(Blue); // 8000 points
+        Layout l({ReportSections::Trace});
+        l.options.header = l.options.footer = l.options.markers = false;
+        const auto page = [&](const QList<double> &points) {
+            KeyEventList events;
+            for (double point : points)
+                events << TraceWindowFixture::eventAt(*trace, point, QStringLiteral("1F9999"), 500);
+            trace->setKeyEvents(events.size(), events, 0, 0, 0, 0, 0, 0);
+            return l.build({window({trace.get()})}).first();
+        };
+        const QImage two = page({2000, 2030});
+        const QImage one = page({2000});
+        // The plot lies 5 px from the top of the page; below the marks only event texts are drawn.
+        const int plotHeight = qRound((PageHeight - ReportLayout::PageTop) * ReportLayout::PlotFraction);
+        const int markY = 5 + trace->sampleToY(trace->displayedPoints()[2000], plotHeight - 50, 1.0, 0);
+        const QRect below(0, markY + 14, PageWidth, 5 + plotHeight - 30 - (markY + 14));
+        QVERIFY(below.height() > 40);
+        QCOMPARE(two.copy(below), one.copy(below));
+        QVERIFY(!pixelsOf(one, Blue, below).isNull());
+    }
+
     // Compact report: the first trace of up to eight windows per page, each plot in its own
     // slot inside the page; later traces of a window never take part.
     void compactSlots_data()
@@ -337,6 +391,31 @@ private slots:
             for (const QRect &other : qAsConst(boxes))
                 QVERIFY2(!box.intersects(other), qPrintable(QString("trace %1 overlaps").arg(i)));
             boxes << box;
+        }
+    }
+
+    // On an A4 page every compact plot has its table row under it, the last row's too, even
+    // with a header of two lines.
+    void compactTablesUnderEveryPlot()
+    {
+        std::vector<TracePtr> owned;
+        QList<ReportWindow> list;
+        QList<QColor> colours;
+        for (int i = 0; i < ReportLayout::MaxCompactTraces; ++i) {
+            colours << QColor::fromHsv(60 + i * 30, 255, 255);
+            owned.push_back(makeTrace(colours.last()));
+            list << window({owned.back().get()}, withoutCursors());
+        }
+        Layout l({}, 1047);
+        l.layout.setPage(QSize(718, 1047), 718, 1047);
+        l.options.compact = true;
+        l.options.headerText = QString("Route 7, closure 12, cable C-001 ").repeated(4);
+        const QImage page = l.build(list).first();
+        for (int i = 0; i < list.size(); ++i) {
+            const QRect box = pixelsOf(page, curve(colours.at(i)));
+            QVERIFY2(!box.isNull(), qPrintable(QString("trace %1 missing").arg(i)));
+            const QRect table(box.left(), box.bottom() + 40, 718 / 2 - 40, 40);
+            QVERIFY2(hasDark(page, table), qPrintable(QString("no table under trace %1").arg(i)));
         }
     }
 

@@ -74,7 +74,8 @@ const QMap<QString, QSize> &bundle()
 
 QString sourceRoot()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral(".."));
+    // From the build rather than __FILE__, which a compiler cache may make relative to the build folder.
+    return QStringLiteral(OVIX_SOURCE_DIR);
 }
 
 // Every ":/icons/..." and ":/images/..." that the program's sources and forms name.

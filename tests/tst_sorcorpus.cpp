@@ -1,8 +1,10 @@
 #include <QtTest>
 
+#include "document/Autoanalysis.h"
 #include "document/SorReader.h"
 #include "document/SorWriter.h"
 #include "document/Sorfile.h"
+#include "document/TraceMath.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SorFixture.h"
 #include "support/TestPaths.h"
@@ -51,6 +53,50 @@ QString text(const QJsonObject &o, const char *key)
         QVERIFY2(std::abs(a_ - numberIn(t_)) <= halfLastDigit(t_),                                           \
                  qPrintable(QString("%1 = %2, dump says %3").arg(#actual).arg(a_, 0, 'g', 12).arg(t_)));     \
     } while (0)
+
+/// Level in dB (up is higher) of a raw sample of the trace.
+double levelOf(const Sorfile &trace, int i)
+{
+    return -trace.rawPoints().at(qBound(0, i, trace.rawPoints().size() - 1)) / 1000.0;
+}
+
+/// Why an event at this position does not stand where the trace leaves the fibre's backscatter
+/// (a reflection rising, or the end falling into the noise), or an empty text when it does: the
+/// level at the event is still that of the pulse before it, and within one pulse after the event
+/// it lies at least 2 dB off it.
+QString offItsFeature(const Sorfile &trace, double position, int pulse)
+{
+    const int at = static_cast<int>(std::floor(position));
+    if (at - pulse < 0 || at + pulse + 1 >= trace.rawPoints().size())
+        return QStringLiteral("no room around point %1").arg(position);
+    double before = 0.0;
+    for (int i = at - pulse; i < at; ++i)
+        before += levelOf(trace, i) / pulse;
+    if (std::abs(levelOf(trace, at) - before) > 0.5)
+        return QStringLiteral("point %1 is already off the backscatter (%2 dB, before %3 dB)")
+            .arg(position)
+            .arg(levelOf(trace, at))
+            .arg(before);
+    double departure = 0.0;
+    for (int i = at + 1; i <= at + pulse + 1; ++i)
+        departure = std::max(departure, std::abs(levelOf(trace, i) - before));
+    if (departure < 2.0)
+        return QStringLiteral("nothing happens within a pulse after point %1 (%2 dB)")
+            .arg(position)
+            .arg(departure);
+    return QString();
+}
+
+bool isEnd(const KeyEvent &event)
+{
+    return event.code.size() > 1 &&
+           (event.code.at(1) == QLatin1Char('E') || event.code.at(1) == QLatin1Char('D'));
+}
+
+QString libraryBeside(const QString &name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
 
 } // namespace
 
@@ -220,6 +266,164 @@ private slots:
         QCOMPARE(SorFixture::difference(first.data, second.data), QString());
         QCOMPARE(second.storedChecksum, second.computedChecksum);
         QCOMPARE(SorWriter::write(second.data), written);
+    }
+
+    // The makers count event times from the start of the fibre, (user offset + front panel
+    // offset) after data point 0: example1's start is its launch connector at point 2679,
+    // example3's lies 20 points after point 0.
+    void offsetFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("startPoint");
+        QTest::newRow("example1") << QString("example1-noyes-ofl280") << 2678.8;
+        QTest::newRow("example3") << QString("example3-anritsu-accessmastermt9085") << 500 / 25.0173;
+    }
+
+    void storedEventsLieOnTheirFeatures_data() { offsetFiles_data(); }
+
+    void storedEventsLieOnTheirFeatures()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, startPoint);
+        REQUIRE_CORPUS_FILE(sorPath, name + ".sor");
+        ScriptedDialogs dialogs;
+        Sorfile trace(nullptr, false);
+        QVERIFY(trace.loadSor(readAll(sorPath), sorPath));
+        QVERIFY(std::abs(trace.fibreStart().point() - startPoint) < 1e-3);
+        const int pulse = *TraceMath::pulseLengthInPoints(trace.pulseWidth(), trace.dataSpacing());
+        int checked = 0;
+        for (const KeyEvent &event : trace.keyEvents()) {
+            // The reflective events and the end; a splice in a dead zone has no feature to test.
+            if (event.code.startsWith(QLatin1Char('0')) && !isEnd(event))
+                continue;
+            const QString fault = offItsFeature(trace, trace.eventTimeToPoint(event.time), pulse);
+            QVERIFY2(fault.isEmpty(), qPrintable(event.code + ": " + fault));
+            ++checked;
+        }
+        QCOMPARE(checked, name.startsWith("example1") ? 2 : 3);
+        QVERIFY(isEnd(trace.keyEvents().last()));
+    }
+
+    void storedTimesSurviveReadWriteRead_data() { offsetFiles_data(); }
+
+    void storedTimesSurviveReadWriteRead()
+    {
+        QFETCH(QString, name);
+        REQUIRE_CORPUS_FILE(sorPath, name + ".sor");
+        ScriptedDialogs dialogs;
+        Sorfile first(nullptr, false);
+        QVERIFY(first.loadSor(readAll(sorPath), sorPath));
+        Sorfile second(nullptr, false);
+        QVERIFY(second.loadSor(first.saveSor(), "again.sor"));
+        QCOMPARE(second.eventCount(), first.eventCount());
+        for (int i = 0; i < first.eventCount(); ++i) {
+            QCOMPARE(second.eventTime(i), first.eventTime(i));
+            for (int m = 0; m < 5; ++m)
+                QCOMPARE(second.eventMarker(m, i), first.eventMarker(m, i));
+            // Through a position and back, as the editor stores an event it did not move.
+            QCOMPARE(first.pointToEventTime(first.eventTimeToPoint(first.eventTime(i))), first.eventTime(i));
+        }
+        QCOMPARE(second.userOffset(), first.userOffset());
+        QCOMPARE(second.fxdParams().frontPanelOffset, first.fxdParams().frontPanelOffset);
+        QCOMPARE(second.acquisitionOffset(), first.acquisitionOffset());
+    }
+
+    void csvStartsBeforeTheFibre()
+    {
+        REQUIRE_CORPUS_FILE(sorPath, "example1-noyes-ofl280.sor");
+        ScriptedDialogs dialogs;
+        Sorfile trace(nullptr, false);
+        QVERIFY(trace.loadSor(readAll(sorPath), sorPath));
+        const QList<QByteArray> lines = trace.toCsv(false).split('\n');
+        // Minus the distance of (user offset + front panel offset) = 26788 time units, 547.25 m.
+        const double startKm = trace.timeToDistance(24641 + 2147) / 1000.0;
+        QVERIFY(std::abs(lines.first().split(';').first().toDouble() + startKm) <= 0.5e-5);
+        // The start of the fibre reads 0 (point 2679 is 0.2 of a point, 0.04 m, after it).
+        QCOMPARE(lines.at(2679).split(';').first(), QByteArray("4e-05"));
+    }
+
+    // Our own search on another maker's file: the launch on the start of the fibre, nothing on the
+    // launch cable before it, and the end where the maker's software has it.
+    void searchStoresWhereTheMakerLooks_data() { offsetFiles_data(); }
+
+    void searchStoresWhereTheMakerLooks()
+    {
+        QFETCH(QString, name);
+        REQUIRE_CORPUS_FILE(sorPath, name + ".sor");
+        ScriptedDialogs dialogs;
+        Sorfile trace(nullptr, false);
+        QVERIFY(trace.loadSor(readAll(sorPath), sorPath));
+        Autoanalysis::setLibraryPath(libraryBeside("libAnalysis.so"));
+        Autoanalysis bridge(&trace);
+        KeyEventList found;
+        qint32 e2e = 0, first = -1, last = 0, zero = -1, last2 = 0;
+        quint16 orl = 0;
+        const int count = bridge.run(found, e2e, first, last, zero, last2, orl);
+        Autoanalysis::setLibraryPath(QString());
+        QVERIFY2(count >= 2, qPrintable(bridge.errorText()));
+        QCOMPARE(found.first().time, 0);
+        QCOMPARE(found.first().markers[4], 0);
+        QCOMPARE(first, 0);
+        for (const KeyEvent &event : found)
+            QVERIFY(event.time >= 0);
+        const int pulse = *TraceMath::pulseLengthInPoints(trace.pulseWidth(), trace.dataSpacing());
+        const double makersEnd = trace.eventTimeToPoint(trace.keyEvents().last().time);
+        QVERIFY(isEnd(found.last()));
+        QVERIFY2(std::abs(trace.eventTimeToPoint(found.last().time) - makersEnd) <= pulse,
+                 qPrintable(QString("our end at %1, the maker's at %2")
+                                .arg(trace.eventTimeToPoint(found.last().time))
+                                .arg(makersEnd)));
+        QCOMPARE(last, found.last().time);
+    }
+
+    void valuesOfAFileWithEchoesAfterTheEnd()
+    {
+        // The maker stored its end of fibre at 3.739 km, then echoes in the noise up to 7.5 km,
+        // its ORL in 0.001 dB, an averaging time of 1 s and "mt" as the distance unit.
+        REQUIRE_CORPUS_FILE(path, "example2-exfo-maxtester730c.sor");
+        ScriptedDialogs dialogs;
+        Sorfile trace(nullptr, false);
+        QVERIFY(trace.loadSor(readAll(path), path));
+        QCOMPARE(trace.eventCount(), 6);
+        QCOMPARE(trace.fiberEndEvent(), 2);
+        QCOMPARE(trace.fiberLengthText(), QString("3.739 km"));
+        QCOMPARE(trace.infoValue(33), QString(": 3.739 km"));
+        QCOMPARE(trace.orlText(), QString("19.852 dB"));
+        QCOMPARE(trace.attenuationText(), QString("0.322 dB/km")); // of the section before the end
+        QCOMPARE(trace.averagingTimeText(), QString("1 s"));
+        // Our sum of its events agrees with the maker's 1.912 dB (its markers are rounded).
+        QVERIFY2(qAbs(trace.computeEndToEndLoss() - 1912) <= 15,
+                 qPrintable(QString::number(trace.computeEndToEndLoss())));
+        const QList<QByteArray> header = trace.toCsv(true).split('\n').mid(0, 7);
+        QCOMPARE(header.at(5), QByteArray("km;dB"));
+        QVERIFY(header.at(6).startsWith("0;-"));
+    }
+
+    void addingAndDeletingAnEventKeepsTheLossOfTheFibre()
+    {
+        // The fibre from the splice at 0.150 km (event 1) to the end at 3.739 km (event 2); the
+        // maker's markers lay the sections out as ours do.
+        REQUIRE_CORPUS_FILE(path, "example2-exfo-maxtester730c.sor");
+        ScriptedDialogs dialogs;
+        Sorfile trace(nullptr, false);
+        QVERIFY(trace.loadSor(readAll(path), path));
+        trace.updateEndToEndLoss();
+        const qint32 loss = trace.endToEndLoss();
+        const qint16 attenuation = qint16(trace.eventAttenuation(2));
+
+        // An event half-way, placed as the window places one at a cursor, then deleted.
+        const double x = std::round((trace.eventPosition(1) + trace.eventPosition(2)) / 2);
+        double leftStart = 0, rightEnd = 0;
+        QCOMPARE(trace.eventMarkerDefaults(x, x, x, leftStart, rightEnd), 2);
+        trace.addEvent(2, x, leftStart, x, x, rightEnd);
+        trace.updateEndToEndLoss();
+        trace.deleteEvent(2);
+
+        QCOMPARE(trace.eventCount(), 6);
+        QVERIFY2(qAbs(trace.endToEndLoss() - loss) <= 5,
+                 qPrintable(QString("%1 -> %2").arg(loss).arg(trace.endToEndLoss())));
+        QVERIFY2(qAbs(qint16(trace.eventAttenuation(2)) - attenuation) <= 5,
+                 qPrintable(QString("%1 -> %2").arg(attenuation).arg(trace.eventAttenuation(2))));
     }
 
     void issueOneFileIsRejectedWithTheMessage()

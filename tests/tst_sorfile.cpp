@@ -78,7 +78,7 @@ private slots:
     {
         Sorfile trace(nullptr, false);
         SorFxdParams fxd;
-        fxd.averagingTime = 19;
+        fxd.averagingTime = 0;
         fxd.groupIndex = 146830;
         fxd.backscatter = 800;
         fxd.lossThreshold = 200;
@@ -86,11 +86,18 @@ private slots:
         trace.setFxdParams(fxd);
         QCOMPARE(trace.averagingTimeText(), QString("---"));
         QCOMPARE(trace.groupIndexText(), QString("1.4683"));
-        QCOMPARE(trace.backscatterText(), QString("80.0"));
+        QCOMPARE(trace.backscatterText(), QString("-80.0"));
         QCOMPARE(trace.lossThresholdText(), QString("00.200"));
-        QCOMPARE(trace.reflectanceThresholdText(), QString("40.000"));
+        QCOMPARE(trace.reflectanceThresholdText(), QString("-40.000"));
         QCOMPARE(trace.averagesText(), QString("---"));
         QCOMPARE(trace.resolutionText(), QString("---")); // no data spacing
+        // Less than 2 s comes from other makers' instruments: their stored seconds.
+        fxd.averagingTime = 19;
+        trace.setFxdParams(fxd);
+        QCOMPARE(trace.averagingTimeText(), QString("1.9 s"));
+        fxd.averagingTime = 10;
+        trace.setFxdParams(fxd);
+        QCOMPARE(trace.averagingTimeText(), QString("1 s"));
         fxd.averagingTime = 20;
         trace.setFxdParams(fxd);
         QCOMPARE(trace.averagingTimeText(), QString("2 s"));

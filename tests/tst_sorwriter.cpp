@@ -292,14 +292,25 @@ private slots:
         QCOMPARE(again.saveSor(), saved);
     }
 
+    void csvHeader_data()
+    {
+        QTest::addColumn<QString>("units");
+        QTest::newRow("km") << "km";
+        // Other makers name other units; the distances are kilometres all the same.
+        QTest::newRow("mt") << "mt";
+        QTest::newRow("ft") << "ft";
+        QTest::newRow("empty") << "";
+    }
+
     void csvHeader()
     {
+        QFETCH(QString, units);
         SorGenParams gen;
         SorFxdParams fxd;
         fxd.pulseWidth = 1000;
         fxd.groupIndex = 146830;
         fxd.dataSpacing = 100000;
-        fxd.distanceUnits = "km";
+        fxd.distanceUnits = units;
         const QByteArray csv = CsvExport::text(gen, fxd, TracePoints(16000, 12345), true);
         QVERIFY(csv.startsWith(
             "pulse width (ns);1000\nn;1.4683\nnumber of samples;16000\n\n\nkm;dB\n0;-12.345\n"));
@@ -316,10 +327,13 @@ private slots:
         // Spacing 45000 at group index 1.5: 0.0899377 m a point.
         QTest::newRow("no offsets") << 0 << 0 << 0
                                     << QByteArray("0;-1\n9e-05;-1.5\n0.00018;-0.002\n0.00027;-65.535\n");
-        // 100 time units before the start: 22.2 points, 1.9986 m.
-        QTest::newRow("offsets") << 60 << 50 << 10
-                                 << QByteArray(
-                                        "-0.002;-1\n-0.00191;-1.5\n-0.00182;-0.002\n-0.00173;-65.535\n");
+        // The fibre starts user offset + front panel offset = 9 time units (2 points, 0.179875 m)
+        // after point 0; the acquisition offset (minus the front panel) does not count again.
+        QTest::newRow("offsets") << 4 << 5 << -5
+                                 << QByteArray("-0.00018;-1\n-9e-05;-1.5\n0;-0.002\n9e-05;-65.535\n");
+        // A start beyond the trace cannot be used: the distances count from point 0.
+        QTest::newRow("start beyond the trace")
+            << 60 << 50 << 10 << QByteArray("0;-1\n9e-05;-1.5\n0.00018;-0.002\n0.00027;-65.535\n");
     }
 
     void csvPointLines()

@@ -235,6 +235,33 @@ private slots:
         QTEST(maximum, "shownMaximum");
     }
 
+    void markSampleOfAnEvent_data()
+    {
+        QTest::addColumn<double>("point");
+        QTest::addColumn<int>("lead");
+        QTest::addColumn<int>("sample");
+        // A falling trace (growing samples) whose reflection peaks at point 6; the filter shows it
+        // from point 4 on (smaller samples are higher levels). The event lies at point 5.
+        QTest::newRow("no lead: the point's own sample") << 5.0 << 0 << 40;
+        QTest::newRow("lead: the foot before the early rise") << 5.0 << 2 << 130;
+        QTest::newRow("lead reaching the trace start") << 1.0 << 5 << 110;
+        QTest::newRow("falling trace: the point itself") << 3.0 << 3 << 130;
+        QTest::newRow("before the start") << -4.0 << 2 << 100;
+        QTest::newRow("past the end") << 99.0 << 0 << 170;
+        QTest::newRow("not a number") << std::nan("") << 0 << 100;
+        QTest::newRow("negative lead") << 5.0 << -3 << 40;
+    }
+
+    void markSampleOfAnEvent()
+    {
+        QFETCH(double, point);
+        QFETCH(int, lead);
+        QFETCH(int, sample);
+        const quint16 samples[] = {100, 110, 120, 130, 60, 40, 20, 160, 170};
+        QCOMPARE(TraceColumns::markSample(samples, 9, point, lead), sample);
+        QCOMPARE(TraceColumns::markSample(nullptr, 0, point, lead), 0);
+    }
+
     void gridStepChoice_data()
     {
         QTest::addColumn<double>("traceMetres");

@@ -125,6 +125,56 @@ private slots:
         QVERIFY(!returnLossOf({s.data(), 0}, 0, 20, Spacing, 20, 800));
     }
 
+    void returnLossOfNoFibreHasNoValue_data()
+    {
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("b");
+        QTest::addColumn<bool>("computed");
+        QTest::newRow("one place") << 15.0 << 15.0 << false;
+        QTest::newRow("one point after rounding") << 14.6 << 15.4 << false;
+        QTest::newRow("both past the trace") << 40.0 << 90.0 << false;
+        QTest::newRow("one point apart") << 15.0 << 16.0 << true;
+    }
+
+    void returnLossOfNoFibreHasNoValue()
+    {
+        QFETCH(double, a);
+        QFETCH(double, b);
+        QFETCH(bool, computed);
+        const std::vector<uint16_t> s(30, 10000);
+        QCOMPARE(returnLossOf(view(s), a, b, Spacing, 20, 800).has_value(), computed);
+    }
+
+    void returnLossField_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<double>("dB");
+        QTest::newRow("0.001 dB") << 19852 << 19.852;
+        QTest::newRow("smallest 0.001 dB value") << 100 << 0.1;
+        QTest::newRow("whole dB of older files") << 99 << 99.0;
+        QTest::newRow("whole dB, small") << 24 << 24.0;
+        QTest::newRow("nothing stored") << 0 << 0.0;
+        QTest::newRow("largest") << 65535 << 65.535;
+    }
+
+    void returnLossField()
+    {
+        QFETCH(int, stored);
+        QFETCH(double, dB);
+        QCOMPARE(returnLossFromField(uint16_t(stored)), dB);
+    }
+
+    void returnLossIsStoredInThousandths()
+    {
+        QCOMPARE(TraceMath::returnLossField(19.8524), uint16_t(19852));
+        QCOMPARE(TraceMath::returnLossField(70.0), uint16_t(65535)); // the field's end
+        // Never a value that would read back as whole dB.
+        QCOMPARE(TraceMath::returnLossField(0.05), uint16_t(100));
+        QCOMPARE(TraceMath::returnLossField(0.0), uint16_t(0));
+        QCOMPARE(TraceMath::returnLossField(-3.0), uint16_t(0));
+        QCOMPARE(TraceMath::returnLossField(std::nan("")), uint16_t(0));
+    }
+
     void endToEndLossLeavesOutTheLossOfTheEnd()
     {
         // 50000 x 100 ps at group index 1.49896: 1.0000008 km.

@@ -94,6 +94,31 @@ QList<int> darkRows(const QImage &image, int left, int right)
     return rows;
 }
 
+/// The colour of event marks and texts.
+bool hasBlue(const QImage &image, const QRect &region)
+{
+    const QRect inside = region.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qBlue(pixel) > 150 && qRed(pixel) < 120 && qGreen(pixel) < 120)
+                return true;
+        }
+    }
+    return false;
+}
+
+/// Only the events of a trace, drawn on white at 9 points as on a plot of W x H.
+QImage eventsImage(Sorfile &trace, const KeyEventList &events, int W, int H, int scrollX,
+                   double pixelsPerPoint)
+{
+    trace.setKeyEvents(events.size(), events, 0, 0, 0, 0, 0, 0);
+    QImage image = whiteImage(W, H);
+    QPainter painter(&image);
+    trace.drawEvents(painter, W, H, scrollX, 1.0, 0, pixelsPerPoint, -1, 9);
+    return image;
+}
+
 void savePicture(const QImage &image, const QString &name)
 {
     const QString folder = qEnvironmentVariable("OVIX_PICTURES");
@@ -408,6 +433,112 @@ private slots:
         // The mark of an event sits on the curve at its point.
         const int y = trace.sampleToY(trace.displayedPoints()[1000], H - 50, 1.0, 0);
         QVERIFY(isDark(image.pixel(iconColumns[0], y)));
+    }
+
+    // --- event labels ---------------------------------------------------------------------------------
+
+    void closeEventsKeepTheFirstLabels()
+    {
+        // Events 20 points (3 px) apart on the whole trace: the second event gets its mark, but
+        // its texts would fall on the first event's and are left out.
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, 5000, [](int i) { return 1000 + 2 * i; });
+        const int W = 800, H = 400;
+        const double p = (W - 30) / 5000.0;
+        const KeyEventList both{eventAt(trace, 2000, "1F9999", 500, 330),
+                                eventAt(trace, 2020, "1F9999", 250, 340)};
+        const QImage two = eventsImage(trace, both, W, H, 0, p);
+        const QImage one = eventsImage(trace, both.mid(0, 1), W, H, 0, p);
+        savePicture(two, "close-events.png");
+
+        // Below the marks lie only the events' own texts: exactly the first event's.
+        const int y = trace.sampleToY(trace.displayedPoints()[2000], H - 50, 1.0, 0);
+        QVERIFY(qAbs(trace.sampleToY(trace.displayedPoints()[2020], H - 50, 1.0, 0) - y) <= 1);
+        const QRect below(0, y + 14, W, H - 30 - (y + 14));
+        QCOMPARE(two.copy(below), one.copy(below));
+        const int x = TraceUnits::pointToScreenX(2000, 0, p);
+        QVERIFY(hasBlue(two, QRect(x - 25, y + 14, 50, 35)));
+    }
+
+    void zoomingInShowsTheLabelsOfCloseEvents()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, 5000, [](int i) { return 1000 + 2 * i; });
+        const int W = 800, H = 400;
+        const double p = (W - 30) * 40.0 / 5000; // 6.16 px per point: the events lie 123 px apart
+        const int scrollX = int(std::round(p * 2000)) - 300;
+        const KeyEventList both{eventAt(trace, 2000, "1F9999", 500, 330),
+                                eventAt(trace, 2020, "1F9999", 250, 340)};
+        const QImage image = eventsImage(trace, both, W, H, scrollX, p);
+        savePicture(image, "close-events-zoomed.png");
+        for (int point : {2000, 2020}) {
+            const int x = TraceUnits::pointToScreenX(point, scrollX, p);
+            const int y = trace.sampleToY(trace.displayedPoints()[point], H - 50, 1.0, 0);
+            // Texts on both sides of the mark, so not the mark alone.
+            QVERIFY2(hasBlue(image, QRect(x - 25, y + 12, 15, 35)), qPrintable(QString::number(point)));
+            QVERIFY2(hasBlue(image, QRect(x + 10, y + 12, 15, 35)), qPrintable(QString::number(point)));
+        }
+    }
+
+    void labelsStayInsideThePlot()
+    {
+        // An event at the start (top left corner of the plot) and one at the bottom right.
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, 5000, [](int i) { return 1000 + 2 * i; });
+        const int W = 800, H = 400;
+        const double p = (W - 30) / 5000.0;
+        const QImage image = eventsImage(
+            trace, {eventAt(trace, 0, "1F9999", 500, 330), eventAt(trace, 4990, "0F9999", 250, 340)}, W, H, 0,
+            p);
+        savePicture(image, "edge-events.png");
+
+        // The first event's texts move right of the level axis instead of running over it; only
+        // its mark's foot reaches left of the plot.
+        const int top = trace.sampleToY(trace.displayedPoints()[0], H - 50, 1.0, 0);
+        QCOMPARE(top, 20);
+        QVERIFY(!hasBlue(image, QRect(0, top + 12, 30, H - 30 - (top + 12))));
+        QVERIFY(hasBlue(image, QRect(30, top + 12, 40, 35)));
+        // The last event lies at the bottom of the plot: its texts would fall below it and are
+        // left out; its mark and icon are drawn.
+        const int x = TraceUnits::pointToScreenX(4990, 0, p);
+        const int bottom = trace.sampleToY(trace.displayedPoints()[4990], H - 50, 1.0, 0);
+        QVERIFY(bottom >= H - 32);
+        QVERIFY(hasBlue(image, QRect(x - 1, bottom - 10, 3, 20)));
+        QCOMPARE(x, W - 2);
+        QVERIFY(!hasBlue(image, QRect(x - 80, H - 30, 71, 30)));
+    }
+
+    // --- event marks -------------------------------------------------------------------------------
+
+    void marksSitOnTheDisplayedTrace_data()
+    {
+        QTest::addColumn<bool>("filtered");
+        QTest::newRow("raw samples") << false;
+        QTest::newRow("filtered samples") << true;
+    }
+
+    void marksSitOnTheDisplayedTrace()
+    {
+        // A reflection from point 2500 on; the event lies at its foot. The filter shows the rise a
+        // few points early, which must not lift the mark off the trace.
+        QFETCH(bool, filtered);
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, 5000, [](int i) { return i >= 2500 && i < 2520 ? 5000 : 20000; });
+        trace.setFiltered(filtered);
+        const int event = 2499;
+        QVERIFY(trace.filteredPoints()[event] < 19000); // the filter lifts the event's own point
+        const int W = 800, H = 400;
+        const double p = (W - 30) / 5000.0;
+        const QImage image = eventsImage(trace, {eventAt(trace, event, "1F9999", 0, 0)}, W, H, 0, p);
+        const int x = TraceUnits::pointToScreenX(event, 0, p);
+        const int foot = trace.sampleToY(20000, H - 50, 1.0, 0);
+        const int lifted = trace.sampleToY(trace.filteredPoints()[event], H - 50, 1.0, 0);
+        QVERIFY(foot - lifted > 20);
+        // The mark from 10 px above the trace to its foot line 10 px below.
+        QVERIFY(hasBlue(image, QRect(x - 1, foot - 8, 3, 1)));
+        QVERIFY(hasBlue(image, QRect(x - 5, foot + 10, 3, 1)));
+        QVERIFY(hasBlue(image, QRect(x + 3, foot + 10, 3, 1)));
+        QVERIFY(!hasBlue(image, QRect(x - 1, lifted - 8, 3, 1)));
     }
 
     void eventsOnlyWithTheReferenceTrace()

@@ -976,6 +976,13 @@
     </message>
 </context>
 <context>
+    <name>PdfReportFile</name>
+    <message>
+        <source>the pages could not be drawn</source>
+        <translation>не удалось нарисовать страницы</translation>
+    </message>
+</context>
+<context>
     <name>PrintWidget</name>
     <message>
         <source>Control codes:
@@ -1191,6 +1198,32 @@
         <source>The report could not be printed.</source>
         <translation>Не удалось напечатать отчёт.</translation>
     </message>
+    <message>
+        <source>Printer</source>
+        <translation>Принтер</translation>
+    </message>
+    <message>
+        <source>PDF file</source>
+        <translation>Файл PDF</translation>
+    </message>
+    <message>
+        <source>report</source>
+        <translation>отчёт</translation>
+    </message>
+    <message>
+        <source>Print to PDF file</source>
+        <translation>Печать в файл PDF</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>Файлы PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>The report could not be written to %1:
+%2</source>
+        <translation>Не удалось записать отчёт в файл %1:
+%2</translation>
+    </message>
 </context>
 <context>
     <name>ProgramSettings</name>
@@ -1213,6 +1246,149 @@
     <message>
         <source>The file %1 is too large to be a settings file.</source>
         <translation>Файл %1 слишком велик для файла настроек.</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is damaged (%2).</source>
+        <translation>Файл настроек %1 повреждён (%2).</translation>
+    </message>
+    <message>
+        <source>Default values are used for what is damaged.</source>
+        <translation>Вместо повреждённых значений взяты значения по умолчанию.</translation>
+    </message>
+    <message>
+        <source>Default values are used for what is damaged; the damaged file could not be kept as %1: %2</source>
+        <translation>Вместо повреждённых значений взяты значения по умолчанию; сохранить повреждённый файл как %1 не удалось: %2</translation>
+    </message>
+    <message>
+        <source>Default values are used for what is damaged; the damaged file is kept as %1.</source>
+        <translation>Вместо повреждённых значений взяты значения по умолчанию; повреждённый файл сохранён как %1.</translation>
+    </message>
+    <message>
+        <source>It is kept as %1.</source>
+        <translation>Он сохранён как %1.</translation>
+    </message>
+    <message>
+        <source>It could not be kept as %1: %2</source>
+        <translation>Сохранить его как %1 не удалось: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDamage</name>
+    <message>
+        <source>its content is not recognised</source>
+        <translation>его содержимое не распознано</translation>
+    </message>
+    <message>
+        <source>it ends too early</source>
+        <translation>он обрывается раньше, чем должен</translation>
+    </message>
+    <message>
+        <source>values that cannot be used: %1</source>
+        <translation>непригодные значения: %1</translation>
+    </message>
+    <message>
+        <source>cable identifiers</source>
+        <translation>идентификаторы кабелей</translation>
+    </message>
+    <message>
+        <source>fibre identifiers</source>
+        <translation>идентификаторы волокон</translation>
+    </message>
+    <message>
+        <source>originating locations</source>
+        <translation>начальные пункты</translation>
+    </message>
+    <message>
+        <source>terminating locations</source>
+        <translation>конечные пункты</translation>
+    </message>
+    <message>
+        <source>recent files</source>
+        <translation>последние файлы</translation>
+    </message>
+    <message>
+        <source>last folder</source>
+        <translation>последняя папка</translation>
+    </message>
+    <message>
+        <source>program folder</source>
+        <translation>папка программы</translation>
+    </message>
+    <message>
+        <source>last range</source>
+        <translation>последний диапазон</translation>
+    </message>
+    <message>
+        <source>last pulse width</source>
+        <translation>последняя длительность импульса</translation>
+    </message>
+    <message>
+        <source>last averaging time</source>
+        <translation>последнее время усреднения</translation>
+    </message>
+    <message>
+        <source>group index</source>
+        <translation>групповой индекс</translation>
+    </message>
+    <message>
+        <source>loss threshold</source>
+        <translation>порог потерь</translation>
+    </message>
+    <message>
+        <source>reflectance threshold</source>
+        <translation>порог отражения</translation>
+    </message>
+    <message>
+        <source>end-of-fibre threshold</source>
+        <translation>порог конца волокна</translation>
+    </message>
+    <message>
+        <source>backscatter coefficient</source>
+        <translation>коэффициент обратного рассеяния</translation>
+    </message>
+    <message>
+        <source>operator</source>
+        <translation>оператор</translation>
+    </message>
+    <message>
+        <source>last resolution</source>
+        <translation>последнее разрешение</translation>
+    </message>
+    <message>
+        <source>calculation mode</source>
+        <translation>режим расчёта</translation>
+    </message>
+    <message>
+        <source>group indices of the wavelengths</source>
+        <translation>групповые индексы длин волн</translation>
+    </message>
+    <message>
+        <source>last wavelength</source>
+        <translation>последняя длина волны</translation>
+    </message>
+    <message>
+        <source>version</source>
+        <translation>версия</translation>
+    </message>
+    <message>
+        <source>template title</source>
+        <translation>заголовок шаблона</translation>
+    </message>
+    <message>
+        <source>template switches</source>
+        <translation>переключатели шаблона</translation>
+    </message>
+    <message>
+        <source>autosave folder</source>
+        <translation>папка автосохранения</translation>
+    </message>
+    <message>
+        <source>operator names</source>
+        <translation>имена операторов</translation>
+    </message>
+    <message>
+        <source>chosen operator</source>
+        <translation>выбранный оператор</translation>
     </message>
 </context>
 <context>

@@ -120,6 +120,7 @@ void ChildWindow::createStatusBar()
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
     progressBar->setFixedWidth(80);
+    progressBar->hide(); // until a measurement runs
     bar->addWidget(progressBar);
 
     cbMode = new QComboBox;
@@ -250,7 +251,7 @@ void ChildWindow::updateEventSummary()
     }
     const qint32 first = trace->eventTime(0);
     const double start = std::round(trace->pulseWidth() / 10.0) < first ? first : 0.0;
-    const double length = trace->timeToDistance(trace->eventTime(trace->eventCount() - 1) - start) / 1000.0;
+    const double length = trace->timeToDistance(trace->eventTime(trace->fiberEndEvent()) - start) / 1000.0;
     ui->eventLabel->setText(QStringLiteral("%1: %2 %3; %4: %5 %6")
                                 .arg(tr("End to end loss"), shortNumber(trace->endToEndLoss() / 1000.0),
                                      tr("dB"), tr("fiber length"), shortNumber(length), tr("km")));

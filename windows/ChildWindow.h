@@ -15,6 +15,8 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <optional>
+
 class InfoBox;
 class Parameters;
 class ProgramSettings;
@@ -127,6 +129,8 @@ public:
     bool isAreaZoomArmed() const { return areaZoomArmed; }
     /// The cached plot image that paint events copy.
     const QPixmap &plotImage() const { return plotPixmap; }
+    /// First line of the hover box: distance and level under the hover line (active trace needed).
+    QString hoverText() const;
     /// Panel y of a level in dB (0 or negative, as Sorfile::levelAt gives it) on the active
     /// trace's level axis: the same range rule as the painted trace and its grid.
     int levelPixel(double level) const;
@@ -156,10 +160,16 @@ public:
     {
         return {marker0, marker3, marker4, marker5, marker6};
     }
-    QString cursorText(bool isA) const override;
-    QString lossText() const override;
-    QString lsaText() const override;
-    QString orlText() const override;
+    /// The read-outs of the active trace, as the status bar shows them; "---" without one.
+    QString cursorText(bool isA) const;
+    QString lossText() const;
+    QString lsaText() const;
+    QString orlText() const;
+    /// The read-outs of any trace of the window where the cursors cross its curve (reports).
+    QString cursorText(const Sorfile &trace, bool isA) const override;
+    QString lossText(const Sorfile &trace) const override;
+    QString lsaText(const Sorfile &trace) const override;
+    QString orlText(const Sorfile &trace) const override;
 
 public slots:
     /// The main window's Mode menu (fromMenu true): the combo box follows, the menu is not told.
@@ -239,6 +249,8 @@ public:
 
 private:
     void showMeasurementRows(Sorfile *trace, const QString &averagingTime);
+    /// The status bar's progress bar is shown only while a measurement runs.
+    void showProgressBar(bool running);
 
 public:
     // --- traces leaving (ChildWindowSaving.cpp: saving; ChildWindowAutosave.cpp: autosave and
@@ -344,7 +356,6 @@ private:
     void drawCursorHints(QPainter &painter, const QString &hoverText);
     void drawOverlay(QPainter &painter);
     void drawFittedLine(QPainter &painter, double from, double to, double slope, double offset);
-    QString hoverText() const;
     double *markerField(int marker);
     /// Repaints only the overlay above the cached plot image.
     void updateOverlay();
@@ -354,6 +365,10 @@ private:
     void showCursorLabels();
     /// "distance; level dB" of a position of the active trace (which must exist).
     QString positionReadout(double position) const;
+    QString positionReadout(const Sorfile &trace, double position) const;
+    /// Where a position of the active trace lies on trace, as the plot lines the traces up;
+    /// empty when either trace lacks a distance scale (or there is no active trace).
+    std::optional<double> positionOn(const Sorfile &trace, double activePosition) const;
     /// Read-outs and result for a new active trace; the five-point markers are placed anew.
     void readoutsForNewTrace();
     void scrollByKey(AxisView &axis, QScrollBar *bar, int delta);

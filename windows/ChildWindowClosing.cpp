@@ -137,6 +137,7 @@ void ChildWindow::releaseTraces(const QList<Sorfile *> &leaving)
         if (trace == measurementTrace) {
             measurementTrace = nullptr;
             measuring = false;
+            showProgressBar(false);
             autoStarted = false;
         } else if (trace == secondTrace) {
             secondTrace = nullptr;

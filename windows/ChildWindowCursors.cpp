@@ -32,46 +32,92 @@ int keyStep(int repeatCount)
 
 QString ChildWindow::positionReadout(double position) const
 {
-    const std::optional<double> level = ResultText::roundTo3(activeTrace->levelAt(position));
+    return positionReadout(*activeTrace, position);
+}
+
+QString ChildWindow::positionReadout(const Sorfile &trace, double position) const
+{
+    const std::optional<double> level = ResultText::roundTo3(trace.levelAt(position));
     return QStringLiteral("%1; %3 %4")
-        .arg(activeTrace->distanceText(position))
+        .arg(trace.distanceFromStartText(position))
         .arg(level ? ResultText::number(*level) : ResultText::noValue())
         .arg(tr("dB"));
 }
 
-QString ChildWindow::cursorText(bool isA) const
+std::optional<double> ChildWindow::positionOn(const Sorfile &trace, double activePosition) const
 {
     if (!activeTrace)
-        return ResultText::noValue();
-    return positionReadout(isA ? cursorA : cursorB);
+        return std::nullopt;
+    if (&trace == activeTrace)
+        return activePosition;
+    // The plot draws a further trace with the pixels per point of the active trace times this
+    // scale, so one pixel column crosses both curves at the same distance.
+    const double scale =
+        activeTrace->relativeScale(trace.pointCount(), trace.dataSpacing(), trace.groupIndex());
+    const int activePoints = activeTrace->pointCount();
+    if (!(scale > 0) || !std::isfinite(scale) || activePoints <= 0)
+        return std::nullopt;
+    return activePosition * trace.pointCount() / (activePoints * scale);
+}
+
+QString ChildWindow::cursorText(bool isA) const
+{
+    return activeTrace ? cursorText(*activeTrace, isA) : ResultText::noValue();
 }
 
 QString ChildWindow::lossText() const
 {
-    if (!activeTrace)
-        return ResultText::noValue();
-    const bool aIsFarther = activeTrace->pointToDistance(cursorA) > activeTrace->pointToDistance(cursorB);
-    const double farther = activeTrace->levelAt(aIsFarther ? cursorA : cursorB);
-    const double nearer = activeTrace->levelAt(aIsFarther ? cursorB : cursorA);
-    const std::optional<double> rounded = ResultText::roundTo3(farther - nearer);
-    const QString value = rounded ? QStringLiteral("%1 %2").arg(ResultText::number(-*rounded), tr("dB"))
-                                  : ResultText::noValue();
-    return value + QStringLiteral("; ") + activeTrace->distanceText(std::abs(cursorA - cursorB));
+    return activeTrace ? lossText(*activeTrace) : ResultText::noValue();
 }
 
 QString ChildWindow::lsaText() const
 {
-    double slope = 0.0, intercept = 0.0, attenuation = 0.0;
-    if (!activeTrace || !activeTrace->fitLine(slope, intercept, attenuation, cursorA, cursorB))
-        return ResultText::noValue();
-    return ResultText::valueText(attenuation, tr("dB/km"));
+    return activeTrace ? lsaText(*activeTrace) : ResultText::noValue();
 }
 
 QString ChildWindow::orlText() const
 {
-    if (!activeTrace)
+    return activeTrace ? orlText(*activeTrace) : ResultText::noValue();
+}
+
+QString ChildWindow::cursorText(const Sorfile &trace, bool isA) const
+{
+    const std::optional<double> position = positionOn(trace, isA ? cursorA : cursorB);
+    return position ? positionReadout(trace, *position) : ResultText::noValue();
+}
+
+QString ChildWindow::lossText(const Sorfile &trace) const
+{
+    const std::optional<double> a = positionOn(trace, cursorA);
+    const std::optional<double> b = positionOn(trace, cursorB);
+    if (!a || !b)
         return ResultText::noValue();
-    return ResultText::valueText(activeTrace->returnLoss(cursorA, cursorB), tr("dB"));
+    const bool aIsFarther = trace.pointToDistance(*a) > trace.pointToDistance(*b);
+    const double farther = trace.levelAt(aIsFarther ? *a : *b);
+    const double nearer = trace.levelAt(aIsFarther ? *b : *a);
+    const std::optional<double> rounded = ResultText::roundTo3(farther - nearer);
+    const QString value = rounded ? QStringLiteral("%1 %2").arg(ResultText::number(-*rounded), tr("dB"))
+                                  : ResultText::noValue();
+    return value + QStringLiteral("; ") + trace.distanceText(std::abs(*a - *b));
+}
+
+QString ChildWindow::lsaText(const Sorfile &trace) const
+{
+    const std::optional<double> a = positionOn(trace, cursorA);
+    const std::optional<double> b = positionOn(trace, cursorB);
+    double slope = 0.0, intercept = 0.0, attenuation = 0.0;
+    if (!a || !b || !trace.fitLine(slope, intercept, attenuation, *a, *b))
+        return ResultText::noValue();
+    return ResultText::valueText(attenuation, tr("dB/km"));
+}
+
+QString ChildWindow::orlText(const Sorfile &trace) const
+{
+    const std::optional<double> a = positionOn(trace, cursorA);
+    const std::optional<double> b = positionOn(trace, cursorB);
+    if (!a || !b)
+        return ResultText::noValue();
+    return ResultText::valueText(trace.returnLoss(*a, *b), tr("dB"));
 }
 
 void ChildWindow::showCursorLabels()

@@ -191,6 +191,7 @@ void ChildWindow::setEventEditMode(bool editing, bool lastEvent, int typeIndex)
 void ChildWindow::setMeasuring(bool on)
 {
     measuring = on;
+    showProgressBar(on);
     if (on && editMode)
         cancelEventEdit();
     updateEventButtons();
@@ -230,8 +231,8 @@ void ChildWindow::autoanalyseTrace(Sorfile *trace)
     if (last < 1 || calcMode == CalcFivePoint || !activeTrace)
         return;
     // The section before the last event; positions are the active trace's.
-    cursorA = positionOnActiveTrace(trace, trace->timeToPoint(trace->eventMarker(0, last)));
-    cursorB = positionOnActiveTrace(trace, trace->timeToPoint(trace->eventMarker(1, last)));
+    cursorA = positionOnActiveTrace(trace, trace->eventTimeToPoint(trace->eventMarker(0, last)));
+    cursorB = positionOnActiveTrace(trace, trace->eventTimeToPoint(trace->eventMarker(1, last)));
     updateCursorReadouts();
     updateOverlay();
 }

@@ -103,6 +103,12 @@ void ChildWindow::onProgress(const TracePoints &samples, int count, quint16 lowe
     updateCursorReadouts();
 }
 
+void ChildWindow::showProgressBar(bool running)
+{
+    // An idle bar looks like an empty input field.
+    progressBar->setVisible(running);
+}
+
 quint64 ChildWindow::measurementChoices() const
 {
     return measurementTrace ? measurementTrace->measurementChoices() : 0;
@@ -114,6 +120,7 @@ void ChildWindow::onDeviceDisconnected()
         parametersWindow->close();
     // Without the instrument the measurement is over: no stop question can help any more.
     measuring = false;
+    showProgressBar(false);
     autoStarted = false;
     // The pair stays when either trace holds data: closing the empty measurement trace would
     // take a measured second wavelength with it.

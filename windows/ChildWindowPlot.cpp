@@ -7,6 +7,7 @@
 #include "document/Sorfile.h"
 #include "document/TraceColumns.h"
 #include "windows/CursorMarker.h"
+#include "windows/ResultText.h"
 
 #include "ui_ChildWindow.h"
 
@@ -19,7 +20,7 @@ namespace
 
 constexpr int hintBoxHeight = 34; ///< px, two lines of hint text
 const QColor hintBoxFill(255, 255, 224);
-const QColor areaFill(0, 255, 0, 125);
+const QColor areaFill(0, 255, 0, 40); ///< light enough to see the trace through it while dragging
 
 QPen dashedRedPen(qreal dash, qreal gap, int width = 1)
 {
@@ -68,6 +69,8 @@ void ChildWindow::redrawPlot(bool keepRelativeScroll)
         }
         activeTrace->drawPlot(&plotPixmap, panelHeight, panelWidth, m_viewX.zoom, m_viewX.scroll,
                               m_viewY.zoom, m_viewY.scroll, gridShown, selectedEventRow, -1, 0, 0, true);
+        // The hover line stays at the mouse's pixel; what lies under it changes with the view.
+        setMarkerFromPixel(MarkerHover, hoverX);
     }
     ui->graphP->update();
     drawMapPixmap();
@@ -174,7 +177,7 @@ QString ChildWindow::hoverText() const
 {
     const double level = std::floor(activeTrace->levelAt(hoverPos) * 1000.0 + 0.5) / 1000.0;
     return QStringLiteral("%1; %2 %3")
-        .arg(activeTrace->distanceText(hoverPos), QString::number(level, 'g', 6), tr("dB"));
+        .arg(activeTrace->distanceFromStartText(hoverPos), QString::number(level, 'g', 6), tr("dB"));
 }
 
 void ChildWindow::drawMarkers(QPainter *painter, int x, int marker, const QPen &pen, int otherX) const
@@ -228,8 +231,7 @@ void ChildWindow::drawCursorHints(QPainter &painter, const QString &text)
     const bool inPlot = hoverX >= PlotView::leftMargin && hoverX < panelWidth &&
                         hoverY >= PlotView::topMargin && hoverY < panelHeight - PlotView::bottomMargin;
     if (hoverShown && inPlot) {
-        const QString hint =
-            QString(hoverPos > cursorA ? "<A; " : "A>; ") + (hoverPos > cursorB ? "<B" : "B>");
+        const QString hint = ResultText::cursorHint(hoverPos, cursorA, cursorB);
         QFont font(QStringLiteral("Arial"));
         font.setPointSize(10);
         painter.setFont(font);

@@ -37,4 +37,17 @@ QString valueText(const std::optional<double> &value, const QString &unit)
     return value ? valueText(*value, unit) : noValue();
 }
 
+QString cursorHint(double hoverPosition, double cursorA, double cursorB)
+{
+    // Arrows rather than "<" and ">", which read as "less than" and "greater than".
+    const auto side = [hoverPosition](double cursor, const QString &name) -> QString {
+        if (cursor < hoverPosition)
+            return QStringLiteral("\u2190 ") + name;
+        if (cursor > hoverPosition)
+            return name + QStringLiteral(" \u2192");
+        return name;
+    };
+    return side(cursorA, QStringLiteral("A")) + QStringLiteral("; ") + side(cursorB, QStringLiteral("B"));
+}
+
 } // namespace ResultText

@@ -23,4 +23,8 @@ QString number(double value);
 QString valueText(double value, const QString &unit);
 QString valueText(const std::optional<double> &value, const QString &unit);
 
+/// The hover box's second line: on which side of the hover line each cursor lies, an arrow
+/// pointing towards it ("← A; B →"); a cursor right under the line has no arrow.
+QString cursorHint(double hoverPosition, double cursorA, double cursorB);
+
 } // namespace ResultText

@@ -51,6 +51,8 @@ void TZKWindow::redrawPlot(bool keepRelativeScroll)
     plotPixmap.fill(Qt::white);
     tzkFile->drawPlot(&plotPixmap, panelHeight, panelWidth, m_viewX.zoom, m_viewX.scroll, m_viewY.zoom,
                       m_viewY.scroll, filterOn, selectedSegmentRow);
+    // The hover line stays at the mouse's pixel; what lies under it changes with the view.
+    setMarkerFromPixel(MarkerHover, hoverX);
     ui->graphP->update();
     drawMapPixmap();
 }

@@ -92,6 +92,9 @@ bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter *printer,
 {
     shown.append({QStringLiteral("print"), QString(), QString()});
     lastPrintOptions = options;
+    lastPrinterName = printer ? printer->printerName() : QString();
+    lastFromPage = printer ? printer->fromPage() : 0;
+    lastToPage = printer ? printer->toPage() : 0;
     const QString file = pdfFiles.isEmpty() ? QString() : pdfFiles.dequeue();
     if (file.isEmpty() || !printer)
         return false;

@@ -32,6 +32,9 @@ public:
     QQueue<QString> pdfFiles;
     QQueue<bool> pageSetups; ///< page setup dialogs: accepted or not (empty: cancelled)
     QAbstractPrintDialog::PrintDialogOptions lastPrintOptions; ///< options the last print dialog offered
+    QString lastPrinterName;                                   ///< printer the last print dialog opened on
+    int lastFromPage = 0; ///< pages the last print dialog showed (the printer's from and to pages)
+    int lastToPage = 0;
 
     QList<Shown> shown;
 

@@ -1,0 +1,90 @@
+#include <QtTest>
+
+#include "document/LabelPlacement.h"
+
+namespace
+{
+
+// The plot area of an 800 x 500 panel: 30 px on the left, 20 at the top, 30 at the bottom.
+const QRect Area(30, 20, 770, 450);
+
+/// A 60 x 14 label box centred on x with its top at y.
+QRect labelAt(int x, int y)
+{
+    return QRect(x - 30, y, 60, 14);
+}
+
+} // namespace
+
+class TestLabelPlacement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void placement_data()
+    {
+        QTest::addColumn<QList<QRect>>("before"); ///< labels placed first, each centred on its anchor
+        QTest::addColumn<QRect>("box");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<QRect>("expected"); ///< a null rectangle: left out
+
+        const QList<QRect> none;
+        const QList<QRect> one{labelAt(400, 200)};
+        QTest::newRow("alone inside") << none << labelAt(400, 200) << 400 << labelAt(400, 200);
+        QTest::newRow("on another label") << one << labelAt(420, 205) << 420 << QRect();
+        QTest::newRow("same place") << one << labelAt(400, 200) << 400 << QRect();
+        // Side by side: closer than the gap counts as touching, so that two texts never run together.
+        QTest::newRow("side by side, 2 px apart") << one << labelAt(462, 200) << 462 << QRect();
+        QTest::newRow("side by side, the gap apart")
+            << one << labelAt(460 + LabelPlacement::gap, 200) << 460 + LabelPlacement::gap
+            << labelAt(460 + LabelPlacement::gap, 200);
+        QTest::newRow("line below, touching") << one << labelAt(400, 214) << 400 << labelAt(400, 214);
+        QTest::newRow("line below, one row shared") << one << labelAt(400, 213) << 400 << QRect();
+        QTest::newRow("between two, overlapping the second")
+            << QList<QRect>{labelAt(100, 200), labelAt(230, 200)} << labelAt(170, 200) << 170 << QRect();
+        // At a side edge the label moves in, as long as its anchor lies in the plot.
+        QTest::newRow("crossing the left edge") << none << labelAt(30, 200) << 30 << QRect(30, 200, 60, 14);
+        QTest::newRow("crossing the right edge")
+            << none << labelAt(799, 200) << 799 << QRect(740, 200, 60, 14);
+        QTest::newRow("moved in, onto another")
+            << QList<QRect>{labelAt(100, 200)} << labelAt(40, 200) << 40 << QRect();
+        QTest::newRow("anchor left of the plot") << none << labelAt(29, 200) << 29 << QRect();
+        QTest::newRow("anchor right of the plot") << none << labelAt(800, 200) << 800 << QRect();
+        // Above or below the plot a label is left out, never moved.
+        QTest::newRow("crossing the top") << none << labelAt(400, 19) << 400 << QRect();
+        QTest::newRow("at the top") << none << labelAt(400, 20) << 400 << labelAt(400, 20);
+        QTest::newRow("at the bottom") << none << labelAt(400, 456) << 400 << labelAt(400, 456);
+        QTest::newRow("crossing the bottom") << none << labelAt(400, 457) << 400 << QRect();
+        QTest::newRow("wider than the plot") << none << QRect(0, 200, 771, 14) << 385 << QRect();
+        QTest::newRow("as wide as the plot")
+            << none << QRect(30, 200, 770, 14) << 415 << QRect(30, 200, 770, 14);
+        QTest::newRow("empty") << none << QRect(400, 200, 0, 14) << 400 << QRect();
+    }
+
+    void placement()
+    {
+        QFETCH(QList<QRect>, before);
+        QFETCH(QRect, box);
+        QFETCH(int, anchor);
+        QFETCH(QRect, expected);
+        LabelPlacement placement(Area);
+        for (const QRect &earlier : before)
+            QVERIFY(placement.place(earlier, earlier.left() + earlier.width() / 2));
+        const std::optional<QRect> placed = placement.place(box, anchor);
+        QCOMPARE(placed.value_or(QRect()), expected);
+        QCOMPARE(placement.placed().size(), before.size() + (placed ? 1 : 0));
+    }
+
+    void leftOutLabelsTakeNoRoom()
+    {
+        // A label that was left out does not keep a later one away.
+        LabelPlacement placement(Area);
+        QVERIFY(!placement.place(labelAt(400, 10), 400)); // above the plot
+        QVERIFY(placement.place(labelAt(400, 21), 400));
+        QVERIFY(!placement.place(labelAt(410, 25), 410));
+        QVERIFY(placement.place(labelAt(470, 25), 470));
+    }
+};
+
+QTEST_MAIN(TestLabelPlacement)
+#include "tst_labelplacement.moc"
