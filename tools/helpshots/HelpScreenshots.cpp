@@ -34,8 +34,21 @@ QByteArray fieldTrace()
     d.seed = 7;
     const SyntheticTrace::Trace synthetic = SyntheticTrace::generate(d);
     SorReadResult read = SorReader::parse(WrittenTraces::file(d.points, 7));
-    read.data.samples = TracePoints(synthetic.samples.begin(), synthetic.samples.end());
-    return SorWriter::write(read.data);
+    SorTraceData &data = read.data;
+    data.samples = TracePoints(synthetic.samples.begin(), synthetic.samples.end());
+    // Plausible field values for the information box and the event search.
+    data.gen.cableId = QStringLiteral("C-12");
+    data.gen.fiberId = QStringLiteral("7");
+    data.gen.originatingLocation = QStringLiteral("Node 3");
+    data.gen.terminatingLocation = QStringLiteral("Node 5");
+    data.gen.operatorName = QStringLiteral("Ivanov");
+    data.sup.supplierName = QStringLiteral("Ovix");
+    data.fxd.dateTime = 1781085600; // a fixed date keeps the pictures the same from build to build
+    data.fxd.lossThreshold = 100;
+    data.fxd.reflectanceThreshold = 60000;
+    data.fxd.endOfFiberThreshold = 3000;
+    data.events.clear();
+    return SorWriter::write(data);
 }
 
 void settle()
