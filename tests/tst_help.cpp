@@ -140,6 +140,21 @@ private slots:
         }
     }
 
+    // Only this test reads the guide; the build copies the page back should the test die before.
+    void aMissingGuideIsSaidAndNothingOpens()
+    {
+        const QString index = guideFolder() + QStringLiteral("/ru/index.html");
+        const QString aside = index + QStringLiteral(".aside");
+        QVERIFY(QFile::rename(index, aside));
+        window->onMenuChooseLanguage(LanguageSwitch::Russian);
+        window->onMenuShowHelp();
+        const bool restored = QFile::rename(aside, index);
+        QVERIFY(restored);
+        QCOMPARE(catcher.urls.size(), 0);
+        QCOMPARE(dialogs->count(QStringLiteral("message")), 1);
+        QVERIFY(dialogs->shown.first().text.contains(index));
+    }
+
     void bothLanguagesHaveTheSamePages()
     {
         const QStringList english = pageNames(QStringLiteral("en"));
