@@ -50,7 +50,7 @@ extern "C" OVIX_EXPORT uint16_t Logsx(const uint64_t *sums, uint16_t *levels, in
     if (!sums || !levels || points <= 0)
         return 0;
     const DarkLevel dark = darkLevel(sums, points, tailPoints);
-    const double passes = std::max(1.0, dark.mean / OVIX_RAW_PEDESTAL);
+    const double passes = std::max(1.0, std::round(dark.mean / OVIX_RAW_PEDESTAL));
     const double fullScale = passes * OVIX_RAW_FULL_SCALE;
     const double floor = std::max(1.0, dark.noise);
     uint16_t largest = 0;

@@ -14,7 +14,8 @@
  * is 0 dB. The worker adds the raw values of many passes into 64-bit sums. The last points of a
  * block lie beyond the fibre and hold no signal: their mean is the dark level of the sums, and
  * dark level / OVIX_RAW_PEDESTAL is the number of passes in them, so the levels do not depend
- * on how long the instrument averaged. */
+ * on how long the instrument averaged. The pedestal is far above the detector's noise, so the
+ * number of passes comes out whole and exact. */
 
 #include <stdint.h>
 
@@ -22,7 +23,7 @@
 extern "C" {
 #endif
 
-#define OVIX_RAW_PEDESTAL 4096u       /* dark level of one raw value, counts */
+#define OVIX_RAW_PEDESTAL 1048576u    /* dark level of one raw value, counts */
 #define OVIX_RAW_FULL_SCALE 16777216u /* signal of one raw value at 0 dB, counts */
 #define OVIX_LEVEL_MAX 65535u         /* the weakest level */
 #define OVIX_JOIN_SPAN 32             /* points after the join over which LogsSH aligns */
@@ -30,7 +31,7 @@ extern "C" {
 /* Levels of summed raw values.
  *   dark    = mean of the last tailPoints sums (no dark level when tailPoints <= 0)
  *   noise   = root mean square of those sums around the dark level
- *   passes  = dark / OVIX_RAW_PEDESTAL, at least 1
+ *   passes  = dark / OVIX_RAW_PEDESTAL rounded to a whole number, at least 1
  *   signal  = sums[i] - dark, raised to max(1, noise) (a sum at or below the dark level shows
  *             the noise floor)
  *   levels[i] = round(5000 log10(passes x OVIX_RAW_FULL_SCALE / signal)) + levelOffset,
@@ -51,15 +52,23 @@ uint16_t Logsx(const uint64_t *sums, uint16_t *levels, int32_t points, int32_t t
 uint16_t LogsSH(const uint64_t *sums, uint16_t *levels, const uint16_t *firstStage, int32_t points,
                 int32_t tailPoints, int32_t levelOffset, uint16_t joinPoint);
 
-/* Smooths levels without moving events (an edge-keeping mean). For each point i of original:
+/* Smooths levels without moving events: a mean along the local trend that never reaches across
+ * an edge. For each point i of original (o):
  *   i < eventSpan: left as it is (the launch and its reflection keep their shape);
- *   h = window / 2 (window below 3 counts as 3), 2h where original[i] >= noiseMean > 0 (the
- *   noise floor is smoothed harder);
- *   the points j within i - h .. i + h (inside the block) give the steps |o[j+1] - o[j]|;
- *   threshold = strength x their median (the lower one of an even count);
- *   levels[i] = round(mean of o[j] over those j with |o[j] - o[i]| <= threshold).
- * A step larger than the threshold (a splice, a reflection, the fibre end) is never averaged
- * across, so it stays where it was. levels and original may be the same array. */
+ *   h = window / 2 (window below 3 counts as 3), 2h where o[i] >= noiseMean > 0 (the noise
+ *   floor is smoothed harder);
+ *   the steps d[j] = o[j+1] - o[j] over i - r .. i + r, r = max(h, 8), within the block, give
+ *   slope = median(d) (of an even count, the mean of the middle two);
+ *   threshold = strength x the noise of o[i]: with noiseMean > 0 the noise that a signal has
+ *   when the noise floor lies at noiseMean, (5000 / ln 10) x 10^((o[i] - noiseMean) / 5000);
+ *   otherwise the noise seen in the steps, median(|d[j] - slope|);
+ *   t[j] = o[j] - slope x (j - i) for j in i - h .. i + h within the block: each level carried
+ *   along the trend to i; m = the lower median of these t[j];
+ *   levels[i] = round(mean of the t[j] with |t[j] - m| <= threshold), held within 0 .. 65535.
+ * Beside an edge (a splice, a reflection, the fibre end), i's own side holds the larger part of
+ * the window, so m lies on it and the other side, beyond the threshold, is never averaged in:
+ * the edge stays where it was. A lone spike of noise is left out of its own mean; a straight
+ * slope stays straight. levels and original may be the same array. */
 void NoiseFilter(uint16_t *levels, const uint16_t *original, int32_t strength, int32_t window,
                  int32_t eventSpan, int32_t points, int32_t noiseMean);
 
