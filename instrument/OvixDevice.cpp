@@ -1,6 +1,7 @@
 #include "instrument/OvixDevice.h"
 
 #include "instrument/HidLink.h"
+#include "instrument/HidapiBackend.h"
 #include "instrument/SerialLink.h"
 #include "instrument/SerialPortSource.h"
 
@@ -25,6 +26,8 @@ OvixDevice::OvixDevice(OvixDeviceSetup setup, QObject *parent)
 {
     if (!m_setup.serialPorts)
         m_setup.serialPorts = std::make_shared<SystemSerialPorts>();
+    if (!m_setup.hid)
+        m_setup.hid = std::make_shared<HidapiBackend>();
     connect(&m_poll, &QTimer::timeout, this, &OvixDevice::TimerTicks);
     // The UDP loop holds one pool thread for the whole run; a USB measurement needs another.
     QThreadPool *pool = QThreadPool::globalInstance();

@@ -1,5 +1,6 @@
 #include "app/CrossThreadTypes.h"
 #include "instrument/OvixDevice.h"
+#include "sim/SimHidInstrument.h"
 #include "sim/SimSerialInstrument.h"
 #include "sim/SimSerialPorts.h"
 
@@ -9,8 +10,9 @@
 
 #include <memory>
 
-// Search and identification of the serial instruments (device types 1 to 3) by the device
-// manager, through the real termios link on the simulated instruments' pseudo-terminals.
+// Search and identification of the USB instruments by the device manager: the serial ones
+// (device types 1 to 3) through the real termios link on the simulated instruments'
+// pseudo-terminals, the HID one (type 4) through the HID interface.
 namespace
 {
 
@@ -49,18 +51,23 @@ class TestUsbIdentification : public QObject
 
 private:
     std::shared_ptr<SimSerialPorts> ports;
+    std::shared_ptr<SimHidBackend> hid;
     std::unique_ptr<OvixDevice> device;
     QList<Detected> detections;
     int disconnections = 0;
 
-    void makeDevice(const QList<SimSerialInstrument *> &sims)
+    void makeDevice(const QList<SimSerialInstrument *> &sims,
+                    const QList<std::shared_ptr<SimHidInstrument>> &hidSims = {})
     {
         ports = std::make_shared<SimSerialPorts>();
         for (SimSerialInstrument *sim : sims)
             ports->ports.append({sim->node(), sim->deviceType()});
+        hid = std::make_shared<SimHidBackend>();
+        hid->instruments = hidSims;
         OvixDeviceSetup setup;
         setup.usb = fastTimings();
         setup.serialPorts = ports;
+        setup.hid = hid;
         device = std::make_unique<OvixDevice>(setup);
         connect(
             device.get(), &OvixDevice::DeviceDetected, this,
@@ -80,6 +87,7 @@ private slots:
     {
         device.reset();
         ports.reset();
+        hid.reset();
         detections.clear();
         disconnections = 0;
     }
@@ -351,6 +359,112 @@ private slots:
         QVERIFY(detections.isEmpty());
         QVERIFY(!device->IsConnected());
         QCOMPARE(sim.requests().size(), 0);
+    }
+
+    // --- the HID instrument -----------------------------------------------------------------
+
+    void hidIdentityFollowsTheReport_data()
+    {
+        using Config = SimHidInstrument::Config;
+        QTest::addColumn<Config>("config");
+        QTest::addColumn<QString>("expected"); // serial name nw nwl model
+        Config c;
+        QTest::newRow("type 4") << c << "9009 Sim-HID 1625 1 Tx0";
+        c.serialNumber = 0xFFFFFFFF;
+        c.modelCode = 0;
+        QTest::newRow("serial FF FF FF FF, model 0") << c << "4294967295 Sim-HID 1625 1 Tx2";
+        c = Config();
+        c.modelCode = 1;
+        c.name = "A much longer instrument name";
+        QTest::newRow("long name, model 1") << c << "9009 A much longer instrument name 1625 1 Tx1";
+        c = Config();
+        c.modelCode = 3; // HID instruments know models 0 to 2 only
+        c.wavelengthCount = 2;
+        c.wavelength = 1310;
+        QTest::newRow("model 3") << c << "9009 Sim-HID 1310 2 ";
+    }
+
+    void hidIdentityFollowsTheReport()
+    {
+        QFETCH(SimHidInstrument::Config, config);
+        QFETCH(QString, expected);
+        auto sim = std::make_shared<SimHidInstrument>(config);
+        makeDevice({}, {sim});
+        device->TimerTicks();
+        QCOMPARE(detections.size(), 1);
+        const Detected &d = detections[0];
+        QCOMPARE(d.type, 4);
+        QCOMPARE(
+            QStringList({d.serial, d.name, QString::number(d.wavelength), QString::number(d.count), d.model})
+                .join(QLatin1Char(' ')),
+            expected);
+        QVERIFY(!d.extended && d.variant == 0 && !d.highRes && d.dwm == 0 && d.waves.isEmpty());
+        // Only the instrument's interface was opened: vendor 0 is no wildcard here.
+        QCOMPARE(hid->opens, 1);
+        QCOMPARE(sim->count(4), 1);
+        const QByteArray request = sim->written().first();
+        QCOMPARE(request.size(), 65);
+        QCOMPARE(request.left(3), QByteArray("\x00\x04\x00", 3));
+    }
+
+    void serialInstrumentsComeBeforeTheHidOne()
+    {
+        SimSerialInstrument serial(SimSerialInstrument::type3());
+        auto sim = std::make_shared<SimHidInstrument>();
+        makeDevice({&serial}, {sim});
+        device->TimerTicks();
+        QCOMPARE(detections.size(), 1);
+        QCOMPARE(detections[0].type, 3);
+        QCOMPARE(hid->opens, 0);
+    }
+
+    void hidSizesAreChecked_data()
+    {
+        using Config = SimHidInstrument::Config;
+        QTest::addColumn<Config>("config");
+        QTest::addColumn<QString>("warning");
+        Config c;
+        c.inputLength = 64;
+        c.nameLength = 50; // the fields after the name would lie beyond the report
+        QTest::newRow("name length beyond the report") << c << "the instrument did not identify itself";
+        c = Config();
+        c.inputLength = 4;
+        QTest::newRow("input report too short") << c << "unusable report lengths (input 4, output 65 bytes)";
+        c = Config();
+        c.outputLength = 0;
+        QTest::newRow("no output report") << c << "unusable report lengths (input 2113, output 0 bytes)";
+        c = Config();
+        c.inputLength = 1 << 20;
+        QTest::newRow("input report too long")
+            << c << "unusable report lengths (input 1048576, output 65 bytes)";
+    }
+
+    void hidSizesAreChecked()
+    {
+        QFETCH(SimHidInstrument::Config, config);
+        QFETCH(QString, warning);
+        auto sim = std::make_shared<SimHidInstrument>(config);
+        makeDevice({}, {sim});
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(config.path + ": " + warning));
+        device->TimerTicks();
+        QVERIFY(detections.isEmpty());
+        QVERIFY(!device->IsConnected());
+    }
+
+    void silentHidInstrumentIsNotAnnounced()
+    {
+        auto sim = std::make_shared<SimHidInstrument>();
+        sim->setSilent(true);
+        makeDevice({}, {sim});
+        QTest::ignoreMessage(QtWarningMsg, "/dev/hidraw-sim0: the instrument did not identify itself");
+        QElapsedTimer clock;
+        clock.start();
+        device->TimerTicks();
+        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(detections.isEmpty());
+        sim->setSilent(false);
+        device->TimerTicks();
+        QCOMPARE(detections.size(), 1);
     }
 
 private:

@@ -43,8 +43,8 @@ public:
         bool lightOnFibre = false;
         quint8 quality = 0;
         // measurement
-        quint32 pointsPerBlock = 2000;
-        bool extended = false; ///< type 1 register layout
+        quint32 pointsPerBlock = 2500; ///< 20 km at 8 m: the fibre end and a dark tail
+        bool extended = false;         ///< type 1 register layout
         double metresPerPoint = 8.0;
         int blockIntervalMs = 20;   ///< type 2: between blocks
         int levelsPerPacket = 1024; ///< type 2
