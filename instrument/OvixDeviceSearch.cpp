@@ -241,19 +241,11 @@ bool OvixDevice::sendRequest(const QByteArray &request)
 QByteArray OvixDevice::awaitReply(const ReplyShape &shape, int boundMs)
 {
     const QDeadlineTimer deadline(boundMs);
-    QByteArray reply;
-    int received = 0;
+    ReplyCollector collector(shape);
     for (;;) {
-        const QByteArray chunk = m_port->read(ReadChunk);
-        if (!chunk.isEmpty()) {
-            received += chunk.size();
-            reply += chunk;
-            if (!shape.mayBecome(reply))
-                reply.clear(); // not the awaited reply: it counts as none
-            else if (shape.isComplete(reply))
-                return reply;
-        }
-        if (deadline.hasExpired() || received > ReplyByteLimit)
+        if (collector.add(m_port->read(ReadChunk)))
+            return collector.reply();
+        if (deadline.hasExpired() || collector.isExhausted())
             return {};
         QThread::msleep(quint32(qMax(1, m_setup.usb.readSliceMs)));
     }

@@ -150,6 +150,21 @@ bool ReplyShape::mayBecome(const QByteArray &bytes) const
     return bytes.left(n) == prefix.left(n);
 }
 
+bool ReplyCollector::add(const QByteArray &chunk)
+{
+    if (isComplete() || isExhausted() || chunk.isEmpty())
+        return isComplete();
+    m_received += chunk.size();
+    if (isExhausted()) {
+        m_buffer.clear();
+        return false;
+    }
+    m_buffer += chunk;
+    if (!m_shape.mayBecome(m_buffer))
+        m_buffer.clear();
+    return isComplete();
+}
+
 ReplyShape identityReplyShape(int deviceType)
 {
     switch (deviceType) {

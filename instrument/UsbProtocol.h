@@ -66,6 +66,26 @@ struct ReplyShape {
     bool mayBecome(const QByteArray &bytes) const;
 };
 ReplyShape identityReplyShape(int deviceType);
+
+/// Gathers the reads that make up one awaited reply. A read that cannot begin or continue the
+/// reply is not it and is dropped; bytes beyond ReplyByteLimit in all are not taken in.
+class ReplyCollector
+{
+public:
+    explicit ReplyCollector(ReplyShape shape) : m_shape(std::move(shape)) {}
+    /// Takes one read; true once the reply is complete.
+    bool add(const QByteArray &chunk);
+    bool isComplete() const { return m_shape.isComplete(m_buffer); }
+    /// Too many bytes have come without the reply.
+    bool isExhausted() const { return m_received > ReplyByteLimit; }
+    /// The reply once complete, else empty.
+    QByteArray reply() const { return isComplete() ? m_buffer : QByteArray(); }
+
+private:
+    ReplyShape m_shape;
+    QByteArray m_buffer;
+    qint64 m_received = 0;
+};
 ReplyShape optionsReplyShape();
 ReplyShape calibrationReplyShape();
 

@@ -89,6 +89,30 @@ private slots:
         QVERIFY(!shape.isComplete(QByteArray("\x13\x45\0", 3)));
     }
 
+    void replyCollectorGathersReads()
+    {
+        const QByteArray reply = QByteArray("\x13W\0\xAA", 4) + QByteArray(6, '\0');
+        // In pieces, after a read that is not the reply.
+        ReplyCollector collector(calibrationReplyShape());
+        QVERIFY(!collector.add(QByteArray("junk")));
+        QVERIFY(!collector.add(reply.left(1)));
+        QVERIFY(!collector.add(QByteArray()));
+        QVERIFY(collector.add(reply.mid(1)));
+        QCOMPARE(collector.reply(), reply);
+        // A read that does not go on with the reply drops what came before it.
+        ReplyCollector broken(calibrationReplyShape());
+        QVERIFY(!broken.add(reply.left(2)));
+        QVERIFY(!broken.add(QByteArray("x")));
+        QVERIFY(!broken.add(reply.mid(2)));
+        QVERIFY(broken.reply().isEmpty());
+        // A flood of bytes ends the wait.
+        ReplyCollector flooded(calibrationReplyShape());
+        for (int i = 0; i <= ReplyByteLimit / ReadChunk; ++i)
+            flooded.add(QByteArray(ReadChunk, 'x'));
+        QVERIFY(flooded.isExhausted());
+        QVERIFY(!flooded.add(reply));
+    }
+
     void measurementWaveCodes()
     {
         Identity id;
