@@ -5,11 +5,14 @@
 #include "instrument/OvixDevice.h"
 #include "instrument/SerialLink.h"
 #include "instrument/SerialPortSource.h"
+#include "instrument/UsbLog.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
 
 using namespace UsbProtocol;
+
+Q_LOGGING_CATEGORY(lcUsb, "ovix.usb", QtInfoMsg)
 
 namespace
 {
@@ -58,6 +61,7 @@ bool OvixDevice::FindComPort()
         tellOnce(chosen.node, error);
         return false;
     }
+    qCDebug(lcUsb) << "port found:" << chosen.node << "device type" << chosen.deviceType;
     m_port = std::move(link);
     m_identity.deviceType = chosen.deviceType;
     return true;
@@ -84,6 +88,7 @@ bool OvixDevice::FindHidDevice(bool checkOnly)
         }
         if (!hidReportLengthsUsable(*device))
             continue;
+        qCDebug(lcUsb) << "HID instrument found:" << info.path;
         m_hid = std::move(device);
         m_identity.deviceType = Hid;
         return true;
@@ -125,6 +130,9 @@ void OvixDevice::DetectDevice()
         return;
     }
     m_lastTold.clear();
+    qCDebug(lcUsb) << "identified: device type" << m_identity.deviceType << "serial number"
+                   << m_identity.serial << "name" << m_identity.name << "model" << m_identity.model
+                   << "wavelength" << m_identity.wavelength;
     emit DeviceDetected(m_identity.deviceType, m_identity.extendedRange, m_identity.samplingVariant,
                         m_identity.highResolution, m_identity.twoWavelengthModule, m_identity.wavelength,
                         m_identity.wavelengthCount, m_identity.wavelengths, m_identity.serial,
@@ -307,6 +315,7 @@ void OvixDevice::SendServiceCommand()
 
 void OvixDevice::Disconnect()
 {
+    qCDebug(lcUsb) << "instrument lost: device type" << m_identity.deviceType;
     ClosePort();
     m_poll.stop();
     m_identity = Identity();
