@@ -2,6 +2,8 @@
 
 #include "instrument/DeviceLink.h"
 
+#include <QMetaObject>
+
 // Stands in for the device manager while the program has no instrument support: it reaches
 // no instrument and reports nothing, so the instrument commands stay disabled.
 class NoDeviceLink : public DeviceLink
@@ -14,4 +16,33 @@ public:
     bool isAvailable() const override { return false; }
     void setMainWindow(QWidget *) override {}
     void StartPolling() override {}
+    bool IsConnected() const override { return false; }
+    bool IsCalibrated() const override { return false; }
+    void GetDeviceInfo(int &deviceid, bool &hasmoreranges, uchar &hasmoreresolutions, short &nw, ushort &nwl,
+                       QList<short> &waves, QString &otdr, QString &mfid, QString &omid) const override
+    {
+        deviceid = 0;
+        hasmoreranges = false;
+        hasmoreresolutions = 0;
+        nw = 0;
+        nwl = 0;
+        waves.clear();
+        otdr.clear();
+        mfid.clear();
+        omid.clear();
+    }
+    /// Nothing to measure with: the measurement ends at once.
+    void StartMeasurement(bool, bool, bool, MeasurementParameters, bool, bool) override
+    {
+        QMetaObject::invokeMethod(this, &DeviceLink::MeasurementStopped, Qt::QueuedConnection);
+    }
+    void StopMeasurement() override {}
+    bool Calibrate() override { return false; }
+    void SendServiceCommand() override {}
+    void Shutdown() override {}
+    void SearchDevicesTCP() override {}
+    void ConnectDeviceTCPSlot(int) override {}
+    void ConnectDeviceTCPSlot(QString, ushort) override {}
+    void DisconnectDeviceTCPSlot() override {}
+    void AnswerTakeOver(bool, QString, ushort) override {}
 };

@@ -757,6 +757,21 @@
     </message>
 </context>
 <context>
+    <name>OvixDevice</name>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Warning!</source>
+        <translation>Внимание!</translation>
+    </message>
+    <message>
+        <source>Unable to connect device</source>
+        <translation>Не удалось подключить прибор</translation>
+    </message>
+</context>
+<context>
     <name>Parameters</name>
     <message>
         <source>File parameters</source>
@@ -1920,6 +1935,19 @@
     <message>
         <source>the shortening segments cannot be used (%1)</source>
         <translation>сегменты укорочения непригодны (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>TraceLibrary</name>
+    <message>
+        <source>The trace-processing library could not be loaded from %1:
+%2</source>
+        <translation>Не удалось загрузить библиотеку обработки рефлектограмм из %1:
+%2</translation>
+    </message>
+    <message>
+        <source>The trace-processing library %1 lacks the functions %2.</source>
+        <translation>В библиотеке обработки рефлектограмм %1 нет функций %2.</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,318 @@
+#include "instrument/OvixDevice.h"
+
+#include "instrument/HidLink.h"
+#include "instrument/HidapiBackend.h"
+#include "instrument/SerialLink.h"
+#include "instrument/SerialPortSource.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QThreadPool>
+
+using namespace UsbProtocol;
+
+namespace
+{
+OvixDeviceSetup systemSetup()
+{
+    return OvixDeviceSetup();
+}
+} // namespace
+
+OvixDevice::OvixDevice(QObject *parent) : OvixDevice(systemSetup(), parent) {}
+
+OvixDevice::OvixDevice(OvixDeviceSetup setup, QObject *parent)
+    : DeviceLink(parent), m_setup(std::move(setup)), m_library(m_setup.traceLibraryPath)
+{
+    if (!m_setup.serialPorts)
+        m_setup.serialPorts = std::make_shared<SystemSerialPorts>();
+    if (!m_setup.hid)
+        m_setup.hid = std::make_shared<HidapiBackend>();
+    connect(&m_poll, &QTimer::timeout, this, &OvixDevice::TimerTicks);
+    // The UDP loop holds one pool thread for the whole run; a USB measurement needs another.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(qMax(pool->maxThreadCount(), 3));
+    m_udp = std::make_unique<Ethernet>(m_setup.udp);
+    connectUdpWorker();
+    m_udp->startOnPool();
+}
+
+OvixDevice::~OvixDevice()
+{
+    Shutdown();
+}
+
+void OvixDevice::connectUdpWorker()
+{
+    Ethernet *udp = m_udp.get();
+    connect(udp, &Ethernet::ChangeProgress, this, &OvixDevice::OnDeviceProgressChanged);
+    connect(udp, &Ethernet::Stopped, this, &OvixDevice::OnDeviceStopMeasurement);
+    connect(udp, &Ethernet::DeviceDisconnected, this, &OvixDevice::OnDeviceDisconnected);
+    connect(udp, &Ethernet::FiberIsActive, this, &OvixDevice::OnFiberIsActive);
+    connect(udp, &Ethernet::FiberQualitySignal, this, &OvixDevice::OnFiberQuality);
+    connect(udp, &Ethernet::DeviceConnected, this, &OvixDevice::DeviceConnectedTCPSlot);
+    connect(this, &OvixDevice::StopMeasurementSignal, udp, &Ethernet::StopMeasurement, Qt::DirectConnection);
+    connect(udp, &Ethernet::DeviceDetected, this, &OvixDevice::DeviceDetectedTCPSlot);
+    connect(udp, &Ethernet::UnableToConnect, this, &OvixDevice::UnableToConnectTCPSlot);
+    connect(udp, &Ethernet::ReconnectRequest, this, &OvixDevice::TCPReconnectRequestSlot);
+}
+
+void OvixDevice::setMainWindow(QWidget *window)
+{
+    m_mainWindow = window;
+}
+
+void OvixDevice::StartPolling()
+{
+    if (!m_shutDown)
+        m_poll.start(m_setup.usb.pollMs);
+}
+
+bool OvixDevice::IsCalibrated() const
+{
+    return m_identity.deviceType == OtdrCdc || m_calibrated;
+}
+
+void OvixDevice::GetDeviceInfo(int &deviceid, bool &hasmoreranges, uchar &hasmoreresolutions, short &nw,
+                               ushort &nwl, QList<short> &waves, QString &otdr, QString &mfid,
+                               QString &omid) const
+{
+    deviceid = m_identity.deviceType;
+    hasmoreranges = m_identity.extendedRange;
+    hasmoreresolutions = m_identity.samplingVariant;
+    nw = m_identity.wavelength;
+    nwl = m_identity.wavelengthCount;
+    waves = m_identity.wavelengths;
+    otdr = m_identity.serial;
+    mfid = m_identity.name;
+    omid = m_identity.model;
+}
+
+// --- measurements ------------------------------------------------------------------------------------
+
+void OvixDevice::StartMeasurement(bool automatic, bool checkActiveFibre, bool checkQuality,
+                                  MeasurementParameters mp, bool secondTrace, bool highResolution)
+{
+    mp.autoMeasurement = automatic ? 1 : 0;
+    mp.checkConnectionQuality = checkQuality ? 1 : 0;
+    mp.checkActiveFiber = checkActiveFibre ? 1 : 0;
+    const int type = m_identity.deviceType;
+    if (type == Network && !m_shutDown) {
+        m_udp->StartMeasurementP(mp);
+        return;
+    }
+    if (type == NoDevice || type == Network || m_shutDown || isMeasuring()) {
+        endMeasurementAtOnce();
+        return;
+    }
+    // Types 1, 3 and 4 deliver raw or unfiltered data that only the library turns into levels.
+    if (type != OtdrCdc && !m_library.entries().canProcess()) {
+        if (!m_libraryProblemTold) {
+            m_libraryProblemTold = true;
+            emit WarningMessage(tr("Error"), m_library.errorText());
+        }
+        qWarning("%s", qPrintable(m_library.errorText().replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        endMeasurementAtOnce();
+        return;
+    }
+    UsbMeasurementSetup setup;
+    setup.identity = m_identity;
+    setup.secondTrace = secondTrace;
+    setup.port = m_port.get();
+    setup.hid = m_hid.get();
+    setup.library = m_library.entries();
+    setup.automatic = automatic;
+    setup.checkActiveFibre = checkActiveFibre;
+    setup.checkQuality = checkQuality;
+    setup.parameters = mp;
+    setup.waveCode = measurementWaveCode(m_identity, mp.wavelengthIndex);
+    setup.highResolution = highResolution;
+    if (!startUsbWorker(setup))
+        endMeasurementAtOnce();
+}
+
+bool OvixDevice::startUsbWorker(const UsbMeasurementSetup &setup)
+{
+    if (!m_setup.workerFactory) {
+        qWarning("no USB measurement worker in this build: the measurement cannot start");
+        return false;
+    }
+    UsbMeasurementWorker *made = m_setup.workerFactory();
+    if (!made)
+        return false;
+    m_poll.stop();
+    // The worker may outlive this object's interest in it (shut-down with a task that does not
+    // end in time): it goes when the last holder lets go, on its own thread's event loop.
+    m_worker.reset(made, [](UsbMeasurementWorker *w) { w->deleteLater(); });
+    m_worker->Init(setup);
+    connect(made, &UsbMeasurementWorker::ChangeProgress, this, &OvixDevice::OnDeviceProgressChanged);
+    connect(made, &UsbMeasurementWorker::Stopped, this, &OvixDevice::OnDeviceStopMeasurement);
+    connect(made, &UsbMeasurementWorker::DeviceDisconnected, this, &OvixDevice::OnDeviceDisconnected);
+    connect(made, &UsbMeasurementWorker::FiberIsActive, this, &OvixDevice::OnFiberIsActive);
+    connect(made, &UsbMeasurementWorker::FiberQualitySignal, this, &OvixDevice::OnFiberQuality);
+    connect(this, &OvixDevice::StopMeasurementSignal, made, &UsbMeasurementWorker::StopMeasurement,
+            Qt::DirectConnection);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    m_workerDone = done;
+    // The task holds the worker and the link until it returns.
+    QThreadPool::globalInstance()->start([worker = m_worker, port = m_port, hid = m_hid, done] {
+        worker->Start();
+        done->store(true);
+    });
+    return true;
+}
+
+void OvixDevice::endMeasurementAtOnce()
+{
+    // As a worker would: the stop report comes after the call has returned.
+    QMetaObject::invokeMethod(this, &OvixDevice::OnDeviceStopMeasurement, Qt::QueuedConnection);
+}
+
+bool OvixDevice::isMeasuring() const
+{
+    return m_workerDone && !m_workerDone->load();
+}
+
+bool OvixDevice::waitForWorker(int boundMs)
+{
+    if (!isMeasuring())
+        return true;
+    if (m_worker)
+        m_worker->StopMeasurement();
+    const QDeadlineTimer deadline(boundMs);
+    while (isMeasuring() && !deadline.hasExpired())
+        QThread::msleep(2);
+    if (isMeasuring()) {
+        qWarning("the USB measurement did not end within %d ms", boundMs);
+        return false;
+    }
+    return true;
+}
+
+void OvixDevice::StopMeasurement()
+{
+    emit StopMeasurementSignal();
+}
+
+// --- relays ------------------------------------------------------------------------------------------
+
+void OvixDevice::OnDeviceProgressChanged(QVector<quint16> dbdata, int tndp, ushort mindb, ushort maxdb,
+                                         MeasurementParameters mp, int time, int perc, short wave)
+{
+    emit ChangeProgress(dbdata, tndp, mindb, maxdb, mp, time, perc, wave);
+}
+
+void OvixDevice::OnDeviceStopMeasurement()
+{
+    emit MeasurementStopped();
+    const int type = m_identity.deviceType;
+    if (type != NoDevice && type != Network && !m_shutDown)
+        m_poll.start(m_setup.usb.pollMs);
+}
+
+void OvixDevice::OnDeviceDisconnected()
+{
+    if (!m_shutDown)
+        Disconnect();
+}
+
+void OvixDevice::OnFiberIsActive()
+{
+    emit FiberIsActive();
+}
+
+void OvixDevice::OnFiberQuality(char qual)
+{
+    emit FiberQualitySignal(qual);
+}
+
+// --- network instruments ---------------------------------------------------------------------------
+
+void OvixDevice::DeviceDetectedTCPSlot(QString ipport, int tcpdevid, QString waves, QString otdr,
+                                       QString mfid, QString omid)
+{
+    emit DeviceDetectedTCP(ipport, tcpdevid, waves, otdr, mfid, omid);
+}
+
+void OvixDevice::DeviceConnectedTCPSlot(bool hasmoreranges, uchar hasmoreres, short nw, ushort nwl,
+                                        QList<short> waves, QList<unsigned char> wavesid, QString otdr,
+                                        QString mfid, QString omid)
+{
+    // A USB instrument still open would stay locked by this program and never be found again.
+    ClosePort();
+    m_identity = Identity();
+    m_calibrated = false;
+    m_identity.deviceType = Network;
+    m_identity.extendedRange = hasmoreranges;
+    m_identity.samplingVariant = hasmoreres;
+    m_identity.wavelength = nw;
+    m_identity.wavelengthCount = nwl;
+    m_identity.wavelengths = waves;
+    m_identity.waveCodes = wavesid;
+    m_identity.serial = otdr;
+    m_identity.name = mfid;
+    m_identity.model = omid;
+    emit DeviceDetected(Network, hasmoreranges, hasmoreres, false, 0, nw, nwl, waves, otdr, mfid, omid);
+}
+
+void OvixDevice::UnableToConnectTCPSlot()
+{
+    emit WarningMessage(tr("Warning!"), tr("Unable to connect device"));
+    emit UnableToConnectTCP();
+}
+
+void OvixDevice::TCPReconnectRequestSlot(QString reqstring, QString ip, ushort port)
+{
+    // The instrument's own wording, shown as it is.
+    emit TakeOverQuestion(QStringLiteral("Перехватить управление?"), reqstring, ip, port);
+}
+
+void OvixDevice::AnswerTakeOver(bool takeOver, QString ip, ushort port)
+{
+    if (takeOver && m_udp)
+        m_udp->RequestTakeOver(ip, port);
+    else
+        emit UnableToConnectTCP();
+}
+
+void OvixDevice::SearchDevicesTCP()
+{
+    if (m_udp)
+        m_udp->RequestDiscovery();
+}
+
+void OvixDevice::ConnectDeviceTCPSlot(int tcpdevid)
+{
+    if (m_udp)
+        m_udp->RequestConnect(tcpdevid);
+}
+
+void OvixDevice::ConnectDeviceTCPSlot(QString ip, ushort port)
+{
+    if (m_udp)
+        m_udp->RequestConnectAddress(ip, port);
+}
+
+void OvixDevice::DisconnectDeviceTCPSlot()
+{
+    if (m_udp)
+        m_udp->RequestDisconnect();
+}
+
+// --- shut-down ------------------------------------------------------------------------------------------
+
+void OvixDevice::Shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_poll.stop();
+    emit StopMeasurementSignal();
+    waitForWorker(m_setup.usb.workerStopWaitMs);
+    ClosePort();
+    m_shutDown = true;
+    if (m_udp) {
+        m_udp->StopThread();
+        m_udp.reset();
+    }
+    m_identity = Identity();
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "instrument/DeviceLink.h"
+#include "instrument/Ethernet.h"
+#include "instrument/TraceLibrary.h"
+#include "instrument/UsbMeasurementWorker.h"
+#include "instrument/UsbProtocol.h"
+#include "instrument/UsbTimings.h"
+
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+class HidBackend;
+class HidDevice;
+class SerialLink;
+class SerialPortSource;
+
+/// What the device manager is built from. Empty members take the machine's own: the serial
+/// ports with an instrument's ids (and those of OVIX_SERIAL_DEVICES), the HID interfaces through
+/// hidapi, libovix_lib.so beside the executable. Tests put simulated instruments in their place.
+struct OvixDeviceSetup {
+    UsbTimings usb;
+    EthernetTimings udp;
+    std::shared_ptr<SerialPortSource> serialPorts;
+    std::shared_ptr<HidBackend> hid;
+    QString traceLibraryPath;
+    /// Makes the worker of each USB measurement; without one a USB measurement cannot start.
+    UsbWorkerFactory workerFactory;
+};
+
+// The one object through which the program talks to an instrument. It searches every 3000 ms
+// for a USB instrument while none is connected (serial ports of device types 1 to 3 first, then
+// the HID instrument of type 4), identifies it and announces it with DeviceDetected, checks on
+// each tick that it is still present, calibrates it, sends the service command, and runs
+// measurements on the UDP worker (network instruments, type 5, which it creates at start) or on
+// a new USB measurement worker per measurement, passing every report of the workers on.
+//
+// Threads: everything here runs on the GUI thread; the identification, calibration and service
+// exchanges block it, each for less than a second. Workers run on the global thread pool and
+// report through queued signals; a USB worker is the only user of the port while it runs.
+// Ownership: owns the open port or HID device, the UDP worker and the last USB worker.
+class OvixDevice : public DeviceLink
+{
+    Q_OBJECT
+
+public:
+    explicit OvixDevice(QObject *parent = nullptr);
+    explicit OvixDevice(OvixDeviceSetup setup, QObject *parent = nullptr);
+    /// Shuts down when that has not been done.
+    ~OvixDevice() override;
+
+    bool isAvailable() const override { return true; }
+    void setMainWindow(QWidget *window) override;
+    void StartPolling() override;
+    bool IsConnected() const override { return m_identity.deviceType != UsbProtocol::NoDevice; }
+    bool IsCalibrated() const override;
+    void GetDeviceInfo(int &deviceid, bool &hasmoreranges, uchar &hasmoreresolutions, short &nw, ushort &nwl,
+                       QList<short> &waves, QString &otdr, QString &mfid, QString &omid) const override;
+    void StartMeasurement(bool automatic, bool checkActiveFibre, bool checkQuality, MeasurementParameters mp,
+                          bool secondTrace, bool highResolution) override;
+    void StopMeasurement() override;
+    bool Calibrate() override;
+    void SendServiceCommand() override;
+    void Shutdown() override;
+
+    // --- for tests and the main window's state ---------------------------------------------------
+    int deviceType() const { return m_identity.deviceType; }
+    const UsbProtocol::Identity &identity() const { return m_identity; }
+    /// The device node of the open serial instrument; empty when none.
+    QString portName() const;
+    bool isPolling() const { return m_poll.isActive(); }
+    /// A USB measurement's task is still running.
+    bool isMeasuring() const;
+    const TraceLibrary &traceLibrary() const { return m_library; }
+    Ethernet *udpWorker() const { return m_udp.get(); }
+
+public slots:
+    /// The poll: searches while nothing is connected, else checks that the USB instrument is there.
+    void TimerTicks();
+
+    // relays of the workers' reports
+    void OnDeviceProgressChanged(QVector<quint16> dbdata, int tndp, ushort mindb, ushort maxdb,
+                                 MeasurementParameters mp, int time, int perc, short wave);
+    void OnDeviceStopMeasurement();
+    void OnDeviceDisconnected();
+    void OnFiberIsActive();
+    void OnFiberQuality(char qual);
+    void DeviceDetectedTCPSlot(QString ipport, int tcpdevid, QString waves, QString otdr, QString mfid,
+                               QString omid);
+    void DeviceConnectedTCPSlot(bool hasmoreranges, uchar hasmoreres, short nw, ushort nwl,
+                                QList<short> waves, QList<unsigned char> wavesid, QString otdr, QString mfid,
+                                QString omid);
+    void UnableToConnectTCPSlot();
+    void TCPReconnectRequestSlot(QString reqstring, QString ip, ushort port);
+
+    // requests of the device list dock
+    void SearchDevicesTCP() override;
+    void ConnectDeviceTCPSlot(int tcpdevid) override;
+    void ConnectDeviceTCPSlot(QString ip, ushort port) override;
+    void DisconnectDeviceTCPSlot() override;
+    void AnswerTakeOver(bool takeOver, QString ip, ushort port) override;
+
+signals:
+    /// Reaches the running workers' StopMeasurement directly.
+    void StopMeasurementSignal();
+
+private:
+    void connectUdpWorker();
+    // search, identification, presence (OvixDeviceSearch.cpp)
+    bool FindComPort();
+    bool FindHidDevice(bool checkOnly);
+    bool CheckComPort() const;
+    void DetectDevice();
+    bool IdentifyDevice();
+    bool IdentifyUsbCdc();
+    bool IdentifyOtdrCdc();
+    bool IdentifyUsbCdcH();
+    bool IdentifyHid();
+    bool sendRequest(const QByteArray &request);
+    QByteArray awaitReply(const UsbProtocol::ReplyShape &shape, int boundMs);
+    void drainInput();
+    bool hidReportLengthsUsable(const HidDevice &device) const;
+    void tellOnce(const QString &subject, const QString &reason);
+    void Disconnect();
+    void ClosePort();
+    void forgetIdentity();
+    // measurements (OvixDevice.cpp)
+    bool startUsbWorker(const UsbMeasurementSetup &setup);
+    void endMeasurementAtOnce();
+    bool waitForWorker(int boundMs);
+    void pause(int ms);
+
+    OvixDeviceSetup m_setup;
+    QWidget *m_mainWindow = nullptr; ///< parent of the questions the main window asks for us; not owned
+    bool m_calibrated = false;
+    UsbProtocol::Identity m_identity; ///< device type 0: none
+    QTimer m_poll;
+    std::shared_ptr<SerialLink> m_port; ///< types 1 to 3; shared with a running worker
+    std::shared_ptr<HidDevice> m_hid;   ///< type 4; shared with a running worker
+    TraceLibrary m_library;
+    bool m_libraryProblemTold = false;
+    std::shared_ptr<UsbMeasurementWorker> m_worker;  ///< the last USB measurement's
+    std::shared_ptr<std::atomic<bool>> m_workerDone; ///< set by the worker's task when it returns
+    std::unique_ptr<Ethernet> m_udp;
+    QString m_lastTold; ///< the last problem written to standard error (told once)
+    bool m_shutDown = false;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QVector>
+
+#include <random>
+
+// The fibre that the simulated USB instruments measure: a launch, splices, a reflective
+// connector and the fibre end, seen through a pulse of a given length, and detector noise of
+// constant power (so that in dB the noise grows with distance). It gives the instruments' data
+// in both forms: raw detector values (device types 1) and levels (types 2, 3 and 4).
+// Deterministic: the same fibre and seed give the same values. Any thread; not shared.
+class SimFibre
+{
+public:
+    struct Event {
+        double metres = 0;
+        double lossDb = 0;     ///< one-way loss after the event
+        double reflection = 0; ///< reflected power over the backscatter at the event; 0: none
+    };
+
+    double launchDb = 6.0; ///< backscatter level at 0 m, dB below full scale (one-way)
+    double attenuationDbPerKm = 0.35;
+    double launchReflection = 20.0; ///< front connector; 0: none
+    QList<Event> events{{5000, 0.3, 0}, {9000, 0.5, 60.0}, {14000, 0.2, 0}};
+    double endMetres = 18000;
+    double endReflection = 200.0;
+    double pulseMetres = 50;
+    double noiseCounts = 64; ///< rms detector noise of one raw value, counts
+    unsigned seed = 7;
+
+    /// The simulation of the standard fibre.
+    static SimFibre standard() { return SimFibre(); }
+
+    /// Received power at a distance without noise, as a share of full scale.
+    double power(double metres) const;
+    /// The level without noise, 0.001 dB below full scale (what the library should recover).
+    double trueLevel(double metres) const;
+    /// Where an event changes the trace (the launch, each event, the end), in metres.
+    QList<double> eventPositions() const;
+
+    /// One pass of raw values: the value at (index + offset) x metresPerPoint for each index,
+    /// each the dark pedestal plus the signal (clipped at full scale) plus noise.
+    QVector<quint32> rawPass(int points, double metresPerPoint, double offset, double gain = 1.0);
+    /// Levels as one pass would give them (with noise), 0.001 dB below full scale.
+    QVector<quint16> levels(int points, double metresPerPoint);
+    /// Starts the noise again from the seed.
+    void restartNoise()
+    {
+        m_random.seed(seed);
+        m_normal.reset();
+    }
+
+private:
+    double backscatter(double metres) const;
+    double noise();
+
+    std::mt19937 m_random{seed};
+    std::normal_distribution<double> m_normal{0.0, 1.0};
+};

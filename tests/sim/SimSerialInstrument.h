@@ -1,0 +1,130 @@
+#pragma once
+
+#include "instrument/UdpProtocol.h"
+#include "sim/SimFibre.h"
+#include "sim/SimPty.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+#include <functional>
+#include <mutex>
+
+// A USB serial instrument of device type 1, 2 or 3 on a pseudo-terminal. It speaks the framing
+// of its type: identification, options, calibration, service, the active-fibre and quality
+// checks, parameters, dimension, start, data blocks of the simulated fibre (raw detector values
+// for type 1, levels for types 2 and 3) and stop. Faults on request: unplug, silence, replies
+// that never come, garbage before every reply, blocks a few values short or long.
+//
+// Threads: it serves the pty on the pty's own thread. The test's thread changes its behaviour
+// through the setters and reads what it saw through the accessors; both take its lock.
+class SimSerialInstrument
+{
+public:
+    struct Config {
+        int deviceType = 1;
+        // identity of types 1 and 3
+        quint32 serialNumber = 4021;
+        QByteArray name = "Sim-OTDR";
+        quint8 wavelengthCount = 1;
+        quint16 wavelength = 1310;
+        quint8 modelCode = 1;
+        quint8 calibrationByte = 0;                 ///< type 1 identity byte 40 (0x11: calibrated)
+        bool answersOptions = true;                 ///< type 1 options request
+        quint8 optionsByte4 = 1;                    ///< above 1 (signed): extended ranges
+        UdpProtocol::DeviceDescription description; ///< type 2 identity
+        QByteArray descriptionBytes;                ///< type 2: sent instead when not empty
+        // exchanges
+        bool confirmsCalibration = true;
+        int calibrationDelayMs = 20;
+        bool lightOnFibre = false;
+        quint8 quality = 0;
+        // measurement
+        quint32 pointsPerBlock = 2500; ///< 20 km at 8 m: the fibre end and a dark tail
+        bool extended = false;         ///< type 1 register layout
+        double metresPerPoint = 8.0;
+        int blockIntervalMs = 20;   ///< type 2: between blocks
+        int levelsPerPacket = 1024; ///< type 2
+    };
+
+    explicit SimSerialInstrument(const Config &config);
+    ~SimSerialInstrument();
+
+    static Config type1();
+    static Config type2();
+    static Config type3();
+
+    QString node() const { return m_pty.node(); }
+    int deviceType() const { return m_config.deviceType; }
+    bool isValid() const { return m_pty.isValid(); }
+    SimFibre &fibre() { return m_fibre; }
+
+    // --- faults ---------------------------------------------------------------------------------
+    void unplug() { m_pty.unplug(); }
+    /// Answers nothing at all.
+    void setSilent(bool silent);
+    /// Requests of this key (type 1: the letter; type 3: the code; type 2: the letter) get no reply.
+    void setNeverAnswer(const QByteArray &keys);
+    /// Sent right before each reply, in the same write.
+    void setGarbage(const QByteArray &bytes);
+    /// Each data block carries this many values more (or, below 0, fewer) than announced.
+    void setBlockSizeError(int values);
+    void setConfig(const std::function<void(Config &)> &change);
+
+    // --- what it saw -------------------------------------------------------------------------------
+    /// Every request in the order received, each as its meaningful bytes (padding dropped).
+    QList<QByteArray> requests() const;
+    int count(const QByteArray &prefix) const;
+    int blocksSent() const;
+    /// The register of the last parameter request of type 1: range code, pulse code, phase,
+    /// fine phase, channel.
+    QList<int> lastRegister() const;
+    bool isStreaming() const;
+
+private:
+    void onBytes(const QByteArray &bytes);
+    void onTick();
+    int requestLength(const QByteArray &pending) const;
+    void handle(const QByteArray &request);
+    void handleType1(const QByteArray &r);
+    void handleType2(const QByteArray &r);
+    void handleType3(const QByteArray &r);
+    /// Queues a reply (after the garbage, unless silent or never to be answered).
+    void reply(const QByteArray &bytes, char key, int delayMs = 0);
+    /// Queues bytes that the instrument sends by itself (data).
+    void queue(const QByteArray &bytes, int delayMs = 0);
+    void sendQueued();
+    QByteArray identity1() const;
+    QByteArray identity3() const;
+    void readRegister(const QByteArray &r);
+    double phaseOffset() const;
+    void sendBlock1();
+    void sendBlock2();
+    void sendBlock3();
+    int blockValues() const;
+
+    mutable std::mutex m_lock;
+    Config m_config;
+    bool m_silent = false;
+    QByteArray m_neverAnswer;
+    QByteArray m_garbage;
+    int m_blockSizeError = 0;
+    QList<QByteArray> m_requests;
+    QByteArray m_pending;
+    // measurement state (pty thread)
+    int m_rangeCode = 0, m_pulseCode = 0, m_phase = 0, m_finePhase = 0, m_channel = 0;
+    bool m_longStage = false;
+    bool m_streaming = false;
+    int m_blockNumber = 0;
+    int m_blocksSent = 0;
+    QElapsedTimer m_sinceBlock;
+    QList<std::pair<qint64, QByteArray>> m_outbox; ///< (due in ms on m_clock, bytes), in order
+    QElapsedTimer m_clock;
+    SimFibre m_fibre;
+    SimPty m_pty; ///< last: its thread stops before the rest goes
+};
+
+Q_DECLARE_METATYPE(SimSerialInstrument::Config)
