@@ -1,7 +1,9 @@
 #include "printing/PrintWidget.h"
 
+#include "platform/TopLevelWindow.h"
 #include "platform/UserDialogs.h"
 #include "printing/PreviewView.h"
+#include "windows/ComboWidth.h"
 
 #include "ui_PrintWidget.h"
 
@@ -11,6 +13,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -31,6 +34,7 @@ PrintWidget::PrintWidget(QWidget *parent, bool batchMode)
 {
     ui->setupUi(this); // also connects the on_<object>_<signal> slots by name
     ui->bPageSetup->hide();
+    ComboWidth::fitLongestEntry(ui->cbScale);
 
     if (!LoadSettings()) {
         SetDefaultSettings();
@@ -49,6 +53,9 @@ PrintWidget::PrintWidget(QWidget *parent, bool batchMode)
     ui->tbFooter->setText(m_workingFooter);
 
     InitReportSections(batchMode);
+    // Section names are long in some languages: the list is as wide as its longest one.
+    ui->lwPrint->setMinimumWidth(ui->lwPrint->sizeHintForColumn(0) + 2 * ui->lwPrint->frameWidth() +
+                                 ui->lwPrint->verticalScrollBar()->sizeHint().width());
 
     m_printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
     applyMargins(m_saved.leftMargin, m_saved.topMargin, m_saved.rightMargin, m_saved.bottomMargin);
@@ -81,6 +88,7 @@ PrintWidget::PrintWidget(QWidget *parent, bool batchMode)
         }
     }
     m_quickPrint = false;
+    TopLevelWindow::closeOnEscape(this);
 }
 
 PrintWidget::~PrintWidget() = default;
