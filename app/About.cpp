@@ -1,6 +1,10 @@
 #include "app/About.h"
 
+#include "platform/TopLevelWindow.h"
+
 #include "ui_About.h"
+
+#include <QDialogButtonBox>
 
 About::About(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::About>())
 {
@@ -13,6 +17,8 @@ About::About(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::About>(
     // The two link lines stay in the form for links the product may get; empty ones take no room.
     ui->label_4->setVisible(!ui->label_4->text().isEmpty());
     ui->label_7->setVisible(!ui->label_7->text().isEmpty());
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QWidget::close);
+    TopLevelWindow::closeOnEscape(this);
 }
 
 About::~About() = default;

@@ -9,8 +9,9 @@ namespace Ui
 class About;
 }
 
-// The About box of the Help menu: program title, version, logo and a notice line.
-// A new one is made for each use, shown without a parent and deleted when it closes.
+// The About box of the Help menu: program title, version, logo, a notice line and a Close
+// button (Escape closes it too). A new one is made for each use, shown without a parent and
+// deleted when it closes.
 class About : public QWidget
 {
     Q_OBJECT

@@ -44,8 +44,11 @@ MainWindow::MainWindow(QWidget *parent, SettingsAccess settingsAccess)
     // Windows that other parts of the program open keep using the settings until the end.
     settings = new ProgramSettings(settingsAccess);
     settings->setParent(qApp);
-    // Made above as a ReportPrintWindows; its batch window needs the settings.
-    static_cast<ReportPrintWindows &>(*m_printWindows).setSettings(settings);
+    // Made above as a ReportPrintWindows; its batch window needs the settings, and its windows
+    // open over this one.
+    auto &printWindows = static_cast<ReportPrintWindows &>(*m_printWindows);
+    printWindows.setSettings(settings);
+    printWindows.setAnchor(this);
     if (!settings->startupProblems().isEmpty())
         QTimer::singleShot(0, this, &MainWindow::showSettingsProblems);
 

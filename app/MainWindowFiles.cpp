@@ -7,6 +7,7 @@
 #include "document/Sorfile.h"
 #include "document/Tzkfile.h"
 #include "document/myutils.h"
+#include "platform/AppPaths.h"
 #include "platform/UserDialogs.h"
 #include "windows/ChildWindow.h"
 #include "windows/TZKWindow.h"
@@ -82,7 +83,8 @@ bool MainWindow::openFile(bool newWindow, const QString &path)
 void MainWindow::openFileDialog(bool newWindow)
 {
     const QString name = UserDialogs::instance().openFileName(
-        this, tr("Open file"), settings->lastDirectory(), QStringLiteral("*.sor *.tzk;;*.sor;;*.tzk"));
+        this, tr("Open file"), AppPaths::startFolder(settings->lastDirectory()),
+        QStringLiteral("*.sor *.tzk;;*.sor;;*.tzk"));
     if (name.isEmpty())
         return;
     if (openFile(newWindow, name))

@@ -5,6 +5,7 @@
 
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
+#include "platform/TopLevelWindow.h"
 #include "platform/UserDialogs.h"
 #include "windows/ChildWindow.h"
 #include "windows/TZKWindow.h"
@@ -21,9 +22,19 @@
 #include <QSignalMapper>
 #include <QUrl>
 
+namespace
+{
+
+// A trace window may become smaller than its status bar wants (the bar is then cut at the
+// right), so that Tile fits every window into the work area of a small screen.
+constexpr QSize smallestTraceWindow(160, 120);
+
+} // namespace
+
 ChildWindow *MainWindow::createChildWindow(Sorfile *trace)
 {
     auto *window = new ChildWindow(settings, this);
+    window->setMinimumSize(smallestTraceWindow);
     ui->mdiArea->addSubWindow(window);
     connect(window, &ChildWindow::SetMenuCalcMode, this, &MainWindow::SetCalcModeActionsChecked);
     connect(window, &ChildWindow::SetAreaScaleIconsSignal, this, &MainWindow::onAreaScale);
@@ -44,6 +55,7 @@ ChildWindow *MainWindow::createChildWindow(Sorfile *trace)
 TZKWindow *MainWindow::createTZKWindow(Tzkfile *trace)
 {
     auto *window = new TZKWindow(settings, this);
+    window->setMinimumSize(smallestTraceWindow);
     ui->mdiArea->addSubWindow(window);
     connect(window, &ChildWindow::SetAreaScaleIconsSignal, this, &MainWindow::onAreaScale);
     connect(window, &ChildWindow::AddRecentFileSignal, this, &MainWindow::onAddRecentFile);
@@ -373,5 +385,6 @@ void MainWindow::onMenuShowHelp()
 void MainWindow::onMenuAbout()
 {
     auto *about = new About;
+    TopLevelWindow::centreOn(about, this);
     about->show();
 }

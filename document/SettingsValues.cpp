@@ -1,5 +1,7 @@
 #include "document/SettingsValues.h"
 
+#include <QDir>
+
 void SettingsValues::setDefaults(int version, const QString &programFolderNow)
 {
     if (version <= 106)
@@ -16,7 +18,7 @@ void SettingsValues::setDefaults(int version, const QString &programFolderNow)
     if (version <= 99)
         operatorName = QStringLiteral(" ");
     if (version < 99) {
-        lastDirectory = programFolderNow;
+        lastDirectory = QDir::homePath(); // the dialogs' first folder: the user's, not the program's
         programFolder = programFolderNow;
         lastRangeIndex = 3;
         lastPulseIndex = 3;

@@ -66,8 +66,8 @@ struct SettingsValues {
     }
 
     /// Sets the fields that a file of the given version lacks to their defaults: each version
-    /// also resets everything that the versions after it added. allDefaults resets every field,
-    /// the two directories to programFolder.
+    /// also resets everything that the versions after it added. allDefaults resets every field:
+    /// the last directory to the home folder, the program folder to programFolder.
     void setDefaults(int version, const QString &programFolder);
 
     friend bool operator==(const SettingsValues &a, const SettingsValues &b);

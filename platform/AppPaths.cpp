@@ -1,6 +1,7 @@
 #include "platform/AppPaths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace AppPaths
@@ -23,6 +24,13 @@ QString defaultAutosaveFolder()
 {
     const QString profile = qEnvironmentVariable("USERPROFILE");
     return profile.isEmpty() ? QDir::homePath() : profile;
+}
+
+QString startFolder(const QString &lastFolder)
+{
+    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir())
+        return QDir(lastFolder).absolutePath();
+    return QDir::homePath();
 }
 
 } // namespace AppPaths

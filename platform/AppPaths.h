@@ -17,4 +17,8 @@ QString settingsFile(const QString &name);
 /// Default folder of autosaved measurements: $USERPROFILE, else the home folder.
 QString defaultAutosaveFolder();
 
+/// The folder a file dialog or file browser starts in: lastFolder (absolute) when it is an
+/// existing folder, else the home folder.
+QString startFolder(const QString &lastFolder);
+
 } // namespace AppPaths

@@ -17,6 +17,9 @@ class UserDialogs
 public:
     virtual ~UserDialogs() = default;
 
+    // title is the box's subject ("Error!", "Input error"; may be empty): the box itself is
+    // titled with it and the program's name (ProgramName::messageTitle).
+
     /// A box with only an OK button.
     virtual void message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                          const QString &text) = 0;

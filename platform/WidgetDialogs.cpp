@@ -1,5 +1,7 @@
 #include "platform/WidgetDialogs.h"
 
+#include "platform/ProgramName.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -10,7 +12,7 @@
 void WidgetDialogs::message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                             const QString &text)
 {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, ProgramName::messageTitle(title), text, QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -19,7 +21,7 @@ QMessageBox::StandardButton WidgetDialogs::question(QWidget *parent, QMessageBox
                                                     QMessageBox::StandardButtons buttons,
                                                     QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, title, text, buttons, parent);
+    QMessageBox box(icon, ProgramName::messageTitle(title), text, buttons, parent);
     box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

@@ -2,6 +2,8 @@
 
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
+#include "platform/AppPaths.h"
+#include "platform/TopLevelWindow.h"
 #include "platform/UserDialogs.h"
 #include "printing/CLineEdit.h"
 #include "printing/PrintWidget.h"
@@ -148,7 +150,6 @@ BatchPrint::BatchPrint(ProgramSettings *settings, QWidget *parent)
 
     fillDrives();
     startDirectory();
-    RefreshExplorer();
     m_form->lwExplorer->setFocus();
     m_form->gbAutoanalysis->hide();
 }
@@ -164,18 +165,19 @@ void BatchPrint::fillDrives()
 
 void BatchPrint::startDirectory()
 {
-    const QString last = m_settings ? m_settings->lastDirectory() : QString();
-    if (!last.isEmpty() && QDir(last).exists()) {
-        m_directory = QDir(QDir(last).absolutePath());
-        for (int i = 0; i < m_drives.size(); ++i) {
-            if (isOnDrive(m_directory.absolutePath(), m_drives.at(i))) {
-                m_form->cbDrives->setCurrentIndex(i);
-                break;
-            }
+    goTo(AppPaths::startFolder(m_settings ? m_settings->lastDirectory() : QString()));
+}
+
+void BatchPrint::goTo(const QString &folder)
+{
+    m_directory = QDir(QDir::cleanPath(folder));
+    for (int i = 0; i < m_drives.size(); ++i) {
+        if (isOnDrive(m_directory.absolutePath(), m_drives.at(i))) {
+            m_form->cbDrives->setCurrentIndex(i);
+            break;
         }
-        return;
     }
-    m_directory = m_drives.isEmpty() ? QDir::root() : QDir(m_drives.first().absoluteFilePath());
+    RefreshExplorer();
 }
 
 void BatchPrint::SetAutoanalysisMode()
@@ -271,6 +273,23 @@ void BatchPrint::on_cbDrives_activated(int index)
         return;
     m_directory = QDir(m_drives.at(index).absoluteFilePath());
     RefreshExplorer();
+}
+
+void BatchPrint::on_tbDirectory_returnPressed()
+{
+    QString typed = QDir::fromNativeSeparators(m_form->tbDirectory->text().trimmed());
+    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/")))
+        typed.replace(0, 1, QDir::homePath());
+    const QFileInfo folder(m_directory.absoluteFilePath(typed));
+    if (!typed.isEmpty() && folder.isDir()) {
+        goTo(folder.absoluteFilePath());
+        return;
+    }
+    if (!typed.isEmpty())
+        UserDialogs::instance().message(
+            this, QMessageBox::Warning, windowTitle(),
+            tr("There is no folder %1").arg(QDir::toNativeSeparators(folder.absoluteFilePath())));
+    m_form->tbDirectory->setText(QDir::toNativeSeparators(m_directory.absolutePath()));
 }
 
 void BatchPrint::on_bAddFile_clicked()
@@ -382,11 +401,27 @@ void BatchPrint::on_bNext_clicked()
 {
     if (m_chosen.isEmpty() || m_running)
         return;
+    if (m_autoanalysis && !confirmRewrite())
+        return;
     m_running = true;
     const bool done = m_autoanalysis ? runAutoanalysis() : runBatchPrint();
     m_running = false;
     if (done)
         close();
+}
+
+bool BatchPrint::confirmRewrite()
+{
+    const int count = m_chosen.size();
+    const QString consequence =
+        count == 1 ? tr("The file will be analysed again and overwritten; its stored events are replaced.")
+                   : tr("%n files will be analysed again and overwritten; their stored events are replaced.",
+                        nullptr, count);
+    const QMessageBox::StandardButton answer =
+        UserDialogs::instance().question(this, QMessageBox::Question, windowTitle(),
+                                         consequence + QStringLiteral("\n\n") + tr("Do you want to go on?"),
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
 }
 
 bool BatchPrint::runAutoanalysis()
@@ -474,6 +509,7 @@ bool BatchPrint::runBatchPrint()
         window->AddPrintItem({document}, view);
     }
     window->BuildWindowList(true);
+    TopLevelWindow::centreOn(window, this);
     window->show();
     return true;
 }

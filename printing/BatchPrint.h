@@ -21,11 +21,12 @@ namespace Ui
 class BatchPrint;
 }
 
-// The batch window: the user walks drives and directories in an explorer list, collects .sor
-// files in a list of chosen files and presses Next. Batch print then opens a print window with
-// one entry per readable file; batch autoanalysis re-analyses every file with the thresholds
-// shown and writes it back whole (BatchAnalysis). Both show their progress and can be
-// cancelled between files. Top-level, not modal; GUI thread only.
+// The batch window: the user walks drives and directories in an explorer list (or types a
+// folder and presses Enter), collects .sor files in a list of chosen files and presses Next. Batch print then
+// opens a print window with one entry per readable file; batch autoanalysis re-analyses every file with the
+// thresholds shown and writes it back whole (BatchAnalysis). Both show their progress and can be cancelled
+// between files; batch autoanalysis asks once before it overwrites anything. Top-level, not modal; GUI thread
+// only.
 class BatchPrint : public QWidget
 {
     Q_OBJECT
@@ -55,6 +56,8 @@ public:
 public slots:
     void on_lwExplorer_itemDoubleClicked(QListWidgetItem *item);
     void on_cbDrives_activated(int index);
+    /// Opens the folder typed into the path field (relative to the folder shown, "~" the home).
+    void on_tbDirectory_returnPressed();
     void on_bNext_clicked();
     void on_bAddFile_clicked();
     void on_bAddAll_clicked();
@@ -68,6 +71,10 @@ public slots:
 private:
     void fillDrives();
     void startDirectory();
+    /// Shows folder (an absolute path) and selects its drive.
+    void goTo(const QString &folder);
+    /// True when the user agreed to have the chosen files overwritten.
+    bool confirmRewrite();
     /// Appends a file unless it is chosen already; true when it was appended.
     bool choose(const QFileInfo &file);
     /// The listing entry of an explorer row; null for the ".." row and rows outside it.

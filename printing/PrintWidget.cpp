@@ -1,9 +1,11 @@
 #include "printing/PrintWidget.h"
 
+#include "platform/TopLevelWindow.h"
 #include "platform/UserDialogs.h"
 #include "printing/PdfReportFile.h"
 #include "printing/PreviewView.h"
 #include "printing/ReportSheets.h"
+#include "windows/ComboWidth.h"
 
 #include "ui_PrintWidget.h"
 
@@ -17,6 +19,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -38,6 +41,7 @@ PrintWidget::PrintWidget(QWidget *parent, bool batchMode)
     ui->setupUi(this); // also connects the on_<object>_<signal> slots by name
     ui->bPageSetup->hide();
     fillPrinterList();
+    ComboWidth::fitLongestEntry(ui->cbScale);
 
     if (!LoadSettings()) {
         SetDefaultSettings();
@@ -56,6 +60,9 @@ PrintWidget::PrintWidget(QWidget *parent, bool batchMode)
     ui->tbFooter->setText(m_workingFooter);
 
     InitReportSections(batchMode);
+    // Section names are long in some languages: the list is as wide as its longest one.
+    ui->lwPrint->setMinimumWidth(ui->lwPrint->sizeHintForColumn(0) + 2 * ui->lwPrint->frameWidth() +
+                                 ui->lwPrint->verticalScrollBar()->sizeHint().width());
 
     m_printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
     applyMargins(m_saved.leftMargin, m_saved.topMargin, m_saved.rightMargin, m_saved.bottomMargin);
@@ -88,6 +95,7 @@ PrintWidget::PrintWidget(QWidget *parent, bool batchMode)
         }
     }
     m_quickPrint = false;
+    TopLevelWindow::closeOnEscape(this);
 }
 
 PrintWidget::~PrintWidget() = default;

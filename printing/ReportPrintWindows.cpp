@@ -1,5 +1,6 @@
 #include "printing/ReportPrintWindows.h"
 
+#include "platform/TopLevelWindow.h"
 #include "printing/BatchPrint.h"
 #include "printing/PrintQueue.h"
 #include "printing/PrintWidget.h"
@@ -18,6 +19,7 @@ void ReportPrintWindows::showPrintWindow(const PrintQueue &windows)
     for (int i = 0; i < windows.count(); ++i)
         window->AddPrintItem(windows.traces(i), windows.view(i));
     window->BuildWindowList(false);
+    TopLevelWindow::centreOn(window, m_anchor);
     window->show();
 }
 
@@ -43,5 +45,6 @@ void ReportPrintWindows::showBatchWindow(bool autoanalysis)
     window->setPrintWindowHook(m_hook);
     if (autoanalysis)
         window->SetAutoanalysisMode();
+    TopLevelWindow::centreOn(window, m_anchor);
     window->show();
 }

@@ -2,6 +2,9 @@
 
 #include "printing/PrintWindows.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <functional>
 
 class PrintWidget;
@@ -25,8 +28,11 @@ public:
 
     /// The settings the batch window reads and updates (not owned; they outlive the windows).
     void setSettings(ProgramSettings *settings) { m_settings = settings; }
+    /// The window the print and batch windows open over (the main window); none: the screen.
+    void setAnchor(QWidget *anchor) { m_anchor = anchor; }
 
 private:
     WindowHook m_hook;
     ProgramSettings *m_settings = nullptr;
+    QPointer<QWidget> m_anchor;
 };

@@ -257,11 +257,93 @@ private slots:
         QCOMPARE(window.chosenFiles().size(), 1);
     }
 
-    void missingLastDirectoryStartsAtFirstDrive()
+    // The last folder used, else the home folder (never the program's own folder).
+    void startFolder_data()
     {
-        settings->setLastDirectory(files->filePath("gone"));
+        QTest::addColumn<QString>("last");  ///< below the files folder; "@" for none at all
+        QTest::addColumn<QString>("start"); ///< "@home" for the home folder
+        QTest::newRow("last folder used") << "sub"
+                                          << "sub";
+        QTest::newRow("last folder gone") << "gone"
+                                          << "@home";
+        QTest::newRow("none yet") << "@"
+                                  << "@home";
+    }
+    void startFolder()
+    {
+        QFETCH(QString, last);
+        QFETCH(QString, start);
+        QVERIFY(QDir(files->path()).mkdir("sub"));
+        settings->setLastDirectory(last == "@" ? QString() : files->filePath(last));
+        const QString expected = start == "@home" ? home->home() : files->filePath(start);
+        for (const bool autoanalysis : {false, true}) {
+            BatchPrint window(settings.get(), nullptr);
+            if (autoanalysis)
+                window.SetAutoanalysisMode();
+            QCOMPARE(window.currentDirectory().absolutePath(), QDir(expected).absolutePath());
+            QCOMPARE(child<QLineEdit>(window, "tbDirectory")->text(), QDir::toNativeSeparators(expected));
+        }
+    }
+
+    // Enter in the path field opens the folder typed; anything else brings the shown path back.
+    void typedPath_data()
+    {
+        QTest::addColumn<QString>("typed");   ///< "@files" stands for the files folder
+        QTest::addColumn<QString>("opened");  ///< below the files folder; "@home" the home folder
+        QTest::addColumn<QString>("message"); ///< start of the box's text; empty for none
+        QTest::newRow("absolute") << "@files/sub/inner"
+                                  << "sub/inner"
+                                  << "";
+        QTest::newRow("relative to the folder shown") << "sub"
+                                                      << "sub"
+                                                      << "";
+        QTest::newRow("up") << "sub/inner/.."
+                            << "sub"
+                            << "";
+        QTest::newRow("home") << "~"
+                              << "@home"
+                              << "";
+        QTest::newRow("missing") << "nowhere"
+                                 << "."
+                                 << "There is no folder ";
+        QTest::newRow("a file") << "a.sor"
+                                << "."
+                                << "There is no folder ";
+        QTest::newRow("empty") << "  "
+                               << "."
+                               << "";
+    }
+    void typedPath()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, opened);
+        QFETCH(QString, message);
+        QVERIFY(QDir(files->path()).mkpath("sub/inner"));
+        QVERIFY(WrittenTraces::write(files->filePath("sub/b.sor"), "x"));
+        QVERIFY(WrittenTraces::write(files->filePath("a.sor"), "x"));
         BatchPrint window(settings.get(), nullptr);
-        QCOMPARE(window.currentDirectory().absolutePath(), QDir::drives().first().absoluteFilePath());
+        window.show();
+        auto *path = child<QLineEdit>(window, "tbDirectory");
+        QVERIFY(!path->isReadOnly());
+        path->setFocus();
+        path->selectAll();
+        QTest::keyClicks(path, typed.replace("@files", files->path()));
+        QTest::keyClick(path, Qt::Key_Return);
+
+        const QString expected =
+            QDir::cleanPath(opened == "@home" ? home->home() : QDir(files->path()).filePath(opened));
+        QCOMPARE(window.currentDirectory().absolutePath(), expected);
+        QCOMPARE(path->text(), QDir::toNativeSeparators(expected));
+        if (opened == "sub")
+            QCOMPARE(rowTexts(window, "lwExplorer"), (QStringList{"..", "inner", "b.sor"}));
+        if (message.isEmpty()) {
+            QCOMPARE(dialogs->shown.size(), 0);
+        } else {
+            QCOMPARE(dialogs->shown.size(), 1);
+            QVERIFY2(dialogs->shown.first().text.startsWith(message),
+                     qPrintable(dialogs->shown.first().text));
+            QVERIFY(dialogs->shown.first().text.contains(typed));
+        }
     }
 
     // Every readable file is rewritten with the thresholds shown, a broken one is named in the
@@ -279,7 +361,19 @@ private slots:
         for (int row : {1, 0, 2}) // the listing is sorted by name
             window.ActivateExplorerRow(row + 1);
         leaveEdit(window, "tbRT", "-45.5");
+        dialogs->buttons.enqueue(QMessageBox::Yes);
         child<QPushButton>(window, "bNext")->click();
+
+        // Asked once, before anything is written; No is the default.
+        QCOMPARE(dialogs->count("question"), 1);
+        const ScriptedDialogs::Shown question = dialogs->shown.takeFirst();
+        QCOMPARE(question.kind, QString("question"));
+        QVERIFY2(question.text.startsWith(
+                     "3 files will be analysed again and overwritten; their stored events are replaced."),
+                 qPrintable(question.text));
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(question.defaultButton, QMessageBox::No);
+        QCOMPARE(question.title, QString("Batch autoanalysis"));
 
         for (const int i : {0, 2}) {
             const SorReadResult now = SorReader::parse(contents(files->filePath(names[i])));
@@ -294,9 +388,64 @@ private slots:
         QCOMPARE(settings->lastDirectory(), QDir(files->path()).absolutePath());
         QCOMPARE(dialogs->shown.size(), 1);
         QVERIFY(dialogs->shown.first().text.startsWith("Batch autoanalysis finished"));
+        QCOMPARE(dialogs->shown.first().icon, QMessageBox::Warning); // a file was left out
         QVERIFY(dialogs->shown.first().text.contains("broken.sor"));
         QVERIFY(!dialogs->shown.first().text.contains("one.sor"));
         QVERIFY(!window.isVisible());
+    }
+
+    // A run in which every file was rewritten ends with a plain information, not a warning.
+    void successfulRunIsAnInformation()
+    {
+        for (const char *name : {"one.sor", "two.sor"})
+            QVERIFY(WrittenTraces::write(files->filePath(name), traceFile(4)));
+        BatchPrint window(settings.get(), nullptr);
+        window.SetAutoanalysisMode();
+        window.show();
+        child<QPushButton>(window, "bAddAll")->click();
+        dialogs->buttons.enqueue(QMessageBox::Yes);
+        child<QPushButton>(window, "bNext")->click();
+
+        QCOMPARE(dialogs->shown.size(), 2);
+        QCOMPARE(dialogs->shown.at(0).kind, QString("question"));
+        const ScriptedDialogs::Shown summary = dialogs->shown.at(1);
+        QCOMPARE(summary.kind, QString("message"));
+        QCOMPARE(summary.text, QString("Batch autoanalysis finished"));
+        QCOMPARE(summary.icon, QMessageBox::Information);
+        QVERIFY(!window.isVisible());
+    }
+
+    // No (or the default of a run without an answer) overwrites nothing and keeps the window
+    // with its list; one file is asked about in the singular.
+    void refusedRewriteChangesNothing_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("No") << int(QMessageBox::No);
+        QTest::newRow("default") << int(QMessageBox::NoButton);
+    }
+    void refusedRewriteChangesNothing()
+    {
+        QFETCH(int, answer);
+        const QByteArray old = traceFile(5);
+        QVERIFY(WrittenTraces::write(files->filePath("one.sor"), old));
+        settings->setAnalysisParameters(settings->groupIndex(), 200, 40000, 3000, 800);
+        BatchPrint window(settings.get(), nullptr);
+        window.SetAutoanalysisMode();
+        window.show();
+        child<QPushButton>(window, "bAddAll")->click();
+        leaveEdit(window, "tbLT", "0.5");
+        if (answer != QMessageBox::NoButton)
+            dialogs->buttons.enqueue(QMessageBox::StandardButton(answer));
+        child<QPushButton>(window, "bNext")->click();
+
+        QCOMPARE(dialogs->shown.size(), 1);
+        QCOMPARE(dialogs->shown.first().text,
+                 QString("The file will be analysed again and overwritten; its stored events are replaced."
+                         "\n\nDo you want to go on?"));
+        QCOMPARE(contents(files->filePath("one.sor")), old);
+        QCOMPARE(settings->lossThreshold(), quint16(200));
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.chosenFiles().size(), 1);
     }
 
     // Without the search library nothing is rewritten, the user is told once, and the window
@@ -313,12 +462,13 @@ private slots:
         window.show();
         child<QPushButton>(window, "bAddAll")->click();
         leaveEdit(window, "tbLT", "0.5");
+        dialogs->buttons.enqueue(QMessageBox::Yes);
         child<QPushButton>(window, "bNext")->click();
 
         for (const char *name : {"one.sor", "two.sor"})
             QCOMPARE(contents(files->filePath(name)), old);
-        QCOMPARE(dialogs->shown.size(), 1);
-        QVERIFY(dialogs->shown.first().text.contains("libMissingAnalysis.so"));
+        QCOMPARE(dialogs->shown.size(), 2);
+        QVERIFY(dialogs->shown.last().text.contains("libMissingAnalysis.so"));
         QCOMPARE(settings->lossThreshold(), quint16(200));
         QVERIFY(window.isVisible());
         QCOMPARE(window.chosenFiles().size(), 2);

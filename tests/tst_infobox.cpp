@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "app/LanguageSwitch.h"
 #include "app/ResourceBundle.h"
 #include "document/Sorfile.h"
 #include "windows/InfoBox.h"
@@ -7,8 +8,10 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTranslator>
 
 namespace
 {
@@ -109,6 +112,55 @@ private slots:
         }
         QVERIFY(box.findChild<QRadioButton *>("rbReper")->isHidden());
         QVERIFY(box.findChild<QCheckBox *>("cbVisible")->isHidden());
+    }
+
+    // A text too long for its cell is cut and shown whole as its tool tip; the captions take
+    // the room they need up to about half the box, all of it once the box is widened; all the
+    // rows are in sight without scrolling. In both languages.
+    void longTextsAndCaptions_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::newRow("English") << false;
+        QTest::newRow("Russian") << true;
+    }
+    void longTextsAndCaptions()
+    {
+        QFETCH(bool, russian);
+        QTranslator translator;
+        if (russian) {
+            QVERIFY(translator.load(LanguageSwitch::programCatalogueName(),
+                                    LanguageSwitch::programCatalogueFolder()));
+            QCoreApplication::installTranslator(&translator);
+        }
+        InfoBox box(nullptr);
+        const QString longName = "route-2024-06-13-closure-17-to-the-exchange-building-B.sor";
+        const QStringList v = sorValues();
+        box.setSorInfo(longName, v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12]);
+        box.resize(250, 311);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QTableWidget *t = table(box);
+        const QFontMetrics metrics(t->font());
+
+        for (int row = 0; row < t->rowCount(); ++row)
+            for (int column = 0; column < 2; ++column)
+                QCOMPARE(t->item(row, column)->toolTip(), t->item(row, column)->text());
+        QVERIFY(t->columnWidth(1) < metrics.horizontalAdvance(longName)); // shown cut
+        QVERIFY(!t->verticalScrollBar()->isVisible());
+
+        int widest = 0;
+        for (int row = 0; row < t->rowCount(); ++row)
+            widest = qMax(widest, metrics.horizontalAdvance(box.caption(row)));
+        const auto captionsWhole = [&] { return t->columnWidth(0) >= widest; };
+        const int half = t->contentsRect().width() / 2;
+        QVERIFY2(captionsWhole() || t->columnWidth(0) >= half,
+                 qPrintable(QString::number(t->columnWidth(0))));
+        QVERIFY(t->columnWidth(0) <= t->contentsRect().width() * 0.6);
+
+        box.resize(520, 311);
+        QCoreApplication::processEvents();
+        QVERIFY2(captionsWhole(), qPrintable(QString("%1 < %2").arg(t->columnWidth(0)).arg(widest)));
+        QCoreApplication::removeTranslator(&translator);
     }
 
     void collapseKeepsTheContents()

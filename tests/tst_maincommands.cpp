@@ -1,21 +1,29 @@
 #include <QtTest>
 
+#include "app/About.h"
 #include "app/LanguageSwitch.h"
 #include "app/MainWindow.h"
 #include "app/ResourceBundle.h"
 #include "document/Sorfile.h"
+#include "platform/TopLevelWindow.h"
+#include "printing/BatchPrint.h"
+#include "printing/PrintWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SorFixture.h"
 #include "support/TempSettingsHome.h"
 #include "support/WrittenTraces.h"
 #include "windows/ChildWindow.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
+#include <QScreen>
+#include <QStatusBar>
 
 namespace
 {
@@ -325,6 +333,134 @@ private slots:
         QTRY_VERIFY(window->traceWindows().isEmpty());
         window->HandleMessage(message({path("a.sor")}));
         QVERIFY(window->traceWindows().isEmpty());
+    }
+
+    // File > Open starts in the folder of the last file opened; on a first start, or when that
+    // folder is gone, in the home folder (never in the program's own folder).
+    void openStartsInTheLastFolderElseHome()
+    {
+        window.reset();
+        QFile::remove(home.settingsFile("settings.cf")); // a first start
+        window = std::make_unique<MainWindow>();
+        window->onMenuChooseLanguage(LanguageSwitch::English);
+        window->onMenuOpen(); // cancelled
+        QCOMPARE(dialogs->shown.last().kind, QString("open"));
+        QCOMPARE(dialogs->shown.last().text, home.home());
+
+        QVERIFY(QDir(files.path()).mkdir("route"));
+        QVERIFY(QFile::copy(path("a.sor"), path("route/a.sor")));
+        dialogs->fileNames << path("route/a.sor");
+        window->onMenuOpen();
+        window->onMenuOpen();
+        QCOMPARE(dialogs->shown.last().text, path("route"));
+
+        QVERIFY(QDir(path("route")).removeRecursively());
+        window->onMenuOpen();
+        QCOMPARE(dialogs->shown.last().text, home.home());
+    }
+
+    // About and the batch windows open centred on the main window, the print window by the same
+    // rule (on the small offscreen screen it fills the screen's width).
+    void secondaryWindowsOpenOverTheMainWindow()
+    {
+        window->showNormal();
+        window->setGeometry(150, 200, 520, 360);
+        QVERIFY(window->openFile(true, path("a.sor")));
+        const QPoint centre = window->frameGeometry().center();
+        const auto opened = [](const char *className) {
+            QWidget *found = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->inherits(className))
+                    found = w;
+            return found;
+        };
+        const auto closeIt = [](QWidget *w) {
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+
+        window->onMenuAbout();
+        QWidget *about = opened("About");
+        QVERIFY(about);
+        QCOMPARE(about->frameGeometry().center(), centre);
+        closeIt(about);
+
+        for (const bool autoanalysis : {false, true}) {
+            autoanalysis ? window->onMenuBatchAutoAnalysis() : window->onMenuBatchPrint();
+            QWidget *batch = opened("BatchPrint");
+            QVERIFY(batch);
+            QCOMPARE(batch->frameGeometry().center(), centre);
+            closeIt(batch);
+        }
+
+        window->onMenuPrint();
+        QWidget *print = opened("PrintWidget");
+        QVERIFY(print);
+        const QRect screen = window->screen()->availableGeometry();
+        QCOMPARE(print->frameGeometry(),
+                 TopLevelWindow::centredRect(print->frameGeometry().size(), window->frameGeometry(), screen));
+        QVERIFY(screen.contains(print->frameGeometry().topLeft()));
+        closeIt(print);
+    }
+
+    // Tile keeps every window inside the work area, however many there are.
+    void tileFitsTheArea_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("2") << 2;
+        QTest::newRow("3") << 3;
+        QTest::newRow("4") << 4;
+        QTest::newRow("6") << 6;
+    }
+    void tileFitsTheArea()
+    {
+        QFETCH(int, count);
+        window->showNormal();
+        window->resize(760, 520);
+        for (int i = 0; i < count; ++i)
+            QVERIFY(window->openFile(true, path(i % 2 ? "c.sor" : "a.sor")));
+        window->command("Tile windows")->primary()->trigger();
+        auto *area = window->findChild<QMdiArea *>();
+        const QRect work = area->viewport()->rect();
+        QCOMPARE(window->width(), 760); // the main window did not grow to make room
+        for (QMdiSubWindow *sub : area->subWindowList()) {
+            QVERIFY2(work.contains(sub->geometry()), qPrintable(QString("%1x%2 at %3,%4 outside %5x%6")
+                                                                    .arg(sub->width())
+                                                                    .arg(sub->height())
+                                                                    .arg(sub->x())
+                                                                    .arg(sub->y())
+                                                                    .arg(work.width())
+                                                                    .arg(work.height())));
+        }
+    }
+
+    // The status-bar boxes and the event-type box show their longest entry whole in each
+    // language, also after a switch at run time and in a window too narrow for its status bar.
+    void combosFitTheirEntries()
+    {
+        QVERIFY(window->openFile(true, path("a.sor")));
+        ChildWindow *trace = window->activeChildWindow();
+        for (const int language : {LanguageSwitch::Russian, LanguageSwitch::English}) {
+            window->onMenuChooseLanguage(language);
+            window->showNormal();
+            window->resize(640, 480); // narrower than the status bar wants
+            QCoreApplication::processEvents();
+            for (const char *name : {"cbCursorsMode", "cbMode", "cbEventType"}) {
+                auto *box = trace->findChild<QComboBox *>(name);
+                QVERIFY2(box, name);
+                int longest = 0;
+                for (int i = 0; i < box->count(); ++i)
+                    longest = qMax(longest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+                const QString what = QString("%1 in language %2: %3 px for %4 px of text")
+                                         .arg(name)
+                                         .arg(language)
+                                         .arg(box->minimumWidth())
+                                         .arg(longest);
+                QVERIFY2(box->minimumWidth() >= longest + 16, qPrintable(what)); // text and arrow
+                if (box->isVisible())
+                    QVERIFY2(box->width() >= box->minimumWidth(), qPrintable(what));
+            }
+        }
     }
 
 private:

@@ -1,12 +1,15 @@
 #include <QtTest>
 
+#include "app/About.h"
 #include "app/LanguageSwitch.h"
 #include "app/MainWindow.h"
 #include "app/ResourceBundle.h"
 #include "document/ProgramSettings.h"
+#include "platform/ProgramName.h"
 #include "support/ActionStateFields.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -476,6 +479,18 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(bool, russian);
         QCOMPARE(LanguageSwitch::prefersRussian(locale), russian);
+    }
+
+    // The product has one name, written the same way in the main window's title and the About
+    // box in both languages (message boxes take it from the same place).
+    void oneProductName()
+    {
+        for (const int language : {LanguageSwitch::Russian, LanguageSwitch::English}) {
+            window->onMenuChooseLanguage(language);
+            QCOMPARE(window->windowTitle(), ProgramName::text());
+            About about;
+            QCOMPARE(about.findChild<QLabel *>("label")->text(), ProgramName::text());
+        }
     }
 
     // With OVIX_SCREENSHOT_DIR set, leaves pictures of the window and its menus there.

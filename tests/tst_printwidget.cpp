@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ResourceBundle.h"
 #include "document/Sorfile.h"
+#include "platform/TopLevelWindow.h"
 #include "platform/WidgetDialogs.h"
 #include "printing/PreviewView.h"
 #include "printing/PrintWidget.h"
@@ -26,6 +27,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <memory>
 
@@ -409,6 +411,42 @@ private slots:
         for (int i = 0; i < 20; ++i)
             preview->zoomOut();
         QVERIFY(preview->scale() > 0);
+    }
+
+    // The section names and the scale box's entries are whole in both languages, in the window
+    // as it opens.
+    void textsFit_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::newRow("English") << false;
+        QTest::newRow("Russian") << true;
+    }
+    void textsFit()
+    {
+        QFETCH(bool, russian);
+        QTranslator translator;
+        if (russian) {
+            QVERIFY(translator.load(LanguageSwitch::programCatalogueName(),
+                                    LanguageSwitch::programCatalogueFolder()));
+            QCoreApplication::installTranslator(&translator);
+        }
+        PrintWidget window(nullptr, false);
+        TopLevelWindow::centreOn(&window, nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto *sections = child<QListWidget>(window, "lwPrint");
+        QVERIFY(sections->count() >= 8);
+        QCOMPARE(sections->horizontalScrollBar()->maximum(), 0);
+        for (int row = 0; row < sections->count(); ++row) {
+            const QRect shown = sections->visualItemRect(sections->item(row));
+            QVERIFY2(shown.right() < sections->viewport()->width(), qPrintable(sections->item(row)->text()));
+            QVERIFY(shown.width() >= sections->fontMetrics().horizontalAdvance(sections->item(row)->text()));
+        }
+        auto *scale = child<QComboBox>(window, "cbScale");
+        QVERIFY2(scale->width() >= scale->fontMetrics().horizontalAdvance(scale->itemText(0)) + 16,
+                 qPrintable(scale->itemText(0)));
+        QCoreApplication::removeTranslator(&translator);
     }
 
     // Print in the main window: the active window first, every trace window listed; quick print

@@ -262,7 +262,9 @@ private slots:
 
         const QByteArray folder = programFolder().toLatin1();
         QVERIFY2(QString::fromLatin1(folder) == programFolder(), "the build folder must be plain ASCII");
-        const QByteArray expected = "Ver107" + folder + '\0' + folder + '\0' +
+        // The dialogs start in the user's folder, not in the program's.
+        const QByteArray homeFolder = home.home().toLatin1();
+        const QByteArray expected = "Ver107" + homeFolder + '\0' + folder + '\0' +
                                     QByteArray::fromHex("030300"           // range, pulse, averaging
                                                         "8e3d0200"         // group index 146830
                                                         "c800409cb80b2003" // 200, 40000, 3000, 800
@@ -279,7 +281,8 @@ private slots:
         QCOMPARE(home.readSettingsFile("template.cf"), expectedTemplate);
         QVERIFY(!QFileInfo::exists(home.settingsFile("operators.cf")));
 
-        QCOMPARE(settings.lastDirectory(), programFolder());
+        QCOMPARE(settings.lastDirectory(), home.home());
+        QCOMPARE(settings.programFolderAtDefaults(), programFolder());
         QCOMPARE(settings.operatorName(), QString(" "));
         QCOMPARE(settings.templateTitle(), QString("OTDR"));
         QCOMPARE(settings.templateFlags().bits, quint8(0x01));
@@ -586,7 +589,8 @@ private slots:
         v.operatorName = " ";
         QTest::newRow("99") << 99 << v;
         SettingsValues all;
-        all.lastDirectory = all.programFolder = "now";
+        all.lastDirectory = QDir::homePath();
+        all.programFolder = "now";
         QTest::newRow("all") << int(SettingsValues::allDefaults) << all;
     }
     void versionDefaultsFallThrough()
@@ -1101,7 +1105,8 @@ private slots:
         QCOMPARE(settings.startupProblems().size(), 1);
         QVERIFY(settings.startupProblems().at(0).contains("settings.cf"));
         QCOMPARE(settings.groupIndex(), SettingsValues::defaultGroupIndex);
-        QCOMPARE(settings.lastDirectory(), programFolder());
+        QCOMPARE(settings.lastDirectory(), home.home());
+        QCOMPARE(settings.programFolderAtDefaults(), programFolder());
     }
 };
 

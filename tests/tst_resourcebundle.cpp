@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/ResourceBundle.h"
 
+#include <QColor>
 #include <QDirIterator>
 #include <QIcon>
 #include <QImageReader>
@@ -197,6 +198,59 @@ private slots:
             QVERIFY(opaque > 20);
             QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
         }
+    }
+
+    // The tool-bar icons are drawn in colour, so that Qt's grey rendering of a disabled button
+    // is plainly different from the enabled one.
+    void toolBarIconsLoseTheirColourWhenDisabled_data()
+    {
+        QTest::addColumn<QString>("icon");
+        for (const char *name : {"menu_deviceconnectedblack16",
+                                 "menu_showparameters16",
+                                 "menu_startmeasurement16",
+                                 "menu_startautomeasurement16",
+                                 "menu_checkactivefiber16",
+                                 "menu_open16",
+                                 "menu_addtrace16",
+                                 "menu_save16",
+                                 "menu_previousfile16",
+                                 "menu_nextflie16",
+                                 "menu_showtable16",
+                                 "menu_filtr16",
+                                 "menu_tzklog16",
+                                 "menu_zoominx16",
+                                 "menu_zoomoutx16",
+                                 "menu_zoominy16",
+                                 "menu_zoomouty16",
+                                 "menu_areazoom16",
+                                 "menu_areazoomchecked16",
+                                 "menu_cancelzoom16",
+                                 "menu_stopmeasurement16"})
+            QTest::newRow(name) << QStringLiteral(":/icons/%1").arg(QLatin1String(name));
+    }
+    void toolBarIconsLoseTheirColourWhenDisabled()
+    {
+        QFETCH(QString, icon);
+        // Share of the opaque pixels in a clear colour (saturated and not dark).
+        const auto colouredShare = [](const QPixmap &pixmap) {
+            const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+            int opaque = 0, coloured = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = QColor::fromRgba(image.pixel(x, y));
+                    if (c.alpha() < 128)
+                        continue;
+                    ++opaque;
+                    coloured += c.hsvSaturationF() > 0.4 && c.valueF() > 0.35 ? 1 : 0;
+                }
+            }
+            return opaque ? double(coloured) / opaque : 0.0;
+        };
+        const QIcon shown(icon);
+        const double enabled = colouredShare(shown.pixmap(16, QIcon::Normal));
+        const double disabled = colouredShare(shown.pixmap(16, QIcon::Disabled));
+        QVERIFY2(enabled >= 0.25, qPrintable(QString::number(enabled)));
+        QVERIFY2(disabled < 0.02, qPrintable(QString::number(disabled)));
     }
 
     void aboutBoxShowsTheLogoAndIsDeletedOnClose()

@@ -8,8 +8,8 @@
         <translation>О программе</translation>
     </message>
     <message>
-        <source>Ovix Viewer J-MARK</source>
-        <translation>Ovix Viewer J-MARK</translation>
+        <source>Ovix Viewer J-Mark</source>
+        <translation>Ovix Viewer J-Mark</translation>
     </message>
     <message>
         <source>Version</source>
@@ -165,6 +165,30 @@
     <message>
         <source>These files are left out of the report:</source>
         <translation>Эти файлы не вошли в отчёт:</translation>
+    </message>
+    <message>
+        <source>Type a folder and press Enter to open it</source>
+        <translation>Введите путь к папке и нажмите Enter, чтобы открыть её</translation>
+    </message>
+    <message>
+        <source>There is no folder %1</source>
+        <translation>Папка %1 не найдена</translation>
+    </message>
+    <message>
+        <source>The file will be analysed again and overwritten; its stored events are replaced.</source>
+        <translation>Файл будет проанализирован заново и перезаписан; сохранённые в нём события будут заменены.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files will be analysed again and overwritten; their stored events are replaced.</source>
+        <translation>
+            <numerusform>%n файл будет проанализирован заново и перезаписан; сохранённые в нём события будут заменены.</numerusform>
+            <numerusform>%n файла будут проанализированы заново и перезаписаны; сохранённые в них события будут заменены.</numerusform>
+            <numerusform>%n файлов будут проанализированы заново и перезаписаны; сохранённые в них события будут заменены.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Do you want to go on?</source>
+        <translation>Продолжить?</translation>
     </message>
 </context>
 <context>

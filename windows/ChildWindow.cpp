@@ -9,6 +9,7 @@
 #include "document/Sorfile.h"
 #include "document/TraceColumns.h"
 #include "printing/PrintItem.h"
+#include "windows/ComboWidth.h"
 #include "windows/InfoBox.h"
 
 #include "ui_ChildWindow.h"
@@ -222,6 +223,8 @@ void ChildWindow::retranslate()
     cbCursorsMode->setItemText(CursorOnlyA, tr("Only A"));
     cbCursorsMode->setItemText(CursorOnlyB, tr("Only B"));
     cbCursorsMode->setItemText(CursorPair, tr("A & B"));
+    for (QComboBox *box : {ui->cbEventType, cbCursorsMode, cbMode})
+        ComboWidth::fitLongestEntry(box);
     qualityCaption->setText(tr("Connection quality:"));
 }
 

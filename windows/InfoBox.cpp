@@ -2,8 +2,12 @@
 
 #include "ui_InfoBox.h"
 
+#include <QHeaderView>
 #include <QPalette>
+#include <QResizeEvent>
 #include <QTableWidgetItem>
+
+#include <algorithm>
 
 namespace
 {
@@ -15,6 +19,8 @@ constexpr int pulseRow = 8;
 constexpr int rangeRow = 9;
 constexpr int averagingRow = 10;
 constexpr int groupIndexRow = 12;
+/// The caption column's largest share of the table's width, in percent: the values keep the rest.
+constexpr int captionSharePercent = 55;
 
 } // namespace
 
@@ -29,7 +35,24 @@ void InfoBox::setCell(int row, int column, const QString &text)
 {
     auto *item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    item->setToolTip(text); // the whole text where the cell shows it shortened
     ui->twInfo->setItem(row, column, item);
+    if (column == 0)
+        fitCaptionColumn();
+}
+
+void InfoBox::fitCaptionColumn()
+{
+    QTableWidget &table = *ui->twInfo;
+    const int wanted = static_cast<const QAbstractItemView &>(table).sizeHintForColumn(0);
+    const int share = table.contentsRect().width() * captionSharePercent / 100;
+    table.horizontalHeader()->resizeSection(0, std::max(1, std::min(wanted, share)));
+}
+
+void InfoBox::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitCaptionColumn();
 }
 
 void InfoBox::setRow(int row, const QString &caption, const QString &value)

@@ -15,7 +15,9 @@ class InfoBox;
 
 // The small panel a trace window shows for each of its traces: reference radio button,
 // visible check box, colour and close buttons above a table of captions and values. It only
-// reports the clicks; the trace window decides what they do. GUI thread.
+// reports the clicks; the trace window decides what they do. A text that does not fit its cell
+// ends in "..." and shows whole as the cell's tool tip; the captions take the width they need
+// (up to about half the box), the values the rest. GUI thread.
 class InfoBox : public QWidget
 {
     Q_OBJECT
@@ -72,8 +74,13 @@ private slots:
     void on_cbVisible_clicked();
     void on_rbReper_clicked();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void setCell(int row, int column, const QString &text);
+    /// Caption column as wide as its longest text, within its share of the table.
+    void fitCaptionColumn();
     void setRow(int row, const QString &caption, const QString &value);
 
     std::unique_ptr<Ui::InfoBox> ui;

@@ -30,7 +30,7 @@ QMessageBox::StandardButton ScriptedDialogs::question(QWidget *, QMessageBox::Ic
                                                       QMessageBox::StandardButtons offered,
                                                       QMessageBox::StandardButton defaultButton)
 {
-    shown.append({QStringLiteral("question"), title, text, icon, offered});
+    shown.append({QStringLiteral("question"), title, text, icon, offered, defaultButton});
     return buttons.isEmpty() ? defaultButton : buttons.dequeue();
 }
 

@@ -16,7 +16,8 @@ public:
         QString title;
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QMessageBox::StandardButtons buttons = QMessageBox::NoButton; ///< offered by a question
+        QMessageBox::StandardButtons buttons = QMessageBox::NoButton;      ///< offered by a question
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; ///< of a question
     };
 
     ScriptedDialogs();

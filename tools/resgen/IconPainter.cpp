@@ -13,7 +13,8 @@ namespace IconPainter
 namespace
 {
 
-// One small palette for every icon, so that the set looks of a piece.
+// One small palette for every icon, so that the set looks of a piece. The tool-bar icons are
+// mostly in full colour: the grey that Qt paints a disabled button's icon in then stands out.
 const QColor Ink(0x26, 0x32, 0x40);
 const QColor Paper(0xff, 0xff, 0xff);
 const QColor Blue(0x2f, 0x6f, 0xbd);
@@ -23,6 +24,9 @@ const QColor LightGreen(0x9a, 0xdc, 0x8e);
 const QColor Red(0xd0, 0x30, 0x30);
 const QColor Yellow(0xf2, 0xc1, 0x4e);
 const QColor DarkYellow(0xb0, 0x80, 0x18);
+const QColor Orange(0xe6, 0x7e, 0x22);
+const QColor Brown(0x8a, 0x55, 0x22);
+const QColor GlassBlue(0x3f, 0x8a, 0xe0);
 const QColor Grey(0x80, 0x86, 0x8c);
 const QColor LightGrey(0xd8, 0xdc, 0xe0);
 
@@ -68,13 +72,17 @@ void miniTrace(QPainter &p, const QRectF &r, const QColor &color, qreal width = 
                             at(0.72, 0.75), at(0.84, 0.82), at(0.88, 0.55), at(0.92, 1.0), at(1.0, 1.0)}));
 }
 
-void magnifier(QPainter &p, const QPointF &centre, qreal radius, const QColor &glass = LightBlue)
+// A blue lens in a dark rim on a brown handle.
+void magnifier(QPainter &p, const QPointF &centre, qreal radius)
 {
     const QPointF handleStart = centre + QPointF(radius * 0.72, radius * 0.72);
-    p.setPen(pen(Ink, 2.2));
+    p.setPen(pen(Brown, 2.4));
     p.drawLine(handleStart, handleStart + QPointF(3.2, 3.2));
+    QRadialGradient lens(centre - QPointF(radius, radius) * 0.35, radius * 1.4);
+    lens.setColorAt(0, GlassBlue.lighter(135));
+    lens.setColorAt(1, GlassBlue);
     p.setPen(pen(Ink, 1.2));
-    p.setBrush(glass);
+    p.setBrush(lens);
     p.drawEllipse(centre, radius, radius);
 }
 
@@ -112,15 +120,15 @@ void doubleArrow(QPainter &p, const QPointF &a, const QPointF &b, const QColor &
 
 void zoomIcon(QPainter &p, bool zoomIn, bool horizontal)
 {
-    magnifier(p, {6.5, 6.5}, 4.6);
+    magnifier(p, {6.5, 6.5}, 4.8);
     if (zoomIn)
-        plusSign(p, {6.5, 6.5}, 2.4, Ink, 1.4);
+        plusSign(p, {6.5, 6.5}, 2.6, Paper, 1.6);
     else
-        minusSign(p, {6.5, 6.5}, 2.4, Ink, 1.4);
+        minusSign(p, {6.5, 6.5}, 2.6, Paper, 1.6);
     if (horizontal)
-        doubleArrow(p, {1, 14.5}, {10.5, 14.5}, Blue);
+        doubleArrow(p, {1, 14.5}, {10.5, 14.5}, Orange);
     else
-        doubleArrow(p, {14.5, 1}, {14.5, 10.5}, Blue);
+        doubleArrow(p, {14.5, 1}, {14.5, 10.5}, Orange);
 }
 
 void areaZoomIcon(QPainter &p, bool armed)
@@ -130,27 +138,27 @@ void areaZoomIcon(QPainter &p, bool armed)
         p.setBrush(QColor(Blue.red(), Blue.green(), Blue.blue(), 90));
         p.drawRoundedRect(QRectF(0, 0, 16, 16), 2, 2);
     }
-    QPen dashed(armed ? Blue.darker(130) : Ink, 1.0, Qt::DashLine);
+    QPen dashed(Orange.darker(armed ? 130 : 100), 1.3, Qt::DashLine);
     dashed.setDashPattern({2, 1.5});
     p.setPen(dashed);
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(1.5, 1.5, 10, 8));
-    magnifier(p, {9.5, 9.5}, 3.4);
+    magnifier(p, {9.5, 9.5}, 3.6);
 }
 
 void deviceIcon(QPainter &p, const QColor &body)
 {
-    // The instrument: a box with a screen showing a trace, and its cable.
+    // The instrument: a box with a screen showing a trace, and its (orange) fibre plug.
     p.setPen(pen(Ink));
     p.setBrush(body);
     p.drawRoundedRect(QRectF(1.5, 3.5, 10, 9), 1.5, 1.5);
-    p.setBrush(Paper);
+    p.setBrush(LightGreen);
     p.drawRect(QRectF(3.5, 5.5, 6, 4));
     miniTrace(p, QRectF(4, 6, 5, 3), Ink, 0.8);
-    p.setPen(pen(Ink, 1.4));
+    p.setPen(pen(Orange, 1.6));
     p.drawLine(QPointF(11.5, 8), QPointF(13.5, 8));
-    p.setBrush(body);
-    p.setPen(pen(Ink));
+    p.setBrush(Orange);
+    p.setPen(pen(Orange.darker(150)));
     p.drawRect(QRectF(13.5, 6, 2, 4));
 }
 
@@ -167,20 +175,20 @@ void fileArrow(QPainter &p, bool next)
     p.setPen(pen(Grey, 0.8));
     for (qreal y = 4.5; y < 13; y += 2.5)
         p.drawLine(QPointF(3.5, y), QPointF(8.5, y));
-    p.setPen(pen(Blue.darker(130)));
-    p.setBrush(Blue);
+    p.setPen(pen(Green.darker(140)));
+    p.setBrush(Green);
     const qreal y = 10.5;
     if (next)
         p.drawPolygon(polygon(
-            {{8, y - 2}, {11, y - 2}, {11, y - 4.5}, {15.5, y}, {11, y + 4.5}, {11, y + 2}, {8, y + 2}}));
+            {{5, y - 2.5}, {10, y - 2.5}, {10, y - 5}, {15.5, y}, {10, y + 5}, {10, y + 2.5}, {5, y + 2.5}}));
     else
-        p.drawPolygon(polygon({{15.5, y - 2},
-                               {11.5, y - 2},
-                               {11.5, y - 4.5},
-                               {7, y},
-                               {11.5, y + 4.5},
-                               {11.5, y + 2},
-                               {15.5, y + 2}}));
+        p.drawPolygon(polygon({{15.5, y - 2.5},
+                               {10.5, y - 2.5},
+                               {10.5, y - 5},
+                               {5, y},
+                               {10.5, y + 5},
+                               {10.5, y + 2.5},
+                               {15.5, y + 2.5}}));
 }
 
 void pageNavigation(QPainter &p, bool forward, bool toEnd)
@@ -266,10 +274,10 @@ void drawOpen(QPainter &p)
 
 void drawAddTrace(QPainter &p)
 {
-    p.setPen(pen(Ink));
-    p.setBrush(Paper);
+    p.setPen(pen(Blue.darker(150)));
+    p.setBrush(Blue);
     p.drawRect(QRectF(0.5, 0.5, 12, 10));
-    miniTrace(p, QRectF(1.5, 2, 10, 7), Blue);
+    miniTrace(p, QRectF(1.5, 2, 10, 7), Paper, 1.2);
     p.setPen(Qt::NoPen);
     p.setBrush(Paper);
     p.drawEllipse(QPointF(11.5, 11.5), 4.5, 4.5);
@@ -359,11 +367,12 @@ void drawShowParameters(QPainter &p)
     p.setPen(pen(Ink, 1.2));
     const qreal ys[] = {3.5, 8, 12.5};
     const qreal knobs[] = {10, 5, 8.5};
+    const QColor colours[] = {Orange, Green, GlassBlue};
     for (int i = 0; i < 3; ++i) {
         p.setPen(pen(Ink, 1.2));
         p.drawLine(QPointF(1.5, ys[i]), QPointF(14.5, ys[i]));
-        p.setPen(pen(Blue.darker(140)));
-        p.setBrush(LightBlue);
+        p.setPen(pen(colours[i].darker(150)));
+        p.setBrush(colours[i]);
         p.drawRect(QRectF(knobs[i] - 1.5, ys[i] - 2.5, 3, 5));
     }
 }
@@ -379,9 +388,12 @@ void drawShowTable(QPainter &p)
     p.setPen(pen(Ink));
     p.setBrush(Paper);
     p.drawRect(QRectF(0.5, 1.5, 15, 13));
+    // A blue head row and a first column of event icons.
     p.setPen(Qt::NoPen);
-    p.setBrush(LightBlue);
-    p.drawRect(QRectF(1, 2, 14, 3));
+    p.setBrush(Blue);
+    p.drawRect(QRectF(1, 2, 14, 3.5));
+    p.setBrush(GlassBlue.lighter(125));
+    p.drawRect(QRectF(1, 5.5, 4.5, 8.5));
     p.setPen(pen(Grey, 1.0));
     for (qreal y = 5.5; y < 14; y += 3)
         p.drawLine(QPointF(1, y), QPointF(15, y));
@@ -391,8 +403,11 @@ void drawShowTable(QPainter &p)
 
 void drawFilter(QPainter &p)
 {
-    p.setPen(pen(Ink));
-    p.setBrush(LightBlue);
+    QLinearGradient funnel(0, 1.5, 0, 14.5);
+    funnel.setColorAt(0, GlassBlue.lighter(130));
+    funnel.setColorAt(1, Blue);
+    p.setPen(pen(Blue.darker(160)));
+    p.setBrush(funnel);
     p.drawPolygon(polygon({{0.5, 1.5}, {15.5, 1.5}, {9.5, 8.5}, {9.5, 14.5}, {6.5, 12.5}, {6.5, 8.5}}));
 }
 
@@ -544,7 +559,7 @@ QList<Picture> pictures()
         icon("menu_printpreview16", drawPrintPreview),
         icon("menu_previousfile16", [](QPainter &p) { fileArrow(p, false); }),
         icon("menu_nextflie16", [](QPainter &p) { fileArrow(p, true); }),
-        icon("menu_deviceconnectedblack16", [](QPainter &p) { deviceIcon(p, Grey.darker(160)); }),
+        icon("menu_deviceconnectedblack16", [](QPainter &p) { deviceIcon(p, Blue); }),
         icon("menu_deviceconnectedgreen16", [](QPainter &p) { deviceIcon(p, Green); }),
         icon("menu_startmeasurement16",
              [](QPainter &p) { playTriangle(p, QRectF(3.5, 1.5, 10, 13), Green); }),
