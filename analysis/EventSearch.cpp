@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#ifdef ANALYSIS_DEBUG
+#include <cstdio>
+#endif
 
 namespace analysis
 {
@@ -16,7 +19,9 @@ namespace analysis
 namespace
 {
 
-constexpr int MaxDetectionRounds = 6;
+constexpr int MaxDetectionRounds = 10;
+/// Detections, each with the noise measured clear of the events found before it.
+constexpr int NoisePasses = 3;
 
 struct Stretch {
     int32_t lo, hi;
@@ -45,13 +50,16 @@ void locateCandidates(const SearchContext &ctx, const std::vector<Candidate> &ca
     for (const Candidate &c : candidates) {
         if (c.peak)
             continue;
+        // Long line fits hardly feel a pulse-long peak: only a step right at it is the reflection's.
         const bool ownedByReflection =
             std::any_of(found.begin() + first, found.end(), [&](const FoundEvent &r) {
+                if (c.window > 0)
+                    return c.index + ctx.scales().gap > r.position && c.index - ctx.scales().gap < r.deadZoneEnd;
                 return c.runEnd + reach > r.position && c.runStart - reach < r.deadZoneEnd;
             });
         if (ownedByReflection)
             continue;
-        if (auto e = locateStep(ctx, c.index, s.lo, s.hi))
+        if (auto e = locateStep(ctx, c.index, s.lo, s.hi, c.window))
             found.push_back(*e);
     }
     // Keep events apart: one that starts inside another's dead zone is the same event.
@@ -71,6 +79,23 @@ void locateCandidates(const SearchContext &ctx, const std::vector<Candidate> &ca
     found.erase(out, found.end());
 }
 
+/// The events of one clean stretch: what the short windows show; where they show nothing, what
+/// line fits of growing length show, from the shortest length that shows anything, so that the
+/// fits reach over no stronger event than the one they find.
+void findInStretch(const SearchContext &ctx, Stretch s, std::vector<Candidate> &candidates,
+                   std::vector<FoundEvent> &found)
+{
+    candidates.clear();
+    found.clear();
+    detectCandidates(ctx, s.lo, s.hi, candidates);
+    locateCandidates(ctx, candidates, s, found);
+    for (int32_t window = 2 * ctx.scales().window; found.empty() && window < 2 * (s.hi - s.lo); window *= 2) {
+        candidates.clear();
+        detectLineSteps(ctx, s.lo, s.hi, window, candidates);
+        locateCandidates(ctx, candidates, s, found);
+    }
+}
+
 void detectEvents(const SearchContext &ctx, std::vector<FoundEvent> &events)
 {
     std::vector<char> dirty(events.size(), 1);
@@ -86,12 +111,12 @@ void detectEvents(const SearchContext &ctx, std::vector<FoundEvent> &events)
             if (!dirty[k])
                 continue;
             const Stretch s = stretchAfter(events, k, ctx.size());
-            candidates.clear();
-            found.clear();
-            detectCandidates(ctx, s.lo, s.hi, candidates);
-            locateCandidates(ctx, candidates, s, found);
+            findInStretch(ctx, s, candidates, found);
             if (found.empty())
                 continue;
+#ifdef ANALYSIS_DEBUG
+            for (auto &e : found) fprintf(stderr, "round %d stretch %d-%d found %.1f refl %d\n", round, s.lo, s.hi, e.position, e.reflective);
+#endif
             any = true;
             nextDirty.back() = 1;
             for (const FoundEvent &e : found) {
@@ -123,6 +148,20 @@ bool showsFibre(const SearchContext &ctx, const FoundEvent &launch)
     return line.slope > 8.0 * slopeError && dbPerKm >= 0.05 && dbPerKm <= 20.0;
 }
 
+/// Small events make the noise of long windows look larger than it is, and so hide each other:
+/// each pass measures the noise clear of what the passes before it found, and looks again.
+void detectEventsClearOfNoise(SearchContext &ctx, std::vector<FoundEvent> &events)
+{
+    detectEvents(ctx, events);
+    for (int pass = 1; pass < NoisePasses; ++pass) {
+        const size_t before = events.size();
+        ctx.measureNoiseBeside(events);
+        detectEvents(ctx, events);
+        if (events.size() == before)
+            break;
+    }
+}
+
 } // namespace
 
 int32_t minimumPointsFor(int32_t pulsePoints)
@@ -141,8 +180,14 @@ std::vector<FoundEvent> findEvents(const uint16_t *samples, int32_t n, const Sea
     std::vector<FoundEvent> events{locateLaunch(ctx)};
     if (events.front().deadZoneEnd >= n - 8)
         return {};
-    detectEvents(ctx, events);
+    detectEventsClearOfNoise(ctx, events);
+#ifdef ANALYSIS_DEBUG
+    for (auto &e : events) fprintf(stderr, "detected %.1f dz %.1f loss %.4f noise %.4f refl %d\n", e.position, e.deadZoneEnd, e.loss, e.lossNoise, e.reflective);
+#endif
     applyThresholds(ctx, events);
+#ifdef ANALYSIS_DEBUG
+    for (auto &e : events) fprintf(stderr, "kept %.1f dz %.1f loss %.4f noise %.4f refl %d\n", e.position, e.deadZoneEnd, e.loss, e.lossNoise, e.reflective);
+#endif
 
     const int end = findEndOfFibre(ctx, events);
     if (end >= 0) {
@@ -152,7 +197,8 @@ std::vector<FoundEvent> findEvents(const uint16_t *samples, int32_t n, const Sea
             refineEndPosition(ctx, events.back(), events[events.size() - 2].deadZoneEnd);
             fitSections(ctx, events);
         }
-        fitSections(ctx, events);
+        // The end placed anew changes the last section: what it leaves below the thresholds goes.
+        applyThresholds(ctx, events);
     }
     if (events.size() == 1 && !showsFibre(ctx, events.front()))
         return {};

@@ -168,10 +168,36 @@ bool readCorpus(const QString &sorPath, CorpusTrace &c)
     return true;
 }
 
+/// A short-pulse link in correlated noise: small splices at random distances, as a well-averaged
+/// trace of a building or access network shows them. The layout follows from the seed.
+Description smallSplices(int16_t pulseNs, int32_t spacing, SyntheticTrace::NoiseFilter filter, int32_t filterPoints,
+                         uint32_t seed)
+{
+    Description d = baseDescription(pulseNs, spacing, 0);
+    d.noiseFilter = filter;
+    d.noiseFilterPoints = filterPoints;
+    d.dbNoise = 0.025; // about 0.15 dB from peak to peak
+    d.noiseFloorDb = 40;
+    d.attenuationDbPerKm = {0.35};
+    d.seed = seed;
+    std::mt19937 random(seed);
+    auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * (random() / 4294967296.0); };
+    double km = 0.3;
+    while (km < 4.0) {
+        d.events.push_back({km, uniform(0.05, 0.12)});
+        km += uniform(0.05, 0.5);
+    }
+    d.fibreEndKm = km + 0.3;
+    d.endReflectanceDb = seed % 2 ? -40 : 0;
+    d.points = int32_t((d.fibreEndKm + 0.5) * 1000 / SyntheticTrace::metresPerPoint(d));
+    return d;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Description)
 Q_DECLARE_METATYPE(std::vector<uint16_t>)
+Q_DECLARE_METATYPE(SyntheticTrace::NoiseFilter)
 
 static const uint32_t SeedsPerTrace = qEnvironmentVariableIntValue("SEEDS") > 0
                                           ? qEnvironmentVariableIntValue("SEEDS")
@@ -284,6 +310,83 @@ private slots:
         if (d.fibreEndKm >= 0)
             QCOMPARE(found.back().code[1], 'E');
     }
+    void findsSmallSplicesInCorrelatedNoise_data()
+    {
+        using SyntheticTrace::NoiseFilter;
+        QTest::addColumn<int16_t>("pulseNs");
+        QTest::addColumn<int32_t>("spacing");
+        QTest::addColumn<NoiseFilter>("filter");
+        QTest::addColumn<int32_t>("filterPoints");
+        QTest::newRow("10 ns, 0.32 m, box of 8") << int16_t(10) << 156250 << NoiseFilter::Box << 8;
+        QTest::newRow("10 ns, 0.2 m, first order 5") << int16_t(10) << 100000 << NoiseFilter::FirstOrder << 5;
+        QTest::newRow("30 ns, 0.2 m, box of 5") << int16_t(30) << 100000 << NoiseFilter::Box << 5;
+        QTest::newRow("30 ns, 0.32 m, first order 4") << int16_t(30) << 156250 << NoiseFilter::FirstOrder << 4;
+        QTest::newRow("30 ns, 0.2 m, box of 10") << int16_t(30) << 100000 << NoiseFilter::Box << 10;
+    }
+
+    void findsSmallSplicesInCorrelatedNoise()
+    {
+        QFETCH(int16_t, pulseNs);
+        QFETCH(int32_t, spacing);
+        QFETCH(SyntheticTrace::NoiseFilter, filter);
+        QFETCH(int32_t, filterPoints);
+        const int traces = qEnvironmentVariableIntValue("SPLICE_TRACES") > 0 ? qEnvironmentVariableIntValue("SPLICE_TRACES") : 8;
+        int splices = 0, found = 0, worstFalse = 0, falseTotal = 0;
+        double worstLossError = 0;
+        QStringList failures;
+        for (int k = 0; k < traces; ++k) {
+            const Description d = smallSplices(pulseNs, spacing, filter, filterPoints, uint32_t(100 + k));
+            const SyntheticTrace::Trace trace = SyntheticTrace::generate(d);
+            Thresholds t;
+            t.loss = 50;
+            const std::vector<AnalysisEvent> events = analyse(trace.samples, d, t);
+            const double tolerance = qEnvironmentVariableIntValue("SPLICE_TOL") > 0 ? qEnvironmentVariableIntValue("SPLICE_TOL") : std::max(trace.pulsePoints, filterPoints) + 2.0;
+            std::vector<bool> used(events.size(), false);
+            if (!events.empty())
+                used[0] = true; // the launch
+            for (const SyntheticTrace::Expected &x : trace.events) {
+                int match = -1;
+                for (size_t j = 1; j < events.size(); ++j)
+                    if (!used[j] && std::abs(pointOf(events[j], d.dataSpacing) - x.point) <= tolerance)
+                        match = int(j);
+                if (x.end) {
+                    if (match < 0 || events[size_t(match)].code[1] != 'E')
+                        failures << QString("seed %1: fibre end at %2 not found").arg(d.seed).arg(x.point);
+                    if (match >= 0)
+                        used[size_t(match)] = true;
+                    continue;
+                }
+                ++splices;
+                if (match < 0) {
+                    if (qEnvironmentVariableIsSet("SPLICE_VERBOSE"))
+                        qInfo("seed %u: missed %.3f dB at %d", d.seed, x.lossDb, x.point);
+                    continue;
+                }
+                used[size_t(match)] = true;
+                ++found;
+                if (qEnvironmentVariableIsSet("SPLICE_ERR"))
+                    qInfo("err %.1f loss %.3f", pointOf(events[size_t(match)], d.dataSpacing) - x.point, x.lossDb);
+                const double error = std::abs(events[size_t(match)].loss / 1000.0 - x.lossDb);
+                if (x.lossDb >= 0.1) worstLossError = std::max(worstLossError, error);
+                if (x.lossDb >= 0.1 && error > 0.03)
+                    failures << QString("seed %1: loss at %2 is %3 dB, made %4 dB")
+                                    .arg(d.seed).arg(x.point).arg(events[size_t(match)].loss / 1000.0).arg(x.lossDb);
+            }
+            const int falseEvents = int(std::count(used.begin(), used.end(), false));
+            if (qEnvironmentVariableIsSet("SPLICE_VERBOSE") && falseEvents)
+                for (size_t j = 0; j < events.size(); ++j)
+                    if (!used[j]) qInfo("seed %u: false at %.1f loss %d", d.seed, pointOf(events[j], d.dataSpacing), events[j].loss);
+            worstFalse = std::max(worstFalse, falseEvents);
+            falseTotal += falseEvents;
+            if (falseEvents > 1)
+                failures << QString("seed %1: %2 events on clean fibre\n").arg(d.seed).arg(falseEvents) +
+                                describe(events, d.dataSpacing);
+        }
+        qInfo("found %d of %d (%.1f%%), false %d (worst trace %d), worst loss error %.3f", found, splices, 100.0 * found / splices, falseTotal, worstFalse, worstLossError);
+        QVERIFY2(found >= 0.9 * splices, qPrintable(QString("found %1 of %2 splices").arg(found).arg(splices)));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    }
+
     void eventsReproduceInTheEditor()
     {
         Description d = baseDescription(30, 100000, 40000);
