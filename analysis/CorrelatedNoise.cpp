@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#ifdef ANALYSIS_DEBUG
-#include <cstdio>
-#endif
 
 namespace analysis
 {
@@ -15,11 +12,12 @@ namespace
 /// Values per block for the level: enough for a robust spread, few enough to be quick.
 constexpr int32_t ValuesPerBlock = 256;
 /// Values per window length for the trace-wide shape.
-constexpr int32_t ValuesPerWindow = 16384;
-
-/// Growth of the density with the window length beyond the longest window measured, at most
-/// (as a power of the length; 0 would be white noise beyond).
-constexpr double MaxGrowthExponent = 0.0;
+constexpr int32_t ValuesPerWindow = 2048;
+/// Ratio of neighbouring window lengths measured.
+constexpr int32_t WindowRatio = 4;
+/// Growth of the density with the window length past the longest length measured, at most, as a
+/// power of the length (0: white noise).
+constexpr double MaxGrowthExponent = 0.15;
 
 /// Second difference of three neighbouring window means from i on, scaled to the spread of one
 /// mean: a straight fibre cancels out, and for windows longer than the correlation its variance
@@ -30,13 +28,11 @@ double secondDifference(const TraceSums &sums, int32_t i, int32_t m)
            std::sqrt(6.0);
 }
 
-double robustSpread(std::vector<double> &v)
+/// Robust spread of values spread about zero (second differences are).
+double spreadAboutZero(std::vector<double> &v)
 {
-    if (v.empty())
-        return 0.0;
-    const double med = medianInPlace(v.data(), static_cast<int64_t>(v.size()));
     for (double &x : v)
-        x = std::abs(x - med);
+        x = std::abs(x);
     return 1.4826 * medianInPlace(v.data(), static_cast<int64_t>(v.size()));
 }
 
@@ -56,15 +52,17 @@ void CorrelatedNoise::build(const TraceSums &sums, int32_t longestWindow, int32_
     measureShape(sums, {}, scratch);
 }
 
-void CorrelatedNoise::measureShape(const TraceSums &sums, const std::vector<std::pair<int32_t, int32_t>> &excluded,
-                                   std::vector<double> &scratch)
+double CorrelatedNoise::measureShape(const TraceSums &sums,
+                                     const std::vector<std::pair<int32_t, int32_t>> &excluded,
+                                     std::vector<double> &scratch)
 {
+    const double before = density_.empty() ? 0.0 : density_.back();
     windows_.clear();
     density_.clear();
     const int32_t n = sums.size();
-    for (int32_t m = 1; m <= longestWindow_ && 3 * m <= n / 4; m *= 2) {
-        // Windows overlap where the trace is too short for enough separate ones.
-        const int32_t step = std::max({1, std::min(3 * m, n / ValuesPerWindow), m / 2});
+    for (int32_t m = 1; m <= longestWindow_ && 3 * m <= n / 4; m *= WindowRatio) {
+        // A few thousand values are plenty; long windows overlap so that there are enough.
+        const int32_t step = std::max({1, n / ValuesPerWindow, m / 2});
         scratch.clear();
         size_t next = 0; // first excluded stretch that may still reach a window
         for (int32_t i = 0; i + 3 * m <= n; i += step) {
@@ -76,14 +74,11 @@ void CorrelatedNoise::measureShape(const TraceSums &sums, const std::vector<std:
         }
         if (scratch.size() < 16)
             break;
-        const double spread = robustSpread(scratch);
+        const double spread = spreadAboutZero(scratch);
         windows_.push_back(m);
         density_.push_back(m * spread * spread);
     }
-#ifdef ANALYSIS_DEBUG
-    for (size_t k = 0; k < windows_.size(); ++k)
-        fprintf(stderr, "window %d density %.3f\n", windows_[k], density_[k]);
-#endif
+    return density_.empty() || before <= 0 ? 1.0 : before / density_.back();
 }
 
 double CorrelatedNoise::density(double count) const
@@ -99,10 +94,13 @@ double CorrelatedNoise::density(double count) const
     const size_t lower = upper == k && k > 0 ? k - 1 : k;
     double d = std::max(density_[lower], density_[upper]);
     if (count > windows_.back() && windows_.size() >= 2) {
-        // Past the longest window measured: keep the growth of the last doubling, bounded.
+        // Slow drifts of the noise keep means from averaging down as white noise does: the growth
+        // seen between the two longest lengths goes on, bounded (steps left in the windows
+        // look like growth too).
         const double last = density_.back(), before = density_[density_.size() - 2];
-        const double growth = std::clamp(std::log2(last / std::max(before, 1e-12)), 0.0, MaxGrowthExponent);
-        d = std::max(d, last) * std::pow(count / windows_.back(), growth);
+        const double growth =
+            std::clamp(std::log(last / before) / std::log(double(WindowRatio)), 0.0, MaxGrowthExponent);
+        d *= std::pow(count / windows_.back(), growth);
     }
     return d;
 }
@@ -122,11 +120,6 @@ double CorrelatedNoise::lineVariance(int64_t a, int64_t b, double x) const
     const double centre = a + (count - 1) / 2.0;
     const double sxx = count * (count * count - 1) / 12.0;
     return meanVariance(centre, count) * (1.0 + count * (x - centre) * (x - centre) / sxx);
-}
-
-double CorrelatedNoise::correlationLength() const
-{
-    return density_.empty() ? 1.0 : std::max(1.0, density_.back());
 }
 
 } // namespace analysis

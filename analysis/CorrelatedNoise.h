@@ -5,8 +5,8 @@
 // neighbouring points, so a long window averages far less noise away than its point count says.
 // The level of the noise changes along the trace and is measured in blocks on neighbouring points;
 // how it averages over longer windows is the instrument's and is measured over the whole trace at
-// window lengths 1, 2, 4, ... Past the longest length measured, means average as white noise does
-// (or slower, where they still did so there).
+// window lengths 1, 4, 16, ... Past the longest length measured, means average about as white noise
+// does, a little slower where the noise drifts slowly.
 
 #include "NoiseProfile.h"
 #include "TraceSums.h"
@@ -27,8 +27,9 @@ public:
 
     /// Measures again how the noise averages over long windows, leaving out the windows that
     /// reach into the given stretches (sorted, [begin, end) in points): events found there.
-    void measureShape(const TraceSums &sums, const std::vector<std::pair<int32_t, int32_t>> &excluded,
-                      std::vector<double> &scratch);
+    /// Returns how much less noisy the longest windows are now (1: not at all).
+    double measureShape(const TraceSums &sums, const std::vector<std::pair<int32_t, int32_t>> &excluded,
+                        std::vector<double> &scratch);
 
     /// Variance (sample units squared) of the mean of `count` consecutive samples near `position`.
     double meanVariance(double position, double count) const;
@@ -36,18 +37,14 @@ public:
     /// Variance of a least-squares line fitted over [a, b) and read at x.
     double lineVariance(int64_t a, int64_t b, double x) const;
 
-    /// How many points the noise of a long mean behaves as one independent point for (1 for white
-    /// noise).
-    double correlationLength() const;
-
 private:
     /// Window length x variance of its mean, in units of the local level squared, for a window of
     /// `count` points.
     double density(double count) const;
 
-    NoiseProfile level_;           // spread of single points, from their second differences
+    NoiseProfile level_; // spread of single points, from their second differences
     int32_t longestWindow_ = 1;
-    std::vector<int32_t> windows_; // 1, 2, 4, ...
+    std::vector<int32_t> windows_; // 1, 4, 16, ...
     std::vector<double> density_;  // window length x variance of its mean / level squared
 };
 

@@ -24,7 +24,7 @@ struct Candidate {
 constexpr double StepSignificance = 5.0;
 constexpr double PeakSignificance = 6.0;
 /// Steps between long line fits: their noise comes from the trace's measured correlation.
-constexpr double LineStepSignificance = 4.5;
+constexpr double LineStepSignificance = 4.0;
 
 /// Appends the candidates of the stretch [lo, hi) to `out`: one per run of significant statistics.
 /// Steps smaller than half the loss threshold are left out.

@@ -9,9 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#ifdef ANALYSIS_DEBUG
-#include <cstdio>
-#endif
 
 namespace analysis
 {
@@ -22,6 +19,8 @@ namespace
 constexpr int MaxDetectionRounds = 10;
 /// Detections, each with the noise measured clear of the events found before it.
 constexpr int NoisePasses = 3;
+/// Another pass pays only when the noise measured clear of the events is this much lower.
+constexpr double MinNoiseDrop = 1.1;
 
 struct Stretch {
     int32_t lo, hi;
@@ -54,7 +53,8 @@ void locateCandidates(const SearchContext &ctx, const std::vector<Candidate> &ca
         const bool ownedByReflection =
             std::any_of(found.begin() + first, found.end(), [&](const FoundEvent &r) {
                 if (c.window > 0)
-                    return c.index + ctx.scales().gap > r.position && c.index - ctx.scales().gap < r.deadZoneEnd;
+                    return c.index + ctx.scales().gap > r.position &&
+                           c.index - ctx.scales().gap < r.deadZoneEnd;
                 return c.runEnd + reach > r.position && c.runStart - reach < r.deadZoneEnd;
             });
         if (ownedByReflection)
@@ -79,16 +79,33 @@ void locateCandidates(const SearchContext &ctx, const std::vector<Candidate> &ca
     found.erase(out, found.end());
 }
 
+/// What one detection over the trace looks with.
+struct DetectionPass {
+    bool shortWindows = true; ///< false: their statistics do not change with the noise measured again
+    /// Noise of single points from which on a stretch is as noisy as the receiver beyond a fibre
+    /// end (as the end of the fibre is judged), where no long fit finds a small step.
+    double noiseFloor = 0;
+};
+
+DetectionPass detectionPass(const SearchContext &ctx, const FoundEvent &launch, bool shortWindows)
+{
+    return {shortWindows, std::max(4.0 * ctx.sampleNoise(launch.deadZoneEnd), 500.0)};
+}
+
 /// The events of one clean stretch: what the short windows show; where they show nothing, what
 /// line fits of growing length show, from the shortest length that shows anything, so that the
 /// fits reach over no stronger event than the one they find.
-void findInStretch(const SearchContext &ctx, Stretch s, std::vector<Candidate> &candidates,
-                   std::vector<FoundEvent> &found)
+void findInStretch(const SearchContext &ctx, Stretch s, const DetectionPass &pass,
+                   std::vector<Candidate> &candidates, std::vector<FoundEvent> &found)
 {
     candidates.clear();
     found.clear();
-    detectCandidates(ctx, s.lo, s.hi, candidates);
-    locateCandidates(ctx, candidates, s, found);
+    if (pass.shortWindows) {
+        detectCandidates(ctx, s.lo, s.hi, candidates);
+        locateCandidates(ctx, candidates, s, found);
+    }
+    if (!found.empty() || ctx.sampleNoise((s.lo + s.hi) / 2.0) >= pass.noiseFloor)
+        return;
     for (int32_t window = 2 * ctx.scales().window; found.empty() && window < 2 * (s.hi - s.lo); window *= 2) {
         candidates.clear();
         detectLineSteps(ctx, s.lo, s.hi, window, candidates);
@@ -96,7 +113,7 @@ void findInStretch(const SearchContext &ctx, Stretch s, std::vector<Candidate> &
     }
 }
 
-void detectEvents(const SearchContext &ctx, std::vector<FoundEvent> &events)
+void detectEvents(const SearchContext &ctx, std::vector<FoundEvent> &events, const DetectionPass &pass)
 {
     std::vector<char> dirty(events.size(), 1);
     std::vector<Candidate> candidates;
@@ -111,12 +128,9 @@ void detectEvents(const SearchContext &ctx, std::vector<FoundEvent> &events)
             if (!dirty[k])
                 continue;
             const Stretch s = stretchAfter(events, k, ctx.size());
-            findInStretch(ctx, s, candidates, found);
+            findInStretch(ctx, s, pass, candidates, found);
             if (found.empty())
                 continue;
-#ifdef ANALYSIS_DEBUG
-            for (auto &e : found) fprintf(stderr, "round %d stretch %d-%d found %.1f refl %d\n", round, s.lo, s.hi, e.position, e.reflective);
-#endif
             any = true;
             nextDirty.back() = 1;
             for (const FoundEvent &e : found) {
@@ -152,11 +166,12 @@ bool showsFibre(const SearchContext &ctx, const FoundEvent &launch)
 /// each pass measures the noise clear of what the passes before it found, and looks again.
 void detectEventsClearOfNoise(SearchContext &ctx, std::vector<FoundEvent> &events)
 {
-    detectEvents(ctx, events);
+    detectEvents(ctx, events, detectionPass(ctx, events.front(), true));
     for (int pass = 1; pass < NoisePasses; ++pass) {
         const size_t before = events.size();
-        ctx.measureNoiseBeside(events);
-        detectEvents(ctx, events);
+        if (ctx.measureNoiseBeside(events) < MinNoiseDrop)
+            break;
+        detectEvents(ctx, events, detectionPass(ctx, events.front(), false));
         if (events.size() == before)
             break;
     }
@@ -181,13 +196,7 @@ std::vector<FoundEvent> findEvents(const uint16_t *samples, int32_t n, const Sea
     if (events.front().deadZoneEnd >= n - 8)
         return {};
     detectEventsClearOfNoise(ctx, events);
-#ifdef ANALYSIS_DEBUG
-    for (auto &e : events) fprintf(stderr, "detected %.1f dz %.1f loss %.4f noise %.4f refl %d\n", e.position, e.deadZoneEnd, e.loss, e.lossNoise, e.reflective);
-#endif
     applyThresholds(ctx, events);
-#ifdef ANALYSIS_DEBUG
-    for (auto &e : events) fprintf(stderr, "kept %.1f dz %.1f loss %.4f noise %.4f refl %d\n", e.position, e.deadZoneEnd, e.loss, e.lossNoise, e.reflective);
-#endif
 
     const int end = findEndOfFibre(ctx, events);
     if (end >= 0) {

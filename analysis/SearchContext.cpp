@@ -107,7 +107,7 @@ PointStatistics SearchContext::statisticsAt(int32_t i, int32_t lo, int32_t hi) c
     return st;
 }
 
-void SearchContext::measureNoiseBeside(const std::vector<FoundEvent> &events)
+double SearchContext::measureNoiseBeside(const std::vector<FoundEvent> &events)
 {
     std::vector<std::pair<int32_t, int32_t>> excluded;
     excluded.reserve(events.size());
@@ -119,7 +119,7 @@ void SearchContext::measureNoiseBeside(const std::vector<FoundEvent> &events)
         else
             excluded.emplace_back(a, b);
     }
-    noise_.measureShape(sums_, excluded, scratch_);
+    return noise_.measureShape(sums_, excluded, scratch_);
 }
 
 LineStep SearchContext::lineStepAt(int32_t i, int32_t lo, int32_t hi, int32_t window) const

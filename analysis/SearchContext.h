@@ -70,7 +70,8 @@ public:
     const CorrelatedNoise &noise() const { return noise_; }
     /// Measures how the noise averages over long windows again, clear of the events found
     /// (sorted by position): steps inside the windows make the noise look larger than it is.
-    void measureNoiseBeside(const std::vector<FoundEvent> &events);
+    /// Returns how much less noisy long windows are now (1: not at all).
+    double measureNoiseBeside(const std::vector<FoundEvent> &events);
 
     /// Points per kilometre, 0 when the scale is unknown.
     double pointsPerKm() const { return pointsPerKm_; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace analysis
 {
@@ -53,7 +54,8 @@ double lossNoiseOf(const SearchContext &ctx, const FoundEvent &e)
     const int64_t la = point(e.leftStart), lb = point(e.leftEnd);
     const int64_t ra = point(e.rightStart), rb = point(e.rightEnd);
     const CorrelatedNoise &noise = ctx.noise();
-    return std::sqrt(noise.lineVariance(la, lb, e.position) + noise.lineVariance(ra, rb, e.position)) / 1000.0;
+    return std::sqrt(noise.lineVariance(la, lb, e.position) + noise.lineVariance(ra, rb, e.position)) /
+           1000.0;
 }
 
 } // namespace
@@ -84,8 +86,10 @@ void fitSections(const SearchContext &ctx, std::vector<FoundEvent> &events)
         e.lossValid = loss.has_value();
         e.loss = loss ? loss->loss : 0.0;
         e.lossNoise = e.lossValid ? lossNoiseOf(ctx, e) : 0.0;
-        const auto left =
-            TraceMath::leastSquaresLine(raw, e.leftStart, e.leftEnd, p.dataSpacing, p.groupIndex, true);
+        // The loss's own left line where it has one: the same fit, done once.
+        const auto left = loss ? std::optional<TraceMath::LineFit>(loss->left)
+                               : TraceMath::leastSquaresLine(raw, e.leftStart, e.leftEnd, p.dataSpacing,
+                                                             p.groupIndex, true);
         // The launch cable before the start of the fibre is no part of the fibre's attenuation.
         e.attenuation = !e.launch && left && left->attenuation ? *left->attenuation : 0.0;
         e.reflectance = 0;
@@ -102,7 +106,7 @@ namespace
 
 /// A loss counts when the noise cannot have made it, and the loss threshold lies within its reach:
 /// a loss measured a little below the threshold may well be one at the threshold.
-constexpr double LossSignificance = 4.5;
+constexpr double LossSignificance = 4.0;
 constexpr double LossAllowance = 2.0;
 
 bool passes(const SearchContext &ctx, const FoundEvent &e)

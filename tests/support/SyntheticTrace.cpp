@@ -148,7 +148,8 @@ Trace generate(const Description &d)
 
     // The pulse smears the backscatter over w points; the receiver adds its noise.
     Normal draw(d.seed);
-    FilteredNoise receiverNoise(d.noiseFilter, d.noiseFilterPoints), dbNoise(d.noiseFilter, d.noiseFilterPoints);
+    FilteredNoise receiverNoise(d.noiseFilter, d.noiseFilterPoints),
+        dbNoise(d.noiseFilter, d.noiseFilterPoints);
     const double floorPower = powerOf(-d.noiseFloorDb);
     t.samples.resize(static_cast<size_t>(n));
     double running = 0;
