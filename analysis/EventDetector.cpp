@@ -1,5 +1,6 @@
 #include "EventDetector.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace analysis
@@ -12,16 +13,20 @@ namespace
 class RunTracker
 {
 public:
-    RunTracker(bool peak, std::vector<Candidate> &out) : peak_(peak), out_(out) {}
-    void add(int32_t i, double strength, bool significant)
+    RunTracker(bool peak, std::vector<Candidate> &out, int32_t window = 0)
+        : peak_(peak), window_(window), out_(out)
+    {
+    }
+    void add(int32_t i, double strength, bool significant, double step = 0)
     {
         if (significant) {
             if (!open_) {
                 open_ = true;
-                current_ = Candidate{i, strength, peak_, i, i + 1};
+                current_ = Candidate{i, strength, peak_, i, i + 1, window_, step};
             } else if (strength > current_.strength) {
                 current_.index = i;
                 current_.strength = strength;
+                current_.step = step;
             }
             current_.runEnd = i + 1;
         } else {
@@ -37,12 +42,63 @@ public:
 
 private:
     bool peak_;
+    int32_t window_;
     bool open_ = false;
     Candidate current_;
     std::vector<Candidate> &out_;
 };
 
+/// The point of a long-window candidate, to the point: the statistic was looked at every few points.
+void pinDown(const SearchContext &ctx, Candidate &c, int32_t stride, int32_t lo, int32_t hi)
+{
+    for (int32_t i = std::max(lo, c.index - stride + 1); i < std::min(hi, c.index + stride); ++i) {
+        const LineStep st = ctx.lineStepAt(i, lo, hi, c.window);
+        if (st.valid && std::abs(st.step) / st.noise > c.strength) {
+            c.strength = std::abs(st.step) / st.noise;
+            c.index = i;
+            c.step = st.step;
+        }
+    }
+}
+
 } // namespace
+
+void detectLineSteps(const SearchContext &ctx, int32_t lo, int32_t hi, int32_t window,
+                     std::vector<Candidate> &out)
+{
+    const double minStep = 0.5 * ctx.params().lossThreshold;
+    const size_t first = out.size();
+    RunTracker steps(false, out, window);
+    const int32_t stride = std::max(1, window / 8);
+    for (int32_t i = lo; i < hi; i += stride) {
+        const LineStep st = ctx.lineStepAt(i, lo, hi, window);
+        if (!st.valid) {
+            steps.close();
+            continue;
+        }
+        const double z = std::abs(st.step) / st.noise;
+        steps.add(i, z, z >= LineStepSignificance && std::abs(st.step) >= minStep, st.step);
+    }
+    steps.close();
+    for (size_t k = first; k < out.size(); ++k)
+        pinDown(ctx, out[k], stride, lo, hi);
+    // A step inside a line fit reads at most a third of itself, the other way, at the fit's end.
+    const int32_t reach = window + ctx.scales().gap;
+    auto isEcho = [&](const Candidate &c) {
+        return std::any_of(out.begin() + first, out.end(), [&](const Candidate &k) {
+            return k.step * c.step < 0 && std::abs(k.step) >= 2 * std::abs(c.step) &&
+                   std::abs(k.index - c.index) <= reach;
+        });
+    };
+    std::vector<char> echo(out.size() - first);
+    for (size_t k = first; k < out.size(); ++k)
+        echo[k - first] = isEcho(out[k]);
+    size_t kept = first;
+    for (size_t k = first; k < out.size(); ++k)
+        if (!echo[k - first])
+            out[kept++] = out[k];
+    out.resize(kept);
+}
 
 void detectCandidates(const SearchContext &ctx, int32_t lo, int32_t hi, std::vector<Candidate> &out)
 {

@@ -38,6 +38,17 @@ int32_t settlesOn(const SearchContext &ctx, int32_t from, int32_t limit, double 
     return limit;
 }
 
+/// Spread of single samples about a line over [a, b): unlike neighbouring differences, it holds
+/// the full noise of single points however much neighbouring points are correlated.
+double spreadAbout(const SearchContext &ctx, const WindowLine &line, int32_t a, int32_t b)
+{
+    std::vector<double> &v = ctx.scratch();
+    v.clear();
+    for (int32_t j = a; j < b; ++j)
+        v.push_back(std::abs(ctx.raw()[j] - line.at(j)));
+    return 1.4826 * medianInPlace(v.data(), static_cast<int64_t>(v.size()));
+}
+
 /// How far after an event's start its dead zone may reach at most.
 int32_t deadZoneLimit(const SearchContext &ctx, int32_t start, int32_t hi)
 {
@@ -63,7 +74,9 @@ std::optional<FoundEvent> locateReflection(const SearchContext &ctx, int32_t nea
     if (baseEnd - baseStart < 4)
         return std::nullopt;
     const WindowLine base = ctx.sums().line(baseStart, baseEnd);
-    const double threshold = std::max(3.0 * ctx.sampleNoise(peak), 2.0);
+    // Correlated noise strays further from the line than neighbouring differences show.
+    const double noise = std::max(ctx.sampleNoise(peak), spreadAbout(ctx, base, baseStart, baseEnd));
+    const double threshold = std::max(3.0 * noise, 2.0);
     auto excess = [&](int32_t j) { return base.at(j) - s[j]; };
     if (excess(peak) <= threshold)
         return std::nullopt;
@@ -93,17 +106,24 @@ std::optional<FoundEvent> locateReflection(const SearchContext &ctx, int32_t nea
     return e;
 }
 
-std::optional<FoundEvent> locateStep(const SearchContext &ctx, int32_t near, int32_t lo, int32_t hi)
+std::optional<FoundEvent> locateStep(const SearchContext &ctx, int32_t near, int32_t lo, int32_t hi,
+                                     int32_t fitLength)
 {
     const SearchScales &sc = ctx.scales();
     const TraceSums &sums = ctx.sums();
     const int32_t w = sc.pulse;
     // The step statistic is largest while its left window ends at or after the start and its right
     // window begins after the ramp: the start lies at `near` or up to a gap after it.
-    const int32_t searchLo = std::max(lo + 4, near - w - 2);
-    const int32_t searchHi = std::min(hi - w - 5, near + sc.gap);
-    const int32_t fitLo = std::max(lo, searchLo - 2 * sc.window);
-    const int32_t fitHi = std::min(hi, searchHi + w + 1 + 2 * sc.window);
+    // A small step seen by long fits keeps a good part of them on both sides, not a few points
+    // that cannot measure it.
+    const int32_t keep = fitLength > 0 ? std::max(8, fitLength / 4) : 4;
+    if (fitLength > 0)
+        hi -= w; // as the line steps do, clear of the next event's start
+    const int32_t searchLo = std::max(lo + keep, near - w - 2);
+    const int32_t searchHi = std::min(hi - w - 1 - keep, near + sc.gap);
+    const int32_t fit = fitLength > 0 ? fitLength : 2 * sc.window;
+    const int32_t fitLo = std::max(lo, searchLo - fit);
+    const int32_t fitHi = std::min(hi, searchHi + w + 1 + fit);
     if (searchHi < searchLo || searchLo - fitLo < 4 || fitHi - (searchHi + w) < 4)
         return std::nullopt;
 
@@ -153,7 +173,7 @@ void refineEndPosition(const SearchContext &ctx, FoundEvent &end, double lo)
     if (fitEnd - fitStart < 8)
         return;
     const WindowLine line = ctx.sums().line(fitStart, fitEnd);
-    const double threshold = std::max(3.0 * ctx.sampleNoise(fitEnd), 2.0);
+    const double threshold = std::max(3.0 * spreadAbout(ctx, line, fitStart, fitEnd), 2.0);
     auto drop = [&](int32_t j) { return s[j] - line.at(j); };
     // From deep in the fall, back to the last point still on the line.
     int32_t j = std::min(ctx.size() - 1, near + sc.pulse);

@@ -16,7 +16,11 @@ namespace analysis
 namespace
 {
 
-constexpr int MaxDetectionRounds = 6;
+constexpr int MaxDetectionRounds = 10;
+/// Detections, each with the noise measured clear of the events found before it.
+constexpr int NoisePasses = 3;
+/// Another pass pays only when the noise measured clear of the events is this much lower.
+constexpr double MinNoiseDrop = 1.1;
 
 struct Stretch {
     int32_t lo, hi;
@@ -45,13 +49,17 @@ void locateCandidates(const SearchContext &ctx, const std::vector<Candidate> &ca
     for (const Candidate &c : candidates) {
         if (c.peak)
             continue;
+        // Long line fits hardly feel a pulse-long peak: only a step right at it is the reflection's.
         const bool ownedByReflection =
             std::any_of(found.begin() + first, found.end(), [&](const FoundEvent &r) {
+                if (c.window > 0)
+                    return c.index + ctx.scales().gap > r.position &&
+                           c.index - ctx.scales().gap < r.deadZoneEnd;
                 return c.runEnd + reach > r.position && c.runStart - reach < r.deadZoneEnd;
             });
         if (ownedByReflection)
             continue;
-        if (auto e = locateStep(ctx, c.index, s.lo, s.hi))
+        if (auto e = locateStep(ctx, c.index, s.lo, s.hi, c.window))
             found.push_back(*e);
     }
     // Keep events apart: one that starts inside another's dead zone is the same event.
@@ -71,7 +79,41 @@ void locateCandidates(const SearchContext &ctx, const std::vector<Candidate> &ca
     found.erase(out, found.end());
 }
 
-void detectEvents(const SearchContext &ctx, std::vector<FoundEvent> &events)
+/// What one detection over the trace looks with.
+struct DetectionPass {
+    bool shortWindows = true; ///< false: their statistics do not change with the noise measured again
+    /// Noise of single points from which on a stretch is as noisy as the receiver beyond a fibre
+    /// end (as the end of the fibre is judged), where no long fit finds a small step.
+    double noiseFloor = 0;
+};
+
+DetectionPass detectionPass(const SearchContext &ctx, const FoundEvent &launch, bool shortWindows)
+{
+    return {shortWindows, std::max(4.0 * ctx.sampleNoise(launch.deadZoneEnd), 500.0)};
+}
+
+/// The events of one clean stretch: what the short windows show; where they show nothing, what
+/// line fits of growing length show, from the shortest length that shows anything, so that the
+/// fits reach over no stronger event than the one they find.
+void findInStretch(const SearchContext &ctx, Stretch s, const DetectionPass &pass,
+                   std::vector<Candidate> &candidates, std::vector<FoundEvent> &found)
+{
+    candidates.clear();
+    found.clear();
+    if (pass.shortWindows) {
+        detectCandidates(ctx, s.lo, s.hi, candidates);
+        locateCandidates(ctx, candidates, s, found);
+    }
+    if (!found.empty() || ctx.sampleNoise((s.lo + s.hi) / 2.0) >= pass.noiseFloor)
+        return;
+    for (int32_t window = 2 * ctx.scales().window; found.empty() && window < 2 * (s.hi - s.lo); window *= 2) {
+        candidates.clear();
+        detectLineSteps(ctx, s.lo, s.hi, window, candidates);
+        locateCandidates(ctx, candidates, s, found);
+    }
+}
+
+void detectEvents(const SearchContext &ctx, std::vector<FoundEvent> &events, const DetectionPass &pass)
 {
     std::vector<char> dirty(events.size(), 1);
     std::vector<Candidate> candidates;
@@ -86,10 +128,7 @@ void detectEvents(const SearchContext &ctx, std::vector<FoundEvent> &events)
             if (!dirty[k])
                 continue;
             const Stretch s = stretchAfter(events, k, ctx.size());
-            candidates.clear();
-            found.clear();
-            detectCandidates(ctx, s.lo, s.hi, candidates);
-            locateCandidates(ctx, candidates, s, found);
+            findInStretch(ctx, s, pass, candidates, found);
             if (found.empty())
                 continue;
             any = true;
@@ -123,6 +162,21 @@ bool showsFibre(const SearchContext &ctx, const FoundEvent &launch)
     return line.slope > 8.0 * slopeError && dbPerKm >= 0.05 && dbPerKm <= 20.0;
 }
 
+/// Small events make the noise of long windows look larger than it is, and so hide each other:
+/// each pass measures the noise clear of what the passes before it found, and looks again.
+void detectEventsClearOfNoise(SearchContext &ctx, std::vector<FoundEvent> &events)
+{
+    detectEvents(ctx, events, detectionPass(ctx, events.front(), true));
+    for (int pass = 1; pass < NoisePasses; ++pass) {
+        const size_t before = events.size();
+        if (ctx.measureNoiseBeside(events) < MinNoiseDrop)
+            break;
+        detectEvents(ctx, events, detectionPass(ctx, events.front(), false));
+        if (events.size() == before)
+            break;
+    }
+}
+
 } // namespace
 
 int32_t minimumPointsFor(int32_t pulsePoints)
@@ -141,7 +195,7 @@ std::vector<FoundEvent> findEvents(const uint16_t *samples, int32_t n, const Sea
     std::vector<FoundEvent> events{locateLaunch(ctx)};
     if (events.front().deadZoneEnd >= n - 8)
         return {};
-    detectEvents(ctx, events);
+    detectEventsClearOfNoise(ctx, events);
     applyThresholds(ctx, events);
 
     const int end = findEndOfFibre(ctx, events);
@@ -152,7 +206,8 @@ std::vector<FoundEvent> findEvents(const uint16_t *samples, int32_t n, const Sea
             refineEndPosition(ctx, events.back(), events[events.size() - 2].deadZoneEnd);
             fitSections(ctx, events);
         }
-        fitSections(ctx, events);
+        // The end placed anew changes the last section: what it leaves below the thresholds goes.
+        applyThresholds(ctx, events);
     }
     if (events.size() == 1 && !showsFibre(ctx, events.front()))
         return {};

@@ -42,6 +42,9 @@ void SearchContext::measureNoise()
     const int32_t m = scales_.window;
     const int32_t block = scales_.block;
     sampleNoise_.buildSampleNoise(despiked_.data(), n_, block, scratch_);
+    // The instrument's filters correlate the noise over a pulse or a few: windows several pulses
+    // long show the full correlation.
+    noise_.build(sums_, std::max(64, 8 * scales_.pulse), block, scratch_);
 
     // The statistics vary slowly over a window, so a sample every few points measures them as well.
     const int32_t stride = std::max(1, m / 8);
@@ -101,6 +104,39 @@ PointStatistics SearchContext::statisticsAt(int32_t i, int32_t lo, int32_t hi) c
         return st;
     st.stepNoise = std::sqrt(st.stepNoise) * stepSpread_.at(i, 1.0);
     st.peakNoise = std::sqrt(st.peakNoise) * peakSpread_.at(i, 1.0);
+    return st;
+}
+
+double SearchContext::measureNoiseBeside(const std::vector<FoundEvent> &events)
+{
+    std::vector<std::pair<int32_t, int32_t>> excluded;
+    excluded.reserve(events.size());
+    for (const FoundEvent &e : events) {
+        const int32_t a = static_cast<int32_t>(std::floor(e.position)) - scales_.pulse;
+        const int32_t b = static_cast<int32_t>(std::ceil(e.deadZoneEnd)) + 1;
+        if (!excluded.empty() && a <= excluded.back().second)
+            excluded.back().second = std::max(excluded.back().second, b);
+        else
+            excluded.emplace_back(a, b);
+    }
+    return noise_.measureShape(sums_, excluded, scratch_);
+}
+
+LineStep SearchContext::lineStepAt(int32_t i, int32_t lo, int32_t hi, int32_t window) const
+{
+    LineStep st;
+    const int32_t la = std::max(lo, i - window), lb = i;
+    // The next event may start up to a pulse before where it was placed at first (a reflection
+    // found as a step): long fits stop short of it, as its few points would bend them.
+    const int32_t ra = i + scales_.gap, rb = std::min(hi - scales_.pulse, i + scales_.gap + window);
+    // Windows cut short by the stretch's ends still count while they keep a quarter of their length.
+    const int32_t minCount = std::max(8, window / 4);
+    if (lb - la < minCount || rb - ra < minCount)
+        return st;
+    const WindowLine left = sums_.line(la, lb), right = sums_.line(ra, rb);
+    st.step = right.at(i) - left.at(i);
+    st.noise = std::sqrt(noise_.lineVariance(la, lb, i) + noise_.lineVariance(ra, rb, i));
+    st.valid = true;
     return st;
 }
 

@@ -4,6 +4,7 @@
 // derived from the pulse, and the noise measured along the trace. Built once per call; the units
 // then work without allocating per point.
 
+#include "CorrelatedNoise.h"
 #include "NoiseProfile.h"
 #include "SearchTypes.h"
 #include "TraceSums.h"
@@ -32,6 +33,13 @@ struct PointStatistics {
     double stepNoise = 1, peakNoise = 1; ///< their expected spread from noise alone
 };
 
+/// The step between two line fits either side of a point, over windows of a given length.
+struct LineStep {
+    bool valid = false;
+    double step = 0;  ///< right line minus left line at the point (> 0: loss), sample units
+    double noise = 1; ///< its expected spread from noise alone
+};
+
 class SearchContext
 {
 public:
@@ -54,6 +62,17 @@ public:
     /// Statistics at point i with the windows kept inside [lo, hi).
     PointStatistics statisticsAt(int32_t i, int32_t lo, int32_t hi) const;
 
+    /// Step at point i between lines fitted over `window` points before it and after its gap,
+    /// kept inside [lo, hi). Its noise follows the correlated noise of the trace.
+    LineStep lineStepAt(int32_t i, int32_t lo, int32_t hi, int32_t window) const;
+
+    /// Noise of means and line fits over windows of any length.
+    const CorrelatedNoise &noise() const { return noise_; }
+    /// Measures how the noise averages over long windows again, clear of the events found
+    /// (sorted by position): steps inside the windows make the noise look larger than it is.
+    /// Returns how much less noisy long windows are now (1: not at all).
+    double measureNoiseBeside(const std::vector<FoundEvent> &events);
+
     /// Points per kilometre, 0 when the scale is unknown.
     double pointsPerKm() const { return pointsPerKm_; }
 
@@ -70,6 +89,7 @@ private:
     std::vector<uint16_t> despiked_;
     TraceSums sums_;
     NoiseProfile sampleNoise_, slope_, stepSpread_, peakSpread_;
+    CorrelatedNoise noise_;
     double pointsPerKm_ = 0;
     mutable std::vector<double> scratch_;
 };

@@ -30,6 +30,7 @@ struct FoundEvent {
     double leftStart = 0, leftEnd = 0, rightStart = 0, rightEnd = 0; ///< shared sections, points
     double loss = 0;                                                 ///< dB, two-line loss
     bool lossValid = false;
+    double lossNoise = 0;    ///< dB, spread of the loss from the noise alone
     double attenuation = 0;  ///< dB/km of the left section
     int32_t reflectance = 0; ///< 0.001 dB, 0 for a non-reflective event
     bool reflective = false;

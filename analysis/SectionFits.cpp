@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace analysis
 {
@@ -45,6 +46,18 @@ double endSectionStart(const SearchContext &ctx, const FoundEvent &e)
     return e.deadZoneEnd;
 }
 
+/// Spread of a two-line loss at `position` from the noise: the lines' own uncertainty where they
+/// are read, with the sections rounded to points as the loss calculation rounds them.
+double lossNoiseOf(const SearchContext &ctx, const FoundEvent &e)
+{
+    auto point = [&](double x) { return std::clamp<int64_t>(std::llround(x), 0, ctx.size()); };
+    const int64_t la = point(e.leftStart), lb = point(e.leftEnd);
+    const int64_t ra = point(e.rightStart), rb = point(e.rightEnd);
+    const CorrelatedNoise &noise = ctx.noise();
+    return std::sqrt(noise.lineVariance(la, lb, e.position) + noise.lineVariance(ra, rb, e.position)) /
+           1000.0;
+}
+
 } // namespace
 
 void fitSections(const SearchContext &ctx, std::vector<FoundEvent> &events)
@@ -72,8 +85,11 @@ void fitSections(const SearchContext &ctx, std::vector<FoundEvent> &events)
             raw, e.position, {e.leftStart, e.leftEnd, e.rightStart, e.rightEnd}, p.dataSpacing, p.groupIndex);
         e.lossValid = loss.has_value();
         e.loss = loss ? loss->loss : 0.0;
-        const auto left =
-            TraceMath::leastSquaresLine(raw, e.leftStart, e.leftEnd, p.dataSpacing, p.groupIndex, true);
+        e.lossNoise = e.lossValid ? lossNoiseOf(ctx, e) : 0.0;
+        // The loss's own left line where it has one: the same fit, done once.
+        const auto left = loss ? std::optional<TraceMath::LineFit>(loss->left)
+                               : TraceMath::leastSquaresLine(raw, e.leftStart, e.leftEnd, p.dataSpacing,
+                                                             p.groupIndex, true);
         // The launch cable before the start of the fibre is no part of the fibre's attenuation.
         e.attenuation = !e.launch && left && left->attenuation ? *left->attenuation : 0.0;
         e.reflectance = 0;
@@ -88,12 +104,18 @@ void fitSections(const SearchContext &ctx, std::vector<FoundEvent> &events)
 namespace
 {
 
+/// A loss counts when the noise cannot have made it, and the loss threshold lies within its reach:
+/// a loss measured a little below the threshold may well be one at the threshold.
+constexpr double LossSignificance = 4.0;
+constexpr double LossAllowance = 2.0;
+
 bool passes(const SearchContext &ctx, const FoundEvent &e)
 {
-    if (e.launch)
+    if (e.launch || e.end)
         return true;
     const SearchParams &p = ctx.params();
-    if (e.lossValid && std::abs(e.loss) * 1000.0 >= p.lossThreshold)
+    const double loss = std::abs(e.loss) * 1000.0, noise = e.lossNoise * 1000.0; // sample units
+    if (e.lossValid && loss >= LossSignificance * noise && loss + LossAllowance * noise >= p.lossThreshold)
         return true;
     return e.reflective && e.reflectance != 0 &&
            e.reflectance > -static_cast<int32_t>(p.reflectanceThreshold);

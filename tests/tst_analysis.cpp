@@ -168,10 +168,59 @@ bool readCorpus(const QString &sorPath, CorpusTrace &c)
     return true;
 }
 
+/// For each expected event, the found event (launch excluded) within `tolerance` points of it, each
+/// found event used once; -1 where none is.
+std::vector<int> matchEvents(const std::vector<AnalysisEvent> &found,
+                             const std::vector<SyntheticTrace::Expected> &expected, int32_t spacing,
+                             double tolerance)
+{
+    std::vector<bool> used(found.size(), false);
+    std::vector<int> match(expected.size(), -1);
+    for (size_t j = 0; j < expected.size(); ++j) {
+        double best = tolerance;
+        for (size_t k = 1; k < found.size(); ++k) {
+            const double distance = std::abs(pointOf(found[k], spacing) - expected[j].point);
+            if (!used[k] && distance <= best) {
+                best = distance;
+                match[j] = int(k);
+            }
+        }
+        if (match[j] >= 0)
+            used[size_t(match[j])] = true;
+    }
+    return match;
+}
+
+/// A short-pulse link in correlated noise: small splices at random distances, as a well-averaged
+/// trace of a building or access network shows them. The layout follows from the seed.
+Description smallSplices(int16_t pulseNs, int32_t spacing, SyntheticTrace::NoiseFilter filter,
+                         int32_t filterPoints, uint32_t seed)
+{
+    Description d = baseDescription(pulseNs, spacing, 0);
+    d.noiseFilter = filter;
+    d.noiseFilterPoints = filterPoints;
+    d.dbNoise = 0.025; // about 0.15 dB from peak to peak
+    d.noiseFloorDb = 40;
+    d.attenuationDbPerKm = {0.35};
+    d.seed = seed;
+    std::mt19937 random(seed);
+    auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * (random() / 4294967296.0); };
+    double km = 0.3;
+    while (km < 4.0) {
+        d.events.push_back({km, uniform(0.05, 0.12)});
+        km += uniform(0.05, 0.5);
+    }
+    d.fibreEndKm = km + 0.3;
+    d.endReflectanceDb = seed % 2 ? -40 : 0;
+    d.points = int32_t((d.fibreEndKm + 0.5) * 1000 / SyntheticTrace::metresPerPoint(d));
+    return d;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Description)
 Q_DECLARE_METATYPE(std::vector<uint16_t>)
+Q_DECLARE_METATYPE(SyntheticTrace::NoiseFilter)
 
 static const uint32_t SeedsPerTrace = qEnvironmentVariableIntValue("SEEDS") > 0
                                           ? qEnvironmentVariableIntValue("SEEDS")
@@ -284,6 +333,96 @@ private slots:
         if (d.fibreEndKm >= 0)
             QCOMPARE(found.back().code[1], 'E');
     }
+    void findsSmallSplicesInCorrelatedNoise_data()
+    {
+        using SyntheticTrace::NoiseFilter;
+        QTest::addColumn<int16_t>("pulseNs");
+        QTest::addColumn<int32_t>("spacing");
+        QTest::addColumn<NoiseFilter>("filter");
+        QTest::addColumn<int32_t>("filterPoints");
+        QTest::newRow("10 ns, 0.32 m, box of 8") << int16_t(10) << 156250 << NoiseFilter::Box << 8;
+        QTest::newRow("10 ns, 0.2 m, first order 5") << int16_t(10) << 100000 << NoiseFilter::FirstOrder << 5;
+        QTest::newRow("30 ns, 0.2 m, box of 5") << int16_t(30) << 100000 << NoiseFilter::Box << 5;
+        QTest::newRow("30 ns, 0.32 m, first order 4")
+            << int16_t(30) << 156250 << NoiseFilter::FirstOrder << 4;
+        QTest::newRow("30 ns, 0.2 m, box of 10") << int16_t(30) << 100000 << NoiseFilter::Box << 10;
+    }
+
+    void findsSmallSplicesInCorrelatedNoise()
+    {
+        QFETCH(int16_t, pulseNs);
+        QFETCH(int32_t, spacing);
+        QFETCH(SyntheticTrace::NoiseFilter, filter);
+        QFETCH(int32_t, filterPoints);
+        constexpr int Traces = 12;
+        Thresholds t;
+        t.loss = 50;
+        int splices = 0, found = 0;
+        QStringList failures;
+        for (int k = 0; k < Traces; ++k) {
+            const Description d = smallSplices(pulseNs, spacing, filter, filterPoints, uint32_t(100 + k));
+            const SyntheticTrace::Trace trace = SyntheticTrace::generate(d);
+            const std::vector<AnalysisEvent> events = analyse(trace.samples, d, t);
+            const QString report = QString("seed %1\n").arg(d.seed) + describe(events, d.dataSpacing);
+            // A small step in noise correlated over several points is placed to a few metres only;
+            // the splices lie 50 m apart at least.
+            const double tolerance = 10.0 / SyntheticTrace::metresPerPoint(d);
+            const std::vector<int> match = matchEvents(events, trace.events, d.dataSpacing, tolerance);
+            for (size_t j = 0; j < trace.events.size(); ++j) {
+                const SyntheticTrace::Expected &x = trace.events[j];
+                if (x.end) {
+                    QVERIFY2(match[j] >= 0 && events[size_t(match[j])].code[1] == 'E',
+                             qPrintable("fibre end not found, " + report));
+                    continue;
+                }
+                ++splices;
+                if (match[j] < 0)
+                    continue;
+                ++found;
+                // A splice missed beside this one lies in its sections and adds to its loss.
+                const bool neighboursFound = (j == 0 || match[j - 1] >= 0) && match[j + 1] >= 0;
+                const double loss = events[size_t(match[j])].loss / 1000.0;
+                if (x.lossDb >= 0.1 && neighboursFound && std::abs(loss - x.lossDb) > 0.03)
+                    failures
+                        << QString("loss at %1: %2 dB, made %3 dB, ").arg(x.point).arg(loss).arg(x.lossDb) +
+                               report;
+            }
+            const auto matched = std::count_if(match.begin(), match.end(), [](int m) { return m >= 0; });
+            const int falseEvents = int(events.size()) - 1 - int(matched); // the launch is no false event
+            if (falseEvents > 1)
+                failures << QString("%1 events on clean fibre, ").arg(falseEvents) + report;
+        }
+        QVERIFY2(found >= 0.9 * splices,
+                 qPrintable(QString("found %1 of %2 splices").arg(found).arg(splices)));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    }
+
+    void correlatedNoiseAloneShowsNoEvent_data() { findsSmallSplicesInCorrelatedNoise_data(); }
+
+    void correlatedNoiseAloneShowsNoEvent()
+    {
+        QFETCH(int16_t, pulseNs);
+        QFETCH(int32_t, spacing);
+        QFETCH(SyntheticTrace::NoiseFilter, filter);
+        QFETCH(int32_t, filterPoints);
+        Thresholds t;
+        t.loss = 50;
+        for (uint32_t seed = 200; seed < 204; ++seed) {
+            Description d = smallSplices(pulseNs, spacing, filter, filterPoints, seed);
+            d.events.clear();
+            const std::vector<AnalysisEvent> fibre = analyse(SyntheticTrace::generate(d).samples, d, t);
+            QVERIFY2(fibre.size() == 2 && fibre.back().code[1] == 'E',
+                     qPrintable(QString("fibre without splices, seed %1\n").arg(seed) +
+                                describe(fibre, d.dataSpacing)));
+            const std::vector<uint16_t> noise =
+                SyntheticTrace::pureNoise(d.points, 30000, d.dbNoise, seed, filter, filterPoints);
+            int count = -1;
+            const std::vector<AnalysisEvent> none = analyse(noise, d, t, &count);
+            QVERIFY2(count == 0,
+                     qPrintable(QString("noise alone, seed %1\n").arg(seed) + describe(none, d.dataSpacing)));
+        }
+    }
+
     void eventsReproduceInTheEditor()
     {
         Description d = baseDescription(30, 100000, 40000);

@@ -35,6 +35,49 @@ private:
     bool hasSpare_ = false;
 };
 
+/// One stream of unit-variance noise, correlated as the description asks, fed from shared draws
+/// so that white noise gives exactly the samples of an unfiltered trace.
+class FilteredNoise
+{
+public:
+    FilteredNoise(NoiseFilter filter, int32_t points)
+        : filter_(filter), window_(static_cast<size_t>(std::max(1, points)), 0.0),
+          pole_(std::exp(-1.0 / std::max(1, points)))
+    {
+    }
+    double operator()(Normal &draw)
+    {
+        const double x = draw();
+        switch (filter_) {
+        case NoiseFilter::None:
+            break;
+        case NoiseFilter::Box: {
+            // Running sum over a ring of the last draws; the first points average fewer draws.
+            sum_ += x - window_[next_];
+            window_[next_] = x;
+            next_ = (next_ + 1) % window_.size();
+            count_ = std::min(count_ + 1, window_.size());
+            return sum_ / std::sqrt(static_cast<double>(count_));
+        }
+        case NoiseFilter::FirstOrder:
+            // Started in its steady state, so the first points are as noisy as the rest.
+            state_ = started_ ? pole_ * state_ + std::sqrt(1 - pole_ * pole_) * x : x;
+            started_ = true;
+            return state_;
+        }
+        return x;
+    }
+
+private:
+    NoiseFilter filter_;
+    std::vector<double> window_;
+    size_t next_ = 0, count_ = 0;
+    double sum_ = 0;
+    double pole_;
+    double state_ = 0;
+    bool started_ = false;
+};
+
 double powerOf(double levelDb)
 {
     return std::pow(10.0, levelDb / 5.0);
@@ -104,7 +147,9 @@ Trace generate(const Description &d)
     }
 
     // The pulse smears the backscatter over w points; the receiver adds its noise.
-    Normal noise(d.seed);
+    Normal draw(d.seed);
+    FilteredNoise receiverNoise(d.noiseFilter, d.noiseFilterPoints),
+        dbNoise(d.noiseFilter, d.noiseFilterPoints);
     const double floorPower = powerOf(-d.noiseFloorDb);
     t.samples.resize(static_cast<size_t>(n));
     double running = 0;
@@ -112,19 +157,21 @@ Trace generate(const Description &d)
         running += backscatter[x];
         if (x >= w)
             running -= backscatter[x - w];
-        const double power = running / w + reflected[x] + floorPower * noise();
-        const double extra = d.dbNoise * noise();
+        const double power = running / w + reflected[x] + floorPower * receiverNoise(draw);
+        const double extra = d.dbNoise * dbNoise(draw);
         t.samples[x] = power > 0 ? toSample(5.0 * std::log10(power) + extra) : 65535;
     }
     return t;
 }
 
-std::vector<uint16_t> pureNoise(int32_t points, uint16_t level, double spreadDb, uint32_t seed)
+std::vector<uint16_t> pureNoise(int32_t points, uint16_t level, double spreadDb, uint32_t seed,
+                                NoiseFilter filter, int32_t filterPoints)
 {
-    Normal noise(seed);
+    Normal draw(seed);
+    FilteredNoise noise(filter, filterPoints);
     std::vector<uint16_t> s(static_cast<size_t>(points));
     for (auto &v : s)
-        v = toSample(-level / 1000.0 + spreadDb * noise());
+        v = toSample(-level / 1000.0 + spreadDb * noise(draw));
     return s;
 }
 

@@ -6,7 +6,9 @@
 // The model works in received power: the fibre's backscatter (falling with the attenuation and
 // each event's loss) is smeared over the pulse length, a reflection adds a pulse-long plateau,
 // the fibre end cuts the backscatter off, and the receiver adds noise of constant power (so the
-// noise in dB grows as the trace falls towards the noise floor) plus a small noise in dB.
+// noise in dB grows as the trace falls towards the noise floor) plus a small noise in dB. Both
+// noises are white unless a filter is chosen: the averaging and the receiver's bandwidth of a real
+// instrument correlate neighbouring points.
 
 #include <cstdint>
 #include <vector>
@@ -18,6 +20,13 @@ struct Event {
     double kilometres = 0;    ///< distance from the launch
     double lossDb = 0;        ///< positive for a loss, negative for a gain
     double reflectanceDb = 0; ///< 0 for a non-reflective event, else e.g. -45
+};
+
+/// How the noise is correlated between neighbouring points.
+enum class NoiseFilter {
+    None,       ///< white noise
+    Box,        ///< mean of the last `noiseFilterPoints` draws
+    FirstOrder, ///< first-order low pass with a time constant of `noiseFilterPoints` points
 };
 
 struct Description {
@@ -36,6 +45,9 @@ struct Description {
     double endReflectanceDb = 0; ///< reflection of the fibre end; 0 for none
     double noiseFloorDb = 45.0;  ///< rms level of the receiver noise, dB below zero
     double dbNoise = 0.002;      ///< extra noise in dB, for every point
+    /// Correlation of both noises; the filtered noise keeps the rms levels given above.
+    NoiseFilter noiseFilter = NoiseFilter::None;
+    int32_t noiseFilterPoints = 1;
     uint32_t seed = 1;
 };
 
@@ -59,6 +71,7 @@ double metresPerPoint(const Description &d);
 Trace generate(const Description &d);
 
 /// Gaussian noise around `level` (sample units) with the given spread in dB: a trace of pure noise.
-std::vector<uint16_t> pureNoise(int32_t points, uint16_t level, double spreadDb, uint32_t seed);
+std::vector<uint16_t> pureNoise(int32_t points, uint16_t level, double spreadDb, uint32_t seed,
+                                NoiseFilter filter = NoiseFilter::None, int32_t filterPoints = 1);
 
 } // namespace SyntheticTrace

@@ -1,0 +1,125 @@
+#include "CorrelatedNoise.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace analysis
+{
+
+namespace
+{
+
+/// Values per block for the level: enough for a robust spread, few enough to be quick.
+constexpr int32_t ValuesPerBlock = 256;
+/// Values per window length for the trace-wide shape.
+constexpr int32_t ValuesPerWindow = 2048;
+/// Ratio of neighbouring window lengths measured.
+constexpr int32_t WindowRatio = 4;
+/// Growth of the density with the window length past the longest length measured, at most, as a
+/// power of the length (0: white noise).
+constexpr double MaxGrowthExponent = 0.15;
+
+/// Second difference of three neighbouring window means from i on, scaled to the spread of one
+/// mean: a straight fibre cancels out, and for windows longer than the correlation its variance
+/// is 6 times that of a mean.
+double secondDifference(const TraceSums &sums, int32_t i, int32_t m)
+{
+    return (sums.mean(i, i + m) - 2.0 * sums.mean(i + m, i + 2 * m) + sums.mean(i + 2 * m, i + 3 * m)) /
+           std::sqrt(6.0);
+}
+
+/// Robust spread of values spread about zero (second differences are).
+double spreadAboutZero(std::vector<double> &v)
+{
+    for (double &x : v)
+        x = std::abs(x);
+    return 1.4826 * medianInPlace(v.data(), static_cast<int64_t>(v.size()));
+}
+
+} // namespace
+
+void CorrelatedNoise::build(const TraceSums &sums, int32_t longestWindow, int32_t blockSize,
+                            std::vector<double> &scratch)
+{
+    const int32_t n = sums.size();
+    std::vector<double> values;
+    const int32_t stride = std::max(1, blockSize / ValuesPerBlock);
+    for (int32_t i = 0; i + 3 <= n; i += stride)
+        values.push_back(secondDifference(sums, i, 1));
+    // Samples are whole units: even a flat trace carries their rounding noise.
+    level_.buildSpread(values, 1, stride, blockSize, 0.3, scratch);
+    longestWindow_ = longestWindow;
+    measureShape(sums, {}, scratch);
+}
+
+double CorrelatedNoise::measureShape(const TraceSums &sums,
+                                     const std::vector<std::pair<int32_t, int32_t>> &excluded,
+                                     std::vector<double> &scratch)
+{
+    const double before = density_.empty() ? 0.0 : density_.back();
+    windows_.clear();
+    density_.clear();
+    const int32_t n = sums.size();
+    for (int32_t m = 1; m <= longestWindow_ && 3 * m <= n / 4; m *= WindowRatio) {
+        // A few thousand values are plenty; long windows overlap so that there are enough.
+        const int32_t step = std::max({1, n / ValuesPerWindow, m / 2});
+        scratch.clear();
+        size_t next = 0; // first excluded stretch that may still reach a window
+        for (int32_t i = 0; i + 3 * m <= n; i += step) {
+            while (next < excluded.size() && excluded[next].second <= i)
+                ++next;
+            if (next < excluded.size() && excluded[next].first < i + 3 * m)
+                continue;
+            scratch.push_back(secondDifference(sums, i, m) / level_.at(i + 1.5 * m, 1.0));
+        }
+        if (scratch.size() < 16)
+            break;
+        const double spread = spreadAboutZero(scratch);
+        windows_.push_back(m);
+        density_.push_back(m * spread * spread);
+    }
+    return density_.empty() || before <= 0 ? 1.0 : before / density_.back();
+}
+
+double CorrelatedNoise::density(double count) const
+{
+    if (windows_.empty())
+        return 1.0;
+    // The lengths either side of the window: the larger density of the two, as short windows
+    // measure correlated noise too low while the correlation still reaches across them.
+    size_t k = 0;
+    while (k + 1 < windows_.size() && windows_[k + 1] <= count)
+        ++k;
+    const size_t upper = std::min(k + 1, windows_.size() - 1);
+    const size_t lower = upper == k && k > 0 ? k - 1 : k;
+    double d = std::max(density_[lower], density_[upper]);
+    if (count > windows_.back() && windows_.size() >= 2) {
+        // Slow drifts of the noise keep means from averaging down as white noise does: the growth
+        // seen between the two longest lengths goes on, bounded (steps left in the windows
+        // look like growth too).
+        const double last = density_.back(), before = density_[density_.size() - 2];
+        const double growth =
+            std::clamp(std::log(last / before) / std::log(double(WindowRatio)), 0.0, MaxGrowthExponent);
+        d *= std::pow(count / windows_.back(), growth);
+    }
+    return d;
+}
+
+double CorrelatedNoise::meanVariance(double position, double count) const
+{
+    count = std::max(1.0, count);
+    const double level = level_.at(position, 1.0);
+    return std::max(level * level * density(count), 0.09) / count;
+}
+
+double CorrelatedNoise::lineVariance(int64_t a, int64_t b, double x) const
+{
+    const double count = static_cast<double>(b - a);
+    if (count < 2)
+        return meanVariance(a, 1.0) * 1e6;
+    const double centre = a + (count - 1) / 2.0;
+    const double sxx = count * (count * count - 1) / 12.0;
+    return meanVariance(centre, count) * (1.0 + count * (x - centre) * (x - centre) / sxx);
+}
+
+} // namespace analysis

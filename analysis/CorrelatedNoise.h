@@ -1,0 +1,51 @@
+#pragma once
+
+// How noisy the mean of a window of samples is, for windows of any length, along the trace. The
+// noise of a real trace is not white: the receiver's bandwidth and the averaging correlate
+// neighbouring points, so a long window averages far less noise away than its point count says.
+// The level of the noise changes along the trace and is measured in blocks on neighbouring points;
+// how it averages over longer windows is the instrument's and is measured over the whole trace at
+// window lengths 1, 4, 16, ... Past the longest length measured, means average about as white noise
+// does, a little slower where the noise drifts slowly.
+
+#include "NoiseProfile.h"
+#include "TraceSums.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace analysis
+{
+
+class CorrelatedNoise
+{
+public:
+    /// Measures the noise up to windows of `longestWindow` points; the level in blocks of
+    /// `blockSize` points. `scratch` is reused storage.
+    void build(const TraceSums &sums, int32_t longestWindow, int32_t blockSize, std::vector<double> &scratch);
+
+    /// Measures again how the noise averages over long windows, leaving out the windows that
+    /// reach into the given stretches (sorted, [begin, end) in points): events found there.
+    /// Returns how much less noisy the longest windows are now (1: not at all).
+    double measureShape(const TraceSums &sums, const std::vector<std::pair<int32_t, int32_t>> &excluded,
+                        std::vector<double> &scratch);
+
+    /// Variance (sample units squared) of the mean of `count` consecutive samples near `position`.
+    double meanVariance(double position, double count) const;
+
+    /// Variance of a least-squares line fitted over [a, b) and read at x.
+    double lineVariance(int64_t a, int64_t b, double x) const;
+
+private:
+    /// Window length x variance of its mean, in units of the local level squared, for a window of
+    /// `count` points.
+    double density(double count) const;
+
+    NoiseProfile level_; // spread of single points, from their second differences
+    int32_t longestWindow_ = 1;
+    std::vector<int32_t> windows_; // 1, 4, 16, ...
+    std::vector<double> density_;  // window length x variance of its mean / level squared
+};
+
+} // namespace analysis
