@@ -1,158 +1,300 @@
 #include "app/CsvConversion.h"
 
-#include "document/TraceFiles.h"
+#include "document/CsvExport.h"
+#include "document/TzkReader.h"
+#include "document/myutils.h"
+#include "platform/ByteFiles.h"
 
-#include "document/SorReader.h"
-#include "document/Sorfile.h"
-#include "platform/UserDialogs.h"
-
-#include <QCoreApplication>
-#include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QThread>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcConversion, "ovix.conversion")
 
 namespace
 {
 
-// Keeps the reader's message for the conversion's own report (with the file's path) instead
-// of a box that would wait for a user who is not there.
-class CollectingDialogs : public UserDialogs
-{
-public:
-    QString last;
+/// myutils::fileType's answers.
+enum FileType { OtherFile = 0, SorFile = 1, TzkFile = 2 };
 
-    void message(QWidget *, QMessageBox::Icon, const QString &, const QString &text) override { last = text; }
-    QMessageBox::StandardButton question(QWidget *, QMessageBox::Icon, const QString &, const QString &text,
-                                         QMessageBox::StandardButtons,
-                                         QMessageBox::StandardButton defaultButton) override
-    {
-        last = text;
-        return defaultButton;
-    }
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &, QString *) override
-    {
-        return {};
-    }
-    QStringList openFileNames(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &, QString *) override
-    {
-        return {};
-    }
-    QString existingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-    QColor color(QWidget *, const QColor &, const QString &) override { return {}; }
-    bool inputText(QWidget *, const QString &, const QString &, QString &) override { return false; }
-};
-
-// Puts the collecting dialogs in place for the conversion and the previous ones back after it.
-class DialogsScope
-{
-public:
-    explicit DialogsScope(UserDialogs *dialogs) : m_previous(&UserDialogs::instance())
-    {
-        UserDialogs::install(dialogs);
-    }
-    ~DialogsScope() { UserDialogs::install(m_previous); }
-    DialogsScope(const DialogsScope &) = delete;
-    DialogsScope &operator=(const DialogsScope &) = delete;
-
-private:
-    UserDialogs *m_previous;
+enum class Work {
+    SorToCsv, ///< read, parse, write the CSV file
+    ReadTzk,  ///< read and parse only
+    Refused,  ///< not converted for a reason known beforehand
 };
 
 struct Source {
-    QString path;
-    QString csvPath;
+    QByteArray path;
+    QByteArray csvPath;
+    Work work = Work::SorToCsv;
+    QString refusal; ///< Refused: the reason
 };
 
-// Converts one file; an empty text on success, else the reason.
-QString convertOne(const Source &source, bool withHeader, ProgramSettings *settings,
-                   CollectingDialogs &dialogs)
-{
-    QFile input(source.path);
-    if (!input.open(QIODevice::ReadOnly))
-        return CsvConversion::tr("cannot be read: %1").arg(input.errorString());
-    const QByteArray bytes = input.readAll();
-    if (input.error() != QFileDevice::NoError)
-        return CsvConversion::tr("cannot be read: %1").arg(input.errorString());
+struct Outcome {
+    QString reason; ///< empty when the source was handled
+    bool written = false;
+};
 
-    Sorfile trace(settings, false);
-    dialogs.last.clear();
-    if (!trace.loadSor(bytes, source.path)) {
-        // One line for scripts: the reader's own reason rather than the box's two lines.
-        const QString reason = SorReader::reasonText(SorReader::parse(bytes));
-        return reason.isEmpty() ? dialogs.last : reason;
+bool endsWithSor(const QByteArray &name)
+{
+    return name.size() >= 4 && name.right(4).toLower() == ".sor";
+}
+
+QByteArray joined(const QByteArray &folder, const QByteArray &name)
+{
+    if (folder.isEmpty())
+        return name;
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+/// The place of a file's CSV text: in the output folder, or beside the file.
+QByteArray csvPathOf(const QByteArray &path, const QByteArray &outputDirectory)
+{
+    const QByteArray folder = outputDirectory.isEmpty() ? ByteFiles::directoryOf(path) : outputDirectory;
+    return joined(folder, CsvConversion::csvName(ByteFiles::nameOf(path)));
+}
+
+/// Two sources meeting in one CSV file: neither wins silently.
+void refuseSharedCsvPaths(QList<Source> &sources, const QString &reasonPattern)
+{
+    QHash<QByteArray, int> users;
+    for (const Source &source : qAsConst(sources)) {
+        if (source.work == Work::SorToCsv)
+            ++users[source.csvPath];
+    }
+    for (Source &source : sources) {
+        if (source.work == Work::SorToCsv && users.value(source.csvPath) > 1) {
+            source.work = Work::Refused;
+            source.refusal = reasonPattern.arg(ByteFiles::displayName(source.csvPath));
+        }
+    }
+}
+
+Outcome convertSor(const Source &source, const QByteArray &bytes, const CsvConversion::Options &options)
+{
+    const SorReadResult trace = SorReader::parse(bytes, options.groupIndex);
+    if (!trace.ok())
+        return {SorReader::reasonText(trace)};
+    // A freshly opened trace shows its raw samples: the same text as its window's export.
+    const QByteArray csv =
+        CsvExport::text(trace.data.gen, trace.data.fxd, trace.data.samples, options.withHeader);
+    QString reason;
+    if (!ByteFiles::writeWhole(source.csvPath, csv, reason))
+        return {reason};
+    return {QString(), true};
+}
+
+Outcome convertOne(const Source &source, const CsvConversion::Options &options)
+{
+    if (source.work == Work::Refused)
+        return {source.refusal};
+    QByteArray bytes;
+    QString reason;
+    if (!ByteFiles::readWhole(source.path, bytes, reason))
+        return {reason};
+    if (source.work == Work::ReadTzk) {
+        const TzkReadResult trace = TzkReader::parse(bytes);
+        return {trace.ok() ? QString() : TzkReader::reasonText(trace)};
+    }
+    return convertSor(source, bytes, options);
+}
+
+Outcome convertGuarded(const Source &source, const CsvConversion::Options &options)
+{
+    try {
+        return convertOne(source, options);
+    } catch (const std::bad_alloc &) {
+        return {CsvConversion::tr("not enough memory to convert it")};
+    }
+}
+
+/// Hands the sources to workers on all cores, each of which converts one file at a time from
+/// its bytes to its CSV file (a text made and freed on one thread costs the least), and takes
+/// their outcomes back in the sources' order on the calling thread, each as soon as it and
+/// every one before it is known.
+class ParallelRun
+{
+public:
+    ParallelRun(const QList<Source> &sources, const CsvConversion::Options &options)
+        : m_sources(sources), m_options(options), m_outcomes(size_t(sources.size())),
+          m_finished(size_t(sources.size()), false)
+    {
     }
 
-    QString reason;
-    if (!TraceFiles::writeWhole(source.csvPath, trace.toCsv(withHeader), &reason))
-        return CsvConversion::tr("%1 cannot be written: %2").arg(source.csvPath, reason);
-    return {};
+    CsvConversion::Result run()
+    {
+        const int count = m_sources.size();
+        const int wanted = m_options.threads > 0 ? m_options.threads : QThread::idealThreadCount();
+        const int threads = std::min(std::max(wanted, 1), count);
+        std::vector<std::thread> workers;
+        for (int i = 0; i < threads; ++i) {
+            try {
+                workers.emplace_back([this] { work(); });
+            } catch (const std::system_error &) {
+                break; // the system gives no more threads: the ones there do the work
+            }
+        }
+        if (workers.empty())
+            work();
+        CsvConversion::Result result;
+        for (int i = 0; i < count; ++i)
+            take(i, result);
+        for (std::thread &worker : workers)
+            worker.join();
+        return result;
+    }
+
+private:
+    void work()
+    {
+        for (int i = m_next++; i < m_sources.size(); i = m_next++) {
+            Outcome outcome = convertGuarded(m_sources.at(i), m_options);
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_outcomes[size_t(i)] = std::move(outcome);
+            m_finished[size_t(i)] = true;
+            m_changed.notify_one();
+        }
+    }
+
+    void take(int i, CsvConversion::Result &result)
+    {
+        Outcome outcome;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_finished[size_t(i)]; });
+            outcome = std::move(m_outcomes[size_t(i)]);
+        }
+        const Source &source = m_sources.at(i);
+        if (outcome.written) {
+            result.written << source.csvPath;
+            qCDebug(lcConversion).noquote()
+                << ByteFiles::displayName(source.path) << "->" << ByteFiles::displayName(source.csvPath);
+        }
+        if (outcome.reason.isEmpty())
+            return;
+        const CsvConversion::Problem problem{source.path, outcome.reason};
+        result.problems << problem;
+        if (m_options.onProblem)
+            m_options.onProblem(problem);
+    }
+
+    const QList<Source> &m_sources;
+    const CsvConversion::Options &m_options;
+    std::atomic<int> m_next{0};
+    std::mutex m_mutex;
+    std::condition_variable m_changed; ///< an outcome is in
+    std::vector<Outcome> m_outcomes;   ///< guarded by m_mutex
+    std::vector<bool> m_finished;      ///< guarded by m_mutex
+};
+
+CsvConversion::Result failedAtOnce(const QByteArray &path, const QString &reason,
+                                   const CsvConversion::Options &options)
+{
+    CsvConversion::Result result;
+    result.problems << CsvConversion::Problem{path, reason};
+    if (options.onProblem)
+        options.onProblem(result.problems.constFirst());
+    return result;
+}
+
+/// The names in the order of a folder listing: by name, letter case ignored.
+void sortByName(QByteArrayList &names)
+{
+    std::vector<std::pair<QString, QByteArray>> keyed;
+    keyed.reserve(size_t(names.size()));
+    for (const QByteArray &name : qAsConst(names))
+        keyed.emplace_back(QFile::decodeName(name), name);
+    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+        const int byText = QString::compare(a.first, b.first, Qt::CaseInsensitive);
+        return byText != 0 ? byText < 0 : a.second < b.second;
+    });
+    names.clear();
+    for (const auto &entry : keyed)
+        names << entry.second;
 }
 
 } // namespace
 
-QString CsvConversion::baseName(const QString &fileName)
+CsvConversion::Result CsvConversion::convertDirectory(const QByteArray &directory, const Options &options)
 {
-    return TraceFiles::csvName(fileName).chopped(4); // the same name as a window's export
-}
+    if (!options.outputDirectory.isEmpty() && !ByteFiles::isDirectory(options.outputDirectory))
+        return failedAtOnce(options.outputDirectory, tr("the output folder does not exist"), options);
+    QByteArrayList names;
+    QString reason;
+    if (!ByteFiles::entryNames(directory, names, reason))
+        return failedAtOnce(directory, reason, options);
+    names.erase(
+        std::remove_if(names.begin(), names.end(), [](const QByteArray &n) { return !endsWithSor(n); }),
+        names.end());
+    sortByName(names);
 
-CsvConversion::Result CsvConversion::convertDirectory(const QString &directory,
-                                                      const QString &outputDirectory, bool withHeader,
-                                                      ProgramSettings *settings)
-{
-    Result result;
-    const QDir dir(directory);
-    if (!outputDirectory.isEmpty() && !QDir(outputDirectory).exists()) {
-        result.problems.append({outputDirectory, CsvConversion::tr("the output folder does not exist")});
-        return result;
-    }
-    const QDir target(outputDirectory.isEmpty() ? dir.absolutePath() : outputDirectory);
-
-    // Names first, so that two sources meeting in one CSV file are found before either is written.
+    const QByteArray folder = directory.isEmpty() ? QByteArray(".") : directory;
     QList<Source> sources;
-    QHash<QString, int> users; // CSV path -> number of sources
-    const QStringList names =
-        dir.entryList({QStringLiteral("*.sor")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QString &name : names) {
-        const QString path = dir.absolutePath() + QLatin1Char('/') + name;
-        const QString csvPath = target.filePath(baseName(name) + QStringLiteral(".csv"));
-        sources.append({path, csvPath});
-        ++users[QFileInfo(csvPath).absoluteFilePath()];
+    for (const QByteArray &name : qAsConst(names)) {
+        const QByteArray path = joined(folder, name);
+        sources.append({path, csvPathOf(path, options.outputDirectory), Work::SorToCsv, QString()});
     }
-
-    CollectingDialogs dialogs;
-    const DialogsScope scope(&dialogs);
-    for (const Source &source : qAsConst(sources)) {
-        qDebug().noquote() << "converting" << source.path;
-        if (users.value(QFileInfo(source.csvPath).absoluteFilePath()) > 1) {
-            result.problems.append(
-                {source.path,
-                 CsvConversion::tr(
-                     "another file of the folder gives the same CSV file %1; neither is converted")
-                     .arg(source.csvPath)});
-            continue;
-        }
-        const QString reason = convertOne(source, withHeader, settings, dialogs);
-        if (reason.isEmpty())
-            result.written << source.csvPath;
-        else
-            result.problems.append({source.path, reason});
-    }
-    return result;
+    refuseSharedCsvPaths(sources,
+                         tr("another file of the folder gives the same CSV file %1; neither is converted"));
+    return ParallelRun(sources, options).run();
 }
 
-void CsvConversion::report(const Result &result)
+CsvConversion::Result CsvConversion::convertFiles(const QByteArrayList &paths, const Options &options)
 {
-    for (const Problem &problem : result.problems) {
-        const QString line = problem.path + QStringLiteral(": ") + problem.reason;
-        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    if (!options.outputDirectory.isEmpty() && !ByteFiles::isDirectory(options.outputDirectory))
+        return failedAtOnce(options.outputDirectory, tr("the output folder does not exist"), options);
+    QList<Source> sources;
+    QSet<QByteArray> seen;
+    for (const QByteArray &path : paths) {
+        if (seen.contains(path))
+            continue;
+        seen.insert(path);
+        Source source{path, csvPathOf(path, options.outputDirectory), Work::SorToCsv, QString()};
+        switch (myutils::fileType(ByteFiles::displayName(path))) {
+        case SorFile:
+            break;
+        case TzkFile:
+            source.work = Work::ReadTzk;
+            break;
+        default:
+            source.work = Work::Refused;
+            source.refusal = ByteFiles::fileProblem(path);
+            if (source.refusal.isEmpty())
+                source.refusal = tr("not a trace file (.sor or .tzk)");
+        }
+        sources.append(source);
     }
+    refuseSharedCsvPaths(sources, tr("another file gives the same CSV file %1; neither is converted"));
+    return ParallelRun(sources, options).run();
+}
+
+QByteArray CsvConversion::csvName(const QByteArray &traceName)
+{
+    // Only the file's own extension goes: "route.sorted.sor" gives "route.sorted.csv".
+    return (endsWithSor(traceName) ? traceName.chopped(4) : traceName) + ".csv";
+}
+
+QByteArray CsvConversion::line(const Problem &problem)
+{
+    return ByteFiles::lineText(problem.path) + ": " + ByteFiles::lineText(problem.reason.toLocal8Bit()) +
+           '\n';
+}
+
+void CsvConversion::report(const Problem &problem)
+{
+    const QByteArray text = line(problem);
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
     std::fflush(stderr);
 }

@@ -102,7 +102,9 @@ public:
     void openFileDialog(bool newWindow);
 
     // --- command line and messages (MainWindowMessages.cpp) -----------------------------------------
-    /// Carries out a command-line message: files to open, or a directory to convert to CSV.
+    /// Carries out a command line: files to open, or a directory to convert to CSV.
+    void processArguments(const QStringList &arguments);
+    /// The same with a message of an older start (every argument followed by a double quote).
     void processMessage(const QString &message);
     /// Converts the .sor files of directory to CSV; false when any could not be converted.
     bool convertDirectoryToCsv(const QString &directory, const QString &outputDirectory, bool withHeader);
@@ -132,6 +134,8 @@ public slots:
 
     // Commands of the menus and the tool bar; the instrument ones come with the instrument link.
     void HandleMessage(QString str);
+    /// A command line as its arguments: the start's own, or a later start's.
+    void HandleArguments(const QStringList &arguments);
     void TimerTicks();
     void onMenuOpen();
     void onMenuAdd();
@@ -212,11 +216,11 @@ private:
     void showSettingsProblems();
     QMdiSubWindow *subWindowOf(const ChildWindow *window) const;
     void addRecentFile(const QString &path);
-    /// Runs the message now, or once no modal dialog is open any more.
-    void handleWhenFree(const QString &message);
+    /// Runs the command line now, or once no modal dialog is open any more.
+    void handleWhenFree(const QStringList &arguments);
     void runWaitingMessages();
     bool modalDialogOpen() const;
-    void runPlan(const QString &message);
+    void runPlan(const QStringList &arguments);
 
     std::unique_ptr<Ui::MainWindow> ui;
     ProgramSettings *settings =
@@ -228,9 +232,10 @@ private:
     std::unique_ptr<QTimer> modalWaitTimer; ///< polls for the end of a modal dialog while messages wait
     bool startingUp = true;                 ///< until the start-up timer's first tick
     int startupTicks = 0;
-    QStringList pendingMessages; ///< messages of the start, in arrival order, run on the second tick
-    QStringList waitingMessages; ///< messages that wait for a modal dialog to close
-    bool closedDown = false;     ///< the close-down was accepted: no further message runs
+    QList<QStringList>
+        pendingMessages; ///< command lines of the start, in arrival order, run on the second tick
+    QList<QStringList> waitingMessages; ///< command lines that wait for a modal dialog to close
+    bool closedDown = false;            ///< the close-down was accepted: no further message runs
     int m_exitStatus = 0;
     int keyRepeatCount = 0; ///< auto-repeats of the key held, 0 for a fresh press
     bool yesToAll = false;  ///< to-all answers of the close-down's save questions

@@ -1,17 +1,17 @@
-// The command line of the program's own start and of every later start, as one message:
-// the start-up delay, waiting for modal dialogs, opening files and the CSV conversion.
+// The command line of the program's own start and of every later start: the start-up delay,
+// waiting for modal dialogs, opening files and the CSV conversion.
 #include "app/MainWindow.h"
 
 #include "app/CsvConversion.h"
 #include "app/MessageGrammar.h"
+#include "document/ProgramSettings.h"
 #include "windows/ChildWindow.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QThread>
 #include <QTimer>
-
-#include <cstdio>
 
 namespace
 {
@@ -24,16 +24,26 @@ void MainWindow::HandleMessage(QString str)
     processMessage(str);
 }
 
+void MainWindow::HandleArguments(const QStringList &arguments)
+{
+    processArguments(arguments);
+}
+
 void MainWindow::processMessage(const QString &message)
 {
+    processArguments(MessageGrammar::pieces(message));
+}
+
+void MainWindow::processArguments(const QStringList &arguments)
+{
     if (startingUp) {
-        // Every start message waits for the second tick, in the order it came.
-        pendingMessages << message;
+        // Every start command line waits for the second tick, in the order it came.
+        pendingMessages << arguments;
         startupTicks = 0;
         startupTimer->start(startupTickMs);
         return;
     }
-    handleWhenFree(message);
+    handleWhenFree(arguments);
 }
 
 void MainWindow::TimerTicks()
@@ -44,10 +54,10 @@ void MainWindow::TimerTicks()
         return;
     }
     startupTimer->stop();
-    const QStringList messages = pendingMessages;
+    const QList<QStringList> commandLines = pendingMessages;
     pendingMessages.clear();
-    for (const QString &message : messages)
-        handleWhenFree(message);
+    for (const QStringList &arguments : commandLines)
+        handleWhenFree(arguments);
 }
 
 // A modal dialog runs its own event loop: a message run inside it would open or close windows
@@ -57,10 +67,10 @@ bool MainWindow::modalDialogOpen() const
     return QApplication::activeModalWidget() != nullptr || QThread::currentThread()->loopLevel() > 1;
 }
 
-void MainWindow::handleWhenFree(const QString &message)
+void MainWindow::handleWhenFree(const QStringList &arguments)
 {
     if (!waitingMessages.isEmpty() || modalDialogOpen()) {
-        waitingMessages << message;
+        waitingMessages << arguments;
         if (!modalWaitTimer) {
             modalWaitTimer = std::make_unique<QTimer>();
             connect(modalWaitTimer.get(), &QTimer::timeout, this, &MainWindow::runWaitingMessages);
@@ -68,7 +78,7 @@ void MainWindow::handleWhenFree(const QString &message)
         modalWaitTimer->start(modalPollMs);
         return;
     }
-    runPlan(message);
+    runPlan(arguments);
 }
 
 void MainWindow::runWaitingMessages()
@@ -79,13 +89,13 @@ void MainWindow::runWaitingMessages()
         modalWaitTimer->stop();
 }
 
-void MainWindow::runPlan(const QString &message)
+void MainWindow::runPlan(const QStringList &arguments)
 {
     if (closedDown)
         return;
     using Action = MessageGrammar::Plan::Action;
     const MessageGrammar::Plan plan =
-        MessageGrammar::plan(message, [](const QString &directory) { return QDir(directory).exists(); });
+        MessageGrammar::plan(arguments, [](const QString &directory) { return QDir(directory).exists(); });
     switch (plan.action) {
     case Action::Nothing:
         return;
@@ -111,10 +121,13 @@ void MainWindow::runPlan(const QString &message)
 bool MainWindow::convertDirectoryToCsv(const QString &directory, const QString &outputDirectory,
                                        bool withHeader)
 {
-    const CsvConversion::Result result =
-        CsvConversion::convertDirectory(directory, outputDirectory, withHeader, settings);
-    CsvConversion::report(result);
-    return result.ok();
+    CsvConversion::Options options;
+    options.outputDirectory = QFile::encodeName(outputDirectory);
+    options.withHeader = withHeader;
+    if (settings)
+        options.groupIndex = settings->groupIndex();
+    options.onProblem = &CsvConversion::report;
+    return CsvConversion::convertDirectory(QFile::encodeName(QDir(directory).absolutePath()), options).ok();
 }
 
 bool MainWindow::exportAllToCsv(bool withHeader, const QString &outputDirectory)

@@ -33,54 +33,60 @@ QStringList MessageGrammar::pieces(const QString &message)
     return all;
 }
 
-bool MessageGrammar::asksForConversion(const QString &message)
+bool MessageGrammar::asksForConversion(const QStringList &arguments)
 {
-    const QStringList all = message.split(quote);
-    return std::any_of(all.begin(), all.end(), [](const QString &p) { return p.startsWith(convertOption); });
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [](const QString &a) { return a.startsWith(convertOption); });
 }
 
-MessageGrammar::Plan MessageGrammar::plan(const QString &message,
+MessageGrammar::Plan MessageGrammar::plan(const QStringList &arguments,
                                           const std::function<bool(const QString &)> &directoryExists)
 {
-    // Every piece, the unterminated tail included: an option may stand last without its quote.
-    const QStringList all = message.split(quote);
     Plan result;
+    if (arguments.isEmpty())
+        return result;
     int convertAt = -1;
-    for (int i = 0; i < all.size(); ++i) {
-        const QString &piece = all.at(i);
-        if (piece.startsWith(convertOption) && convertAt < 0)
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument.startsWith(convertOption) && convertAt < 0)
             convertAt = i;
-        if (piece.startsWith(convertBareOption))
+        if (argument.startsWith(convertBareOption))
             result.withHeader = false;
-        if (piece.startsWith(outputOption) && result.outputDirectory.isEmpty())
-            result.outputDirectory = piece.mid(outputOptionLength);
+        if (argument.startsWith(outputOption) && result.outputDirectory.isEmpty())
+            result.outputDirectory = argument.mid(outputOptionLength);
     }
 
-    const bool hasQuote = all.size() > 1;
     if (convertAt >= 0) {
-        // "-oxscsv" alone takes the next argument; a longer piece ("-oxscsvw/dir") its own rest.
-        const QString &piece = all.at(convertAt);
-        result.directory =
-            piece.size() > convertOption.size() ? piece.mid(convertOptionTail) : all.value(convertAt + 1);
+        // "-oxscsv" alone takes the next argument; a longer one ("-oxscsvw/dir") its own rest.
+        const QString &option = arguments.at(convertAt);
+        result.directory = option.size() > convertOption.size() ? option.mid(convertOptionTail)
+                                                                : arguments.value(convertAt + 1);
         if (directoryExists(result.directory)) {
             result.action = Plan::Action::ConvertDirectory;
             return result;
         }
         result.directory.clear();
         result.exportAndClose = true;
-        result.action = Plan::Action::OpenFiles;
-        if (!hasQuote)
-            return result;
-    } else if (!hasQuote) {
-        result.outputDirectory.clear();
-        result.withHeader = true;
-        return result;
     }
 
     result.action = Plan::Action::OpenFiles;
-    for (const QString &piece : pieces(message)) {
-        if (!isOption(piece))
-            result.files << piece;
+    for (const QString &argument : arguments) {
+        if (!isOption(argument))
+            result.files << argument;
+    }
+    return result;
+}
+
+QByteArrayList MessageGrammar::forHandOver(const QByteArrayList &arguments, const QByteArray &folder)
+{
+    QByteArrayList result;
+    for (const QByteArray &argument : arguments) {
+        const bool option =
+            argument.startsWith(convertOption.data()) || argument.startsWith(outputOption.data());
+        if (option || argument.isEmpty() || argument.startsWith('/'))
+            result << argument;
+        else
+            result << (folder.endsWith('/') ? folder : folder + '/') + argument;
     }
     return result;
 }

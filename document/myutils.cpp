@@ -1,7 +1,5 @@
 #include "document/myutils.h"
 
-#include <QDoubleValidator>
-#include <QLineEdit>
 #include <QLocale>
 #include <QTextCodec>
 
@@ -232,20 +230,6 @@ QString myutils::eventIconPath(const QString &code, qint16 loss)
     else if (loss < 0)
         number = 2;
     return QStringLiteral(":/images/ev0%1.png").arg(number);
-}
-
-void myutils::validateLineEdit(QLineEdit *edit, double minimum, double maximum, QString &lastGood)
-{
-    if (!edit)
-        return;
-    QDoubleValidator validator(minimum, maximum, 10);
-    validator.setLocale(QLocale::c());
-    QString text = edit->text();
-    int position = 0;
-    if (validator.validate(text, position) == QValidator::Acceptable)
-        lastGood = edit->text();
-    else
-        edit->setText(lastGood);
 }
 
 bool myutils::isNotBlank(const QString &text)

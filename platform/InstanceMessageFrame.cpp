@@ -5,13 +5,35 @@
 
 QByteArray InstanceMessageFrame::encode(const QString &message)
 {
-    const QByteArray payload = message.toUtf8();
+    return framed(message.toUtf8());
+}
+
+QByteArray InstanceMessageFrame::encodeArguments(const QByteArrayList &arguments)
+{
+    QByteArray payload(1, '\0');
+    for (const QByteArray &argument : arguments) {
+        if (argument.contains('\0') || qint64(payload.size()) + argument.size() + 1 > qint64(maxPayloadBytes))
+            return QByteArray();
+        payload.append(argument).append('\0');
+    }
+    return framed(payload);
+}
+
+QByteArray InstanceMessageFrame::framed(const QByteArray &payload)
+{
     if (quint32(payload.size()) > maxPayloadBytes)
         return QByteArray();
     QByteArray frame(headerBytes, '\0');
     qToBigEndian<quint32>(quint32(payload.size()), frame.data());
     frame.append(payload);
     return frame;
+}
+
+QByteArrayList InstanceMessageFrame::arguments() const
+{
+    QByteArrayList result = m_payload.mid(1).split('\0');
+    result.removeLast(); // after the last argument's NUL; the whole of an empty list
+    return result;
 }
 
 InstanceMessageFrame::State InstanceMessageFrame::readFrom(QIODevice &device)

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -88,9 +89,18 @@ bool SingleInstance::isPrimary() const
 
 bool SingleInstance::sendMessage(const QString &message, int timeoutMs)
 {
+    return sendFrame(InstanceMessageFrame::encode(message), timeoutMs);
+}
+
+bool SingleInstance::sendArguments(const QByteArrayList &arguments, int timeoutMs)
+{
+    return sendFrame(InstanceMessageFrame::encodeArguments(arguments), timeoutMs);
+}
+
+bool SingleInstance::sendFrame(const QByteArray &frame, int timeoutMs)
+{
     if (isPrimary())
         return false;
-    const QByteArray frame = InstanceMessageFrame::encode(message);
     const QDeadlineTimer deadline(qMax(timeoutMs, 0));
     for (;;) {
         if (becomePrimary())
@@ -191,15 +201,26 @@ void SingleInstance::receive(QLocalSocket *socket, InstanceMessageFrame &frame)
     socket->flush();
     socket->disconnectFromServer(); // after the acknowledgement has gone out
     // The slots may run a nested event loop (a dialog); this connection is finished by now.
-    emit messageReceived(frame.message());
+    if (!frame.carriesArguments()) {
+        emit messageReceived(frame.message());
+        return;
+    }
+    QStringList arguments;
+    for (const QByteArray &argument : frame.arguments())
+        arguments << QFile::decodeName(argument);
+    emit argumentsReceived(arguments);
 }
 
 void SingleInstance::setActivationWindow(QWidget *window, bool activateOnMessage)
 {
     m_window = window;
     disconnect(m_activation);
-    if (activateOnMessage)
-        m_activation = connect(this, &SingleInstance::messageReceived, this, &SingleInstance::activateWindow);
+    disconnect(m_argumentsActivation);
+    if (!activateOnMessage)
+        return;
+    m_activation = connect(this, &SingleInstance::messageReceived, this, &SingleInstance::activateWindow);
+    m_argumentsActivation =
+        connect(this, &SingleInstance::argumentsReceived, this, &SingleInstance::activateWindow);
 }
 
 QWidget *SingleInstance::activationWindow() const

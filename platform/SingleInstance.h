@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -39,13 +41,16 @@ public:
     /// reach. False also when the running one did not acknowledge in time, or when this process
     /// already is the running instance.
     bool sendMessage(const QString &message, int timeoutMs);
+    /// The same with a start's arguments, carried byte for byte (see InstanceMessageFrame).
+    bool sendArguments(const QByteArrayList &arguments, int timeoutMs);
 
     /// True once this process holds the lock, i.e. is the instance later starts reach.
     bool isPrimary() const;
 
     /// The window to restore from the minimised state, raise and activate. With
-    /// activateOnMessage this happens on each received message, after the slots connected to
-    /// messageReceived before this call have run. The window is not owned.
+    /// activateOnMessage this happens on each received message or argument list, after the
+    /// slots connected to messageReceived or argumentsReceived before this call have run. The
+    /// window is not owned.
     void setActivationWindow(QWidget *window, bool activateOnMessage = true);
     QWidget *activationWindow() const;
 
@@ -62,10 +67,14 @@ public slots:
 signals:
     /// A later start's message arrived; emitted on the GUI thread after it was acknowledged.
     void messageReceived(const QString &message);
+    /// A later start's arguments arrived, each decoded as a file name (QFile::decodeName);
+    /// emitted on the GUI thread after they were acknowledged.
+    void argumentsReceived(const QStringList &arguments);
 
 private:
     enum class Delivery { Acknowledged, NoServer, NotAcknowledged };
 
+    bool sendFrame(const QByteArray &frame, int timeoutMs);
     bool becomePrimary();
     Delivery deliver(const QByteArray &frame, const QDeadlineTimer &deadline) const;
     void acceptConnections();
@@ -78,4 +87,5 @@ private:
     QLocalServer *m_server = nullptr; ///< exists while this process is the running instance
     QPointer<QWidget> m_window;
     QMetaObject::Connection m_activation;
+    QMetaObject::Connection m_argumentsActivation;
 };

@@ -7,7 +7,7 @@
 
 namespace
 {
-QString decodeArgument(const char *argument)
+QString decodeArgument(const QByteArray &argument)
 {
 #ifdef Q_OS_WIN
     static QTextCodec *const codec = QTextCodec::codecForName("Windows-1251");
@@ -18,12 +18,18 @@ QString decodeArgument(const char *argument)
 }
 } // namespace
 
-QString StartupMessage::fromArguments(int argc, const char *const *argv)
+QByteArrayList StartupMessage::arguments(int argc, const char *const *argv)
 {
-    QString message;
-    for (int i = 1; i < argc; ++i) {
-        message += decodeArgument(argv[i]);
-        message += QLatin1Char('"');
-    }
-    return message;
+    QByteArrayList result;
+    for (int i = 1; i < argc; ++i)
+        result << QByteArray(argv[i]);
+    return result;
+}
+
+QStringList StartupMessage::decoded(const QByteArrayList &arguments)
+{
+    QStringList result;
+    for (const QByteArray &argument : arguments)
+        result << decodeArgument(argument);
+    return result;
 }

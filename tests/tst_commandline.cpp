@@ -10,15 +10,51 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
 constexpr int timeLimitMs = 30000;
 
+/// Exit code of the shell when it could not set up what the test needs (not the program's).
+constexpr int setupFailed = 77;
+
+// Files by their bytes: some names here are not valid text.
+QByteArray readAll(const QByteArray &path)
+{
+    QFile f;
+    FILE *file = std::fopen(path.constData(), "rb");
+    const QByteArray bytes = file && f.open(file, QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    f.close();
+    if (file)
+        std::fclose(file);
+    return bytes;
+}
+
 QByteArray readAll(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return readAll(QFile::encodeName(path));
+}
+
+bool put(const QByteArray &path, const QByteArray &bytes)
+{
+    FILE *file = std::fopen(path.constData(), "wb");
+    if (!file)
+        return false;
+    const bool written =
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file) == size_t(bytes.size());
+    return std::fclose(file) == 0 && written;
+}
+
+QByteArrayList lines(const QByteArray &text)
+{
+    QByteArrayList all = text.split('\n');
+    if (all.last().isEmpty())
+        all.removeLast();
+    return all;
 }
 
 /// A trace whose file holds no group index: the reader takes the default one.
@@ -29,11 +65,21 @@ QByteArray traceWithoutGroupIndex()
     return SorWriter::write(trace);
 }
 
+/// Octal escapes of bytes for the shell's printf.
+QString printfEscaped(const QByteArray &bytes)
+{
+    QString escaped;
+    for (const char c : bytes)
+        escaped += QStringLiteral("\\%1").arg(uint(static_cast<unsigned char>(c)), 3, 8, QLatin1Char('0'));
+    return escaped;
+}
+
 } // namespace
 
 // The program as a batch tool: started as a separate process with its own configuration and
-// runtime folders, it converts a folder's .sor files to CSV without a display and without
-// waiting on any dialog, says what failed on standard error and ends with a status that tells.
+// runtime folders, it converts a folder's .sor files to CSV in its own process, without a
+// display and without waiting on any dialog, whatever else runs; it says each file it did
+// not convert on standard error, and nothing else, and ends with a status that tells.
 class TestCommandLine : public QObject
 {
     Q_OBJECT
@@ -71,12 +117,14 @@ private slots:
         QVERIFY(!QFile::exists(dir + "/broken.csv"));
         QCOMPARE(QDir(dir + "/sub").entryList(QDir::Files), QStringList{"inner.sor"});
         QCOMPARE(readAll(dir + "/notes.csv"), QByteArray("keep"));
-        const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
-        QVERIFY2(errors.contains(dir + "/broken.sor: not an SR-4731 revision 2 file"), qPrintable(errors));
+        // One line, the reader's reason in words, and nothing else.
+        QCOMPARE(lines(p.readAllStandardError()),
+                 QByteArrayList{QFile::encodeName(dir) + "/broken.sor: not an SR-4731 revision 2 file"});
     }
 
-    // No display and no platform chosen: the program picks the offscreen platform itself.
-    void withoutDisplayAndWithoutHeaders()
+    // No display, no platform chosen, no runtime folder: the conversion needs none of them,
+    // writes nothing but the CSV files (no settings) and says nothing when all went well.
+    void goodFilesWithoutDisplayGiveNoOutput()
     {
         const QString dir = folder("in", false);
         QProcess p;
@@ -84,47 +132,14 @@ private slots:
         env.remove("QT_QPA_PLATFORM");
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
+        env.remove("XDG_RUNTIME_DIR");
         run(p, {"-oxscsvw" + dir}, env);
         QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(p.readAllStandardError(), QByteArray());
+        QCOMPARE(p.readAllStandardOutput(), QByteArray());
         QCOMPARE(readAll(dir + "/a.csv"), WrittenTraces::csvOf(a, false));
         QCOMPARE(readAll(dir + "/B.csv"), WrittenTraces::csvOf(b, false));
-    }
-
-    void intoTheChosenFolder()
-    {
-        const QString dir = folder("in", false);
-        const QString out = folder("out", false, true);
-        QProcess p;
-        run(p, {"-oxscsv", dir, "-oxsd" + out});
-        QCOMPARE(p.exitCode(), 0);
-        QCOMPARE(readAll(out + "/a.csv"), WrittenTraces::csvOf(a, true));
-        QCOMPARE(readAll(out + "/B.csv"), WrittenTraces::csvOf(b, true));
-        QVERIFY(!QFile::exists(dir + "/a.csv"));
-
-        QProcess missing;
-        run(missing, {"-oxscsv", dir, "-oxsd" + work->filePath("nowhere")});
-        QCOMPARE(missing.exitCode(), 1);
-        QVERIFY(!QFile::exists(dir + "/a.csv"));
-    }
-
-    // Not a folder after -oxscsv: the files named open, every window is exported and the
-    // program ends.
-    void exportsTheOpenedFiles()
-    {
-        const QString dir = folder("in", false);
-        QProcess p;
-        run(p, {dir + "/a.sor", dir + "/B.SOR", "-oxscsvw" + work->filePath("not-a-folder")});
-        QVERIFY2(p.exitCode() == 0, qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
-        QCOMPARE(readAll(dir + "/a.csv"), WrittenTraces::csvOf(a, false));
-        QCOMPARE(readAll(dir + "/B.csv"), WrittenTraces::csvOf(b, false));
-
-        // As a separate argument the name is a file to open too: it does not exist, which is
-        // said, and the status tells; the files that opened are exported all the same.
-        QFile::remove(dir + "/a.csv");
-        QProcess q;
-        run(q, {dir + "/a.sor", "-oxscsv", work->filePath("not-a-folder")});
-        QCOMPARE(q.exitCode(), 1);
-        QCOMPARE(readAll(dir + "/a.csv"), WrittenTraces::csvOf(a, true));
+        QVERIFY(!QFileInfo::exists(root.filePath("config/OvixViewer/settings.cf")));
     }
 
     // A conversion reads the settings and writes none of them: a missing settings folder stays
@@ -165,27 +180,297 @@ private slots:
         QCOMPARE(readAll(dir + "/nogi.csv"), WrittenTraces::csvOf(noGroupIndex, true));
     }
 
-    // A second start hands its conversion to the running instance, which converts and ends.
-    void secondStartHandsOver()
+    // Debug lines come back when the user asks for them.
+    void debugOutputOnRequest()
     {
         const QString dir = folder("in", false);
-        QProcess first;
-        start(first, {}, environment());
-        QVERIFY2(waitUntilListening(first), "the first start did not become the running instance");
+        QProcess p;
+        QProcessEnvironment env = environment();
+        env.insert("QT_LOGGING_RULES", "ovix.conversion.debug=true");
+        run(p, {"-oxscsv", dir}, env);
+        QCOMPARE(p.exitCode(), 0);
+        const QByteArray said = p.readAllStandardError();
+        QVERIFY2(said.contains(QFile::encodeName(dir) + "/B.SOR -> " + QFile::encodeName(dir) + "/B.csv"),
+                 said.constData());
+    }
 
-        QProcess second;
-        run(second, {"-oxscsv", dir});
-        QCOMPARE(second.exitCode(), 0);
-        QVERIFY(first.waitForFinished(timeLimitMs));
-        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(first.exitCode(), 0);
+    void intoTheChosenFolder()
+    {
+        const QString dir = folder("in", false);
+        const QString out = folder("out", false, true);
+        QProcess p;
+        run(p, {"-oxscsv", dir, "-oxsd" + out});
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(readAll(out + "/a.csv"), WrittenTraces::csvOf(a, true));
+        QCOMPARE(readAll(out + "/B.csv"), WrittenTraces::csvOf(b, true));
+        QVERIFY(!QFile::exists(dir + "/a.csv"));
+
+        QProcess missing;
+        run(missing, {"-oxscsv", dir, "-oxsd" + work->filePath("nowhere")});
+        QCOMPARE(missing.exitCode(), 1);
+        QCOMPARE(lines(missing.readAllStandardError()),
+                 QByteArrayList{QFile::encodeName(work->filePath("nowhere")) +
+                                ": the output folder does not exist"});
+        QVERIFY(!QFile::exists(dir + "/a.csv"));
+    }
+
+    // Not a folder after -oxscsv: the files named are exported beside themselves.
+    void exportsTheNamedFiles()
+    {
+        const QString dir = folder("in", false);
+        QProcess p;
+        run(p, {dir + "/a.sor", dir + "/B.SOR", "-oxscsvw" + work->filePath("not-a-folder")});
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QCOMPARE(readAll(dir + "/a.csv"), WrittenTraces::csvOf(a, false));
+        QCOMPARE(readAll(dir + "/B.csv"), WrittenTraces::csvOf(b, false));
+
+        // As a separate argument the name is a file too: it does not exist, which is said,
+        // and the status tells; the other file is exported all the same.
+        QFile::remove(dir + "/a.csv");
+        QProcess q;
+        run(q, {dir + "/a.sor", "-oxscsv", work->filePath("not-a-folder")});
+        QCOMPARE(q.exitCode(), 1);
+        QCOMPARE(lines(q.readAllStandardError()),
+                 QByteArrayList{QFile::encodeName(work->filePath("not-a-folder")) +
+                                ": cannot be read: No such file or directory"});
         QCOMPARE(readAll(dir + "/a.csv"), WrittenTraces::csvOf(a, true));
+    }
+
+    // Each conversion runs in its own process: neither is handed to the other or dropped.
+    void twoConversionsStartedTogether()
+    {
+        const QString good = folder("good", false);
+        const QString damaged = folder("damaged", true);
+        QProcess first, second;
+        start(first, program, {"-oxscsv", good}, environment());
+        start(second, program, {"-oxscsv", damaged}, environment());
+        QVERIFY(first.waitForFinished(timeLimitMs));
+        QVERIFY(second.waitForFinished(timeLimitMs));
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(first.readAllStandardError(), QByteArray());
+        QCOMPARE(lines(second.readAllStandardError()).size(), 1);
+        for (const QString &dir : {good, damaged}) {
+            QCOMPARE(readAll(dir + "/a.csv"), WrittenTraces::csvOf(a, true));
+            QCOMPARE(readAll(dir + "/B.csv"), WrittenTraces::csvOf(b, true));
+        }
+    }
+
+    // With the program already open (in another folder), a conversion still runs on its
+    // own and gives its own status, relative paths count from the caller's folder, a quote in
+    // a folder's name is part of the name, and the open program stays open. Files to open
+    // are handed over with absolute paths, whole.
+    void besideARunningInstance()
+    {
+        QDir(work->path()).mkpath("elsewhere");
+        QProcess running;
+        start(running, program, {}, environment(), work->filePath("elsewhere"));
+        QVERIFY2(waitUntilListening(running), "the first start did not become the running instance");
+
+        const QString damaged = folder("damaged", true);
+        QProcess conversion;
+        run(conversion, {"-oxscsv", damaged});
+        QCOMPARE(conversion.exitCode(), 1);
+        QCOMPARE(lines(conversion.readAllStandardError()),
+                 QByteArrayList{QFile::encodeName(damaged) + "/broken.sor: not an SR-4731 revision 2 file"});
+        QCOMPARE(readAll(damaged + "/a.csv"), WrittenTraces::csvOf(a, true));
+
+        const QString here = folder("B", false);
+        QProcess relative;
+        run(relative, {"-oxscsv", "."}, environment(), here);
+        QCOMPARE(relative.exitCode(), 0);
+        QCOMPARE(readAll(here + "/a.csv"), WrittenTraces::csvOf(a, true));
+
+        const QString plain = folder("q", false);
+        const QString quoted = folder("q\"uote", false);
+        QProcess withQuote;
+        run(withQuote, {"-oxscsv", quoted});
+        QCOMPARE(withQuote.exitCode(), 0);
+        QCOMPARE(readAll(quoted + "/a.csv"), WrittenTraces::csvOf(a, true));
+        QVERIFY(!QFile::exists(plain + "/a.csv"));
+
+        // Files to open: wanted.sor and q"uote.sor exist only in B.
+        QVERIFY(WrittenTraces::write(here + "/wanted.sor", a));
+        QVERIFY(WrittenTraces::write(here + "/q\"uote.sor", b));
+        running.readAllStandardError(); // what the window program said at its start
+        QProcess handOver;
+        run(handOver, {"wanted.sor", "q\"uote.sor", "missing.sor"}, environment(), here);
+        QCOMPARE(handOver.exitCode(), 0);
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += running.readAllStandardError()).contains("missing.sor"), 15000);
+        QTest::qWait(300);
+        said += running.readAllStandardError();
+        // The one line is about the missing file in B; the others opened without a word, and
+        // debug lines stay off in the window program too.
+        QVERIFY2(lines(said).size() == 1, said.constData());
+        QVERIFY2(said.contains(QFile::encodeName(here) + "/missing.sor\n"), said.constData());
+
+        QCOMPARE(running.state(), QProcess::Running);
+        running.terminate();
+        if (!running.waitForFinished(5000)) {
+            running.kill();
+            running.waitForFinished(5000);
+        }
+    }
+
+    // Entries named .sor that are not converted: each gets its line and the status is 1;
+    // the good file beside them is converted.
+    void everySkippedEntryIsSaid_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("dangling symbolic link")
+            << QByteArray("dangling") << QByteArray("x.sor")
+            << QByteArray("is a symbolic link to a file that does not exist");
+        QTest::newRow("symbolic link loop")
+            << QByteArray("loop") << QByteArray("x.sor")
+            << QByteArray("cannot be read: Too many levels of symbolic links");
+        QTest::newRow("pipe") << QByteArray("fifo") << QByteArray("x.sor")
+                              << QByteArray("is not a regular file (a pipe, socket or device)");
+        QTest::newRow("folder") << QByteArray("folder") << QByteArray("x.SOR")
+                                << QByteArray("is a folder, not a file");
+        QTest::newRow("undecodable name, broken file")
+            << QByteArray("broken") << QByteArray("\xc1\xe8\xf2\xfb\xe9.sor")
+            << QByteArray("not an SR-4731 revision 2 file");
+        QTest::newRow("empty file") << QByteArray("empty") << QByteArray("e.sor")
+                                    << QByteArray("the file is empty");
+    }
+
+    void everySkippedEntryIsSaid()
+    {
+        QFETCH(QByteArray, kind);
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, reason);
+        const QString dir = folder("in", false);
+        const QByteArray path = QFile::encodeName(dir) + '/' + name;
+        if (kind == "dangling")
+            QVERIFY(::symlink("nowhere.sor", path.constData()) == 0);
+        else if (kind == "loop")
+            QVERIFY(::symlink(name.constData(), path.constData()) == 0);
+        else if (kind == "fifo")
+            QVERIFY(::mkfifo(path.constData(), 0644) == 0);
+        else if (kind == "folder")
+            QVERIFY(::mkdir(path.constData(), 0755) == 0);
+        else
+            QVERIFY(put(path, kind == "broken" ? QByteArray("not a trace") : QByteArray()));
+        QProcess p;
+        run(p, {"-oxscsv", dir});
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(lines(p.readAllStandardError()), QByteArrayList{path + ": " + reason});
+        QCOMPARE(readAll(dir + "/a.csv"), WrittenTraces::csvOf(a, true));
+    }
+
+    // Windows-1251 names (from a FAT stick), of the folder and of the file: read and written
+    // through their bytes.
+    void windows1251NamesAreConverted()
+    {
+        const QByteArray folderName = "\xcf\xe0\xef\xea\xe0";    // "Папка"
+        const QByteArray traceName = "\xd2\xf0\xe0\xf1\xf1\xe0"; // "Трасса"
+        const QByteArray dir = QFile::encodeName(work->path()) + '/' + folderName;
+        QVERIFY(::mkdir(dir.constData(), 0755) == 0);
+        QVERIFY(put(dir + '/' + traceName + ".sor", a));
+        QProcess p;
+        runInShell(p,
+                   QStringLiteral("exec \"$0\" -oxscsv \"$1/$(printf '%1')\"").arg(printfEscaped(folderName)),
+                   {program, work->path()});
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(p.readAllStandardError(), QByteArray());
+        QCOMPARE(readAll(dir + '/' + traceName + ".csv"), WrittenTraces::csvOf(a, true));
+    }
+
+    // A file-size limit fails the write with the system's reason instead of killing the
+    // program; the old CSV file stays whole and no part-written file is left.
+    void fileSizeLimitIsAMessage()
+    {
+        const QString dir = folder("in", false);
+        QVERIFY(WrittenTraces::write(dir + "/a.csv", "stale"));
+        QProcess p;
+        runInShell(p, QStringLiteral("ulimit -f 8 || exit %1; exec \"$0\" -oxscsv \"$1\"").arg(setupFailed),
+                   {program, dir});
+        QCOMPARE(p.exitCode(), 1);
+        const QByteArrayList said = lines(p.readAllStandardError());
+        QCOMPARE(said.size(), 2);
+        QCOMPARE(said.at(0), QFile::encodeName(dir) + "/a.sor: " + QFile::encodeName(dir) +
+                                 "/a.csv cannot be written: File too large");
+        QCOMPARE(readAll(dir + "/a.csv"), QByteArray("stale"));
+        QCOMPARE(QDir(dir).entryList({"*.csv*"}, QDir::Files | QDir::Hidden),
+                 QStringList({"a.csv", "notes.csv"}));
+    }
+
+    // A full disk, on a small file system of its own (skipped where one cannot be mounted).
+    void fullDiskIsAMessage()
+    {
+        const QString dir = folder("in", false);
+        const QString out = folder("out", false, true);
+        QProcess p;
+        const QString script =
+            QStringLiteral("mount -t tmpfs -o size=16k tmpfs \"$2\" 2>/dev/null || exit %1; "
+                           "exec \"$0\" -oxscsv \"$1\" -oxsd\"$2\"")
+                .arg(setupFailed);
+        start(p, "unshare", {"-m", "sh", "-c", script, program, dir, out}, environment());
+        finish(p);
+        const QByteArray said = p.readAllStandardError();
+        if (p.exitCode() == setupFailed || said.startsWith("unshare"))
+            QSKIP("no small file system can be mounted here");
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(said.contains("cannot be written: No space left on device"), said.constData());
+    }
+
+    // A CSV file that is a symbolic link, or that its owner made read-only, is not replaced.
+    void linkedAndReadOnlyCsvAreRefused()
+    {
+        const QString dir = folder("in", false);
+        const QString target = work->filePath("someone-else.txt");
+        QVERIFY(WrittenTraces::write(target, "not yours"));
+        QVERIFY(QFile::link(target, dir + "/a.csv"));
+        QVERIFY(WrittenTraces::write(dir + "/B.csv", "old"));
+        QVERIFY(
+            QFile::setPermissions(dir + "/B.csv", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QProcess p;
+        run(p, {"-oxscsv", dir});
+        QCOMPARE(p.exitCode(), 1);
+        const QByteArray d = QFile::encodeName(dir);
+        QCOMPARE(lines(p.readAllStandardError()),
+                 QByteArrayList({d + "/a.sor: " + d + "/a.csv is a symbolic link; it is not replaced",
+                                 d + "/B.SOR: " + d + "/B.csv is read-only; it is not replaced"}));
+        QCOMPARE(readAll(target), QByteArray("not yours"));
+        QVERIFY(QFileInfo(dir + "/a.csv").isSymLink());
+        QCOMPARE(readAll(dir + "/B.csv"), QByteArray("old"));
+    }
+
+    // The conversion loads no window library: a script's conversion starts fast.
+    void entryNeedsNoWindowLibraries()
+    {
+        QProcess objdump;
+        objdump.start("objdump", {"-p", program});
+        if (!objdump.waitForFinished(timeLimitMs) || objdump.exitCode() != 0)
+            QSKIP("objdump is not at hand");
+        const QByteArray headers = objdump.readAllStandardOutput();
+        QVERIFY(headers.contains("NEEDED               libQt5Core"));
+        for (const char *library : {"libQt5Gui", "libQt5Widgets", "libQt5PrintSupport", "libQt5Network"})
+            QVERIFY2(!headers.contains(library), library);
+    }
+
+    // Without the window program beside it, the entry says so instead of failing silently.
+    void missingWindowProgramIsSaid()
+    {
+        const QString alone = work->filePath("OvixViewer");
+        QVERIFY(QFile::copy(program, alone));
+        QProcess p;
+        start(p, alone, {"a.sor"}, environment());
+        finish(p);
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(lines(p.readAllStandardError()),
+                 QByteArrayList{QFile::encodeName(work->filePath("OvixViewerWindow")) +
+                                " cannot be started: No such file or directory"});
     }
 
     void cleanup()
     {
         if (QTest::currentTestFailed())
             qWarning() << "left in" << work->path();
+        work->setAutoRemove(!QTest::currentTestFailed());
     }
 
 private:
@@ -217,24 +502,44 @@ private:
         env.insert("HOME", root.filePath("home"));
         env.insert("XDG_CONFIG_HOME", root.filePath("config"));
         env.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
+        env.insert("LC_ALL", "C.UTF-8"); // the system's reasons in English
+        env.remove("LANG");
+        env.remove("LANGUAGE");
+        env.remove("QT_LOGGING_RULES");
         env.remove("APPDATA");
         env.remove("USERPROFILE");
         return env;
     }
 
-    void start(QProcess &process, const QStringList &arguments, const QProcessEnvironment &env)
+    void start(QProcess &process, const QString &executable, const QStringList &arguments,
+               const QProcessEnvironment &env, const QString &folder = QString())
     {
         process.setProcessEnvironment(env);
-        process.setWorkingDirectory(work->path());
-        process.start(program, arguments);
+        process.setWorkingDirectory(folder.isEmpty() ? work->path() : folder);
+        process.start(executable, arguments);
         QVERIFY(process.waitForStarted(10000));
     }
 
     void run(QProcess &process, const QStringList &arguments) { run(process, arguments, environment()); }
 
-    void run(QProcess &process, const QStringList &arguments, const QProcessEnvironment &env)
+    void run(QProcess &process, const QStringList &arguments, const QProcessEnvironment &env,
+             const QString &folder = QString())
     {
-        start(process, arguments, env);
+        start(process, program, arguments, env, folder);
+        finish(process);
+    }
+
+    /// script in sh, with $0, $1... from arguments; a failed set-up skips the test.
+    void runInShell(QProcess &process, const QString &script, const QStringList &arguments)
+    {
+        start(process, "/bin/sh", QStringList{"-c", script} + arguments, environment());
+        finish(process);
+        if (process.exitCode() == setupFailed)
+            QSKIP("the shell could not set up the test");
+    }
+
+    void finish(QProcess &process)
+    {
         if (!process.waitForFinished(timeLimitMs)) {
             process.kill();
             process.waitForFinished(5000);

@@ -13,7 +13,7 @@ Q_DECLARE_METATYPE(KeyCommands::Command)
 namespace
 {
 
-// Arguments as main joins them: each followed by one double quote.
+// Arguments as an older start joined them: each followed by one double quote.
 QString message(const QStringList &arguments)
 {
     QString text;
@@ -69,48 +69,48 @@ class TestMessageGrammar : public QObject
 private slots:
     void plans_data()
     {
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<Plan>("expected");
         // Existing directories in this table: "/data", "/data/-oxsd", "" (the current one).
 
-        QTest::newRow("no arguments") << QString() << Plan();
-        QTest::newRow("text without quotes") << QStringLiteral("a.sor") << Plan();
+        QTest::newRow("no arguments") << QStringList() << Plan();
         QTest::newRow("files in order")
-            << message({"b.sor", "a.tzk", "c.txt"}) << openFiles({"b.sor", "a.tzk", "c.txt"});
-        QTest::newRow("empty argument is a path") << message({""}) << openFiles({""});
-        QTest::newRow("text after the last quote is not a file")
-            << message({"a.sor"}) + QStringLiteral("b.sor") << openFiles({"a.sor"});
+            << QStringList({"b.sor", "a.tzk", "c.txt"}) << openFiles({"b.sor", "a.tzk", "c.txt"});
+        QTest::newRow("empty argument is a path") << QStringList({""}) << openFiles({""});
+        QTest::newRow("quotes and newlines belong to the path")
+            << QStringList({"/d/\"q\".sor", "/d/a\nb.sor"}) << openFiles({"/d/\"q\".sor", "/d/a\nb.sor"});
 
         QTest::newRow("convert: directory is the next argument")
-            << message({"-oxscsv", "/data", "x.sor"}) << convert("/data", "", true);
+            << QStringList({"-oxscsv", "/data", "x.sor"}) << convert("/data", "", true);
         QTest::newRow("convert without headers: directory attached")
-            << message({"-oxscsvw/data"}) << convert("/data", "", false);
+            << QStringList({"-oxscsvw/data"}) << convert("/data", "", false);
         QTest::newRow("-oxscsvw alone names the current directory")
-            << message({"-oxscsvw", "/data"}) << convert("", "", false);
+            << QStringList({"-oxscsvw", "/data"}) << convert("", "", false);
         QTest::newRow("-oxscsv last names the current directory")
-            << message({"-oxscsv"}) << convert("", "", true);
+            << QStringList({"-oxscsv"}) << convert("", "", true);
         QTest::newRow("output directory attached to -oxsd")
-            << message({"-oxscsv", "/data", "-oxsd/out"}) << convert("/data", "/out", true);
+            << QStringList({"-oxscsv", "/data", "-oxsd/out"}) << convert("/data", "/out", true);
         QTest::newRow("output directory before the conversion")
-            << message({"-oxsd/out", "-oxscsvw/data"}) << convert("/data", "/out", false);
+            << QStringList({"-oxsd/out", "-oxscsvw/data"}) << convert("/data", "/out", false);
         QTest::newRow("-oxsd alone: beside the files")
-            << message({"-oxscsv", "/data", "-oxsd"}) << convert("/data", "", true);
+            << QStringList({"-oxscsv", "/data", "-oxsd"}) << convert("/data", "", true);
 
         QTest::newRow("missing directory: open the rest, export, close")
-            << message({"-oxscsv", "/nowhere", "x.sor"}) << exportAfter({"/nowhere", "x.sor"}, "", true);
+            << QStringList({"-oxscsv", "/nowhere", "x.sor"}) << exportAfter({"/nowhere", "x.sor"}, "", true);
         QTest::newRow("missing directory with output and no headers")
-            << message({"-oxscsvw/nowhere", "-oxsd/out", "x.sor"}) << exportAfter({"x.sor"}, "/out", false);
-        QTest::newRow("missing directory without quotes: export only")
-            << QStringLiteral("-oxscsv") + QStringLiteral("w/nowhere") << exportAfter({}, "", false);
+            << QStringList({"-oxscsvw/nowhere", "-oxsd/out", "x.sor"})
+            << exportAfter({"x.sor"}, "/out", false);
+        QTest::newRow("missing directory alone: export only")
+            << QStringList({"-oxscsvw/nowhere"}) << exportAfter({}, "", false);
 
         // Options count only at the start of an argument.
         QTest::newRow("path containing -oxsd is a path")
-            << message({"/data/-oxsd/a.sor"}) << openFiles({"/data/-oxsd/a.sor"});
+            << QStringList({"/data/-oxsd/a.sor"}) << openFiles({"/data/-oxsd/a.sor"});
         QTest::newRow("path containing -oxscsv is a path")
-            << message({"/tmp/x-oxscsvw/a.sor", "b.sor"}) << openFiles({"/tmp/x-oxscsvw/a.sor", "b.sor"});
+            << QStringList({"/tmp/x-oxscsvw/a.sor", "b.sor"}) << openFiles({"/tmp/x-oxscsvw/a.sor", "b.sor"});
         QTest::newRow("directory containing -oxsd converts")
-            << message({"-oxscsv", "/data/-oxsd"}) << convert("/data/-oxsd", "", true);
-        QTest::newRow("-oxsd alone with files opens the files") << message({"-oxsd/out", "a.sor"}) << [] {
+            << QStringList({"-oxscsv", "/data/-oxsd"}) << convert("/data/-oxsd", "", true);
+        QTest::newRow("-oxsd alone with files opens the files") << QStringList({"-oxsd/out", "a.sor"}) << [] {
             Plan p = openFiles({"a.sor"});
             p.outputDirectory = "/out";
             return p;
@@ -119,20 +119,61 @@ private slots:
 
     void plans()
     {
-        QFETCH(QString, text);
+        QFETCH(QStringList, arguments);
         QFETCH(Plan, expected);
         const QStringList existing = {"/data", "/data/-oxsd", ""};
         const Plan actual =
-            MessageGrammar::plan(text, [&](const QString &d) { return existing.contains(d); });
+            MessageGrammar::plan(arguments, [&](const QString &d) { return existing.contains(d); });
         QVERIFY2(actual == expected, qPrintable(describe(actual) + " != " + describe(expected)));
+    }
+
+    // A message of an older start: every argument closed by a double quote.
+    void piecesOfAMessage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("empty") << QString() << QStringList();
+        QTest::newRow("two files") << message({"a.sor", "b.sor"}) << QStringList({"a.sor", "b.sor"});
+        QTest::newRow("empty argument") << message({""}) << QStringList({""});
+        QTest::newRow("text without quotes is no argument") << QStringLiteral("a.sor") << QStringList();
+        QTest::newRow("text after the last quote is no argument")
+            << message({"a.sor"}) + QStringLiteral("b.sor") << QStringList({"a.sor"});
+    }
+
+    void piecesOfAMessage()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, arguments);
+        QCOMPARE(MessageGrammar::pieces(text), arguments);
     }
 
     void asksForConversion()
     {
-        QVERIFY(MessageGrammar::asksForConversion(message({"-oxscsv", "/d"})));
-        QVERIFY(MessageGrammar::asksForConversion(message({"a.sor", "-oxscsvw/d"})));
-        QVERIFY(!MessageGrammar::asksForConversion(message({"/x/-oxscsv/a.sor", "-oxsd/o"})));
-        QVERIFY(!MessageGrammar::asksForConversion(QString()));
+        QVERIFY(MessageGrammar::asksForConversion({"-oxscsv", "/d"}));
+        QVERIFY(MessageGrammar::asksForConversion({"a.sor", "-oxscsvw/d"}));
+        QVERIFY(!MessageGrammar::asksForConversion({"/x/-oxscsv/a.sor", "-oxsd/o"}));
+        QVERIFY(!MessageGrammar::asksForConversion(QStringList()));
+    }
+
+    void forHandOver_data()
+    {
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::addColumn<QByteArrayList>("handedOver");
+        QTest::newRow("relative files against the caller's folder")
+            << QByteArrayList{"wanted.sor", "sub/b.sor", "./c.sor"}
+            << QByteArrayList{"/home/u/B/wanted.sor", "/home/u/B/sub/b.sor", "/home/u/B/./c.sor"};
+        QTest::newRow("absolute, empty and options stay")
+            << QByteArrayList{"/data/a.sor", "", "-oxsdout"} << QByteArrayList{"/data/a.sor", "", "-oxsdout"};
+        QTest::newRow("any byte of a name")
+            << QByteArrayList{"q\"uote.sor", "\xd2\xf0.sor"}
+            << QByteArrayList{"/home/u/B/q\"uote.sor", "/home/u/B/\xd2\xf0.sor"};
+    }
+
+    void forHandOver()
+    {
+        QFETCH(QByteArrayList, arguments);
+        QFETCH(QByteArrayList, handedOver);
+        QCOMPARE(MessageGrammar::forHandOver(arguments, "/home/u/B"), handedOver);
     }
 
     void keys_data()

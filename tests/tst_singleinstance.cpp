@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QBuffer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -38,6 +39,16 @@ bool finishWhileServing(QProcess &peer, int timeoutMs)
     while (peer.state() != QProcess::NotRunning && !deadline.hasExpired())
         QTest::qWait(10);
     return peer.state() == QProcess::NotRunning && peer.exitStatus() == QProcess::NormalExit;
+}
+
+// Starts a later start that hands its arguments over byte for byte.
+void startSendingArguments(QProcess &peer, const QByteArrayList &arguments, int timeoutMs)
+{
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer.start(peerProgram(), {QStringLiteral("arguments"), QString::number(timeoutMs)});
+    for (const QByteArray &argument : arguments)
+        peer.write(argument + '\0');
+    peer.closeWriteChannel();
 }
 
 QString sampleMessage()
@@ -82,6 +93,56 @@ private slots:
 
         // The running instance never hands a message to itself.
         QVERIFY(!running.sendMessage(QStringLiteral("x"), 1000));
+    }
+
+    // Arguments cross whole: quotes, newlines and names that are not valid text stay what
+    // they were, where a message joined with quotes would split them. The window comes
+    // forward for them too.
+    void argumentsArriveByteForByte()
+    {
+        const QByteArrayList arguments = {"/data/q\"uote.sor", "/data/two\nlines.sor", "",
+                                          "/data/\xd2\xf0.sor"};
+        QWidget window;
+        window.showMinimized();
+        SingleInstance running;
+        QVERIFY(!running.sendMessage(QString(), 1000));
+        running.setActivationWindow(&window, true);
+        QSignalSpy received(&running, &SingleInstance::argumentsReceived);
+        QSignalSpy messages(&running, &SingleInstance::messageReceived);
+
+        QProcess peer;
+        startSendingArguments(peer, arguments, 10000);
+        QVERIFY(finishWhileServing(peer, 20000));
+        QCOMPARE(peer.exitCode(), peerAcknowledged);
+        QCOMPARE(messages.count(), 0);
+        QCOMPARE(received.count(), 1);
+        QStringList expected;
+        for (const QByteArray &argument : arguments)
+            expected << QFile::decodeName(argument);
+        QCOMPARE(received.at(0).at(0).toStringList(), expected);
+        QVERIFY(!window.isMinimized());
+
+        // No arguments at all is a list of its own, not an empty message.
+        QProcess bare;
+        startSendingArguments(bare, {}, 10000);
+        QVERIFY(finishWhileServing(bare, 20000));
+        QCOMPARE(received.count(), 2);
+        QCOMPARE(received.at(1).at(0).toStringList(), QStringList());
+        QCOMPARE(messages.count(), 0);
+    }
+
+    void argumentFrames()
+    {
+        const QByteArrayList arguments = {"a\"b", "", "\n\xff"};
+        InstanceMessageFrame frame;
+        QBuffer buffer;
+        buffer.setData(InstanceMessageFrame::encodeArguments(arguments));
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QCOMPARE(frame.readFrom(buffer), InstanceMessageFrame::State::Complete);
+        QVERIFY(frame.carriesArguments());
+        QCOMPARE(frame.arguments(), arguments);
+        // A NUL cannot stand in an argument: such a list is not framed at all.
+        QCOMPARE(InstanceMessageFrame::encodeArguments({QByteArray("a\0b", 3)}), QByteArray());
     }
 
     void onlyTheSameUserAndKeyReachTheRunningInstance()

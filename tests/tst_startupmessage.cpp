@@ -9,39 +9,41 @@ class TestStartupMessage : public QObject
     Q_OBJECT
 
 private slots:
-    void messageIsEveryArgumentFollowedByAQuote_data()
+    void argumentsAreKeptAsTheSystemGaveThem_data()
     {
-        QTest::addColumn<QByteArrayList>("arguments");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("program only") << QByteArrayList{"/usr/bin/ovix"} << QString();
+        QTest::addColumn<QByteArrayList>("argv");
+        QTest::addColumn<QStringList>("decoded");
+        QTest::newRow("program only") << QByteArrayList{"/usr/bin/ovix"} << QStringList();
         QTest::newRow("two files") << QByteArrayList{"/usr/bin/ovix", "a.sor", "b.sor"}
-                                   << QStringLiteral("a.sor\"b.sor\"");
-        QTest::newRow("spaces and an empty argument")
-            << QByteArrayList{"ovix", "/data/route 1/a.sor", "", "-x"}
-            << QStringLiteral("/data/route 1/a.sor\"\"-x\"");
+                                   << QStringList{"a.sor", "b.sor"};
+        QTest::newRow("spaces, quotes and an empty argument")
+            << QByteArrayList{"ovix", "/data/route \"1\"/a.sor", "", "-x"}
+            << QStringList{"/data/route \"1\"/a.sor", "", "-x"};
         // The UTF-8 bytes of a Cyrillic path, as a Linux shell passes them.
         QTest::newRow("cyrillic path")
             << QByteArrayList{"ovix", "/home/\xd0\xbf\xd0\xbe\xd0\xbb\xd1\x8c\xd0\xb7/\xd1\x82\xd1\x80"
                                       "\xd0\xb0\xd1\x81\xd1\x81\xd0\xb0.sor"}
-            << QStringLiteral("/home/польз/трасса.sor\"");
+            << QStringList{QStringLiteral("/home/польз/трасса.sor")};
     }
 
-    void messageIsEveryArgumentFollowedByAQuote()
+    void argumentsAreKeptAsTheSystemGaveThem()
     {
-        QFETCH(QByteArrayList, arguments);
-        QFETCH(QString, message);
+        QFETCH(QByteArrayList, argv);
+        QFETCH(QStringList, decoded);
         // The file-name encoding of a Debian system with its usual UTF-8 locale.
         QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
-        std::vector<const char *> argv;
-        for (const QByteArray &argument : arguments)
-            argv.push_back(argument.constData());
-        argv.push_back(nullptr);
-        QCOMPARE(StartupMessage::fromArguments(int(arguments.size()), argv.data()), message);
+        std::vector<const char *> pointers;
+        for (const QByteArray &argument : argv)
+            pointers.push_back(argument.constData());
+        pointers.push_back(nullptr);
+        const QByteArrayList arguments = StartupMessage::arguments(int(argv.size()), pointers.data());
+        QCOMPARE(arguments, argv.mid(1));
+        QCOMPARE(StartupMessage::decoded(arguments), decoded);
     }
 
-    void noArgumentVectorGivesEmptyMessage()
+    void noArgumentVectorGivesNoArguments()
     {
-        QCOMPARE(StartupMessage::fromArguments(0, nullptr), QString());
+        QCOMPARE(StartupMessage::arguments(0, nullptr), QByteArrayList());
     }
 };
 

@@ -168,6 +168,45 @@
     </message>
 </context>
 <context>
+    <name>ByteFiles</name>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation>не удаётся прочитать: %1</translation>
+    </message>
+    <message>
+        <source>is a symbolic link to a file that does not exist</source>
+        <translation>символическая ссылка на несуществующий файл</translation>
+    </message>
+    <message>
+        <source>is a folder, not a file</source>
+        <translation>это папка, а не файл</translation>
+    </message>
+    <message>
+        <source>is not a regular file (a pipe, socket or device)</source>
+        <translation>не обычный файл (канал, сокет или устройство)</translation>
+    </message>
+    <message>
+        <source>is larger than %1 MiB</source>
+        <translation>больше %1 МиБ</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>не удаётся записать %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link; it is not replaced</source>
+        <translation>%1 — символическая ссылка; она не заменяется</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file; it is not replaced</source>
+        <translation>%1 — не обычный файл; он не заменяется</translation>
+    </message>
+    <message>
+        <source>%1 is read-only; it is not replaced</source>
+        <translation>%1 доступен только для чтения; он не заменяется</translation>
+    </message>
+</context>
+<context>
     <name>ChildWindow</name>
     <message>
         <source>Type</source>
@@ -343,6 +382,18 @@
     <message>
         <source>%1 cannot be written: %2</source>
         <translation>не удаётся записать %1: %2</translation>
+    </message>
+    <message>
+        <source>another file gives the same CSV file %1; neither is converted</source>
+        <translation>другой файл даёт тот же CSV-файл %1; ни один из них не преобразован</translation>
+    </message>
+    <message>
+        <source>not a trace file (.sor or .tzk)</source>
+        <translation>не файл трассы (.sor или .tzk)</translation>
+    </message>
+    <message>
+        <source>not enough memory to convert it</source>
+        <translation>недостаточно памяти для его преобразования</translation>
     </message>
 </context>
 <context>
@@ -696,6 +747,13 @@
     <message>
         <source>Edit operator</source>
         <translation>Изменение оператора</translation>
+    </message>
+</context>
+<context>
+    <name>OvixViewer</name>
+    <message>
+        <source>%1 cannot be started: %2</source>
+        <translation>не удаётся запустить %1: %2</translation>
     </message>
 </context>
 <context>

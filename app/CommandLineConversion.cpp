@@ -1,0 +1,87 @@
+#include "app/CommandLineConversion.h"
+
+#include "app/CsvConversion.h"
+#include "app/LanguageSwitch.h"
+#include "app/MessageGrammar.h"
+#include "document/SettingsFile.h"
+#include "platform/AppPaths.h"
+#include "platform/ByteFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+#include <cstdio>
+
+namespace
+{
+
+/// Far above any settings.cf; a larger file is not the program's (as ProgramSettings has it).
+constexpr qint64 largestSettingsBytes = 16 * 1024 * 1024;
+
+/// The arguments as Latin-1 text: one character per byte, so the grammar (whose options are
+/// ASCII) reads them as text and every path comes back byte for byte with toLatin1().
+QStringList asLatin1(const QByteArrayList &arguments)
+{
+    QStringList texts;
+    for (const QByteArray &argument : arguments)
+        texts << QString::fromLatin1(argument);
+    return texts;
+}
+
+/// The user's group index for files without one. settings.cf is only read; when it is
+/// damaged, that is said in one line (as the window program says it) and the default is used
+/// for what is damaged.
+qint32 groupIndexOfSettings()
+{
+    const QString path = AppPaths::settingsFile(QStringLiteral("settings.cf"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > largestSettingsBytes)
+        return SorReader::defaultGroupIndex;
+    const SettingsFile::Reading reading =
+        SettingsFile::read(file.readAll(), QCoreApplication::applicationDirPath());
+    if (!reading.damage.isEmpty()) {
+        const QString line =
+            QCoreApplication::translate("ProgramSettings", "The settings file %1 is damaged (%2).")
+                .arg(QDir::toNativeSeparators(path), reading.damage.description()) +
+            QLatin1Char(' ') +
+            QCoreApplication::translate("ProgramSettings", "Default values are used for what is damaged.");
+        std::fprintf(stderr, "%s\n", ByteFiles::lineText(line.toLocal8Bit()).constData());
+        std::fflush(stderr);
+    }
+    return reading.values.groupIndex > 0 ? reading.values.groupIndex : SorReader::defaultGroupIndex;
+}
+
+} // namespace
+
+bool CommandLineConversion::isAskedFor(const QByteArrayList &arguments)
+{
+    return MessageGrammar::asksForConversion(asLatin1(arguments));
+}
+
+int CommandLineConversion::run(const QByteArrayList &arguments)
+{
+    LanguageSwitch language;
+    if (LanguageSwitch::prefersRussian(QLocale::system().name()))
+        language.choose(LanguageSwitch::Russian);
+
+    const MessageGrammar::Plan plan = MessageGrammar::plan(asLatin1(arguments), [](const QString &directory) {
+        return ByteFiles::isDirectory(directory.toLatin1());
+    });
+    CsvConversion::Options options;
+    options.outputDirectory = plan.outputDirectory.toLatin1();
+    options.withHeader = plan.withHeader;
+    options.groupIndex = groupIndexOfSettings();
+    options.onProblem = &CsvConversion::report;
+
+    if (plan.action == MessageGrammar::Plan::Action::ConvertDirectory)
+        return CsvConversion::convertDirectory(ByteFiles::absolute(plan.directory.toLatin1()), options).ok()
+                   ? 0
+                   : 1;
+    // Not a folder after the option: the files named are exported, each beside itself.
+    QByteArrayList files;
+    for (const QString &file : plan.files)
+        files << ByteFiles::absolute(file.toLatin1());
+    return CsvConversion::convertFiles(files, options).ok() ? 0 : 1;
+}

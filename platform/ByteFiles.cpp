@@ -1,0 +1,335 @@
+#include "platform/ByteFiles.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int temporaryNameAttempts = 100;
+constexpr int mebibyte = 1024 * 1024;
+
+/// A descriptor closed on every way out.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    /// Closes now and reports close's own failure (a delayed write error on some file systems).
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+QString cannotBeRead(int errorNumber)
+{
+    return ByteFiles::tr("cannot be read: %1").arg(ByteFiles::systemReason(errorNumber));
+}
+
+/// Why stat refused path, in words; a dangling link is said as such, since ls shows it.
+QString statFailure(const QByteArray &path, int errorNumber)
+{
+    struct stat link;
+    if (errorNumber == ENOENT && ::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+        return ByteFiles::tr("is a symbolic link to a file that does not exist");
+    return cannotBeRead(errorNumber);
+}
+
+/// Why a file of this kind is not read, or an empty text for a regular file.
+QString kindFailure(const struct stat &status)
+{
+    if (S_ISDIR(status.st_mode))
+        return ByteFiles::tr("is a folder, not a file");
+    if (!S_ISREG(status.st_mode))
+        return ByteFiles::tr("is not a regular file (a pipe, socket or device)");
+    if (status.st_size > ByteFiles::largestReadBytes)
+        return ByteFiles::tr("is larger than %1 MiB").arg(ByteFiles::largestReadBytes / mebibyte);
+    return QString();
+}
+
+/// Reads to the end of fd into bytes, starting with room for expected bytes.
+bool readToEnd(int fd, qint64 expected, QByteArray &bytes, int &errorNumber)
+{
+    bytes.resize(int(expected) + 1); // one more: the end shows as a short read
+    qint64 filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled >= ByteFiles::largestReadBytes) {
+                errorNumber = EFBIG;
+                return false;
+            }
+            bytes.resize(int(qMin<qint64>(filled * 2 + 4096, ByteFiles::largestReadBytes + 1)));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            errorNumber = errno;
+            return false;
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.resize(int(filled));
+    return true;
+}
+
+bool writeAll(int fd, const QByteArray &bytes, int &errorNumber)
+{
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            // A write that took nothing without saying why is a full device all the same.
+            errorNumber = written < 0 ? errno : ENOSPC;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+/// Why an existing file at path must not be replaced, or an empty text. mode receives its
+/// permissions; exists whether there is anything at path.
+QString replaceRefusal(const QByteArray &path, bool &exists, mode_t &mode)
+{
+    struct stat status;
+    exists = ::lstat(path.constData(), &status) == 0;
+    if (!exists) {
+        if (errno == ENOENT)
+            return QString();
+        return ByteFiles::tr("%1 cannot be written: %2")
+            .arg(ByteFiles::displayName(path), ByteFiles::systemReason(errno));
+    }
+    mode = status.st_mode & 07777;
+    const QString name = ByteFiles::displayName(path);
+    if (S_ISLNK(status.st_mode))
+        return ByteFiles::tr("%1 is a symbolic link; it is not replaced").arg(name);
+    if (!S_ISREG(status.st_mode))
+        return ByteFiles::tr("%1 is not a regular file; it is not replaced").arg(name);
+    if ((status.st_mode & S_IWUSR) == 0)
+        return ByteFiles::tr("%1 is read-only; it is not replaced").arg(name);
+    return QString();
+}
+
+/// Creates a new file beside path (its name, a dot and six random characters), with the
+/// permissions a new file gets (the umask applies); returns its descriptor or -1 with errno.
+int createTemporary(const QByteArray &path, QByteArray &temporaryPath)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {
+        temporaryPath = path + '.';
+        quint64 random = QRandomGenerator::global()->generate64();
+        for (int i = 0; i < 6; ++i, random /= 62)
+            temporaryPath += letters[random % 62];
+        const int fd = ::open(temporaryPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+/// Fills the new file, gives it the old file's permissions and renames it over path;
+/// 0, or the errno of the step that failed.
+int fillAndPutInPlace(Descriptor &file, const QByteArray &temporaryPath, const QByteArray &path,
+                      const QByteArray &bytes, bool keepMode, mode_t mode)
+{
+    if (keepMode && ::fchmod(file.get(), mode) != 0)
+        return errno;
+    int errorNumber = 0;
+    if (!writeAll(file.get(), bytes, errorNumber))
+        return errorNumber;
+    if (!file.close())
+        return errno;
+    if (::rename(temporaryPath.constData(), path.constData()) != 0)
+        return errno;
+    return 0;
+}
+
+} // namespace
+
+bool ByteFiles::isDirectory(const QByteArray &path)
+{
+    struct stat status;
+    return ::stat(path.isEmpty() ? "." : path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+QString ByteFiles::fileProblem(const QByteArray &path)
+{
+    struct stat status;
+    if (::stat(path.constData(), &status) != 0)
+        return statFailure(path, errno);
+    return kindFailure(status);
+}
+
+bool ByteFiles::readWhole(const QByteArray &path, QByteArray &bytes, QString &reason)
+{
+    reason = fileProblem(path);
+    if (!reason.isEmpty())
+        return false;
+    struct stat status;
+    // Without blocking: the entry may have become a pipe since the look above.
+    Descriptor file(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid()) {
+        reason = cannotBeRead(errno);
+        return false;
+    }
+    if (::fstat(file.get(), &status) != 0) {
+        reason = cannotBeRead(errno);
+        return false;
+    }
+    reason = kindFailure(status);
+    if (!reason.isEmpty())
+        return false;
+    int errorNumber = 0;
+    if (!readToEnd(file.get(), status.st_size, bytes, errorNumber)) {
+        bytes.clear();
+        reason = errorNumber == EFBIG ? tr("is larger than %1 MiB").arg(largestReadBytes / mebibyte)
+                                      : cannotBeRead(errorNumber);
+        return false;
+    }
+    return true;
+}
+
+bool ByteFiles::writeWhole(const QByteArray &path, const QByteArray &bytes, QString &reason)
+{
+    bool exists = false;
+    mode_t mode = 0;
+    reason = replaceRefusal(path, exists, mode);
+    if (!reason.isEmpty())
+        return false;
+
+    QByteArray temporaryPath;
+    Descriptor file(createTemporary(path, temporaryPath));
+    const bool created = file.valid();
+    const int errorNumber =
+        created ? fillAndPutInPlace(file, temporaryPath, path, bytes, exists, mode) : errno;
+    if (errorNumber == 0)
+        return true;
+    if (created)
+        ::unlink(temporaryPath.constData()); // the old file stays as it was
+    reason = tr("%1 cannot be written: %2").arg(displayName(path), systemReason(errorNumber));
+    return false;
+}
+
+bool ByteFiles::entryNames(const QByteArray &directory, QByteArrayList &names, QString &reason)
+{
+    DIR *folder = ::opendir(directory.isEmpty() ? "." : directory.constData());
+    if (!folder) {
+        reason = cannotBeRead(errno);
+        return false;
+    }
+    errno = 0;
+    while (const dirent *entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+        errno = 0;
+    }
+    const int errorNumber = errno;
+    ::closedir(folder);
+    if (errorNumber != 0) {
+        reason = cannotBeRead(errorNumber);
+        return false;
+    }
+    return true;
+}
+
+QByteArray ByteFiles::absolute(const QByteArray &path, const QByteArray &base)
+{
+    const QByteArray joined = path.startsWith('/') ? path : base + '/' + path;
+    QByteArray cleaned;
+    cleaned.reserve(joined.size());
+    for (const QByteArray &segment : joined.split('/')) {
+        if (segment.isEmpty() || segment == ".")
+            continue;
+        cleaned += '/';
+        cleaned += segment;
+    }
+    return cleaned.isEmpty() ? QByteArray("/") : cleaned;
+}
+
+QByteArray ByteFiles::absolute(const QByteArray &path)
+{
+    return absolute(path, currentDirectory());
+}
+
+QByteArray ByteFiles::currentDirectory()
+{
+    char *folder = ::getcwd(nullptr, 0);
+    if (!folder)
+        return QByteArray("."); // a removed current folder: relative paths still work
+    QByteArray result(folder);
+    std::free(folder);
+    return result;
+}
+
+QByteArray ByteFiles::directoryOf(const QByteArray &path)
+{
+    const int slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArray();
+    return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray ByteFiles::nameOf(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QString ByteFiles::systemReason(int errorNumber)
+{
+    char buffer[256];
+    // The GNU strerror_r: returns the text, in buffer or in the library's own tables.
+    const char *text = ::strerror_r(errorNumber, buffer, sizeof buffer);
+    return QString::fromLocal8Bit(text);
+}
+
+QString ByteFiles::displayName(const QByteArray &path)
+{
+    return QFile::decodeName(path);
+}
+
+QByteArray ByteFiles::lineText(const QByteArray &path)
+{
+    static const char hex[] = "0123456789abcdef";
+    QByteArray line;
+    line.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+            line.append("\\x").append(hex[byte >> 4]).append(hex[byte & 0xf]);
+        else
+            line.append(c);
+    }
+    return line;
+}

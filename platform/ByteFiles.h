@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QCoreApplication>
+#include <QString>
+
+// Files and folders named by the bytes the file system keeps, for the command line's batch
+// work: a name that is not valid in the system's encoding (a Windows-1251 name copied from a
+// FAT stick) is read and written all the same, which a QString path cannot promise. Failures
+// come back as translated reasons with the system's own words ("No space left on device").
+// Any thread, except where a function says otherwise.
+class ByteFiles
+{
+    Q_DECLARE_TR_FUNCTIONS(ByteFiles)
+
+public:
+    /// Larger files are not read: the CSV text of a trace is about ten times its file, and
+    /// a trace file of this size holds millions of points already.
+    static constexpr qint64 largestReadBytes = 64 * 1024 * 1024;
+
+    ByteFiles() = delete;
+
+    /// True when path names a folder (through symbolic links); "" names the current one.
+    static bool isDirectory(const QByteArray &path);
+
+    /// Why path is not a regular file that can be read, in words; empty when it is one.
+    static QString fileProblem(const QByteArray &path);
+
+    /// Reads a whole regular file into bytes. False with the reason when path is a folder, a
+    /// pipe, a device, a dangling or looping symbolic link, too large, or cannot be read.
+    /// Never blocks on a pipe.
+    static bool readWhole(const QByteArray &path, QByteArray &bytes, QString &reason);
+
+    /// Writes bytes as the file path, whole or not at all: a new file beside it, renamed over
+    /// the old one when complete; the old file keeps its permissions. An existing path that is
+    /// a symbolic link, not a regular file, or without its owner's write permission is not
+    /// replaced: such a file was put there on purpose, and writing through a link would change
+    /// a file elsewhere. False with the reason on any failure (nothing then changed).
+    static bool writeWhole(const QByteArray &path, const QByteArray &bytes, QString &reason);
+
+    /// The names in a folder, "." and ".." left out, in the order the system gives them.
+    static bool entryNames(const QByteArray &directory, QByteArrayList &names, QString &reason);
+
+    /// path made absolute against base (a folder); "." segments and doubled slashes dropped.
+    /// ".." is kept: through a symbolic link it does not simply remove the segment before it.
+    static QByteArray absolute(const QByteArray &path, const QByteArray &base);
+    /// The same against the current folder.
+    static QByteArray absolute(const QByteArray &path);
+    static QByteArray currentDirectory();
+
+    /// The folder part of path ("/a/b.sor" gives "/a", "b.sor" gives ""), and the name part.
+    static QByteArray directoryOf(const QByteArray &path);
+    static QByteArray nameOf(const QByteArray &path);
+
+    /// The system's description of an errno value, in the system's language.
+    static QString systemReason(int errorNumber);
+
+    /// path as text for messages (undecodable bytes become replacement characters).
+    static QString displayName(const QByteArray &path);
+
+    /// path for one line of standard error: its own bytes, so that a script can use the name,
+    /// with control bytes (a newline in a name) written as \xNN so that the line stays one.
+    static QByteArray lineText(const QByteArray &path);
+};

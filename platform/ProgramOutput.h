@@ -1,0 +1,14 @@
+#pragma once
+
+// Standard error carries problems only, for the command line's conversion and for the window
+// program started from a terminal: debug lines stay off unless the user turns them on with
+// QT_LOGGING_RULES (or QT_LOGGING_CONF), which take precedence over these rules, and a
+// platform plugin's notices about window features it lacks ("This plugin does not support
+// raise()") are dropped: nothing the user can act on. Call once at the start of main.
+class ProgramOutput
+{
+public:
+    ProgramOutput() = delete;
+
+    static void quiet();
+};

@@ -1,0 +1,218 @@
+#include <QtTest>
+
+#include "platform/ByteFiles.h"
+
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+// By the path's bytes: a QString path would lose a name that is not valid text.
+QByteArray readAll(const QByteArray &path)
+{
+    QFile f;
+    FILE *file = std::fopen(path.constData(), "rb");
+    const QByteArray bytes = file && f.open(file, QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    f.close();
+    if (file)
+        std::fclose(file);
+    return bytes;
+}
+
+bool put(const QByteArray &path, const QByteArray &bytes)
+{
+    FILE *file = std::fopen(path.constData(), "wb");
+    if (!file)
+        return false;
+    const bool written =
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file) == size_t(bytes.size());
+    return std::fclose(file) == 0 && written;
+}
+
+/// Lowers this process's file-size limit for its lifetime (SIGXFSZ ignored meanwhile).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+} // namespace
+
+// Files named by their bytes: whole reads that never block and say why not, whole writes
+// that never leave a half file, never write through a link and never replace a file that
+// was made read-only.
+class TestByteFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        work = std::make_unique<QTemporaryDir>();
+        QVERIFY(work->isValid());
+        folder = QFile::encodeName(work->path());
+    }
+
+    void readsAnyNameWhole()
+    {
+        const QByteArray path = folder + "/\xd2\xf0\xe0\xf1\xf1\xe0.sor"; // not valid UTF-8
+        QVERIFY(put(path, "trace bytes"));
+        QByteArray bytes;
+        QString reason;
+        QVERIFY2(ByteFiles::readWhole(path, bytes, reason), qPrintable(reason));
+        QCOMPARE(bytes, QByteArray("trace bytes"));
+        QByteArrayList names;
+        QVERIFY(ByteFiles::entryNames(folder, names, reason));
+        QCOMPARE(names, QByteArrayList{"\xd2\xf0\xe0\xf1\xf1\xe0.sor"});
+    }
+
+    void readRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << QByteArray("folder") << "is a folder, not a file";
+        QTest::newRow("pipe") << QByteArray("fifo") << "is not a regular file (a pipe, socket or device)";
+        QTest::newRow("dangling link")
+            << QByteArray("dangling") << "is a symbolic link to a file that does not exist";
+        QTest::newRow("link loop") << QByteArray("loop")
+                                   << "cannot be read: Too many levels of symbolic links";
+        QTest::newRow("missing") << QByteArray("missing") << "cannot be read: No such file or directory";
+    }
+
+    void readRefusals()
+    {
+        QFETCH(QByteArray, kind);
+        QFETCH(QString, reason);
+        const QByteArray path = folder + "/x.sor";
+        if (kind == "folder")
+            QVERIFY(::mkdir(path.constData(), 0755) == 0);
+        else if (kind == "fifo")
+            QVERIFY(::mkfifo(path.constData(), 0644) == 0); // a read would wait for a writer
+        else if (kind == "dangling")
+            QVERIFY(::symlink("nowhere.sor", path.constData()) == 0);
+        else if (kind == "loop")
+            QVERIFY(::symlink("x.sor", path.constData()) == 0);
+        QByteArray bytes;
+        QString actual;
+        QVERIFY(!ByteFiles::readWhole(path, bytes, actual));
+        QCOMPARE(actual, reason);
+        QCOMPARE(ByteFiles::fileProblem(path), reason);
+    }
+
+    void writeReplacesWholeAndKeepsPermissions()
+    {
+        const QByteArray path = folder + "/a.csv";
+        QVERIFY(put(path, "old"));
+        QVERIFY(::chmod(path.constData(), 0640) == 0);
+        QString reason;
+        QVERIFY2(ByteFiles::writeWhole(path, "new text", reason), qPrintable(reason));
+        QCOMPARE(readAll(path), QByteArray("new text"));
+        struct stat status;
+        QVERIFY(::stat(path.constData(), &status) == 0);
+        QCOMPARE(int(status.st_mode & 07777), 0640);
+        QCOMPARE(QDir(work->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.csv"});
+    }
+
+    void writeRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("symbolic link") << QByteArray("link") << "%1 is a symbolic link; it is not replaced";
+        QTest::newRow("read-only file") << QByteArray("readonly") << "%1 is read-only; it is not replaced";
+        QTest::newRow("folder") << QByteArray("folder") << "%1 is not a regular file; it is not replaced";
+    }
+
+    // Also as root, who could write anything: these files were put there on purpose.
+    void writeRefusals()
+    {
+        QFETCH(QByteArray, kind);
+        QFETCH(QString, reason);
+        const QByteArray path = folder + "/a.csv";
+        const QByteArray target = folder + "/elsewhere.txt";
+        QVERIFY(put(target, "someone's file"));
+        if (kind == "link") {
+            QVERIFY(::symlink(target.constData(), path.constData()) == 0);
+        } else if (kind == "readonly") {
+            QVERIFY(put(path, "old"));
+            QVERIFY(::chmod(path.constData(), 0444) == 0);
+        } else {
+            QVERIFY(::mkdir(path.constData(), 0755) == 0);
+        }
+        QString actual;
+        QVERIFY(!ByteFiles::writeWhole(path, "new text", actual));
+        QCOMPARE(actual, reason.arg(QFile::decodeName(path)));
+        QCOMPARE(readAll(target), QByteArray("someone's file"));
+        if (kind == "readonly")
+            QCOMPARE(readAll(path), QByteArray("old"));
+        if (kind == "link")
+            QVERIFY(QFileInfo(QFile::decodeName(path)).isSymLink());
+    }
+
+    // A write cut short by the file-size limit says the system's reason, leaves the old file
+    // whole and no part-written file beside it.
+    void shortWriteSaysWhyAndKeepsTheOldFile()
+    {
+        const QByteArray path = folder + "/a.csv";
+        QVERIFY(put(path, "old"));
+        QString reason;
+        {
+            const FileSizeLimit limit(4096);
+            QVERIFY(!ByteFiles::writeWhole(path, QByteArray(100000, 'x'), reason));
+        }
+        QCOMPARE(reason, QStringLiteral("%1 cannot be written: File too large").arg(QFile::decodeName(path)));
+        QCOMPARE(readAll(path), QByteArray("old"));
+        QCOMPARE(QDir(work->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.csv"});
+    }
+
+    void absolutePaths_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("absolute");
+        QTest::newRow("relative") << QByteArray("b/x.sor") << QByteArray("/home/u/b/x.sor");
+        QTest::newRow("dot") << QByteArray(".") << QByteArray("/home/u");
+        QTest::newRow("empty") << QByteArray() << QByteArray("/home/u");
+        QTest::newRow("dot segments and doubled slashes")
+            << QByteArray("./b//./x.sor") << QByteArray("/home/u/b/x.sor");
+        QTest::newRow("dot-dot kept") << QByteArray("../x.sor") << QByteArray("/home/u/../x.sor");
+        QTest::newRow("already absolute") << QByteArray("/data/x.sor") << QByteArray("/data/x.sor");
+        QTest::newRow("quote and newline") << QByteArray("a\"b\nc.sor") << QByteArray("/home/u/a\"b\nc.sor");
+    }
+
+    void absolutePaths()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, absolute);
+        QCOMPARE(ByteFiles::absolute(path, "/home/u/"), absolute);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> work;
+    QByteArray folder;
+};
+
+QTEST_GUILESS_MAIN(TestByteFiles)
+#include "tst_bytefiles.moc"
