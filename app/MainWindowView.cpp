@@ -356,9 +356,10 @@ void MainWindow::onMenuCancelZoom()
 
 void MainWindow::onMenuShowHelp()
 {
-    const QString name = m_russianAction->isChecked() ? QStringLiteral("help-ru") : QStringLiteral("help");
-    const QString path =
-        QCoreApplication::applicationDirPath() + QLatin1Char('/') + name + QStringLiteral(".chm");
+    // The guide is a set of HTML pages beside the program, one folder per language.
+    const QString language = m_russianAction->isChecked() ? QStringLiteral("ru") : QStringLiteral("en");
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/help/") + language +
+                         QStringLiteral("/index.html");
     if (!QFileInfo::exists(path)) {
         UserDialogs::instance().message(this, QMessageBox::Warning, tr("Error"),
                                         tr("The help file %1 is missing.").arg(path));

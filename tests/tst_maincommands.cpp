@@ -327,16 +327,6 @@ private slots:
         QVERIFY(window->traceWindows().isEmpty());
     }
 
-    void missingHelpIsSaid()
-    {
-        window->onMenuShowHelp();
-        QCOMPARE(dialogs->count("message"), 1);
-        QVERIFY(dialogs->shown.first().text.contains("help.chm"));
-        window->onMenuChooseLanguage(LanguageSwitch::Russian);
-        window->onMenuShowHelp();
-        QVERIFY(dialogs->shown.last().text.contains("help-ru.chm"));
-    }
-
 private:
     QString path(const QString &name) const { return files.filePath(name); }
     static QString message(const QStringList &arguments)

@@ -1,0 +1,233 @@
+#include <QtTest>
+
+#include "app/CommandAction.h"
+#include "app/LanguageSwitch.h"
+#include "app/MainWindow.h"
+#include "app/ResourceBundle.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempSettingsHome.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QTextDocument>
+
+#include <memory>
+
+namespace
+{
+
+QString guideFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/help");
+}
+
+QStringList pageNames(const QString &language)
+{
+    return QDir(guideFolder() + QLatin1Char('/') + language)
+        .entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+}
+
+QString readPage(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// What a reader sees of every page of one language, blanks squeezed.
+QString guideText(const QString &language)
+{
+    QString text;
+    for (const QString &name : pageNames(language)) {
+        QTextDocument page;
+        page.setHtml(readPage(guideFolder() + QLatin1Char('/') + language + QLatin1Char('/') + name));
+        text += page.toPlainText() + QLatin1Char('\n');
+    }
+    return text.simplified();
+}
+
+// Every text the menu bar and the tool bar offer as a command or a menu, as the user reads it.
+QStringList commandTexts(const MainWindow &window)
+{
+    QStringList texts;
+    for (const CommandAction *c : window.commands())
+        texts << c->primary()->text();
+    QList<QMenu *> menus;
+    for (QAction *a : window.menuBar()->actions())
+        if (a->menu())
+            menus << a->menu();
+    while (!menus.isEmpty()) {
+        QMenu *menu = menus.takeFirst();
+        texts << menu->title();
+        for (QAction *a : menu->actions())
+            if (a->menu())
+                menus << a->menu();
+    }
+    for (QString &t : texts)
+        t.remove(QLatin1Char('&'));
+    texts.removeAll(QString());
+    texts.removeDuplicates();
+    return texts;
+}
+
+} // namespace
+
+// Catches the URLs that the program hands to the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+// The user guide beside the program: Help > Show help opens it in the interface's language,
+// and its pages agree with each other and with the program's menus.
+class TestHelp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        ResourceBundle::registerAll();
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    }
+
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    void init()
+    {
+        catcher.urls.clear();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        window = std::make_unique<MainWindow>();
+        window->onMenuChooseLanguage(LanguageSwitch::English);
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        dialogs.reset();
+    }
+
+    void showHelpOpensTheIndexOfTheInterfaceLanguage()
+    {
+        window->onMenuShowHelp();
+        window->onMenuChooseLanguage(LanguageSwitch::Russian);
+        window->onMenuShowHelp();
+        window->onMenuChooseLanguage(LanguageSwitch::English);
+        window->onMenuShowHelp();
+
+        QCOMPARE(dialogs->shown.size(), 0);
+        QCOMPARE(catcher.urls.size(), 3);
+        const QStringList expected{QStringLiteral("en"), QStringLiteral("ru"), QStringLiteral("en")};
+        for (int i = 0; i < 3; ++i) {
+            const QUrl &url = catcher.urls.at(i);
+            QVERIFY2(url.isLocalFile(), qPrintable(url.toString()));
+            const QFileInfo page(url.toLocalFile());
+            QVERIFY2(page.isFile(), qPrintable(page.filePath()));
+            QCOMPARE(page.fileName(), QStringLiteral("index.html"));
+            QCOMPARE(page.dir().dirName(), expected.at(i));
+            QCOMPARE(page.canonicalFilePath(), QFileInfo(guideFolder() + QLatin1Char('/') + expected.at(i) +
+                                                         QStringLiteral("/index.html"))
+                                                   .canonicalFilePath());
+        }
+    }
+
+    // Only this test reads the guide; the build copies the page back should the test die before.
+    void aMissingGuideIsSaidAndNothingOpens()
+    {
+        const QString index = guideFolder() + QStringLiteral("/ru/index.html");
+        const QString aside = index + QStringLiteral(".aside");
+        QVERIFY(QFile::rename(index, aside));
+        window->onMenuChooseLanguage(LanguageSwitch::Russian);
+        window->onMenuShowHelp();
+        const bool restored = QFile::rename(aside, index);
+        QVERIFY(restored);
+        QCOMPARE(catcher.urls.size(), 0);
+        QCOMPARE(dialogs->count(QStringLiteral("message")), 1);
+        QVERIFY(dialogs->shown.first().text.contains(index));
+    }
+
+    void bothLanguagesHaveTheSamePages()
+    {
+        const QStringList english = pageNames(QStringLiteral("en"));
+        QVERIFY(english.contains(QStringLiteral("index.html")));
+        QVERIFY(english.size() > 5);
+        QCOMPARE(pageNames(QStringLiteral("ru")), english);
+    }
+
+    void linksAndPicturesResolveWithinTheGuide()
+    {
+        static const QRegularExpression reference(QStringLiteral("(?:href|src)\\s*=\\s*\"([^\"]*)\""),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        int checked = 0;
+        for (const QString language : {"en", "ru"}) {
+            const QString folder = guideFolder() + QLatin1Char('/') + language;
+            for (const QString &name : pageNames(language)) {
+                const QString html = readPage(folder + QLatin1Char('/') + name);
+                const QString where = language + QLatin1Char('/') + name;
+                QVERIFY2(!html.isEmpty(), qPrintable(where));
+                QVERIFY2(!html.contains(QStringLiteral("<script"), Qt::CaseInsensitive), qPrintable(where));
+                auto it = reference.globalMatch(html);
+                while (it.hasNext()) {
+                    const QString target = it.next().captured(1);
+                    const QUrl url(target);
+                    // Nothing is fetched from the network: every reference is a file of the guide.
+                    QVERIFY2(url.isRelative(), qPrintable(where + ": " + target));
+                    const QString path = url.path();
+                    if (path.isEmpty())
+                        continue; // a fragment of the same page
+                    const QFileInfo file(folder + QLatin1Char('/') + path);
+                    QVERIFY2(file.isFile(), qPrintable(where + ": " + target));
+                    QVERIFY2(file.canonicalFilePath().startsWith(QDir(guideFolder()).canonicalPath()),
+                             qPrintable(where + ": " + target));
+                    QVERIFY2(file.size() > 0, qPrintable(where + ": " + target));
+                    ++checked;
+                }
+            }
+        }
+        QVERIFY(checked > 20);
+    }
+
+    void everyCommandIsNamedInTheGuideOfItsLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("English") << int(LanguageSwitch::English) << QStringLiteral("en");
+        QTest::newRow("Russian") << int(LanguageSwitch::Russian) << QStringLiteral("ru");
+    }
+
+    void everyCommandIsNamedInTheGuideOfItsLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, folder);
+        window->onMenuChooseLanguage(LanguageSwitch::Language(language));
+        const QStringList texts = commandTexts(*window);
+        QVERIFY(texts.size() > 40);
+        if (language == LanguageSwitch::Russian)
+            QVERIFY2(texts.contains(QString::fromUtf8("Показать справку")),
+                     "the Russian catalogue is loaded");
+        const QString guide = guideText(folder);
+        QStringList missing;
+        for (const QString &t : texts)
+            if (!guide.contains(t))
+                missing << t;
+        QVERIFY2(missing.isEmpty(), qPrintable("not in the guide: " + missing.join(QStringLiteral(" | "))));
+    }
+
+private:
+    TempSettingsHome home;
+    UrlCatcher catcher;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<MainWindow> window;
+};
+
+QTEST_MAIN(TestHelp)
+#include "tst_help.moc"
