@@ -235,7 +235,7 @@ public:
     QString autosaveName(const QString &prefix, bool wavelength, bool range, bool pulse, bool resolution,
                          bool averaging) const;
 
-    // --- measurement trace and parameter exchange (SorfileMeasurement.cpp) ------------------------
+    // --- measurement trace (SorfileMeasurement.cpp) ------------------------
     /// Prepares a trace made as a measurement document for the instrument described (its
     /// identity as detected) and the last choices of the settings; choices that do not fit the
     /// instrument become its defaults.
@@ -250,11 +250,6 @@ public:
                             int elapsedSeconds, const MeasurementParameters &mp);
     /// The eight parameter bytes, byte 0 (wavelength index) lowest.
     quint64 measurementChoices() const;
-    /// Fills a new parameters window; measuring: a measurement of this trace's window runs.
-    void fillParameters(class Parameters *window, bool measuring) const;
-    /// Takes back a window closed with OK: texts, thresholds, choices, and the settings' template,
-    /// operators, history and analysis defaults. True when the group index changed.
-    bool readParameters(const class Parameters *window);
 
     // --- measurement set-up ---------------------------------------------------------------------
     void applyParameters(MeasurementParameters mp, quint8 wavelengthIndex, quint16 lossThreshold,

@@ -1,19 +1,13 @@
-// The measurement side of the trace document: preparing a trace for an instrument, taking
-// measured blocks, and the exchange with the parameters window. GUI thread only.
+// The measurement side of the trace document: preparing a trace for an instrument and taking
+// measured blocks. GUI thread only.
 
 #include "document/Sorfile.h"
 
 #include "document/ProgramSettings.h"
-#include "document/TraceUnits.h"
 #include "document/myutils.h"
-#include "instrument/Parameters.h"
-
-#include <QLocale>
 
 #include <cmath>
 #include <limits>
-
-using TraceUnits::roundHalfAway;
 
 namespace
 {
@@ -31,62 +25,6 @@ template <typename T> T clampTo(double value)
         return 0;
     return static_cast<T>(
         qBound<double>(std::numeric_limits<T>::min(), value, std::numeric_limits<T>::max()));
-}
-
-/// A window text read as a number with "." as the decimal point; anything else counts as 0.
-double numberOf(const QString &text)
-{
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(value) ? value : 0.0;
-}
-
-qint32 groupIndexOf(const QString &text)
-{
-    return clampTo<qint32>(roundHalfAway(numberOf(text) * 100000.0));
-}
-
-quint16 thresholdOf(const QString &text)
-{
-    return clampTo<quint16>(roundHalfAway(std::fabs(numberOf(text)) * 1000.0));
-}
-
-qint16 backscatterOf(const QString &text)
-{
-    return clampTo<qint16>(roundHalfAway(std::fabs(numberOf(text)) * 10.0));
-}
-
-/// Takes a text field of the window; empty and " " both mean nothing entered.
-bool takeText(QString &field, const QString &text)
-{
-    if (text == field)
-        return false;
-    const QString stored = text.isEmpty() ? blank : text;
-    if (stored == field)
-        return false;
-    field = stored;
-    return true;
-}
-
-template <typename T> bool takeValue(T &field, T value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
-/// A choice index of the window for a one-byte field; an empty box keeps the old index.
-void takeChoice(quint8 &field, int index)
-{
-    if (index >= 0)
-        field = static_cast<quint8>(qMin(index, 255));
-}
-
-qint16 fiberTypeCode(int index)
-{
-    static const qint16 codes[] = {651, 652, 653, 655};
-    return (index >= 0 && index < 4) ? codes[index] : 0;
 }
 
 } // namespace
@@ -243,142 +181,4 @@ quint64 Sorfile::measurementChoices() const
     for (int i = 7; i >= 0; --i)
         value = (value << 8) | bytes[i];
     return value;
-}
-
-// --- the parameters window ----------------------------------------------------------------------------
-
-void Sorfile::fillParameters(Parameters *window, bool measuring) const
-{
-    if (!window)
-        return;
-    // Codes without an entry are passed as codes: a code such as 2 must not pick entry 2.
-    const int fiberIndex = fiberTypeIndex();
-    const bool listed = fiberIndex != m_gen.fiberType && fiberIndex >= 0 && fiberIndex < 4;
-    window->SetInformation(dateTimeText(), m_gen.cableId, m_gen.fiberId, listed ? fiberIndex : -1,
-                           m_gen.originatingLocation, m_gen.terminatingLocation, conditionIndex(),
-                           traceTypeIndex(), m_gen.operatorName, m_gen.comment);
-    if (!listed)
-        window->SetUnlistedFiberType(m_gen.fiberType);
-
-    if (m_isMeasurement) {
-        window->SetDeviceChoices(int(m_deviceType), m_extendedRange != 0, m_samplingVariant,
-                                 m_highResSupported != 0, m_deviceWavelengths, m_moduleKind,
-                                 m_twoWavelengths ? 2 : m_parameters.wavelengthIndex, m_parameters.rangeIndex,
-                                 m_parameters.pulseIndex, m_parameters.resolutionIndex,
-                                 m_parameters.averagingIndex, m_highResChosen != 0, measuring);
-        if (m_deviceType == 3 || m_deviceType == 4)
-            window->SetResolutionText(resolutionText());
-        if (m_settings)
-            window->SetOperators(m_settings->currentOperator(), m_settings->operatorList());
-    } else {
-        window->SetChoiceTexts(TraceUnits::formatWavelength(m_gen.nominalWavelength),
-                               distanceText(pointCount()), TraceUnits::formatPulseWidth(m_fxd.pulseWidth),
-                               resolutionText(), averagingTimeText());
-    }
-
-    const bool twoIndices = m_isMeasurement && m_moduleKind == 5;
-    window->SetMeasurementTexts(
-        averagesText(), twoIndices ? groupIndexText(0) : groupIndexText(),
-        myutils::fixedPointText(m_fxd.lossThreshold, 5, 3),
-        myutils::fixedPointText(m_fxd.reflectanceThreshold, 5, 3),
-        myutils::fixedPointText(m_fxd.endOfFiberThreshold, 5, 3),
-        myutils::fixedPointText(m_fxd.backscatter, 3, 1), m_sup.supplierName, m_sup.mainframeId,
-        m_sup.mainframeSerial, m_sup.moduleId, m_sup.moduleSerial, m_sup.softwareRevision, m_sup.other,
-        twoIndices ? groupIndexText(1) : QString(),
-        twoIndices ? QStringList{QStringLiteral("1310"), QStringLiteral("1550")} : QStringList());
-    window->SetTemplateSettings(m_settings, m_isMeasurement != 0);
-}
-
-bool Sorfile::readParameters(const Parameters *window)
-{
-    if (!window)
-        return false;
-    const qint32 oldGroupIndex = m_fxd.groupIndex;
-    bool changed = false;
-
-    changed |= takeText(m_gen.cableId, window->GetCable());
-    changed |= takeText(m_gen.fiberId, window->GetFiber());
-    changed |= takeText(m_gen.originatingLocation, window->GetOriginatingLocation());
-    changed |= takeText(m_gen.terminatingLocation, window->GetTerminatingLocation());
-    changed |= takeText(m_gen.operatorName, window->GetOperator());
-    changed |= takeText(m_gen.comment, window->GetComment());
-
-    const int fiberIndex = window->GetFiberTypeIndex();
-    if (fiberIndex >= 0 && fiberIndex < 4)
-        changed |= takeValue(m_gen.fiberType, fiberTypeCode(fiberIndex));
-    // A code outside the vocabulary is shown as the nearest entry; it stays unless the user
-    // chose another one.
-    static const QStringList conditions{QStringLiteral("BC"), QStringLiteral("RC"), QStringLiteral("OT")};
-    static const QStringList traceTypes{QStringLiteral("ST"), QStringLiteral("RT"), QStringLiteral("DT"),
-                                        QStringLiteral("RF")};
-    const int condition = window->GetConditionIndex();
-    if (window->IsConditionChanged() && condition >= 0 && condition < conditions.size())
-        changed |= takeValue(m_gen.currentDataFlag, conditions.at(condition));
-    const int traceType = window->GetTraceTypeIndex();
-    if (window->IsTraceTypeChanged() && traceType >= 0 && traceType < traceTypes.size())
-        changed |= takeValue(m_fxd.traceType, traceTypes.at(traceType));
-
-    // Number fields are taken only when the user changed them: a value that did not fit the
-    // field's mask is shown cut and must not come back cut.
-    const auto edited = [window](Parameters::NumberField field) { return window->IsNumberEdited(field); };
-    if (edited(Parameters::GroupIndexField))
-        changed |= takeValue(m_fxd.groupIndex, groupIndexOf(window->GetGroupIndex()));
-    if (edited(Parameters::LossThresholdField))
-        changed |= takeValue(m_fxd.lossThreshold, thresholdOf(window->GetLossThreshold()));
-    if (edited(Parameters::ReflectanceThresholdField))
-        changed |= takeValue(m_fxd.reflectanceThreshold, thresholdOf(window->GetReflectanceThreshold()));
-    if (edited(Parameters::EndOfFiberThresholdField))
-        changed |= takeValue(m_fxd.endOfFiberThreshold, thresholdOf(window->GetEndOfFiberThreshold()));
-    if (edited(Parameters::BackscatterField))
-        changed |= takeValue(m_fxd.backscatter, backscatterOf(window->GetBackscatterCoefficient()));
-    if (changed)
-        m_modified = 1;
-
-    if (m_isMeasurement) {
-        // Choices change what the next measurement does, not the trace's data: not modified.
-        takeChoice(m_parameters.averagingIndex, window->GetAveragingIndex());
-        const int wavelength = window->GetWavelengthIndex();
-        if (m_deviceType == 1 && m_moduleKind == 5) {
-            if (edited(Parameters::GroupIndexField))
-                m_groupIndex1310 = groupIndexOf(window->GetGroupIndex());
-            if (edited(Parameters::SecondGroupIndexField))
-                m_groupIndex1550 = groupIndexOf(window->GetSecondGroupIndex());
-            if (wavelength >= 0) {
-                setTwoWavelengthsChosen(wavelength == 2);
-                m_parameters.wavelengthIndex =
-                    static_cast<quint8>(wavelength == 2 ? 0 : qMin(wavelength, 255));
-                m_fxd.groupIndex = wavelength == 1 ? m_groupIndex1550 : m_groupIndex1310;
-            }
-        } else {
-            takeChoice(m_parameters.wavelengthIndex, wavelength);
-        }
-        takeChoice(m_parameters.pulseIndex, window->GetPulseIndex());
-        takeChoice(m_parameters.rangeIndex, window->GetRangeIndex());
-        takeChoice(m_parameters.resolutionIndex, window->GetResolutionIndex());
-        if (m_highResSupported)
-            m_highResChosen = window->GetHighResolution() ? 1 : 0;
-        if (m_settings) {
-            m_settings->setOperatorName(m_gen.operatorName);
-            if (m_moduleKind == 5) {
-                m_settings->setWaveGroupIndex(0, m_groupIndex1310);
-                m_settings->setWaveGroupIndex(1, m_groupIndex1550);
-            }
-        }
-    }
-
-    if (m_settings) {
-        ProgramSettings::reportWriteFailure(m_settings->setTemplate(
-            window->GetTemplateTitle(), window->IsAutosaveOn(), window->IsTemplateWavelengthOn(),
-            window->IsTemplateRangeOn(), window->IsTemplatePulseOn(), window->IsTemplateResolutionOn(),
-            window->IsTemplateAveragingOn(), window->GetAutosaveFolder()));
-        if (m_isMeasurement)
-            ProgramSettings::reportWriteFailure(
-                m_settings->setOperators(window->GetOperatorIndex(), window->GetOperators()));
-        m_settings->addHistoryEntries(m_gen.cableId, m_gen.fiberId, m_gen.originatingLocation,
-                                      m_gen.terminatingLocation);
-        m_settings->setAnalysisParameters(m_fxd.groupIndex, m_fxd.lossThreshold, m_fxd.reflectanceThreshold,
-                                          m_fxd.endOfFiberThreshold,
-                                          static_cast<quint16>(qAbs(int(m_fxd.backscatter))));
-    }
-    return m_fxd.groupIndex != oldGroupIndex;
 }

@@ -3,11 +3,11 @@
 #include "app/ResourceBundle.h"
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
-#include "instrument/Parameters.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
 #include "windows/ChildWindow.h"
 #include "windows/InfoBox.h"
+#include "windows/Parameters.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -5,10 +5,11 @@
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
 #include "document/myutils.h"
-#include "instrument/Parameters.h"
 #include "printing/CLineEdit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
+#include "windows/Parameters.h"
+#include "windows/ParametersExchange.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -125,7 +126,7 @@ void connectReader(Parameters *window, Sorfile &trace, Reader &reader)
         ++reader.closings;
         reader.accepted = w->IsAccepted();
         if (w->IsAccepted())
-            reader.groupIndexChanged = trace.readParameters(w);
+            reader.groupIndexChanged = ParametersExchange::readWindow(w, trace);
     });
 }
 
@@ -147,7 +148,7 @@ private:
     Parameters *openOn(const Sorfile &trace, bool measuring = false)
     {
         auto *window = new Parameters(settings.get());
-        trace.fillParameters(window, measuring);
+        ParametersExchange::fillWindow(window, trace, measuring);
         return window;
     }
 

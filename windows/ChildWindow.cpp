@@ -3,7 +3,7 @@
 
 #include "windows/ChildWindow.h"
 
-#include "instrument/Parameters.h"
+#include "windows/Parameters.h"
 
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"

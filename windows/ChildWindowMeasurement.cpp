@@ -7,8 +7,8 @@
 
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
-#include "instrument/Parameters.h"
 #include "windows/InfoBox.h"
+#include "windows/Parameters.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -5,8 +5,9 @@
 
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
-#include "instrument/Parameters.h"
 #include "windows/InfoBox.h"
+#include "windows/Parameters.h"
+#include "windows/ParametersExchange.h"
 
 namespace
 {
@@ -57,7 +58,7 @@ void ChildWindow::showParameters()
     auto *window = new Parameters(settings);
     parametersWindow = window;
     parametersTrace = activeTrace;
-    activeTrace->fillParameters(window, measuring);
+    ParametersExchange::fillWindow(window, *activeTrace, measuring);
     connect(window, &Parameters::Closing, this, &ChildWindow::OnParametersClosed);
     window->show();
 }
@@ -71,7 +72,7 @@ void ChildWindow::OnParametersClosed(Parameters *window)
     if (!window || !window->IsAccepted() || !trace)
         return;
 
-    if (trace->readParameters(window)) {
+    if (ParametersExchange::readWindow(window, *trace)) {
         redrawIfSor(false);
         showGroupIndex(trace);
     }

@@ -1,4 +1,4 @@
-#include "instrument/Parameters.h"
+#include "windows/Parameters.h"
 
 #include "app/OperatorsWidget.h"
 #include "document/ProgramSettings.h"

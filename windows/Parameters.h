@@ -20,8 +20,8 @@ class Parameters;
 
 // The window in which the user sees and edits the parameters of one trace: general
 // information, measurement choices, analysis thresholds, instrument texts and the autosave
-// template. The trace fills it (Sorfile::fillParameters) and reads it back
-// (Sorfile::readParameters); the window itself never writes into a trace or the settings.
+// template. ParametersExchange fills it from a trace and reads it back into the trace; the
+// window itself never writes into a trace or the settings.
 //
 // Made without a parent for one opening, application-modal, shown without blocking. Every way
 // of closing it emits Closing exactly once; the receiver reads the window in that slot (direct

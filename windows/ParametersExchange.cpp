@@ -1,0 +1,259 @@
+#include "windows/ParametersExchange.h"
+
+#include "document/ProgramSettings.h"
+#include "document/Sorfile.h"
+#include "document/TraceUnits.h"
+#include "document/myutils.h"
+#include "windows/Parameters.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+using TraceUnits::roundHalfAway;
+
+namespace
+{
+
+const QString blank = QStringLiteral(" ");
+
+template <typename T> T clampTo(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<T>(
+        qBound<double>(std::numeric_limits<T>::min(), value, std::numeric_limits<T>::max()));
+}
+
+/// A window text read as a number with "." as the decimal point; anything else counts as 0.
+double numberOf(const QString &text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+qint32 groupIndexOf(const QString &text)
+{
+    return clampTo<qint32>(roundHalfAway(numberOf(text) * 100000.0));
+}
+
+quint16 thresholdOf(const QString &text)
+{
+    return clampTo<quint16>(roundHalfAway(std::fabs(numberOf(text)) * 1000.0));
+}
+
+qint16 backscatterOf(const QString &text)
+{
+    return clampTo<qint16>(roundHalfAway(std::fabs(numberOf(text)) * 10.0));
+}
+
+/// Takes a text field of the window; empty and " " both mean nothing entered.
+bool takeText(QString &field, const QString &text)
+{
+    if (text == field)
+        return false;
+    const QString stored = text.isEmpty() ? blank : text;
+    if (stored == field)
+        return false;
+    field = stored;
+    return true;
+}
+
+template <typename T> bool takeValue(T &field, T value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+/// A choice index of the window for a one-byte field; an empty box keeps the old index.
+void takeChoice(quint8 &field, int index)
+{
+    if (index >= 0)
+        field = static_cast<quint8>(qMin(index, 255));
+}
+
+qint16 fiberTypeCode(int index)
+{
+    static const qint16 codes[] = {651, 652, 653, 655};
+    return (index >= 0 && index < 4) ? codes[index] : 0;
+}
+
+/// The information texts of the first tab; true when one of them changed.
+bool takeInformation(const Parameters *window, SorGenParams &gen, SorFxdParams &fxd)
+{
+    bool changed = false;
+    changed |= takeText(gen.cableId, window->GetCable());
+    changed |= takeText(gen.fiberId, window->GetFiber());
+    changed |= takeText(gen.originatingLocation, window->GetOriginatingLocation());
+    changed |= takeText(gen.terminatingLocation, window->GetTerminatingLocation());
+    changed |= takeText(gen.operatorName, window->GetOperator());
+    changed |= takeText(gen.comment, window->GetComment());
+
+    const int fiberIndex = window->GetFiberTypeIndex();
+    if (fiberIndex >= 0 && fiberIndex < 4)
+        changed |= takeValue(gen.fiberType, fiberTypeCode(fiberIndex));
+    // A code outside the vocabulary is shown as the nearest entry; it stays unless the user
+    // chose another one.
+    static const QStringList conditions{QStringLiteral("BC"), QStringLiteral("RC"), QStringLiteral("OT")};
+    static const QStringList traceTypes{QStringLiteral("ST"), QStringLiteral("RT"), QStringLiteral("DT"),
+                                        QStringLiteral("RF")};
+    const int condition = window->GetConditionIndex();
+    if (window->IsConditionChanged() && condition >= 0 && condition < conditions.size())
+        changed |= takeValue(gen.currentDataFlag, conditions.at(condition));
+    const int traceType = window->GetTraceTypeIndex();
+    if (window->IsTraceTypeChanged() && traceType >= 0 && traceType < traceTypes.size())
+        changed |= takeValue(fxd.traceType, traceTypes.at(traceType));
+    return changed;
+}
+
+/// The number fields; true when one of them changed. They are taken only when the user changed
+/// them: a value that did not fit the field's mask is shown cut and must not come back cut.
+bool takeNumbers(const Parameters *window, SorFxdParams &fxd)
+{
+    const auto edited = [window](Parameters::NumberField field) { return window->IsNumberEdited(field); };
+    bool changed = false;
+    if (edited(Parameters::GroupIndexField))
+        changed |= takeValue(fxd.groupIndex, groupIndexOf(window->GetGroupIndex()));
+    if (edited(Parameters::LossThresholdField))
+        changed |= takeValue(fxd.lossThreshold, thresholdOf(window->GetLossThreshold()));
+    if (edited(Parameters::ReflectanceThresholdField))
+        changed |= takeValue(fxd.reflectanceThreshold, thresholdOf(window->GetReflectanceThreshold()));
+    if (edited(Parameters::EndOfFiberThresholdField))
+        changed |= takeValue(fxd.endOfFiberThreshold, thresholdOf(window->GetEndOfFiberThreshold()));
+    if (edited(Parameters::BackscatterField))
+        changed |= takeValue(fxd.backscatter, backscatterOf(window->GetBackscatterCoefficient()));
+    return changed;
+}
+
+/// The choices of the next measurement; they change what it does, not the trace's data.
+void takeMeasurementChoices(const Parameters *window, Sorfile &trace, SorFxdParams &fxd)
+{
+    MeasurementParameters parameters = trace.measurementParameters();
+    takeChoice(parameters.averagingIndex, window->GetAveragingIndex());
+    const int wavelength = window->GetWavelengthIndex();
+    if (trace.deviceType() == 1 && trace.moduleKind() == 5) {
+        qint32 groupIndex1310 = trace.groupIndex1310();
+        qint32 groupIndex1550 = trace.groupIndex1550();
+        if (window->IsNumberEdited(Parameters::GroupIndexField))
+            groupIndex1310 = groupIndexOf(window->GetGroupIndex());
+        if (window->IsNumberEdited(Parameters::SecondGroupIndexField))
+            groupIndex1550 = groupIndexOf(window->GetSecondGroupIndex());
+        // Sets the trace's group index too; fxd, written after, holds the one that counts.
+        trace.setGroupIndices(groupIndex1310, groupIndex1550);
+        if (wavelength >= 0) {
+            trace.setTwoWavelengthsChosen(wavelength == 2);
+            parameters.wavelengthIndex = static_cast<quint8>(wavelength == 2 ? 0 : qMin(wavelength, 255));
+            fxd.groupIndex = wavelength == 1 ? groupIndex1550 : groupIndex1310;
+        }
+    } else {
+        takeChoice(parameters.wavelengthIndex, wavelength);
+    }
+    takeChoice(parameters.pulseIndex, window->GetPulseIndex());
+    takeChoice(parameters.rangeIndex, window->GetRangeIndex());
+    takeChoice(parameters.resolutionIndex, window->GetResolutionIndex());
+    trace.setMeasurementParameters(parameters);
+    if (trace.highResolutionSupported())
+        trace.setHighResolutionChosen(window->GetHighResolution());
+}
+
+/// What the window changes in the settings: template, operators, history and analysis defaults.
+void takeSettings(const Parameters *window, const Sorfile &trace, ProgramSettings *settings)
+{
+    const SorGenParams &gen = trace.genParams();
+    if (trace.isMeasurement()) {
+        settings->setOperatorName(gen.operatorName);
+        if (trace.moduleKind() == 5) {
+            settings->setWaveGroupIndex(0, trace.groupIndex1310());
+            settings->setWaveGroupIndex(1, trace.groupIndex1550());
+        }
+    }
+    ProgramSettings::reportWriteFailure(settings->setTemplate(
+        window->GetTemplateTitle(), window->IsAutosaveOn(), window->IsTemplateWavelengthOn(),
+        window->IsTemplateRangeOn(), window->IsTemplatePulseOn(), window->IsTemplateResolutionOn(),
+        window->IsTemplateAveragingOn(), window->GetAutosaveFolder()));
+    if (trace.isMeasurement())
+        ProgramSettings::reportWriteFailure(
+            settings->setOperators(window->GetOperatorIndex(), window->GetOperators()));
+    settings->addHistoryEntries(gen.cableId, gen.fiberId, gen.originatingLocation, gen.terminatingLocation);
+    settings->setAnalysisParameters(trace.groupIndex(), trace.lossThreshold(), trace.reflectanceThreshold(),
+                                    trace.endOfFiberThreshold(),
+                                    static_cast<quint16>(qAbs(int(trace.backscatterCoefficient()))));
+}
+
+} // namespace
+
+namespace ParametersExchange
+{
+
+void fillWindow(Parameters *window, const Sorfile &trace, bool measuring)
+{
+    if (!window)
+        return;
+    const SorGenParams &gen = trace.genParams();
+    const SorFxdParams &fxd = trace.fxdParams();
+    const SorSupParams &sup = trace.supParams();
+    const MeasurementParameters parameters = trace.measurementParameters();
+    ProgramSettings *settings = trace.settings();
+    // Codes without an entry are passed as codes: a code such as 2 must not pick entry 2.
+    const int fiberIndex = trace.fiberTypeIndex();
+    const bool listed = fiberIndex != gen.fiberType && fiberIndex >= 0 && fiberIndex < 4;
+    window->SetInformation(trace.dateTimeText(), gen.cableId, gen.fiberId, listed ? fiberIndex : -1,
+                           gen.originatingLocation, gen.terminatingLocation, trace.conditionIndex(),
+                           trace.traceTypeIndex(), gen.operatorName, gen.comment);
+    if (!listed)
+        window->SetUnlistedFiberType(gen.fiberType);
+
+    if (trace.isMeasurement()) {
+        window->SetDeviceChoices(int(trace.deviceType()), trace.hasExtendedRange(), trace.samplingVariant(),
+                                 trace.highResolutionSupported(), trace.deviceWavelengths(),
+                                 trace.moduleKind(),
+                                 trace.twoWavelengthsChosen() ? 2 : parameters.wavelengthIndex,
+                                 parameters.rangeIndex, parameters.pulseIndex, parameters.resolutionIndex,
+                                 parameters.averagingIndex, trace.highResolutionChosen(), measuring);
+        if (trace.deviceType() == 3 || trace.deviceType() == 4)
+            window->SetResolutionText(trace.resolutionText());
+        if (settings)
+            window->SetOperators(settings->currentOperator(), settings->operatorList());
+    } else {
+        window->SetChoiceTexts(
+            TraceUnits::formatWavelength(gen.nominalWavelength), trace.distanceText(trace.pointCount()),
+            TraceUnits::formatPulseWidth(fxd.pulseWidth), trace.resolutionText(), trace.averagingTimeText());
+    }
+
+    const bool twoIndices = trace.isMeasurement() && trace.moduleKind() == 5;
+    window->SetMeasurementTexts(
+        trace.averagesText(), twoIndices ? trace.groupIndexText(0) : trace.groupIndexText(),
+        myutils::fixedPointText(fxd.lossThreshold, 5, 3),
+        myutils::fixedPointText(fxd.reflectanceThreshold, 5, 3),
+        myutils::fixedPointText(fxd.endOfFiberThreshold, 5, 3),
+        myutils::fixedPointText(fxd.backscatter, 3, 1), sup.supplierName, sup.mainframeId,
+        sup.mainframeSerial, sup.moduleId, sup.moduleSerial, sup.softwareRevision, sup.other,
+        twoIndices ? trace.groupIndexText(1) : QString(),
+        twoIndices ? QStringList{QStringLiteral("1310"), QStringLiteral("1550")} : QStringList());
+    window->SetTemplateSettings(settings, trace.isMeasurement());
+}
+
+bool readWindow(const Parameters *window, Sorfile &trace)
+{
+    if (!window)
+        return false;
+    const qint32 oldGroupIndex = trace.groupIndex();
+    SorGenParams gen = trace.genParams();
+    SorFxdParams fxd = trace.fxdParams();
+    const bool changed = takeInformation(window, gen, fxd) | takeNumbers(window, fxd);
+    trace.setGenParams(gen);
+    if (changed)
+        trace.setModified();
+    if (trace.isMeasurement())
+        takeMeasurementChoices(window, trace, fxd);
+    trace.setFxdParams(fxd);
+    if (trace.settings())
+        takeSettings(window, trace, trace.settings());
+    return trace.groupIndex() != oldGroupIndex;
+}
+
+} // namespace ParametersExchange
