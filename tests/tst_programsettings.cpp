@@ -489,7 +489,7 @@ private slots:
         f.operatorName = "An\nn";
         f.recentFiles = {"C:\\a.sor", "C:\\b\t.sor", "C:\\c.sor"};
         expected = Fields107::values();
-        expected.lastDirectory = "unused";
+        expected.lastDirectory = QDir::homePath(); // the default first folder of the dialogs
         expected.operatorName = " ";
         expected.recentFiles = historyOf({"C:\\a.sor", "C:\\c.sor"});
         QTest::newRow("control characters in texts")
@@ -929,7 +929,7 @@ private slots:
         QTest::addColumn<int>("groupIndex");
         QTest::addColumn<int>("backscatter");
         QTest::addColumn<int>("calcMode");
-        QTest::addColumn<QString>("lastDirectory"); // "*": not checked, "@": the program's folder
+        QTest::addColumn<QString>("lastDirectory"); // "*": not checked, "@": the home folder
         QTest::addColumn<QString>("operatorName");
         const int gi = SettingsValues::defaultGroupIndex;
         Fields107 f;
@@ -968,7 +968,7 @@ private slots:
         QCOMPARE(int(settings.defaultCalcMode()), calcMode);
         QCOMPARE(settings.operatorName(), operatorName);
         if (lastDirectory != "*")
-            QCOMPARE(settings.lastDirectory(), lastDirectory == "@" ? programFolder() : lastDirectory);
+            QCOMPARE(settings.lastDirectory(), lastDirectory == "@" ? QDir::homePath() : lastDirectory);
         checkRepaired(home, settings, "settings.cf", bytes);
         const QByteArray written = home.readSettingsFile("settings.cf");
         QCOMPARE(written, SettingsFile::encode(SettingsFile::read(written, programFolder()).values));
