@@ -107,6 +107,31 @@ private slots:
         QCOMPARE(got, QByteArray("abc"));
     }
 
+    void writesAreBoundedInTime()
+    {
+        SimPty pty; // nobody reads its side: the line fills up
+        auto link = TermiosSerialLink::open(pty.node());
+        QVERIFY(link);
+        const QByteArray lots(1 << 20, 'x');
+        QElapsedTimer clock;
+        clock.start();
+        const int written = link->write(lots);
+        QVERIFY(written < lots.size());
+        QVERIFY(clock.elapsed() >= TermiosSerialLink::WriteBoundMs - 50);
+        QVERIFY(clock.elapsed() < TermiosSerialLink::WriteBoundMs + 500);
+    }
+
+    void purgeDropsWhatWaits()
+    {
+        Peer peer;
+        auto link = TermiosSerialLink::open(peer.pty.node());
+        QVERIFY(link);
+        peer.send("stale answer");
+        QTest::qWait(50);
+        link->purge();
+        QVERIFY(link->read(UsbProtocol::ReadChunk).isEmpty());
+    }
+
     void anotherProgramCannotTakeThePort()
     {
         Peer peer;
