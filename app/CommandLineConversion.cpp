@@ -13,6 +13,7 @@
 #include <QLocale>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace
 {
@@ -28,6 +29,17 @@ QStringList asLatin1(const QByteArrayList &arguments)
     for (const QByteArray &argument : arguments)
         texts << QString::fromLatin1(argument);
     return texts;
+}
+
+/// Each worker makes a CSV text of some hundred kilobytes per file. Freed memory is kept for
+/// the worker's next file instead of going back to the system and coming again page by page:
+/// a fresh page costs far more than the text written on it on some virtual machines. What
+/// is kept stays within the largest texts of one file per worker.
+void keepFreedMemory()
+{
+    constexpr int largeBlockBytes = 32 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, largeBlockBytes);
+    mallopt(M_TRIM_THRESHOLD, 4 * largeBlockBytes);
 }
 
 /// The user's group index for files without one. settings.cf is only read; when it is
@@ -62,6 +74,7 @@ bool CommandLineConversion::isAskedFor(const QByteArrayList &arguments)
 
 int CommandLineConversion::run(const QByteArrayList &arguments)
 {
+    keepFreedMemory();
     LanguageSwitch language;
     if (LanguageSwitch::prefersRussian(QLocale::system().name()))
         language.choose(LanguageSwitch::Russian);

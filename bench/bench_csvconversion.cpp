@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -60,10 +61,17 @@ QString freshFolder(const QString &root, const QString &name)
     return QDir(root).filePath(name);
 }
 
+/// Milliseconds of processor time (user and system) in a resource usage.
+double cpuMs(const rusage &usage)
+{
+    return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e3 +
+           (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1e3;
+}
+
 /// Runs the program on the folder, standard error into errors; milliseconds, or -1 when the
-/// program failed.
+/// program failed. cpu receives the processor time the program used, over all its threads.
 double timedConversion(const QByteArray &program, const QString &input, const QString &output,
-                       const QString &errors)
+                       const QString &errors, double *cpu = nullptr)
 {
     const QByteArray in = QFile::encodeName(input);
     const QByteArray out = "-oxsd" + QFile::encodeName(output);
@@ -79,17 +87,23 @@ double timedConversion(const QByteArray &program, const QString &input, const QS
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv, environ);
     int status = 0;
-    const bool ended = spawned == 0 && waitpid(pid, &status, 0) == pid;
+    rusage usage{};
+    const bool ended = spawned == 0 && wait4(pid, &status, 0, &usage) == pid;
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (cpu)
+        *cpu = cpuMs(usage);
     posix_spawn_file_actions_destroy(&actions);
     return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1.0;
 }
 
-/// Reads every input and writes an output of the given size for each; milliseconds.
+/// Reads every input and writes an output of the given size for each; milliseconds. cpu
+/// receives the processor time it took.
 double timedReference(const QStringList &inputs, const std::vector<qint64> &outputSizes,
-                      const QString &output)
+                      const QString &output, double *cpu)
 {
     const QByteArray filler(int(*std::max_element(outputSizes.begin(), outputSizes.end())), 'x');
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < inputs.size(); ++i) {
@@ -101,7 +115,11 @@ double timedReference(const QStringList &inputs, const std::vector<qint64> &outp
             out.write(filler.constData(), outputSizes[size_t(i)]) != outputSizes[size_t(i)])
             return -1.0;
     }
-    return double(timer.nsecsElapsed()) / 1e6;
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    *cpu = cpuMs(after) - cpuMs(before);
+    return ms;
 }
 
 /// The system's load average over the last minute: the figures mean little on a busy machine.
@@ -138,10 +156,13 @@ bool compareWithReference(const QString &root)
                 QDir(firstOutput).filePath(QStringLiteral("trace%1.csv").arg(i, 3, 10, QLatin1Char('0'))))
                 .size());
 
-    std::vector<double> conversion, reference;
+    std::vector<double> conversion, reference, conversionCpu, referenceCpu;
     for (int round = 0; round < rounds; ++round) {
-        reference.push_back(timedReference(inputs, sizes, freshFolder(root, "ref")));
-        conversion.push_back(timedConversion(program, input, freshFolder(root, "out"), errors));
+        double cpu = 0;
+        reference.push_back(timedReference(inputs, sizes, freshFolder(root, "ref"), &cpu));
+        referenceCpu.push_back(cpu);
+        conversion.push_back(timedConversion(program, input, freshFolder(root, "out"), errors, &cpu));
+        conversionCpu.push_back(cpu);
     }
     if (*std::min_element(conversion.begin(), conversion.end()) < 0 ||
         *std::min_element(reference.begin(), reference.end()) < 0)
@@ -155,10 +176,12 @@ bool compareWithReference(const QString &root)
     std::printf("csv conversion, %d files of %d points (%.1f MB of CSV), whole process, median of %d"
                 " (load average %s):\n"
                 "  conversion %.1f ms (fastest %.1f ms), reference %.1f ms (fastest %.1f ms), ratio %.2f\n"
+                "  processor time: conversion %.1f ms over all its threads, reference %.1f ms\n"
                 "  limits: ratio %.1f, conversion %.0f ms: %s\n",
                 fileCount, pointsPerFile, double(csvBytes) / 1e6, rounds, loadAverage().constData(),
                 converted, *std::min_element(conversion.begin(), conversion.end()), referenced,
-                *std::min_element(reference.begin(), reference.end()), ratio, ratioLimit, timeLimitMs,
+                *std::min_element(reference.begin(), reference.end()), ratio, median(conversionCpu),
+                median(referenceCpu), ratioLimit, timeLimitMs,
                 ratio <= ratioLimit && converted < timeLimitMs ? "met" : "NOT MET");
     std::fflush(stdout);
     return true;
