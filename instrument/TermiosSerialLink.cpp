@@ -52,8 +52,6 @@ std::unique_ptr<TermiosSerialLink> TermiosSerialLink::open(const QString &node, 
         setError(error, errno == EWOULDBLOCK ? QStringLiteral("in use by another program") : reasonOf(errno));
         return nullptr;
     }
-    // Further opens fail for other programs (the advisory lock covers those that ask).
-    ioctl(fd, TIOCEXCL);
     if (!SerialLineSettings::apply(fd, Baud)) {
         setError(error, reasonOf(errno));
         return nullptr;
