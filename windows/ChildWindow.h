@@ -1,14 +1,15 @@
 #pragma once
 
 #include "document/CursorReadouts.h"
+#include "document/MeasurementParameters.h"
 #include "document/TracePoints.h"
-#include "instrument/MeasurementParameters.h"
+#include "document/TraceWindowTypes.h"
 #include "windows/FivePointMarkers.h"
 #include "windows/PlotView.h"
 #include "windows/TraceWindowFlags.h"
-#include "windows/TraceWindowTypes.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPen>
@@ -72,6 +73,8 @@ public:
     QString activeFileName() const;
     Sorfile *activeTraceDocument() const { return activeTrace; }
     const QList<Sorfile *> &traceList() const { return m_traces; }
+    /// The information box of a trace of the window, or null.
+    InfoBox *infoBox(const Sorfile *trace) const { return m_infoBoxes.value(trace); }
     /// The active trace first, then every other visible trace in order.
     QList<Sorfile *> visibleTraces() const;
     /// Ratio of the lengths (points x spacing / group index) of trace b to trace a; 1 when
@@ -343,6 +346,8 @@ private:
     void connectPanels();
     void prepareEventPanel();
     void addInfoBox(Sorfile *trace, TraceRole role, const QColor &color);
+    /// Shows the document's texts in the trace's box.
+    void updateInfoBox(const Sorfile *trace);
     QColor colorForRole(Sorfile *trace, TraceRole role);
     void rescaleToActiveTrace(Sorfile *previous);
     void carryCursors(const Sorfile *previous);
@@ -463,7 +468,8 @@ private:
     double fitSlopeL = 0.0, fitSlopeR = 0.0, fitOffsetL = 0.0, fitOffsetR = 0.0;
     bool fitValid = false;
     bool mapDragging = false;
-    QList<Sorfile *> m_traces; ///< in the order added; children of the window
+    QList<Sorfile *> m_traces;                     ///< in the order added; children of the window
+    QHash<const Sorfile *, InfoBox *> m_infoBoxes; ///< the box of each trace of the list
     int fileTraceCount = 0;
     bool autoStarted = false;
     int keyRepeatCount = 0;

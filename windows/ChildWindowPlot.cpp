@@ -4,9 +4,9 @@
 
 #include "windows/ChildWindow.h"
 
+#include "document/CursorMarker.h"
 #include "document/Sorfile.h"
 #include "document/TraceColumns.h"
-#include "windows/CursorMarker.h"
 #include "windows/ResultText.h"
 
 #include "ui_ChildWindow.h"
