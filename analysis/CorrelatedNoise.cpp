@@ -39,10 +39,10 @@ double spreadAboutZero(std::vector<double> &v)
 } // namespace
 
 void CorrelatedNoise::build(const TraceSums &sums, int32_t longestWindow, int32_t blockSize,
-                            std::vector<double> &scratch)
+                            std::vector<double> &values, std::vector<double> &scratch)
 {
     const int32_t n = sums.size();
-    std::vector<double> values;
+    values.clear();
     const int32_t stride = std::max(1, blockSize / ValuesPerBlock);
     for (int32_t i = 0; i + 3 <= n; i += stride)
         values.push_back(secondDifference(sums, i, 1));

@@ -22,8 +22,9 @@ class CorrelatedNoise
 {
 public:
     /// Measures the noise up to windows of `longestWindow` points; the level in blocks of
-    /// `blockSize` points. `scratch` is reused storage.
-    void build(const TraceSums &sums, int32_t longestWindow, int32_t blockSize, std::vector<double> &scratch);
+    /// `blockSize` points. `values` and `scratch` are reused storage.
+    void build(const TraceSums &sums, int32_t longestWindow, int32_t blockSize, std::vector<double> &values,
+               std::vector<double> &scratch);
 
     /// Measures again how the noise averages over long windows, leaving out the windows that
     /// reach into the given stretches (sorted, [begin, end) in points): events found there.

@@ -9,15 +9,21 @@ void TraceSums::build(const uint16_t *samples, int32_t n)
 {
     s_ = samples;
     n_ = n;
-    sumY_.assign(static_cast<size_t>(n) + 1, 0);
-    sumXY_.assign(static_cast<size_t>(n) + 1, 0);
-    sumYY_.assign(static_cast<size_t>(n) + 1, 0);
+    // Every element is written below: no clearing first.
+    for (std::vector<int64_t> *v : {&sumY_, &sumXY_, &sumYY_})
+        v->resize(static_cast<size_t>(n) + 1);
+    sumY_[0] = sumXY_[0] = sumYY_[0] = 0;
     for (int32_t i = 0; i < n; ++i) {
         const int64_t y = samples[i];
         sumY_[i + 1] = sumY_[i] + y;
         sumXY_[i + 1] = sumXY_[i] + y * i;
         sumYY_[i + 1] = sumYY_[i] + y * y;
     }
+}
+
+size_t TraceSums::capacityBytes() const
+{
+    return (sumY_.capacity() + sumXY_.capacity() + sumYY_.capacity()) * sizeof(int64_t);
 }
 
 void TraceSums::clampRange(int64_t &a, int64_t &b) const

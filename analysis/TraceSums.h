@@ -3,6 +3,7 @@
 // Running sums of a trace, so that the mean, the least-squares line and the squared residual of any
 // window cost O(1). Samples are the raw sample units; sums are exact 64-bit integers.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,8 +22,11 @@ struct WindowLine {
 class TraceSums
 {
 public:
-    /// Builds the sums; the samples must stay alive while the object is used.
+    /// Builds the sums; the samples must stay alive while the object is used. Storage of an
+    /// earlier build is reused.
     void build(const uint16_t *samples, int32_t n);
+    /// Bytes the sums hold.
+    size_t capacityBytes() const;
 
     int32_t size() const { return n_; }
     const uint16_t *samples() const { return s_; }
