@@ -57,6 +57,7 @@ double CorrelatedNoise::measureShape(const TraceSums &sums,
                                      std::vector<double> &scratch)
 {
     const double before = density_.empty() ? 0.0 : density_.back();
+    lastCount_ = -1;
     windows_.clear();
     density_.clear();
     const int32_t n = sums.size();
@@ -82,6 +83,16 @@ double CorrelatedNoise::measureShape(const TraceSums &sums,
 }
 
 double CorrelatedNoise::density(double count) const
+{
+    // The line steps ask for one window length over and over.
+    if (count == lastCount_)
+        return lastDensity_;
+    lastCount_ = count;
+    lastDensity_ = measuredDensity(count);
+    return lastDensity_;
+}
+
+double CorrelatedNoise::measuredDensity(double count) const
 {
     if (windows_.empty())
         return 1.0;

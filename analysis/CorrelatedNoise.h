@@ -42,11 +42,13 @@ private:
     /// Window length x variance of its mean, in units of the local level squared, for a window of
     /// `count` points.
     double density(double count) const;
+    double measuredDensity(double count) const;
 
     NoiseProfile level_; // spread of single points, from their second differences
     int32_t longestWindow_ = 1;
     std::vector<int32_t> windows_; // 1, 4, 16, ...
     std::vector<double> density_;  // window length x variance of its mean / level squared
+    mutable double lastCount_ = -1, lastDensity_ = 0;
 };
 
 } // namespace analysis

@@ -11,12 +11,7 @@ namespace
 
 double sampleNoiseIn(const SearchContext &ctx, int32_t a, int32_t b)
 {
-    std::vector<double> &v = ctx.scratch();
-    v.clear();
-    const uint16_t *s = ctx.raw();
-    for (int32_t i = a; i + 1 < b; ++i)
-        v.push_back(std::abs(static_cast<double>(s[i + 1]) - s[i]));
-    return 1.4826 * medianInPlace(v.data(), static_cast<int64_t>(v.size())) / std::sqrt(2.0);
+    return 1.4826 * medianStepIn(ctx.raw(), a, b - 1, ctx.scratch()) / std::sqrt(2.0);
 }
 
 double medianLevelIn(const SearchContext &ctx, int32_t a, int32_t b)

@@ -43,4 +43,8 @@ private:
 /// Median of v[0..count) (reorders v).
 double medianInPlace(double *v, int64_t count);
 
+/// Median of |samples[i + 1] - samples[i]| for i in [a, b), the element medianInPlace would pick;
+/// 0 for an empty range. `scratch` is reused storage.
+double medianStepIn(const uint16_t *samples, int32_t a, int32_t b, std::vector<double> &scratch);
+
 } // namespace analysis
