@@ -82,16 +82,6 @@ double CorrelatedNoise::measureShape(const TraceSums &sums,
     return density_.empty() || before <= 0 ? 1.0 : before / density_.back();
 }
 
-double CorrelatedNoise::density(double count) const
-{
-    // The line steps ask for one window length over and over.
-    if (count == lastCount_)
-        return lastDensity_;
-    lastCount_ = count;
-    lastDensity_ = measuredDensity(count);
-    return lastDensity_;
-}
-
 double CorrelatedNoise::measuredDensity(double count) const
 {
     if (windows_.empty())
@@ -114,23 +104,6 @@ double CorrelatedNoise::measuredDensity(double count) const
         d *= std::pow(count / windows_.back(), growth);
     }
     return d;
-}
-
-double CorrelatedNoise::meanVariance(double position, double count) const
-{
-    count = std::max(1.0, count);
-    const double level = level_.at(position, 1.0);
-    return std::max(level * level * density(count), 0.09) / count;
-}
-
-double CorrelatedNoise::lineVariance(int64_t a, int64_t b, double x) const
-{
-    const double count = static_cast<double>(b - a);
-    if (count < 2)
-        return meanVariance(a, 1.0) * 1e6;
-    const double centre = a + (count - 1) / 2.0;
-    const double sxx = count * (count * count - 1) / 12.0;
-    return meanVariance(centre, count) * (1.0 + count * (x - centre) * (x - centre) / sxx);
 }
 
 } // namespace analysis

@@ -11,6 +11,7 @@
 #include "NoiseProfile.h"
 #include "TraceSums.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -50,5 +51,34 @@ private:
     std::vector<double> density_;  // window length x variance of its mean / level squared
     mutable double lastCount_ = -1, lastDensity_ = 0;
 };
+
+// The line steps ask at every point they look at: inline.
+
+inline double CorrelatedNoise::density(double count) const
+{
+    // The line steps ask for one window length over and over.
+    if (count == lastCount_)
+        return lastDensity_;
+    lastCount_ = count;
+    lastDensity_ = measuredDensity(count);
+    return lastDensity_;
+}
+
+inline double CorrelatedNoise::meanVariance(double position, double count) const
+{
+    count = std::max(1.0, count);
+    const double level = level_.at(position, 1.0);
+    return std::max(level * level * density(count), 0.09) / count;
+}
+
+inline double CorrelatedNoise::lineVariance(int64_t a, int64_t b, double x) const
+{
+    const double count = static_cast<double>(b - a);
+    if (count < 2)
+        return meanVariance(a, 1.0) * 1e6;
+    const double centre = a + (count - 1) / 2.0;
+    const double sxx = count * (count * count - 1) / 12.0;
+    return meanVariance(centre, count) * (1.0 + count * (x - centre) * (x - centre) / sxx);
+}
 
 } // namespace analysis

@@ -127,25 +127,4 @@ void NoiseProfile::smoothAcrossBlocks()
     values_.swap(out);
 }
 
-double NoiseProfile::at(double position, double fallback) const
-{
-    if (centres_.empty())
-        return fallback;
-    if (position <= centres_.front())
-        return values_.front();
-    if (position >= centres_.back())
-        return values_.back();
-    // Blocks are of equal length but the last: guess the block, then step to the right one.
-    const double step = centres_.size() > 1 ? (centres_[1] - centres_[0]) : 1.0;
-    size_t lo = static_cast<size_t>(
-        std::clamp((position - centres_.front()) / step, 0.0, double(centres_.size() - 2)));
-    while (lo > 0 && centres_[lo] > position)
-        --lo;
-    while (lo + 2 < centres_.size() && centres_[lo + 1] < position)
-        ++lo;
-    const size_t hi = lo + 1;
-    const double f = (position - centres_[lo]) / (centres_[hi] - centres_[lo]);
-    return values_[lo] + f * (values_[hi] - values_[lo]);
-}
-
 } // namespace analysis
