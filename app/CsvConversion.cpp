@@ -4,6 +4,7 @@
 #include "document/TzkReader.h"
 #include "document/myutils.h"
 #include "platform/ByteFiles.h"
+#include "platform/ScratchArea.h"
 
 #include <QFile>
 #include <QHash>
@@ -82,39 +83,62 @@ void refuseSharedCsvPaths(QList<Source> &sources, const QString &reasonPattern)
     }
 }
 
-Outcome convertSor(const Source &source, const QByteArray &bytes, const CsvConversion::Options &options)
+/// A worker's own memory for one file at a time: the file's bytes, then its CSV text. A
+/// larger file or text goes to memory of its own.
+struct Scratch {
+    char *data = nullptr;
+    qint64 size = 0;
+};
+
+/// Room for the bytes and the text of a trace of some 60,000 points: most traces fit.
+constexpr size_t scratchBytes = 2 * 1024 * 1024;
+constexpr qint64 largestScratchInput = scratchBytes / 4;
+
+Outcome writeCsv(const Source &source, const SorReadResult &trace, const CsvConversion::Options &options,
+                 char *room, qint64 roomBytes)
 {
-    const SorReadResult trace = SorReader::parse(bytes, options.groupIndex);
-    if (!trace.ok())
-        return {SorReader::reasonText(trace)};
-    // A freshly opened trace shows its raw samples: the same text as its window's export.
-    const QByteArray csv =
-        CsvExport::text(trace.data.gen, trace.data.fxd, trace.data.samples, options.withHeader);
     QString reason;
+    const TracePoints &points = trace.data.samples;
+    if (room && CsvExport::textBound(points.size()) <= roomBytes) {
+        // A freshly opened trace shows its raw samples: the same text as its window's export.
+        const qint64 size =
+            CsvExport::writeText(room, trace.data.gen, trace.data.fxd, points, options.withHeader);
+        if (!ByteFiles::writeWhole(source.csvPath, room, size, reason))
+            return {reason};
+        return {QString(), true};
+    }
+    const QByteArray csv = CsvExport::text(trace.data.gen, trace.data.fxd, points, options.withHeader);
     if (!ByteFiles::writeWhole(source.csvPath, csv, reason))
         return {reason};
     return {QString(), true};
 }
 
-Outcome convertOne(const Source &source, const CsvConversion::Options &options)
+Outcome convertOne(const Source &source, const CsvConversion::Options &options, const Scratch &scratch)
 {
     if (source.work == Work::Refused)
         return {source.refusal};
     QByteArray bytes;
     QString reason;
-    if (!ByteFiles::readWhole(source.path, bytes, reason))
+    if (!ByteFiles::readWhole(source.path, scratch.data, qMin(scratch.size, largestScratchInput), bytes,
+                              reason))
         return {reason};
     if (source.work == Work::ReadTzk) {
         const TzkReadResult trace = TzkReader::parse(bytes);
         return {trace.ok() ? QString() : TzkReader::reasonText(trace)};
     }
-    return convertSor(source, bytes, options);
+    const SorReadResult trace = SorReader::parse(bytes, options.groupIndex);
+    if (!trace.ok())
+        return {SorReader::reasonText(trace)};
+    // The text goes after the file's bytes when they are in the scratch memory.
+    const qint64 used = bytes.constData() == scratch.data ? (bytes.size() + 63) / 64 * 64 : 0;
+    return writeCsv(source, trace, options, scratch.data ? scratch.data + used : nullptr,
+                    scratch.size - used);
 }
 
-Outcome convertGuarded(const Source &source, const CsvConversion::Options &options)
+Outcome convertGuarded(const Source &source, const CsvConversion::Options &options, const Scratch &scratch)
 {
     try {
-        return convertOne(source, options);
+        return convertOne(source, options, scratch);
     } catch (const std::bad_alloc &) {
         return {CsvConversion::tr("not enough memory to convert it")};
     }
@@ -138,16 +162,20 @@ public:
         const int count = m_sources.size();
         const int wanted = m_options.threads > 0 ? m_options.threads : QThread::idealThreadCount();
         const int threads = std::min(std::max(wanted, 1), count);
+        const ScratchArea scratch(threads, scratchBytes);
+        const auto scratchOf = [&scratch](int i) {
+            return Scratch{scratch.part(i), qint64(scratch.part(i) ? scratch.partBytes() : 0)};
+        };
         std::vector<std::thread> workers;
         for (int i = 0; i < threads; ++i) {
             try {
-                workers.emplace_back([this] { work(); });
+                workers.emplace_back([this, part = scratchOf(i)] { work(part); });
             } catch (const std::system_error &) {
                 break; // the system gives no more threads: the ones there do the work
             }
         }
         if (workers.empty())
-            work();
+            work(scratchOf(0));
         CsvConversion::Result result;
         for (int i = 0; i < count; ++i)
             take(i, result);
@@ -157,10 +185,10 @@ public:
     }
 
 private:
-    void work()
+    void work(const Scratch &scratch)
     {
         for (int i = m_next++; i < m_sources.size(); i = m_next++) {
-            Outcome outcome = convertGuarded(m_sources.at(i), m_options);
+            Outcome outcome = convertGuarded(m_sources.at(i), m_options, scratch);
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_outcomes[size_t(i)] = std::move(outcome);
             m_finished[size_t(i)] = true;

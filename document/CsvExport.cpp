@@ -92,20 +92,58 @@ void writeDigits(char *out, quint32 value, int count)
         p[-1] = static_cast<char>('0' + value % 10);
 }
 
+/// Writes the three digits of value (below 1000), leading zeros included; returns the end.
+char *writeThreeDigits(char *p, quint32 value)
+{
+    const quint32 first = value / 100;
+    *p = static_cast<char>('0' + first);
+    std::memcpy(p + 1, digitPairs + 2 * (value - first * 100), 2);
+    return p + 3;
+}
+
+/// Steps back over the zeros before end, which the short form leaves out of a fraction; a
+/// digit other than 0 comes first.
+char *withoutTrailingZeros(char *end)
+{
+    while (end[-1] == '0')
+        --end;
+    return end;
+}
+
 /// A sample as dB (sample / 1000) in the short form: at most 5 significant digits, so the
 /// decimal digits are exact and no rounding arises.
 int formatLevel(char *out, quint16 sample)
 {
     const quint32 whole = sample / 1000u;
-    const int wholeDigits = whole >= 10 ? 2 : 1;
-    writeDigits(out, whole, wholeDigits);
-    char *p = out + wholeDigits;
-    const quint32 fraction = sample % 1000u;
+    char *p = out;
+    if (whole >= 10) {
+        std::memcpy(p, digitPairs + 2 * whole, 2);
+        p += 2;
+    } else {
+        *p++ = static_cast<char>('0' + whole);
+    }
+    const quint32 fraction = sample - whole * 1000u;
     if (fraction != 0) {
         *p++ = '.';
-        const int digits = fraction % 100 == 0 ? 1 : fraction % 10 == 0 ? 2 : 3;
-        writeDigits(p, fraction / static_cast<quint32>(powersOfTen[3 - digits]), digits);
-        p += digits;
+        p = withoutTrailingZeros(writeThreeDigits(p, fraction));
+    }
+    return static_cast<int>(p - out);
+}
+
+/// The usual distance of a point line: 10 <= units < 10^6 at 5 decimals (0.0001 km up to
+/// 10 km), which has 6 significant digits at most, so its decimal digits are exact and the
+/// short form is that of plain decimals. Returns the length.
+int formatShortDistance(char *out, quint32 units)
+{
+    const quint32 whole = units / 100000u; // 0 to 9
+    const quint32 fraction = units - whole * 100000u;
+    char *p = out;
+    *p++ = static_cast<char>('0' + whole);
+    if (fraction != 0) {
+        *p++ = '.';
+        const quint32 high = fraction / 1000u; // the first two of five digits
+        std::memcpy(p, digitPairs + 2 * high, 2);
+        p = withoutTrailingZeros(writeThreeDigits(p + 2, fraction - high * 1000u));
     }
     return static_cast<int>(p - out);
 }
@@ -125,6 +163,8 @@ bool tieRoundsUp(quint64 magnitude, int decimals)
 /// is what QString::number rounds.
 int formatScaled(char *out, qint64 units, int decimals)
 {
+    if (decimals == 5 && units >= 10 && units < 1000000)
+        return formatShortDistance(out, static_cast<quint32>(units));
     if (units == 0) {
         out[0] = '0';
         return 1;
@@ -208,64 +248,113 @@ void CsvExport::appendScaledNumber(QByteArray &out, qint64 units, int decimals)
         out.append(buffer, length);
 }
 
+namespace
+{
+
+/// How the distance of each point is computed.
+struct Distances {
+    bool usable = false; ///< without a usable spacing or group index every distance is 0
+    double factor = 0;   ///< the formula's own first product
+    double divisor = 1;
+    double offsetKm = 0;
+};
+
+Distances distancesOf(const SorGenParams &gen, const SorFxdParams &fxd, int n)
+{
+    Distances d;
+    d.usable = fxd.dataSpacing > 0 && fxd.groupIndex > 0;
+    if (!d.usable)
+        return d;
+    const double spacing = fxd.dataSpacing;
+    const double groupIndex = fxd.groupIndex;
+    // Distances count from the start of the fibre, as on the plot. That start lies (user
+    // offset + front panel offset) after data point 0; the acquisition offset is not added: it
+    // is the panel's own place seen from data point 0, usually minus the front panel offset,
+    // and would count the panel twice.
+    const double offsetTime = FibreStart(gen.userOffset, fxd.frontPanelOffset, fxd.dataSpacing, n).time();
+    d.offsetKm = (offsetTime / spacing * 10000) * (spacing * speedOfLight) / (groupIndex * 1e9) / 1000;
+    d.factor = spacing * speedOfLight;
+    d.divisor = groupIndex * 1e12;
+    return d;
+}
+
+constexpr int longestLine = 32; ///< 13 + 2 + 6 + 1 bytes at most
+constexpr int longestHeader = 128;
+
+/// Writes the lines of points [from, to) at out; returns the end of what was written.
+char *writeLines(char *p, const Distances &d, const quint16 *level, int from, int to)
+{
+    for (int i = from; i < to; ++i) {
+        const double km = d.usable ? d.factor * i / d.divisor - d.offsetKm : 0.0;
+        const qint64 distance = roundedDistanceUnits(km);
+        int length = formatScaled(p, distance, distanceDecimals);
+        if (length < 0) {
+            QByteArray text;
+            CsvExport::appendScaledNumber(text, distance, distanceDecimals);
+            length = qMin(text.size(), longestLine - 9);
+            std::memcpy(p, text.constData(), static_cast<size_t>(length));
+        }
+        p += length;
+        *p++ = ';';
+        *p++ = '-';
+        p += formatLevel(p, level[i]);
+        *p++ = '\n';
+    }
+    return p;
+}
+
+QByteArray headerOf(const SorFxdParams &fxd, int n)
+{
+    QByteArray out;
+    out.append("pulse width (ns);").append(QByteArray::number(fxd.pulseWidth)).append('\n');
+    out.append("n;");
+    CsvExport::appendShortNumber(out, fxd.groupIndex / 100000.0);
+    out.append("\nnumber of samples;").append(QByteArray::number(n)).append("\n\n\n");
+    // The distances below are kilometres whatever unit the file names.
+    out.append("km;dB\n");
+    return out;
+}
+
+} // namespace
+
 QByteArray CsvExport::text(const SorGenParams &gen, const SorFxdParams &fxd, const TracePoints &levels,
                            bool withHeader)
 {
     const int n = levels.size();
     QByteArray out;
-    if (withHeader) {
-        out.append("pulse width (ns);").append(QByteArray::number(fxd.pulseWidth)).append('\n');
-        out.append("n;");
-        appendShortNumber(out, fxd.groupIndex / 100000.0);
-        out.append("\nnumber of samples;").append(QByteArray::number(n)).append("\n\n\n");
-        // The distances below are kilometres whatever unit the file names.
-        out.append("km;dB\n");
-    }
+    if (withHeader)
+        out = headerOf(fxd, n);
+    const Distances distances = distancesOf(gen, fxd, n);
 
-    // Without a usable spacing or group index every distance is 0, as elsewhere.
-    const bool usable = fxd.dataSpacing > 0 && fxd.groupIndex > 0;
-    const double spacing = fxd.dataSpacing;
-    const double groupIndex = fxd.groupIndex;
-    double offsetKm = 0.0;
-    if (usable) {
-        // Distances count from the start of the fibre, as on the plot. That start lies (user offset +
-        // front panel offset) after data point 0; the acquisition offset is not added: it is the
-        // panel's own place seen from data point 0, usually minus the front panel offset, and would
-        // count the panel twice.
-        const double offsetTime = FibreStart(gen.userOffset, fxd.frontPanelOffset, fxd.dataSpacing, n).time();
-        offsetKm = (offsetTime / spacing * 10000) * (spacing * speedOfLight) / (groupIndex * 1e9) / 1000;
-    }
-
-    // Each line is at most 13 + 2 + 6 + 1 bytes: written straight into the text, a chunk of
-    // lines at a time so that no size computation can overflow.
-    constexpr int longestLine = 32;
+    // Lines are written straight into the text, a chunk of lines at a time so that no size
+    // computation can overflow.
     constexpr int chunkLines = 65536;
     out.reserve(static_cast<int>(qMin<qint64>(out.size() + qint64(n) * 24 + chunkLines * 8, 1 << 30)));
-    const double distanceFactor = spacing * speedOfLight; // the formula's own first product
-    const double distanceDivisor = groupIndex * 1e12;
-    const quint16 *level = levels.constData();
     for (int chunkStart = 0; chunkStart < n; chunkStart += chunkLines) {
         const int chunkEnd = chunkStart + qMin(chunkLines, n - chunkStart);
         const int written = out.size();
         out.resize(written + (chunkEnd - chunkStart) * longestLine);
-        char *p = out.data() + written;
-        for (int i = chunkStart; i < chunkEnd; ++i) {
-            const double km = usable ? distanceFactor * i / distanceDivisor - offsetKm : 0.0;
-            const qint64 distance = roundedDistanceUnits(km);
-            int length = formatScaled(p, distance, distanceDecimals);
-            if (length < 0) {
-                QByteArray text;
-                appendScaledNumber(text, distance, distanceDecimals);
-                length = qMin(text.size(), longestLine - 9);
-                std::memcpy(p, text.constData(), static_cast<size_t>(length));
-            }
-            p += length;
-            *p++ = ';';
-            *p++ = '-';
-            p += formatLevel(p, level[i]);
-            *p++ = '\n';
-        }
-        out.resize(static_cast<int>(p - out.constData()));
+        char *end = writeLines(out.data() + written, distances, levels.constData(), chunkStart, chunkEnd);
+        out.resize(static_cast<int>(end - out.constData()));
     }
     return out;
+}
+
+qint64 CsvExport::textBound(int points)
+{
+    return longestHeader + qint64(qMax(points, 0)) * longestLine;
+}
+
+qint64 CsvExport::writeText(char *out, const SorGenParams &gen, const SorFxdParams &fxd,
+                            const TracePoints &levels, bool withHeader)
+{
+    const int n = levels.size();
+    char *p = out;
+    if (withHeader) {
+        const QByteArray header = headerOf(fxd, n);
+        const int length = qMin(header.size(), longestHeader); // within its bound whatever the values
+        std::memcpy(p, header.constData(), size_t(length));
+        p += length;
+    }
+    return writeLines(p, distancesOf(gen, fxd, n), levels.constData(), 0, n) - out;
 }

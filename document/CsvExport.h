@@ -16,6 +16,12 @@ public:
     /// levels: the samples to export (the displayed ones), 0.001 dB below zero.
     static QByteArray text(const SorGenParams &gen, const SorFxdParams &fxd, const TracePoints &levels,
                            bool withHeader);
+    /// The most bytes writeText puts down for that many points, header included.
+    static qint64 textBound(int points);
+    /// The same text written at out, which has room for textBound(levels.size()) bytes;
+    /// returns its length. For a caller that keeps its own memory.
+    static qint64 writeText(char *out, const SorGenParams &gen, const SorFxdParams &fxd,
+                            const TracePoints &levels, bool withHeader);
 
     /// value in the form of QString::number(value, 'g', 6), appended to out as Latin-1.
     static void appendShortNumber(QByteArray &out, double value);

@@ -31,6 +31,11 @@ public:
     /// pipe, a device, a dangling or looping symbolic link, too large, or cannot be read.
     /// Never blocks on a pipe.
     static bool readWhole(const QByteArray &path, QByteArray &bytes, QString &reason);
+    /// The same, into buffer (capacity bytes) when the file fits with a byte to spare: bytes
+    /// then views buffer, without a copy, and is valid while buffer is. A larger file is read
+    /// into bytes' own memory.
+    static bool readWhole(const QByteArray &path, char *buffer, qint64 capacity, QByteArray &bytes,
+                          QString &reason);
 
     /// Writes bytes as the file path, whole or not at all: a new file beside it, renamed over
     /// the old one when complete; the old file keeps its permissions. An existing path that is
@@ -38,6 +43,8 @@ public:
     /// replaced: such a file was put there on purpose, and writing through a link would change
     /// a file elsewhere. False with the reason on any failure (nothing then changed).
     static bool writeWhole(const QByteArray &path, const QByteArray &bytes, QString &reason);
+    /// The same for size bytes at data.
+    static bool writeWhole(const QByteArray &path, const char *data, qint64 size, QString &reason);
 
     /// The names in a folder, "." and ".." left out, in the order the system gives them.
     static bool entryNames(const QByteArray &directory, QByteArrayList &names, QString &reason);
