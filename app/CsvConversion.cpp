@@ -5,6 +5,7 @@
 #include "document/myutils.h"
 #include "platform/ByteFiles.h"
 #include "platform/ScratchArea.h"
+#include "platform/WorkerThreads.h"
 
 #include <QFile>
 #include <QHash>
@@ -18,8 +19,6 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcConversion, "ovix.conversion")
@@ -90,25 +89,28 @@ struct Scratch {
     qint64 size = 0;
 };
 
-/// Room for the bytes and the text of a trace of some 60,000 points: most traces fit.
-constexpr size_t scratchBytes = 2 * 1024 * 1024;
-constexpr qint64 largestScratchInput = scratchBytes / 4;
+/// Room for a trace file of some 100,000 points, and pieces of its CSV text of some 3,000
+/// lines each: most files are read in one go, and a text takes a few writes.
+constexpr size_t scratchInputBytes = 192 * 1024;
+constexpr size_t scratchBytes = scratchInputBytes + 64 * 1024;
 
 Outcome writeCsv(const Source &source, const SorReadResult &trace, const CsvConversion::Options &options,
                  char *room, qint64 roomBytes)
 {
     QString reason;
-    const TracePoints &points = trace.data.samples;
-    if (room && CsvExport::textBound(points.size()) <= roomBytes) {
-        // A freshly opened trace shows its raw samples: the same text as its window's export.
-        const qint64 size =
-            CsvExport::writeText(room, trace.data.gen, trace.data.fxd, points, options.withHeader);
-        if (!ByteFiles::writeWhole(source.csvPath, room, size, reason))
-            return {reason};
-        return {QString(), true};
+    // A freshly opened trace shows its raw samples: the same text as its window's export.
+    CsvExport::Pieces text(trace.data.gen, trace.data.fxd, trace.data.samples, options.withHeader);
+    QByteArray ownRoom;
+    if (!room || roomBytes < CsvExport::Pieces::smallestRoom) {
+        ownRoom.resize(int(scratchBytes - scratchInputBytes));
+        room = ownRoom.data();
+        roomBytes = ownRoom.size();
     }
-    const QByteArray csv = CsvExport::text(trace.data.gen, trace.data.fxd, points, options.withHeader);
-    if (!ByteFiles::writeWhole(source.csvPath, csv, reason))
+    const auto next = [&](const char *&data) {
+        data = room;
+        return text.next(room, roomBytes);
+    };
+    if (!ByteFiles::writeWhole(source.csvPath, next, reason))
         return {reason};
     return {QString(), true};
 }
@@ -119,8 +121,8 @@ Outcome convertOne(const Source &source, const CsvConversion::Options &options, 
         return {source.refusal};
     QByteArray bytes;
     QString reason;
-    if (!ByteFiles::readWhole(source.path, scratch.data, qMin(scratch.size, largestScratchInput), bytes,
-                              reason))
+    const qint64 inputRoom = qMin<qint64>(scratch.size, scratchInputBytes);
+    if (!ByteFiles::readWhole(source.path, scratch.data, inputRoom, bytes, reason))
         return {reason};
     if (source.work == Work::ReadTzk) {
         const TzkReadResult trace = TzkReader::parse(bytes);
@@ -129,10 +131,9 @@ Outcome convertOne(const Source &source, const CsvConversion::Options &options, 
     const SorReadResult trace = SorReader::parse(bytes, options.groupIndex);
     if (!trace.ok())
         return {SorReader::reasonText(trace)};
-    // The text goes after the file's bytes when they are in the scratch memory.
-    const qint64 used = bytes.constData() == scratch.data ? (bytes.size() + 63) / 64 * 64 : 0;
-    return writeCsv(source, trace, options, scratch.data ? scratch.data + used : nullptr,
-                    scratch.size - used);
+    // The pieces of the text take the rest of the scratch memory.
+    return writeCsv(source, trace, options, scratch.data ? scratch.data + inputRoom : nullptr,
+                    scratch.size - inputRoom);
 }
 
 Outcome convertGuarded(const Source &source, const CsvConversion::Options &options, const Scratch &scratch)
@@ -166,22 +167,13 @@ public:
         const auto scratchOf = [&scratch](int i) {
             return Scratch{scratch.part(i), qint64(scratch.part(i) ? scratch.partBytes() : 0)};
         };
-        std::vector<std::thread> workers;
-        for (int i = 0; i < threads; ++i) {
-            try {
-                workers.emplace_back([this, part = scratchOf(i)] { work(part); });
-            } catch (const std::system_error &) {
-                break; // the system gives no more threads: the ones there do the work
-            }
-        }
-        if (workers.empty())
+        const WorkerThreads workers(threads, [&](int i) { work(scratchOf(i)); });
+        if (workers.started() == 0)
             work(scratchOf(0));
         CsvConversion::Result result;
         for (int i = 0; i < count; ++i)
             take(i, result);
-        for (std::thread &worker : workers)
-            worker.join();
-        return result;
+        return result; // the workers end first
     }
 
 private:

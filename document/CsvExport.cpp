@@ -251,13 +251,7 @@ void CsvExport::appendScaledNumber(QByteArray &out, qint64 units, int decimals)
 namespace
 {
 
-/// How the distance of each point is computed.
-struct Distances {
-    bool usable = false; ///< without a usable spacing or group index every distance is 0
-    double factor = 0;   ///< the formula's own first product
-    double divisor = 1;
-    double offsetKm = 0;
-};
+using Distances = CsvExport::Distances;
 
 Distances distancesOf(const SorGenParams &gen, const SorFxdParams &fxd, int n)
 {
@@ -278,8 +272,7 @@ Distances distancesOf(const SorGenParams &gen, const SorFxdParams &fxd, int n)
     return d;
 }
 
-constexpr int longestLine = 32; ///< 13 + 2 + 6 + 1 bytes at most
-constexpr int longestHeader = 128;
+constexpr int longestLine = CsvExport::Pieces::smallestRoom; ///< 13 + 2 + 6 + 1 bytes at most
 
 /// Writes the lines of points [from, to) at out; returns the end of what was written.
 char *writeLines(char *p, const Distances &d, const quint16 *level, int from, int to)
@@ -340,21 +333,28 @@ QByteArray CsvExport::text(const SorGenParams &gen, const SorFxdParams &fxd, con
     return out;
 }
 
-qint64 CsvExport::textBound(int points)
+CsvExport::Pieces::Pieces(const SorGenParams &gen, const SorFxdParams &fxd, const TracePoints &levels,
+                          bool withHeader)
+    : m_levels(levels), m_distances(distancesOf(gen, fxd, levels.size()))
 {
-    return longestHeader + qint64(qMax(points, 0)) * longestLine;
+    if (withHeader)
+        m_header = headerOf(fxd, levels.size());
 }
 
-qint64 CsvExport::writeText(char *out, const SorGenParams &gen, const SorFxdParams &fxd,
-                            const TracePoints &levels, bool withHeader)
+qint64 CsvExport::Pieces::next(char *out, qint64 room)
 {
-    const int n = levels.size();
     char *p = out;
-    if (withHeader) {
-        const QByteArray header = headerOf(fxd, n);
-        const int length = qMin(header.size(), longestHeader); // within its bound whatever the values
-        std::memcpy(p, header.constData(), size_t(length));
+    if (!m_header.isEmpty()) {
+        const int length = int(qMin<qint64>(m_header.size(), room));
+        std::memcpy(p, m_header.constData(), size_t(length));
+        m_header.remove(0, length);
         p += length;
+        room -= length;
     }
-    return writeLines(p, distancesOf(gen, fxd, n), levels.constData(), 0, n) - out;
+    const qint64 lines = qMin<qint64>(room / longestLine, m_levels.size() - m_next);
+    if (lines > 0) {
+        p = writeLines(p, m_distances, m_levels.constData(), m_next, m_next + int(lines));
+        m_next += int(lines);
+    }
+    return p - out;
 }

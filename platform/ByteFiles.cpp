@@ -193,13 +193,26 @@ int createTemporary(const QByteArray &path, QByteArray &temporaryPath)
 
 /// Fills the new file, gives it the old file's permissions and renames it over path;
 /// 0, or the errno of the step that failed.
+/// Writes every piece; false with errorNumber on the first failure.
+bool writePieces(int fd, const ByteFiles::Pieces &next, int &errorNumber)
+{
+    for (;;) {
+        const char *data = nullptr;
+        const qint64 size = next(data);
+        if (size <= 0)
+            return true;
+        if (!writeAll(fd, data, size, errorNumber))
+            return false;
+    }
+}
+
 int fillAndPutInPlace(Descriptor &file, const QByteArray &temporaryPath, const QByteArray &path,
-                      const char *data, qint64 size, bool keepMode, mode_t mode)
+                      const ByteFiles::Pieces &next, bool keepMode, mode_t mode)
 {
     if (keepMode && ::fchmod(file.get(), mode) != 0)
         return errno;
     int errorNumber = 0;
-    if (!writeAll(file.get(), data, size, errorNumber))
+    if (!writePieces(file.get(), next, errorNumber))
         return errorNumber;
     if (!file.close())
         return errno;
@@ -261,10 +274,19 @@ bool ByteFiles::readWhole(const QByteArray &path, char *buffer, qint64 capacity,
 
 bool ByteFiles::writeWhole(const QByteArray &path, const QByteArray &bytes, QString &reason)
 {
-    return writeWhole(path, bytes.constData(), bytes.size(), reason);
+    bool given = false;
+    return writeWhole(
+        path,
+        [&](const char *&data) {
+            data = bytes.constData();
+            const qint64 size = given ? 0 : bytes.size();
+            given = true;
+            return size;
+        },
+        reason);
 }
 
-bool ByteFiles::writeWhole(const QByteArray &path, const char *data, qint64 size, QString &reason)
+bool ByteFiles::writeWhole(const QByteArray &path, const Pieces &next, QString &reason)
 {
     bool exists = false;
     mode_t mode = 0;
@@ -276,7 +298,7 @@ bool ByteFiles::writeWhole(const QByteArray &path, const char *data, qint64 size
     Descriptor file(createTemporary(path, temporaryPath));
     const bool created = file.valid();
     const int errorNumber =
-        created ? fillAndPutInPlace(file, temporaryPath, path, data, size, exists, mode) : errno;
+        created ? fillAndPutInPlace(file, temporaryPath, path, next, exists, mode) : errno;
     if (errorNumber == 0)
         return true;
     if (created)

@@ -6,6 +6,7 @@
 namespace
 {
 constexpr size_t hugePageBytes = 2 * 1024 * 1024;
+constexpr size_t smallPageBytes = 4096;
 
 size_t roundedUp(size_t bytes, size_t unit)
 {
@@ -17,8 +18,8 @@ ScratchArea::ScratchArea(int parts, size_t partBytes)
 {
     if (parts <= 0 || partBytes == 0)
         return;
-    const size_t part = roundedUp(partBytes, hugePageBytes);
-    const size_t wanted = part * size_t(parts);
+    const size_t part = roundedUp(partBytes, smallPageBytes);
+    const size_t wanted = roundedUp(part * size_t(parts), hugePageBytes);
     // One huge page more, so that the parts can start on a huge page's boundary.
     const size_t mapped = wanted + hugePageBytes;
     void *mapping = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

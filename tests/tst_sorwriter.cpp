@@ -384,6 +384,47 @@ private slots:
         QCOMPARE(CsvExport::text(SorGenParams(), fxd, {1, 2}, false), QByteArray("0;-0.001\n0;-0.002\n"));
     }
 
+    // The text written piece by piece into small rooms is the text made whole, whatever the
+    // room: header lines cut anywhere, distances short and long, negative and beyond 10 km.
+    void csvPiecesMakeTheWholeText_data()
+    {
+        QTest::addColumn<int>("room");
+        QTest::addColumn<bool>("withHeader");
+        QTest::addColumn<int>("userOffset");
+        for (const int room : {32, 33, 50, 4096, 1 << 20})
+            for (const bool header : {true, false})
+                QTest::addRow("room %d%s", room, header ? ", header" : "") << room << header << 300;
+        QTest::newRow("no offset") << 100 << true << 0;
+    }
+
+    void csvPiecesMakeTheWholeText()
+    {
+        QFETCH(int, room);
+        QFETCH(bool, withHeader);
+        QFETCH(int, userOffset);
+        SorGenParams gen;
+        gen.userOffset = userOffset;
+        SorFxdParams fxd;
+        fxd.pulseWidth = 275;
+        fxd.groupIndex = 146751;
+        fxd.dataSpacing = 2000000; // about 4 m a point: past 10 km and 100 km, rounded there
+        TracePoints levels(60000);
+        for (int i = 0; i < levels.size(); ++i)
+            levels[i] = quint16((i * 7919) % 65536);
+        const QByteArray whole = CsvExport::text(gen, fxd, levels, withHeader);
+        QVERIFY(whole.contains("\n12.0") && whole.contains("\n123.4"));
+        QCOMPARE(whole.contains("\n-0.0"), userOffset > 0);
+
+        CsvExport::Pieces pieces(gen, fxd, levels, withHeader);
+        QByteArray joined;
+        QByteArray buffer(room, '\0');
+        while (const qint64 length = pieces.next(buffer.data(), room)) {
+            QVERIFY(length > 0 && length <= room);
+            joined.append(buffer.constData(), int(length));
+        }
+        QCOMPARE(joined, whole);
+    }
+
     void numbersAsQStringNumberWritesThem()
     {
         // Every distance of 5 decimals up to 30 km and a few beyond, the exact decimal ties
