@@ -4,6 +4,7 @@
 #include "document/TzkReader.h"
 #include "document/myutils.h"
 #include "platform/ByteFiles.h"
+#include "platform/ProgramOutput.h"
 #include "platform/ScratchArea.h"
 #include "platform/WorkerThreads.h"
 
@@ -184,7 +185,8 @@ private:
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_outcomes[size_t(i)] = std::move(outcome);
             m_finished[size_t(i)] = true;
-            m_changed.notify_one();
+            if (i == m_awaited) // the calling thread waits for no other
+                m_changed.notify_one();
         }
     }
 
@@ -193,14 +195,16 @@ private:
         Outcome outcome;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
+            m_awaited = i;
             m_changed.wait(lock, [&] { return m_finished[size_t(i)]; });
             outcome = std::move(m_outcomes[size_t(i)]);
         }
         const Source &source = m_sources.at(i);
         if (outcome.written) {
             result.written << source.csvPath;
-            qCDebug(lcConversion).noquote()
-                << ByteFiles::displayName(source.path) << "->" << ByteFiles::displayName(source.csvPath);
+            if (m_debugAskedFor) // else the line would be made only to be dropped
+                qCDebug(lcConversion).noquote()
+                    << ByteFiles::displayName(source.path) << "->" << ByteFiles::displayName(source.csvPath);
         }
         if (outcome.reason.isEmpty())
             return;
@@ -212,9 +216,11 @@ private:
 
     const QList<Source> &m_sources;
     const CsvConversion::Options &m_options;
+    const bool m_debugAskedFor = ProgramOutput::debugAskedFor();
     std::atomic<int> m_next{0};
     std::mutex m_mutex;
-    std::condition_variable m_changed; ///< an outcome is in
+    std::condition_variable m_changed; ///< the awaited outcome is in
+    int m_awaited = 0;                 ///< guarded by m_mutex
     std::vector<Outcome> m_outcomes;   ///< guarded by m_mutex
     std::vector<bool> m_finished;      ///< guarded by m_mutex
 };

@@ -92,22 +92,25 @@ void writeDigits(char *out, quint32 value, int count)
         p[-1] = static_cast<char>('0' + value % 10);
 }
 
-/// Writes the three digits of value (below 1000), leading zeros included; returns the end.
-char *writeThreeDigits(char *p, quint32 value)
+/// The two characters of a pair of digits (0 to 99) as a little-endian number: the first
+/// digit in the low byte.
+quint64 pairCharacters(quint32 pair)
 {
-    const quint32 first = value / 100;
-    *p = static_cast<char>('0' + first);
-    std::memcpy(p + 1, digitPairs + 2 * (value - first * 100), 2);
-    return p + 3;
+    return static_cast<quint64>(static_cast<unsigned char>(digitPairs[2 * pair])) |
+           static_cast<quint64>(static_cast<unsigned char>(digitPairs[2 * pair + 1])) << 8;
 }
 
-/// Steps back over the zeros before end, which the short form leaves out of a fraction; a
-/// digit other than 0 comes first.
-char *withoutTrailingZeros(char *end)
+/// Writes the fraction digits held in characters (little-endian, first digit in the low
+/// byte, count digits) without their trailing zeros, which the short form leaves out, and
+/// returns the end. characters holds a digit other than 0. Eight bytes are stored: the
+/// caller has that room.
+char *writeFractionDigits(char *p, quint64 characters, int count)
 {
-    while (end[-1] == '0')
-        --end;
-    return end;
+    std::memcpy(p, &characters, sizeof characters);
+    const quint64 zeros = 0x3030303030303030ULL >> (64 - 8 * count);
+    const quint64 values = characters - zeros; // each byte its digit's value
+    // The last digit that is not 0 ends the fraction, without a branch per digit.
+    return p + (63 - __builtin_clzll(values)) / 8 + 1;
 }
 
 /// A sample as dB (sample / 1000) in the short form: at most 5 significant digits, so the
@@ -125,27 +128,31 @@ int formatLevel(char *out, quint16 sample)
     const quint32 fraction = sample - whole * 1000u;
     if (fraction != 0) {
         *p++ = '.';
-        p = withoutTrailingZeros(writeThreeDigits(p, fraction));
+        const quint32 first = fraction / 100u;
+        const quint64 characters = ('0' + first) | pairCharacters(fraction - first * 100u) << 8;
+        p = writeFractionDigits(p, characters, 3);
     }
     return static_cast<int>(p - out);
 }
 
 /// The usual distance of a point line: 10 <= units < 10^6 at 5 decimals (0.0001 km up to
 /// 10 km), which has 6 significant digits at most, so its decimal digits are exact and the
-/// short form is that of plain decimals. Returns the length.
+/// short form is that of plain decimals. Returns the length; writes up to 10 bytes.
 int formatShortDistance(char *out, quint32 units)
 {
     const quint32 whole = units / 100000u; // 0 to 9
     const quint32 fraction = units - whole * 100000u;
-    char *p = out;
-    *p++ = static_cast<char>('0' + whole);
-    if (fraction != 0) {
-        *p++ = '.';
-        const quint32 high = fraction / 1000u; // the first two of five digits
-        std::memcpy(p, digitPairs + 2 * high, 2);
-        p = withoutTrailingZeros(writeThreeDigits(p + 2, fraction - high * 1000u));
-    }
-    return static_cast<int>(p - out);
+    out[0] = static_cast<char>('0' + whole);
+    if (fraction == 0)
+        return 1;
+    out[1] = '.';
+    // The five digits as two pairs and one, each from the fraction itself.
+    const quint32 firstPair = fraction / 1000u;
+    const quint32 secondPair = fraction / 10u % 100u;
+    const quint32 last = fraction % 10u;
+    const quint64 characters =
+        pairCharacters(firstPair) | pairCharacters(secondPair) << 16 | static_cast<quint64>('0' + last) << 32;
+    return static_cast<int>(writeFractionDigits(out + 2, characters, 5) - out);
 }
 
 /// Whether a value exactly half-way in its decimal digits rounds up, as QString::number
@@ -274,10 +281,12 @@ Distances distancesOf(const SorGenParams &gen, const SorFxdParams &fxd, int n)
 
 constexpr int longestLine = CsvExport::Pieces::smallestRoom; ///< 13 + 2 + 6 + 1 bytes at most
 
-/// Writes the lines of points [from, to) at out; returns the end of what was written.
-char *writeLines(char *p, const Distances &d, const quint16 *level, int from, int to)
+/// Writes the lines of points from next on, up to point to and as far as the room up to end
+/// takes them, at p; returns the end of what was written, and next is the point after.
+char *writeLines(char *p, const char *end, const Distances &d, const quint16 *level, int &next, int to)
 {
-    for (int i = from; i < to; ++i) {
+    int i = next;
+    for (; i < to && end - p >= longestLine; ++i) {
         const double km = d.usable ? d.factor * i / d.divisor - d.offsetKm : 0.0;
         const qint64 distance = roundedDistanceUnits(km);
         int length = formatScaled(p, distance, distanceDecimals);
@@ -293,6 +302,7 @@ char *writeLines(char *p, const Distances &d, const quint16 *level, int from, in
         p += formatLevel(p, level[i]);
         *p++ = '\n';
     }
+    next = i;
     return p;
 }
 
@@ -327,7 +337,9 @@ QByteArray CsvExport::text(const SorGenParams &gen, const SorFxdParams &fxd, con
         const int chunkEnd = chunkStart + qMin(chunkLines, n - chunkStart);
         const int written = out.size();
         out.resize(written + (chunkEnd - chunkStart) * longestLine);
-        char *end = writeLines(out.data() + written, distances, levels.constData(), chunkStart, chunkEnd);
+        int next = chunkStart;
+        char *end = writeLines(out.data() + written, out.constData() + out.size(), distances,
+                               levels.constData(), next, chunkEnd);
         out.resize(static_cast<int>(end - out.constData()));
     }
     return out;
@@ -351,10 +363,5 @@ qint64 CsvExport::Pieces::next(char *out, qint64 room)
         p += length;
         room -= length;
     }
-    const qint64 lines = qMin<qint64>(room / longestLine, m_levels.size() - m_next);
-    if (lines > 0) {
-        p = writeLines(p, m_distances, m_levels.constData(), m_next, m_next + int(lines));
-        m_next += int(lines);
-    }
-    return p - out;
+    return writeLines(p, p + room, m_distances, m_levels.constData(), m_next, m_levels.size()) - out;
 }

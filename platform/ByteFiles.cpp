@@ -114,20 +114,18 @@ bool readToEnd(int fd, qint64 expected, QByteArray &bytes, int &errorNumber)
     return true;
 }
 
-/// Reads a whole file of the given size: into buffer when it fits with a byte to spare (bytes
-/// then views it), else into bytes' own memory.
+/// Reads a whole file of the given size: into buffer when it fits, in one read as a rule
+/// (bytes then views it; a file that grows meanwhile is read to the size it had), else into
+/// bytes' own memory to its end.
 bool readFile(int fd, qint64 size, char *buffer, qint64 capacity, QByteArray &bytes, int &errorNumber)
 {
     bytes.clear();
-    if (buffer && size < capacity) {
+    if (buffer && size <= capacity) {
         qint64 filled = 0;
-        if (!readInto(fd, buffer, capacity, filled, errorNumber))
+        if (!readInto(fd, buffer, size, filled, errorNumber))
             return false;
-        if (filled < capacity) { // the end: the usual case, in one read
-            bytes = QByteArray::fromRawData(buffer, int(filled));
-            return true;
-        }
-        bytes = QByteArray(buffer, int(filled)); // it grew since: on in memory of its own
+        bytes = QByteArray::fromRawData(buffer, int(filled));
+        return true;
     }
     return readToEnd(fd, size, bytes, errorNumber);
 }

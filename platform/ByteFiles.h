@@ -33,9 +33,10 @@ public:
     /// pipe, a device, a dangling or looping symbolic link, too large, or cannot be read.
     /// Never blocks on a pipe.
     static bool readWhole(const QByteArray &path, QByteArray &bytes, QString &reason);
-    /// The same, into buffer (capacity bytes) when the file fits with a byte to spare: bytes
-    /// then views buffer, without a copy, and is valid while buffer is. A larger file is read
-    /// into bytes' own memory.
+    /// The same, into buffer (capacity bytes) when the file fits, in one read as a rule: bytes
+    /// then views buffer, without a copy, and is valid while buffer is (a file that grows
+    /// meanwhile is read to the size it had when opened). A larger file is read into bytes'
+    /// own memory.
     static bool readWhole(const QByteArray &path, char *buffer, qint64 capacity, QByteArray &bytes,
                           QString &reason);
 

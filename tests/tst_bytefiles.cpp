@@ -90,16 +90,16 @@ private slots:
         QCOMPARE(names, QByteArrayList{"\xd2\xf0\xe0\xf1\xf1\xe0.sor"});
     }
 
-    // Into the caller's memory when the file fits with a byte to spare, a view of it;
-    // into memory of its own otherwise.
+    // Into the caller's memory when the file fits, a view of it; into memory of its own
+    // otherwise.
     void readsIntoGivenMemoryWhenTheFileFits_data()
     {
         QTest::addColumn<int>("fileBytes");
         QTest::addColumn<int>("capacity");
         QTest::addColumn<bool>("inBuffer");
         QTest::newRow("fits") << 1000 << 4096 << true;
-        QTest::newRow("a byte to spare") << 4095 << 4096 << true;
-        QTest::newRow("exactly the capacity") << 4096 << 4096 << false;
+        QTest::newRow("exactly the capacity") << 4096 << 4096 << true;
+        QTest::newRow("a byte more") << 4097 << 4096 << false;
         QTest::newRow("larger") << 100000 << 4096 << false;
         QTest::newRow("empty") << 0 << 4096 << true;
     }
