@@ -96,8 +96,9 @@ void writeDigits(char *out, quint32 value, int count)
 /// digit in the low byte.
 quint64 pairCharacters(quint32 pair)
 {
-    return static_cast<quint64>(static_cast<unsigned char>(digitPairs[2 * pair])) |
-           static_cast<quint64>(static_cast<unsigned char>(digitPairs[2 * pair + 1])) << 8;
+    quint16 characters;
+    std::memcpy(&characters, digitPairs + 2 * pair, 2); // the first in the low byte on x86
+    return characters;
 }
 
 /// Writes the fraction digits held in characters (little-endian, first digit in the low
@@ -146,10 +147,11 @@ int formatShortDistance(char *out, quint32 units)
     if (fraction == 0)
         return 1;
     out[1] = '.';
-    // The five digits as two pairs and one, each from the fraction itself.
+    // The five digits as two pairs and one.
     const quint32 firstPair = fraction / 1000u;
-    const quint32 secondPair = fraction / 10u % 100u;
-    const quint32 last = fraction % 10u;
+    const quint32 rest = fraction - firstPair * 1000u;
+    const quint32 secondPair = rest / 10u;
+    const quint32 last = rest - secondPair * 10u;
     const quint64 characters =
         pairCharacters(firstPair) | pairCharacters(secondPair) << 16 | static_cast<quint64>('0' + last) << 32;
     return static_cast<int>(writeFractionDigits(out + 2, characters, 5) - out);
@@ -231,11 +233,19 @@ int formatScaled(char *out, qint64 units, int decimals)
 /// The nearest whole number of 0.01 m, kept within 64 bits.
 qint64 roundedDistanceUnits(double km)
 {
-    const double units = std::floor(km * 100000.0 + 0.5);
+    const double units = km * 100000.0 + 0.5;
+    constexpr double limit = 9.0e18;
+    if (units >= -limit && units <= limit) { // the usual case; NaN is neither
+        // floor without a call: the conversion cuts toward zero, one less below zero when a
+        // fraction was cut (doubles of 2^52 and more have none).
+        auto whole = static_cast<qint64>(units);
+        if (static_cast<double>(whole) > units)
+            --whole;
+        return whole;
+    }
     if (!std::isfinite(units))
         return 0;
-    constexpr double limit = 9.0e18;
-    return static_cast<qint64>(qBound(-limit, units, limit));
+    return units < 0 ? static_cast<qint64>(-limit) : static_cast<qint64>(limit);
 }
 
 } // namespace
@@ -289,7 +299,8 @@ char *writeLines(char *p, const char *end, const Distances &d, const quint16 *le
     for (; i < to && end - p >= longestLine; ++i) {
         const double km = d.usable ? d.factor * i / d.divisor - d.offsetKm : 0.0;
         const qint64 distance = roundedDistanceUnits(km);
-        int length = formatScaled(p, distance, distanceDecimals);
+        int length = distance >= 10 && distance < 1000000 ? formatShortDistance(p, quint32(distance))
+                                                          : formatScaled(p, distance, distanceDecimals);
         if (length < 0) {
             QByteArray text;
             CsvExport::appendScaledNumber(text, distance, distanceDecimals);

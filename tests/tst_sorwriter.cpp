@@ -7,6 +7,7 @@
 #include "document/Sorfile.h"
 #include "support/SorFixture.h"
 
+#include <cmath>
 #include <random>
 
 using namespace SorFixture;
@@ -382,6 +383,42 @@ private slots:
         fxd.groupIndex = 0;
         fxd.dataSpacing = 100000;
         QCOMPARE(CsvExport::text(SorGenParams(), fxd, {1, 2}, false), QByteArray("0;-0.001\n0;-0.002\n"));
+    }
+
+    // Every point line as the plain formula and QString::number give it: the distance's
+    // rounding to 0.01 m and both numbers' short forms, over long traces whose distances
+    // reach from a few metres to thousands of kilometres.
+    void csvPointLinesAsThePlainFormulaGivesThem_data()
+    {
+        QTest::addColumn<int>("dataSpacing");
+        QTest::addColumn<int>("groupIndex");
+        for (const int spacing : {7, 45000, 100000, 2000000, 123456789})
+            for (const int groupIndex : {146830, 150000})
+                QTest::addRow("spacing %d, group index %d", spacing, groupIndex) << spacing << groupIndex;
+    }
+
+    void csvPointLinesAsThePlainFormulaGivesThem()
+    {
+        QFETCH(int, dataSpacing);
+        QFETCH(int, groupIndex);
+        SorFxdParams fxd;
+        fxd.dataSpacing = dataSpacing;
+        fxd.groupIndex = groupIndex;
+        TracePoints levels(60000);
+        for (int i = 0; i < levels.size(); ++i)
+            levels[i] = quint16((i * 40503) % 65536);
+        const QList<QByteArray> lines = CsvExport::text(SorGenParams(), fxd, levels, false).split('\n');
+        QCOMPARE(lines.size(), levels.size() + 1);
+        const double factor = double(dataSpacing) * 299792458.0;
+        const double divisor = double(groupIndex) * 1e12;
+        for (int i = 0; i < levels.size(); ++i) {
+            const double units = std::floor(factor * i / divisor * 100000.0 + 0.5);
+            const QByteArray expected = QString::number(units / 100000.0, 'g', 6).toLatin1() + ";-" +
+                                        QString::number(levels[i] / 1000.0, 'g', 6).toLatin1();
+            if (lines[i] != expected)
+                QFAIL(qPrintable(
+                    QString("point %1: %2 != %3").arg(i).arg(QString(lines[i]), QString(expected))));
+        }
     }
 
     // The text written piece by piece into small rooms is the text made whole, whatever the
