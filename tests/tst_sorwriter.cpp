@@ -406,7 +406,7 @@ private slots:
         fxd.groupIndex = groupIndex;
         TracePoints levels(60000);
         for (int i = 0; i < levels.size(); ++i)
-            levels[i] = quint16((i * 40503) % 65536);
+            levels[i] = quint16(quint32(i) * 40503u);
         const QList<QByteArray> lines = CsvExport::text(SorGenParams(), fxd, levels, false).split('\n');
         QCOMPARE(lines.size(), levels.size() + 1);
         const double factor = double(dataSpacing) * 299792458.0;
