@@ -40,6 +40,7 @@ void keepFreedMemory()
     constexpr int largeBlockBytes = 32 * 1024 * 1024;
     mallopt(M_MMAP_THRESHOLD, largeBlockBytes);
     mallopt(M_TRIM_THRESHOLD, 4 * largeBlockBytes);
+    mallopt(M_ARENA_MAX, 1);
 }
 
 /// The user's group index for files without one. settings.cf is only read; when it is
