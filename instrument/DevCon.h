@@ -165,7 +165,6 @@ private:
     // device types 2 and 3
     int m_blockNumber = 0;
     QVector<quint16> m_levels;
-    int m_index = 0;
 
     // device type 4
     QByteArray m_hidBlock;

@@ -155,7 +155,7 @@ DevCon::Ending DevCon::measureOtdrCdc()
         if (awaitReply(prefix2('d'), 2, m_timings.replyMs, reply, ReplyLength) == Wait::Gone)
             return Ending::Disconnected;
         m_blockNumber = 0;
-        m_index = 0;
+        m_block.clear();
         m_levels.fill(0, int(m_points));
 
         Next next = Next::End;
@@ -193,28 +193,40 @@ DevCon::Ending DevCon::receiveOtdrCdc(Next &next)
 
 void DevCon::takeType2Packet(const QByteArray &packet)
 {
-    // One read is one packet: 'd', a byte, the block number, then levels.
-    if (packet.size() < PacketHeader || packet[0] != 'd')
+    // A packet is 'd', a byte, the block number, then levels; the link may cut a packet into
+    // several reads. A read that begins as a packet of this block or the next (or of any block
+    // when none is under way) opens a packet; any other read continues the packet under way.
+    // Packets carry no length: a header taken for levels makes the block too long, and it is
+    // dropped, so a block is reported only when its levels came whole and in order.
+    int number = -1;
+    if (packet.size() >= PacketHeader && packet[0] == 'd')
+        number = qFromLittleEndian<quint16>(packet.constData() + 2);
+    const bool opens = number >= 0 && (m_block.isEmpty() || number == m_blockNumber ||
+                                       number == ((m_blockNumber + 1) & 0xFFFF));
+    if (opens) {
+        if (number != m_blockNumber) {
+            m_blockNumber = number; // a new block: whatever came of the other one is dropped
+            m_block.clear();
+        }
+        m_block.append(packet.constData() + PacketHeader, packet.size() - PacketHeader);
+    } else if (!m_block.isEmpty()) {
+        m_block += packet;
+    } else {
         return;
-    const int number = qFromLittleEndian<quint16>(packet.constData() + 2);
-    if (number != m_blockNumber) {
-        m_blockNumber = number; // a new block: whatever came of the other one is dropped
-        m_index = 0;
     }
-    const int count = (packet.size() - PacketHeader) / 2;
-    if (m_index + count > int(m_points)) {
+    const int expected = 2 * int(m_points);
+    if (m_block.size() > expected) {
         ++m_dropped;
-        m_index = 0;
+        m_block.clear();
         return;
     }
-    for (int i = 0; i < count; ++i)
-        m_levels[m_index + i] = qFromLittleEndian<quint16>(packet.constData() + PacketHeader + 2 * i);
-    m_index += count;
-    if (m_index < int(m_points))
+    if (m_block.size() < expected)
         return;
+    for (int i = 0; i < int(m_points); ++i)
+        m_levels[i] = qFromLittleEndian<quint16>(m_block.constData() + 2 * i);
+    m_block.clear();
     finishLevelsBlock(0, false);
     m_blockNumber = (m_blockNumber + 1) & 0xFFFF;
-    m_index = 0;
 }
 
 // --- device type 3 -----------------------------------------------------------------------------------
@@ -250,7 +262,6 @@ DevCon::Ending DevCon::measureUsbCdcH()
             m_endRun = !usable;
             m_levels.fill(0, usable ? int(m_points) : 0);
         }
-        m_index = 0;
         m_block.clear();
         const Ending ending = receiveUsbCdcH(next);
         if (ending != Ending::Stopped || next == Next::End)

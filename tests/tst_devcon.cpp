@@ -436,7 +436,8 @@ private slots:
         // reported is whole and in place.
         for (const MeasuredBlock &b : rig.blocks) {
             QCOMPARE(b.points, 2500);
-            QVERIFY(worstDifference(b.levels, sim.fibre(), 8.0) < 150);
+            QVERIFY2(worstDifference(b.levels, sim.fibre(), 8.0) < 150,
+                     qPrintable(QString::number(worstDifference(b.levels, sim.fibre(), 8.0))));
         }
         QVERIFY(rig.blocks.size() < sim.serial->blocksSent());
     }

@@ -8,11 +8,11 @@
 DevConTimings UsbMeasurementRig::fastTimings()
 {
     DevConTimings t;
-    t.replyMs = 600;
+    t.replyMs = 400;
     t.qualityReplyMs = 1000;
-    t.stopReplyMs = 600;
+    t.stopReplyMs = 400;
     t.stopResendMs = 50;
-    t.dataSilenceMs = 500;
+    t.dataSilenceMs = 400;
     t.readSliceMs = 20;
     t.registerPauseMs = 20;
     t.commandGapMs = 5;
@@ -105,7 +105,8 @@ bool UsbMeasurementRig::waitForEnd(int ms)
 {
     if (!waitFor(QStringLiteral("MeasurementStopped"), 1, ms))
         return false;
-    QTest::qWaitFor([&] { return !m_device->isMeasuring(); }, ms);
+    if (!QTest::qWaitFor([&] { return !m_device->isMeasuring(); }, ms))
+        return false;
     QTest::qWait(100);
     return true;
 }
