@@ -185,7 +185,7 @@ public slots:
                                  MeasurementParameters mp, int time, int perc, short wave);
     void OnDeviceStopMeasure();
     void OnFiberActive();
-    void OnFiberQuality(char qual);
+    void OnFiberQuality(int qual);
     void OnChildWindowStopMeasurement();
 
 protected:

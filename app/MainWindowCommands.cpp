@@ -199,5 +199,5 @@ void MainWindow::OnDeviceProgressChanged(QVector<quint16>, int, ushort, ushort, 
 }
 void MainWindow::OnDeviceStopMeasure() {}
 void MainWindow::OnFiberActive() {}
-void MainWindow::OnFiberQuality(char) {}
+void MainWindow::OnFiberQuality(int) {}
 void MainWindow::OnChildWindowStopMeasurement() {}

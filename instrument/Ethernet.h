@@ -120,7 +120,7 @@ signals:
     void UnableToConnect();
     void DeviceDisconnected();
     void FiberIsActive();
-    void FiberQualitySignal(char qual);
+    void FiberQualitySignal(int qual);
     void ReconnectRequest(QString reqstring, QString ip, ushort port);
 
 private:

@@ -1,5 +1,6 @@
 #include "instrument/OvixDevice.h"
 
+#include "instrument/DevCon.h"
 #include "instrument/HidLink.h"
 #include "instrument/HidapiBackend.h"
 #include "instrument/SerialLink.h"
@@ -28,6 +29,8 @@ OvixDevice::OvixDevice(OvixDeviceSetup setup, QObject *parent)
         m_setup.serialPorts = std::make_shared<SystemSerialPorts>();
     if (!m_setup.hid)
         m_setup.hid = std::make_shared<HidapiBackend>();
+    if (!m_setup.workerFactory)
+        m_setup.workerFactory = [] { return new DevCon; };
     connect(&m_poll, &QTimer::timeout, this, &OvixDevice::TimerTicks);
     // The UDP loop holds one pool thread for the whole run; a USB measurement needs another.
     QThreadPool *pool = QThreadPool::globalInstance();
@@ -133,13 +136,11 @@ void OvixDevice::StartMeasurement(bool automatic, bool checkActiveFibre, bool ch
 
 bool OvixDevice::startUsbWorker(const UsbMeasurementSetup &setup)
 {
-    if (!m_setup.workerFactory) {
+    UsbMeasurementWorker *made = m_setup.workerFactory();
+    if (!made) {
         qWarning("no USB measurement worker in this build: the measurement cannot start");
         return false;
     }
-    UsbMeasurementWorker *made = m_setup.workerFactory();
-    if (!made)
-        return false;
     m_poll.stop();
     // The worker may outlive this object's interest in it (shut-down with a task that does not
     // end in time): it goes when the last holder lets go, on its own thread's event loop.
@@ -150,6 +151,7 @@ bool OvixDevice::startUsbWorker(const UsbMeasurementSetup &setup)
     connect(made, &UsbMeasurementWorker::DeviceDisconnected, this, &OvixDevice::OnDeviceDisconnected);
     connect(made, &UsbMeasurementWorker::FiberIsActive, this, &OvixDevice::OnFiberIsActive);
     connect(made, &UsbMeasurementWorker::FiberQualitySignal, this, &OvixDevice::OnFiberQuality);
+    connect(made, &UsbMeasurementWorker::MeasurementProblem, this, &OvixDevice::OnMeasurementProblem);
     connect(this, &OvixDevice::StopMeasurementSignal, made, &UsbMeasurementWorker::StopMeasurement,
             Qt::DirectConnection);
     auto done = std::make_shared<std::atomic<bool>>(false);
@@ -216,12 +218,18 @@ void OvixDevice::OnDeviceDisconnected()
         Disconnect();
 }
 
+void OvixDevice::OnMeasurementProblem(QString reason)
+{
+    qWarning("%s", qPrintable(reason));
+    emit WarningMessage(tr("Warning!"), reason);
+}
+
 void OvixDevice::OnFiberIsActive()
 {
     emit FiberIsActive();
 }
 
-void OvixDevice::OnFiberQuality(char qual)
+void OvixDevice::OnFiberQuality(int qual)
 {
     emit FiberQualitySignal(qual);
 }

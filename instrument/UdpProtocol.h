@@ -172,8 +172,8 @@ std::optional<DeviceDescription> decodeInformationReply(const QByteArray &payloa
 std::optional<bool> decodeActiveFibreReply(const QByteArray &payload);
 /// 'f' reply: points per block.
 std::optional<quint32> decodeParameterReply(const QByteArray &payload);
-/// 'i' reply: the quality byte.
-std::optional<char> decodeQualityReply(const QByteArray &payload);
+/// 'i' reply: the quality byte, signed (-1, sent as 0xFF, is "unknown").
+std::optional<int> decodeQualityReply(const QByteArray &payload);
 
 // --- block transfer -----------------------------------------------------------------------------
 

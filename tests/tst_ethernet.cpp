@@ -42,7 +42,7 @@ public:
         connect(worker, &Ethernet::DeviceDisconnected, this, [this] { events << "DeviceDisconnected"; });
         connect(worker, &Ethernet::UnableToConnect, this, [this] { events << "UnableToConnect"; });
         connect(worker, &Ethernet::FiberIsActive, this, [this] { events << "FiberIsActive"; });
-        connect(worker, &Ethernet::FiberQualitySignal, this, [this](char q) {
+        connect(worker, &Ethernet::FiberQualitySignal, this, [this](int q) {
             events << "FiberQuality";
             quality = q;
         });
@@ -99,7 +99,7 @@ public:
     QString busyText;
     QString busyAddress;
     ushort busyPort = 0;
-    char quality = -1;
+    int quality = -2;
     QList<QVector<quint16>> blocks;
     QList<int> pointCounts;
     QList<ushort> minima;
@@ -458,10 +458,19 @@ private slots:
         QCOMPARE(log->count("ChangeProgress"), 0);
     }
 
+    void qualityCheckReportsBeforeBlocks_data()
+    {
+        QTest::addColumn<int>("quality");
+        QTest::newRow("bad") << 5;
+        QTest::newRow("good") << 0;
+        QTest::newRow("unknown stays -1") << -1;
+    }
+
     void qualityCheckReportsBeforeBlocks()
     {
+        QFETCH(int, quality);
         auto config = SimNetworkInstrument::defaultConfig();
-        config.quality = 5;
+        config.quality = char(quality);
         SimNetworkInstrument sim(config);
         startWorker();
         QVERIFY(connectTo(sim));
@@ -472,7 +481,7 @@ private slots:
         QVERIFY(log->waitFor("ChangeProgress"));
         worker->StopMeasurement();
         QVERIFY(log->waitFor("Stopped"));
-        QCOMPARE(int(log->quality), 5);
+        QCOMPARE(log->quality, quality);
         QVERIFY(log->events.indexOf("FiberQuality") < log->events.indexOf("ChangeProgress"));
         QVERIFY(sim.commandLetters.startsWith("gfid"));
     }

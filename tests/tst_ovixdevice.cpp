@@ -146,6 +146,8 @@ private:
                 lastWorker = w;
                 return w;
             };
+        else
+            setup.workerFactory = []() -> UsbMeasurementWorker * { return nullptr; };
         device = std::make_unique<OvixDevice>(setup);
         OvixDevice *d = device.get();
         connect(d, &OvixDevice::DeviceDetected, this,
@@ -162,7 +164,7 @@ private:
                     log.blocks << levels;
                 });
         connect(d, &OvixDevice::FiberIsActive, this, [this] { log.events << "FiberIsActive"; });
-        connect(d, &OvixDevice::FiberQualitySignal, this, [this](char) { log.events << "FiberQuality"; });
+        connect(d, &OvixDevice::FiberQualitySignal, this, [this](int) { log.events << "FiberQuality"; });
         connect(
             d, &OvixDevice::DeviceDetectedTCP, this,
             [this](QString ipport, int index, QString waves, QString serial, QString name, QString model) {

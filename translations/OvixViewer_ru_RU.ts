@@ -421,6 +421,57 @@
     </message>
 </context>
 <context>
+    <name>DevCon</name>
+    <message>
+        <source>No instrument is open for the measurement.</source>
+        <translation>Для измерения не открыт ни один прибор.</translation>
+    </message>
+    <message>
+        <source>The instrument announced %1 points per block; at most %2 can be measured.</source>
+        <translation>Прибор сообщил о %1 точках в блоке; измерить можно не более %2.</translation>
+    </message>
+    <message>
+        <source>The instrument cannot measure with these settings (range %1, resolution %2).</source>
+        <translation>Прибор не может измерять с этими настройками (диапазон %1, разрешение %2).</translation>
+    </message>
+    <message>
+        <source>The instrument did not answer the active fibre check.</source>
+        <translation>Прибор не ответил на проверку активного волокна.</translation>
+    </message>
+    <message>
+        <source>The instrument did not answer the connection quality check.</source>
+        <translation>Прибор не ответил на проверку качества соединения.</translation>
+    </message>
+    <message>
+        <source>The instrument did not confirm the end of the measurement.</source>
+        <translation>Прибор не подтвердил окончание измерения.</translation>
+    </message>
+    <message>
+        <source>The instrument did not send its measurement parameters.</source>
+        <translation>Прибор не передал параметры измерения.</translation>
+    </message>
+    <message>
+        <source>The instrument stopped sending data.</source>
+        <translation>Прибор перестал передавать данные.</translation>
+    </message>
+    <message>
+        <source>The instrument&apos;s reports are too short for a measurement.</source>
+        <translation>Пакеты прибора слишком короткие для измерения.</translation>
+    </message>
+    <message>
+        <source>The measurement could not be sent to the instrument.</source>
+        <translation>Не удалось передать прибору команду измерения.</translation>
+    </message>
+    <message>
+        <source>The trace-processing library lacks functions this instrument needs (%1).</source>
+        <translation>В библиотеке обработки рефлектограмм нет функций, нужных этому прибору (%1).</translation>
+    </message>
+    <message>
+        <source>These settings give %1 points per trace; at most %2 can be measured.</source>
+        <translation>При этих настройках получается %1 точек рефлектограммы; измерить можно не более %2.</translation>
+    </message>
+</context>
+<context>
     <name>InfoBox</name>
     <message>
         <source>File name</source>
