@@ -1,9 +1,12 @@
 #include "app/CrossThreadTypes.h"
 #include "app/MainWindow.h"
+#include "app/ResourceBundle.h"
+#include "instrument/NoDeviceLink.h"
 #include "instrument/OvixDevice.h"
 #include "sim/SimDiscoveryHub.h"
 #include "sim/SimNetworkInstrument.h"
 #include "support/TempSettingsHome.h"
+#include "windows/CalibrationWindow.h"
 #include "windows/DeviceList.h"
 #include "windows/DeviceListItem.h"
 
@@ -74,6 +77,7 @@ private slots:
     void initTestCase()
     {
         CrossThreadTypes::registerAll();
+        ResourceBundle::registerAll();
         qputenv(UdpProtocol::DiscoveryTargetVariable, "127.0.0.1:9"); // nothing leaves the machine
     }
 
@@ -276,6 +280,51 @@ private slots:
         QVERIFY(dock->isHidden());
         window.onMenuConnectEthernet();
         QVERIFY(dock->isVisible());
+    }
+
+    // With OVIX_SCREENSHOT_DIR set, leaves pictures of the dock and of the calibration window's
+    // states there, in English and Russian.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("OVIX_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("OVIX_SCREENSHOT_DIR not set");
+        TempSettingsHome home;
+        MainWindow window;
+        for (int language : {0, 1}) {
+            window.onMenuChooseLanguage(language);
+            const QString suffix = language ? "ru" : "en";
+            DeviceList dock;
+            addRow(dock, QStringLiteral("192.168.1.31:50006"), 0);
+            dock.AddDeviceToList(QStringLiteral("192.168.1.32:50006"), 1, QStringLiteral("1310/1550/1625"),
+                                 QStringLiteral("77"), QStringLiteral("<b>Field unit</b>"),
+                                 QStringLiteral("Tx0+"));
+            QTest::mouseClick(toggle(dock.items()[0]), Qt::LeftButton);
+            dock.items()[1]->on_bInfo_clicked();
+            dock.resize(330, 360);
+            dock.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dock));
+            QTest::qWait(50);
+            QVERIFY(dock.grab().save(dir + "/devicelist-" + suffix + ".png"));
+
+            struct Link : NoDeviceLink {
+                bool confirms = true;
+                bool Calibrate() override { return confirms; }
+            } link;
+            const QStringList names{"progress", "success", "failure", "measuring"};
+            for (int state = 0; state < 4; ++state) {
+                link.confirms = state != 2;
+                CalibrationWindow w(&link, [state] { return state == 3; });
+                w.setAttribute(Qt::WA_DeleteOnClose, false);
+                w.show();
+                if (state > 0)
+                    QVERIFY(
+                        QTest::qWaitFor([&] { return w.outcome() != CalibrationWindow::InProgress; }, Bound));
+                QVERIFY(
+                    w.grab().save(QStringLiteral("%1/calibration-%2-%3.png").arg(dir, names[state], suffix)));
+            }
+        }
+        window.onMenuChooseLanguage(0);
     }
 };
 

@@ -466,15 +466,15 @@
     <name>DeviceListItem</name>
     <message>
         <source>OTDR Name</source>
-        <translation>Имя рефлектометра</translation>
+        <translation>Название</translation>
     </message>
     <message>
         <source>OTDR ID</source>
-        <translation>Номер рефлектометра</translation>
+        <translation>Номер</translation>
     </message>
     <message>
         <source>Optical module</source>
-        <translation>Оптический модуль</translation>
+        <translation>Модуль</translation>
     </message>
     <message>
         <source>Wavelength</source>
@@ -505,7 +505,7 @@
     </message>
     <message>
         <source>Optical module</source>
-        <translation>Оптический модуль</translation>
+        <translation>Модуль</translation>
     </message>
     <message>
         <source>Optical module S/N</source>
@@ -1000,7 +1000,7 @@
     </message>
     <message>
         <source>Optical module</source>
-        <translation>Оптический модуль</translation>
+        <translation>Модуль</translation>
     </message>
     <message>
         <source>Optical module S/N</source>

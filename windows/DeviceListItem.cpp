@@ -21,6 +21,12 @@ DeviceListItem::DeviceListItem(const QString &ipport, const QString &otdr, const
     // What an instrument calls itself is shown as it is, never read as markup.
     for (QLabel *label : {ui->label, ui->lOTDRName, ui->lOTDRID, ui->lOpticalModule, ui->lWavelength})
         label->setTextFormat(Qt::PlainText);
+    // Long names wrap (or, without a space, are cut) rather than push the row's buttons out of
+    // the dock's sight.
+    for (QLabel *label : {ui->lOTDRName, ui->lOTDRID, ui->lOpticalModule, ui->lWavelength}) {
+        label->setWordWrap(true);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
     ui->label->setText(ipport);
     ui->lOTDRName->setText(mfid);
     ui->lOTDRID->setText(otdr);
