@@ -107,7 +107,7 @@ int main(int argc, char **argv)
     parser.addOptions({addressOption, portOption, busyOption, datagramOption});
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         std::printf("%s", qPrintable(parser.helpText()));
         return 0;
     }
