@@ -184,6 +184,9 @@ private slots:
         QCOMPARE(byAddress[1][0].toString(), QStringLiteral("10.0.0.1"));
         QCOMPARE(byAddress[1][1].value<ushort>(), ushort(4000));
         QCOMPARE(connects.count(), 1);
+        // Announced again, it keeps its one row.
+        addRow(dock, QStringLiteral("10.0.0.1:4000"), -1);
+        QCOMPARE(rowStates(dock), QStringLiteral("ce ce CE"));
     }
 
     void emptyPortIsPassedAsZero()
@@ -269,6 +272,13 @@ private slots:
         QCOMPARE(unlisted.disconnectsReceived, 1);
         QVERIFY(unlisted.controller.isNull());
         QCOMPARE(rowStates(dock), QStringLiteral("cE cE cE"));
+
+        // Typed again: its row connects once more, and stays the only one.
+        typeAddress(dock, QStringLiteral("127.0.0.1"), QString::number(unlisted.port()));
+        QVERIFY(QTest::qWaitFor([&] { return device.IsConnected(); }, Bound));
+        QVERIFY(QTest::qWaitFor([&] { return detected.count() == 3; }, Bound));
+        QTest::qWait(50);
+        QCOMPARE(rowStates(dock), QStringLiteral("ce ce CE"));
     }
 
     void mainWindowShowsTheDockOnConnectEthernet()

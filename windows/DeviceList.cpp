@@ -29,6 +29,17 @@ void DeviceList::connectTo(DeviceLink *link)
 void DeviceList::AddDeviceToList(QString ipport, int tcpdevid, QString waves, QString otdr, QString mfid,
                                  QString omid)
 {
+    if (tcpdevid < 0) {
+        // Reached again by the address of a row already listed: that row is the connected one.
+        for (DeviceListItem *row : qAsConst(m_items)) {
+            if (row->deviceId() < 0 && row->address() == ipport) {
+                row->markConnected();
+                m_connecting = true;
+                UpdateRowsEnabled();
+                return;
+            }
+        }
+    }
     auto *row = new DeviceListItem(ipport, otdr, mfid, omid, waves, tcpdevid, this);
     ui->devlistLayout->insertWidget(m_items.size(), row); // after the rows, before the spacer
     connect(row, &DeviceListItem::ConnectClicked, this, [this, row](int id) { rowConnectClicked(row, id); });
