@@ -64,6 +64,7 @@ MainWindow::MainWindow(QWidget *parent, SettingsAccess settingsAccess)
     m_batchAutoanalysis.setEnabled(m_printWindows->hasBatchWindow());
 
     connectDevice();
+    createDeviceList();
 
     startupTimer = std::make_unique<QTimer>();
     connect(startupTimer.get(), &QTimer::timeout, this, &MainWindow::TimerTicks);

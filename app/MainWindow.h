@@ -20,6 +20,7 @@
 
 class ChildWindow;
 class DeviceLink;
+class DeviceList;
 class PrintWindows;
 class Sorfile;
 class ProgramSettings;
@@ -204,6 +205,8 @@ private:
     void createHelpMenu(bool russian);
     void createToolBar();
     void connectDevice();
+    /// The dock of network instruments, hidden, wired to the device manager (MainWindowDeviceList.cpp).
+    void createDeviceList();
     QMenu *addMenu(QMenu *parent, const char *sourceTitle);
     /// How a command's actions are made.
     enum CreatedAs { Plain = 0, Checkable = 1, Disabled = 2, Hidden = 4 };
@@ -242,6 +245,7 @@ private:
     bool noToAll = false;
     bool measuring = false;                  ///< a measurement runs (set by the instrument commands)
     QPointer<ChildWindow> measurementWindow; ///< the window a measurement writes into, if any
+    DeviceList *deviceList = nullptr; ///< the dock of network instruments; a child, hidden until asked for
 
     QList<CommandAction *> m_commands;
     QList<QPair<QMenu *, const char *>> m_menus; ///< menu and source title

@@ -181,12 +181,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
 // --- instrument and measurement commands (with the instrument link) -----------------------------------
 
 void MainWindow::onMenuConnect() {}
-void MainWindow::onMenuConnectEthernet() {}
 void MainWindow::onMenuMeasurement() {}
 void MainWindow::onMenuAutomeasurement() {}
 void MainWindow::onMenuCheckActiveFiber() {}
 void MainWindow::onMenuCheckConnectionQuality() {}
-void MainWindow::onMenuDeviceCalibration() {}
 void MainWindow::OnDeviceDetected(int, bool, uchar, bool, uchar, short, ushort, QList<short>, QString,
                                   QString, QString)
 {

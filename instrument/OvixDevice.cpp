@@ -56,6 +56,13 @@ void OvixDevice::connectUdpWorker()
     connect(udp, &Ethernet::DeviceConnected, this, &OvixDevice::DeviceConnectedTCPSlot);
     connect(this, &OvixDevice::StopMeasurementSignal, udp, &Ethernet::StopMeasurement, Qt::DirectConnection);
     connect(udp, &Ethernet::DeviceDetected, this, &OvixDevice::DeviceDetectedTCPSlot);
+    connect(udp, &Ethernet::DatagramSizeRefused, this, [this](int largestDatagram) {
+        m_connectProblem = tr("The instrument sends datagrams of %1 bytes; this program receives even "
+                              "sizes from %2 to %3 bytes.")
+                               .arg(largestDatagram)
+                               .arg(UdpProtocol::HeaderSize + 2)
+                               .arg(UdpProtocol::ReceiveBufferSize);
+    });
     connect(udp, &Ethernet::UnableToConnect, this, &OvixDevice::UnableToConnectTCPSlot);
     connect(udp, &Ethernet::ReconnectRequest, this, &OvixDevice::TCPReconnectRequestSlot);
 }
@@ -265,7 +272,11 @@ void OvixDevice::DeviceConnectedTCPSlot(bool hasmoreranges, uchar hasmoreres, sh
 
 void OvixDevice::UnableToConnectTCPSlot()
 {
-    emit WarningMessage(tr("Warning!"), tr("Unable to connect device"));
+    QString text = tr("Unable to connect device");
+    if (!m_connectProblem.isEmpty())
+        text += QLatin1Char('\n') + m_connectProblem;
+    m_connectProblem.clear();
+    emit WarningMessage(tr("Warning!"), text);
     emit UnableToConnectTCP();
 }
 

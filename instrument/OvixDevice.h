@@ -147,6 +147,7 @@ private:
     std::shared_ptr<UsbMeasurementWorker> m_worker;  ///< the last USB measurement's
     std::shared_ptr<std::atomic<bool>> m_workerDone; ///< set by the worker's task when it returns
     std::unique_ptr<Ethernet> m_udp;
-    QString m_lastTold; ///< the last problem written to standard error (told once)
+    QString m_lastTold;       ///< the last problem written to standard error (told once)
+    QString m_connectProblem; ///< why the network worker refused the last connection, if it said
     bool m_shutDown = false;
 };

@@ -190,6 +190,12 @@ std::optional<ConnectReply> decodeConnectReply(const QByteArray &payload)
     return reply;
 }
 
+bool isReceivableDatagramSize(quint16 largestDatagram)
+{
+    const int payload = int(largestDatagram) - HeaderSize;
+    return payload >= 2 && payload % 2 == 0 && largestDatagram <= ReceiveBufferSize;
+}
+
 // --- commands ----------------------------------------------------------------------------------
 
 QByteArray SimpleCommand::encode() const

@@ -126,6 +126,10 @@ struct ConnectReply {
 };
 /// nullopt unless the payload has exactly 4 bytes.
 std::optional<ConnectReply> decodeConnectReply(const QByteArray &payload);
+/// Whether the worker can take data packets of this largest datagram size (header included):
+/// room for one level, whole levels per packet (an odd payload would split a level between two
+/// packets) and no larger than the receive buffer, which would cut every full packet short.
+bool isReceivableDatagramSize(quint16 largestDatagram);
 
 // --- commands (type 100: a letter, then 0, then the arguments) -------------------------------
 

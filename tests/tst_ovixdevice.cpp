@@ -605,6 +605,28 @@ private slots:
         QCOMPARE(log.warnings, QStringList{"Warning!: Unable to connect device"});
     }
 
+    void networkInstrumentWithUnreceivableDatagramsIsRefusedWithTheReason()
+    {
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.largestDatagram = 40000;
+        SimNetworkInstrument net(config);
+        makeDevice({});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("datagrams of 40000 bytes")));
+        device->ConnectDeviceTCPSlot(net.address(), net.port());
+        QVERIFY(log.waitFor("UnableToConnectTCP"));
+        QCOMPARE(log.events, (QStringList{"WarningMessage", "UnableToConnectTCP"}));
+        QCOMPARE(log.warnings,
+                 QStringList{"Warning!: Unable to connect device\nThe instrument sends datagrams of "
+                             "40000 bytes; this program receives even sizes from 14 to 32768 bytes."});
+        QVERIFY(!device->IsConnected());
+        // The reason belongs to that refusal only.
+        net.config().largestDatagram = 1024;
+        net.setMuted(true);
+        device->ConnectDeviceTCPSlot(net.address(), net.port());
+        QVERIFY(log.waitFor("UnableToConnectTCP", 2));
+        QCOMPARE(log.warnings.last(), QStringLiteral("Warning!: Unable to connect device"));
+    }
+
     void busyNetworkInstrumentAsksFirst()
     {
         auto config = SimNetworkInstrument::defaultConfig();

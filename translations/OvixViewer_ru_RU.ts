@@ -845,6 +845,10 @@
         <source>Unable to connect device</source>
         <translation>Не удалось подключить прибор</translation>
     </message>
+    <message>
+        <source>The instrument sends datagrams of %1 bytes; this program receives even sizes from %2 to %3 bytes.</source>
+        <translation>Прибор передаёт датаграммы по %1 байт; программа принимает датаграммы чётного размера от %2 до %3 байт.</translation>
+    </message>
 </context>
 <context>
     <name>Parameters</name>
@@ -2477,6 +2481,67 @@
     <message>
         <source>A and B</source>
         <translation>A и B</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationWindow</name>
+    <message>
+        <source>Device calibration</source>
+        <translation>Калибровка прибора</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Calibration is in progress...</source>
+        <translation>Идёт калибровка...</translation>
+    </message>
+    <message>
+        <source>Device is successfully calibrated</source>
+        <translation>Прибор успешно откалиброван</translation>
+    </message>
+    <message>
+        <source>Calibration failed: the device did not confirm it</source>
+        <translation>Калибровка не удалась: прибор её не подтвердил</translation>
+    </message>
+    <message>
+        <source>The device cannot be calibrated while a measurement is running</source>
+        <translation>Прибор нельзя калибровать во время измерения</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceList</name>
+    <message>
+        <source>Device list</source>
+        <translation>Список приборов</translation>
+    </message>
+    <message>
+        <source>IP:</source>
+        <translation>IP:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Порт:</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceListItem</name>
+    <message>
+        <source>OTDR Name</source>
+        <translation>Название</translation>
+    </message>
+    <message>
+        <source>OTDR ID</source>
+        <translation>Номер</translation>
+    </message>
+    <message>
+        <source>Optical module</source>
+        <translation>Модуль</translation>
+    </message>
+    <message>
+        <source>Wavelength</source>
+        <translation>Длина волны</translation>
     </message>
 </context>
 </TS>
