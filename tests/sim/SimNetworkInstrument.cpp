@@ -1,5 +1,7 @@
 #include "sim/SimNetworkInstrument.h"
 
+#include "sim/SimFibre.h"
+
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QtEndian>
@@ -51,6 +53,10 @@ QByteArray SimNetworkInstrument::datagram(quint8 type, quint32 id, const QByteAr
 QVector<quint16> SimNetworkInstrument::blockLevels(int blockNumber) const
 {
     const int points = int(m_config.pointsPerBlock);
+    if (m_config.levels == Fibre) {
+        SimFibre fibre = SimFibre::standard();
+        return fibre.levels(points, 8.0);
+    }
     QVector<quint16> levels(points);
     for (int i = 0; i < points; ++i) {
         if (m_config.levels == EarlyEdge)

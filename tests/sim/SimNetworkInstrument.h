@@ -20,8 +20,9 @@ class SimNetworkInstrument : public QObject
 
 public:
     enum LevelProfile {
-        Ramp,     ///< level i of block b = 1000 + i + b
-        EarlyEdge ///< the trace leaves the noise at once: the automatic range steps down
+        Ramp,      ///< level i of block b = 1000 + i + b
+        EarlyEdge, ///< the trace leaves the noise at once: the automatic range steps down
+        Fibre      ///< the simulated standard fibre at 8 m a point (events to find)
     };
 
     struct Config {
