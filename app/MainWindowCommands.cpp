@@ -1,6 +1,4 @@
-// The main window's keyboard commands, printing and batch commands and the close-down. The
-// instrument and measurement commands come with the instrument link; until then they do
-// nothing and the action-state rules keep their actions disabled.
+// The main window's keyboard commands, printing and batch commands and the close-down.
 #include "app/MainWindow.h"
 
 #include "app/KeyCommands.h"
@@ -40,7 +38,7 @@ void MainWindow::onKeyPressed(QKeyEvent *event, bool fromchw)
     case Command::None:
         break;
     case Command::ServiceCommand:
-        // Sent to the connected USB instrument once the instrument link is part of the program.
+        device->SendServiceCommand();
         break;
     case Command::Open:
         openFileDialog(true);
@@ -173,29 +171,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
         if (sub && !sub->isHidden())
             sub->close();
     }
-    // The instrument link is shut down here once it is part of the program.
+    // Every window has gone: the measurement and the links end before the window does.
+    device->Shutdown();
     closedDown = true;
     event->accept();
 }
 
-// --- instrument and measurement commands (with the instrument link) -----------------------------------
+// --- instrument windows ----------------------------------------------------------------------------------
+// (the measurement commands and the instrument's reports: MainWindowInstrument.cpp)
 
-void MainWindow::onMenuConnect() {}
-void MainWindow::onMenuMeasurement() {}
-void MainWindow::onMenuAutomeasurement() {}
-void MainWindow::onMenuCheckActiveFiber() {}
-void MainWindow::onMenuCheckConnectionQuality() {}
-void MainWindow::OnDeviceDetected(int, bool, uchar, bool, uchar, short, ushort, QList<short>, QString,
-                                  QString, QString)
-{
-}
-void MainWindow::OnDeviceDisconnected() {}
-void MainWindow::OnMeasureTraceClosed() {}
-void MainWindow::OnDeviceProgressChanged(QVector<quint16>, int, ushort, ushort, MeasurementParameters, int,
-                                         int, short)
-{
-}
-void MainWindow::OnDeviceStopMeasure() {}
-void MainWindow::OnFiberActive() {}
-void MainWindow::OnFiberQuality(int) {}
-void MainWindow::OnChildWindowStopMeasurement() {}

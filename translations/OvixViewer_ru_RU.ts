@@ -561,6 +561,26 @@
         <translation>Ovix Viewer J-Mark</translation>
     </message>
     <message>
+        <source>Connecting device</source>
+        <translation>Подключение прибора</translation>
+    </message>
+    <message>
+        <source>Do you want to create new window?</source>
+        <translation>Создать новое окно?</translation>
+    </message>
+    <message>
+        <source>Device disconnected</source>
+        <translation>Прибор отключён</translation>
+    </message>
+    <message>
+        <source>Fiber is active!</source>
+        <translation>В волокне обнаружен активный сигнал!</translation>
+    </message>
+    <message>
+        <source>Device is not calibrated. Do you want to calibrate it?</source>
+        <translation>Прибор не откалиброван. Выполнить калибровку?</translation>
+    </message>
+    <message>
         <source>Warning!</source>
         <translation>Внимание!</translation>
     </message>

@@ -25,6 +25,7 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QScrollBar;
+class QTimer;
 class QVBoxLayout;
 class Sorfile;
 struct PrintItem;
@@ -246,11 +247,19 @@ public:
     /// trace leaves the window.
     void onDeviceDisconnected();
     /// -1 hides the indicator; 0 good; anything else bad.
-    void setConnectionQuality(char quality);
+    void setConnectionQuality(int quality);
     bool isConnectionQualityShown() const;
     const QProgressBar *measurementProgressBar() const { return progressBar; }
+    /// Blocks come faster than anyone can see: their repaints are merged, one per frame.
+    static constexpr int blockFrameMs = 33;
+    /// Repaints made for measured blocks so far.
+    int blockRepaintCount() const { return m_blockRepaints; }
 
 private:
+    void scheduleBlockRepaint();
+    /// The repaint of the blocks taken so far, now (before the trace is analysed or let go).
+    void flushBlockRepaint();
+    void repaintBlocks();
     void showMeasurementRows(Sorfile *trace, const QString &averagingTime);
     /// The status bar's progress bar is shown only while a measurement runs.
     void showProgressBar(bool running);
@@ -472,6 +481,8 @@ private:
     QHash<const Sorfile *, InfoBox *> m_infoBoxes; ///< the box of each trace of the list
     int fileTraceCount = 0;
     bool autoStarted = false;
+    QTimer *blockRepaintTimer = nullptr; ///< single shot, one frame after the first unpainted block
+    int m_blockRepaints = 0;
     int keyRepeatCount = 0;
     bool measuring = false;
     int selectedEventRow = -1;

@@ -1,5 +1,7 @@
 #include "sim/SimNetworkInstrument.h"
 
+#include "sim/SimFibre.h"
+
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QtEndian>
