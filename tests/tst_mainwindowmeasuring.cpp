@@ -177,7 +177,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return trace->displayedPoints() == net.blockLevels(2); }, Bound));
         QVERIFY(measuring->isConnectionQualityShown());
         QVERIFY(QTest::qWaitFor([&] { return measuring->blockRepaintCount() > 0; }, Bound));
-        QCOMPARE(trace->infoBox()->value(10), QStringLiteral("Live"));
+        QCOMPARE(measuring->infoBox(trace)->value(10), QStringLiteral("Live"));
 
         w().onMenuMeasurement(); // the running kind stops
         QVERIFY(!w().command(QStringLiteral("Start measurement"))->isEnabled());
@@ -234,11 +234,11 @@ private slots:
         w().onMenuAutomeasurement();
         QVERIFY(!w().command(QStringLiteral("Start measurement"))->isEnabled());
         QVERIFY(w().command(QStringLiteral("Start automeasurement"))->isChecked());
-        QCOMPARE(trace->infoBox()->value(pulseRow), QCoreApplication::translate("InfoBox", "Search..."));
+        QCOMPARE(measuring->infoBox(trace)->value(pulseRow), QCoreApplication::translate("InfoBox", "Search..."));
         QVERIFY(QTest::qWaitFor([&] { return trace->hasData(); }, Bound));
         QVERIFY(net.parameterCommands.size() >= 2);
         QCOMPARE(trace->measurementParameters().rangeIndex, net.parameterCommands.last().rangeIndex);
-        QCOMPARE(trace->infoBox()->value(pulseRow), trace->pulseWidthText());
+        QCOMPARE(measuring->infoBox(trace)->value(pulseRow), trace->pulseWidthText());
 
         w().onMenuAutomeasurement();
         QVERIFY(measurementEnds());
