@@ -477,8 +477,9 @@ private:
     double fitSlopeL = 0.0, fitSlopeR = 0.0, fitOffsetL = 0.0, fitOffsetR = 0.0;
     bool fitValid = false;
     bool mapDragging = false;
-    QList<Sorfile *> m_traces;                     ///< in the order added; children of the window
-    QHash<const Sorfile *, InfoBox *> m_infoBoxes; ///< the box of each trace of the list
+    QList<Sorfile *> m_traces; ///< in the order added; children of the window
+    // The information box of each trace of the list.
+    QHash<const Sorfile *, InfoBox *> m_infoBoxes;
     int fileTraceCount = 0;
     bool autoStarted = false;
     QTimer *blockRepaintTimer = nullptr; ///< single shot, one frame after the first unpainted block
