@@ -334,7 +334,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return w().measurementTraceWindow() != nullptr; }, Bound));
         ChildWindow *measuring = w().measurementTraceWindow();
         Sorfile *first = measuring->measurementTraceDocument();
-        setAveraging(first, 0);
+        setAveraging(first, 1); // averaged: one wavelength after the other
         // As accepting "1310+1550 nm" in the parameters window does.
         auto *second = new Sorfile(spareSettings.get(), true);
         second->initNewMeasurement(1, 0, 0, 1, 1550, 5, {}, first->mainframeSerial(), first->mainframeId(),
@@ -343,11 +343,12 @@ private slots:
         measuring->addTrace(second, false, TraceSecondWavelength);
 
         w().onMenuMeasurement();
-        QVERIFY(QTest::qWaitFor([&] { return first->hasData() && second->hasData(); }, 3 * Bound));
+        QVERIFY(QTest::qWaitFor([&] { return first->hasData(); }, 3 * Bound));
+        QVERIFY(measurementEnds(60000)); // by itself, after the second wavelength
+        QVERIFY(second->hasData());
         QCOMPARE(first->measurementParameters().wavelengthIndex, quint8(0));
         QCOMPARE(second->measurementParameters().wavelengthIndex, quint8(1));
-        w().onMenuMeasurement();
-        QVERIFY(measurementEnds());
+        QVERIFY(first->displayedPoints() != second->displayedPoints());
         QVERIFY(!measuring->isMeasuring());
         QVERIFY(first->eventCount() >= 1);
         QVERIFY(second->eventCount() >= 1);
