@@ -272,11 +272,11 @@ private:
     bool noToAll = false;
     bool measuring = false;                  ///< a measurement runs (set by the instrument commands)
     QPointer<ChildWindow> measurementWindow; ///< the window a measurement writes into, if any
-    DeviceList *deviceList = nullptr; ///< the dock of network instruments; a child, hidden until asked for
-    int measurementCounter = 0;              ///< measurement traces prepared in this run
-    int instrumentChanges = 0;               ///< instruments found or lost: tells a question outlived
-    bool checkActiveFiber = false;           ///< every start asks the instrument to test for light first
-    bool checkConnectionQuality = false;     ///< every start asks for the connection quality first
+    DeviceList *deviceList = nullptr;    ///< the dock of network instruments; a child, hidden until asked for
+    int measurementCounter = 0;          ///< measurement traces prepared in this run
+    int instrumentChanges = 0;           ///< instruments found or lost: tells a question outlived
+    bool checkActiveFiber = false;       ///< every start asks the instrument to test for light first
+    bool checkConnectionQuality = false; ///< every start asks for the connection quality first
 
     QList<CommandAction *> m_commands;
     QList<QPair<QMenu *, const char *>> m_menus; ///< menu and source title

@@ -179,4 +179,3 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 // --- instrument windows ----------------------------------------------------------------------------------
 // (the measurement commands and the instrument's reports: MainWindowInstrument.cpp)
-

@@ -234,7 +234,8 @@ private slots:
         w().onMenuAutomeasurement();
         QVERIFY(!w().command(QStringLiteral("Start measurement"))->isEnabled());
         QVERIFY(w().command(QStringLiteral("Start automeasurement"))->isChecked());
-        QCOMPARE(measuring->infoBox(trace)->value(pulseRow), QCoreApplication::translate("InfoBox", "Search..."));
+        QCOMPARE(measuring->infoBox(trace)->value(pulseRow),
+                 QCoreApplication::translate("InfoBox", "Search..."));
         QVERIFY(QTest::qWaitFor([&] { return trace->hasData(); }, Bound));
         QVERIFY(net.parameterCommands.size() >= 2);
         QCOMPARE(trace->measurementParameters().rangeIndex, net.parameterCommands.last().rangeIndex);

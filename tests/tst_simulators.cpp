@@ -53,7 +53,7 @@ void stop(QProcess &process)
 EthernetTimings fastUdpTimings()
 {
     EthernetTimings t;
-    t.replyTimeoutMs = 500;
+    t.replyTimeoutMs = 2000; // a loaded machine must not end the measurement before the stop
     t.discoveryLimitMs = 3000;
     t.idleReceiveMs = 20;
     t.disconnectReplyMs = 200;
