@@ -176,6 +176,3 @@ void MainWindow::closeEvent(QCloseEvent *event)
     closedDown = true;
     event->accept();
 }
-
-// --- instrument windows ----------------------------------------------------------------------------------
-// (the measurement commands and the instrument's reports: MainWindowInstrument.cpp)
