@@ -433,6 +433,14 @@ private slots:
         }
     }
 
+    void negativeStrengthSmoothsAsLittleAsZero()
+    {
+        // No level would lie within a negative threshold, not even the median: nothing to average.
+        const std::vector<quint16> noisy{1000, 1010, 1010, 1000, 1000, 1010, 1010, 1000, 0, 65535};
+        QCOMPARE(filtered(noisy, 5, 0, 0, -3), filtered(noisy, 5, 0, 0, 0));
+        QCOMPARE(filtered(noisy, 5, 0, 0, -3), referenceFilter(noisy, 0, 5, 0, 0));
+    }
+
     void filterNoiseE1IsTheFilterInPlace()
     {
         std::vector<quint16> levels{1000, 1010, 1010, 1000, 1000, 1010, 1010, 1000};

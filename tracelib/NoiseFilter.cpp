@@ -1,11 +1,12 @@
 // The edge-keeping smoothing of levels: NoiseFilter and FilterNoise_e1 (see include/OvixLib.h).
 //
 // Every point needs two medians: of the steps around it (the trend) and of the levels carried
-// along that trend. Both windows move up one point at a time, so each is kept sorted and only the
-// points that enter and leave it are placed. Carried levels are kept as keys that do not depend
-// on the point (2 o[j] - 2 slope x j); while the trend stays the same, which it does over most of
-// a trace, the order of the keys stays too. Everything is counted in half units of a level, so
-// medians, sums and comparisons are exact integers.
+// along that trend. Both windows move up one point at a time. The steps are kept sorted, and only
+// the steps that leave and enter the window are placed. Carried levels are taken as keys that do
+// not depend on the point (2 o[j] - 2 slope x j): while the trend stays the same, which it does
+// over most of a trace, only the keys that leave and enter are counted against the last median.
+// Everything is counted in half units of a level, so medians, sums and comparisons are exact
+// integers and the result is that of the plain definition.
 
 #include "OvixLib.h"
 
@@ -173,18 +174,20 @@ private:
 };
 
 /// The levels o[j] for j in i - half .. i + half (within the block), carried along a trend to i,
-/// as i moves up one point at a time. In half units the carried level is 2 o[j] - slope2 (j - i)
-/// = key(j) + slope2 i with key(j) = 2 o[j] - slope2 j: the keys are kept sorted, and only when
-/// the trend changes are they computed again (and, being nearly in order still, re-sorted cheaply).
-class SlidingCarried
+/// as i moves up one point at a time, and their lower median. In half units the carried level is
+/// 2 o[j] - slope2 (j - i) = key(j) + slope2 i with key(j) = 2 o[j] - slope2 j. While the trend
+/// stays the same, which it does over most of a trace, only the keys that leave and enter the
+/// window are counted against the median, and the median moves to the next key when the counts
+/// say so; a new trend starts the count again.
+class CarriedMedian
 {
 public:
-    SlidingCarried(const uint16_t *original, int32_t points, int32_t half)
+    CarriedMedian(const uint16_t *original, int32_t points, int32_t half)
         : o(original), points(points), half(half)
     {
     }
 
-    /// Whether the keys are those of slope2 (the window need not be at i yet).
+    /// Whether the median is counted with slope2 (the window need not be at i yet).
     bool follows(int64_t slope2) const { return started && trend == slope2; }
 
     /// Moves the window to point i (i never decreases) with the trend slope2 (half units per point).
@@ -192,104 +195,89 @@ public:
     {
         const int32_t wantFirst = i - std::min(i, half);
         const int32_t wantLast = int32_t(std::min<int64_t>(points - 1, int64_t(i) + half)); // inclusive
-        if (!started || wantFirst > last) {
-            sorted.clear();
-            keySum = 0;
-            trend = slope2;
+        if (!started || wantFirst > last || slope2 != trend) {
             first = wantFirst;
-            last = wantFirst - 1;
+            last = wantLast;
+            trend = slope2;
             started = true;
-        }
-        while (first < wantFirst && last < wantLast)
-            replace(first++, ++last);
-        while (first < wantFirst)
-            remove(first++);
-        while (last < wantLast)
-            insert(++last);
-        if (slope2 != trend)
-            retrend(slope2);
-    }
-
-    /// The carried levels about their lower median m: the sum of those within limit of m and
-    /// their count (at least one, m itself), in half units.
-    void aroundMedian(int32_t i, int64_t limit, int64_t &sum2, int64_t &count) const
-    {
-        const size_t n = sorted.size();
-        if (sorted[n - 1].key - sorted[0].key <= limit) {
-            count = int64_t(n);
-            sum2 = keySum + count * trend * i;
+            recount();
             return;
         }
-        const size_t middle = (n - 1) / 2;
-        const int64_t m = sorted[middle].key;
-        int64_t keys = m;
-        size_t low = middle;
-        size_t high = middle + 1;
-        while (low > 0 && m - sorted[low - 1].key <= limit)
-            keys += sorted[--low].key;
-        while (high < n && sorted[high].key - m <= limit)
-            keys += sorted[high++].key;
-        count = int64_t(high - low);
-        sum2 = keys + count * trend * i;
+        while (first < wantFirst)
+            count(key(first++), -1);
+        while (last < wantLast)
+            count(key(++last), +1);
+        const int64_t rank = (int64_t(last) - first) / 2; // of the lower median, from 0
+        while (below > rank) {
+            // The median moves down to the next smaller key.
+            int64_t next = std::numeric_limits<int64_t>::min();
+            for (int32_t j = first; j <= last; ++j) {
+                const int64_t k = key(j);
+                if (k < median)
+                    next = std::max(next, k);
+            }
+            setMedian(next);
+        }
+        while (below + equal <= rank) {
+            int64_t next = std::numeric_limits<int64_t>::max();
+            for (int32_t j = first; j <= last; ++j) {
+                const int64_t k = key(j);
+                if (k > median)
+                    next = std::min(next, k);
+            }
+            setMedian(next);
+        }
+    }
+
+    /// The carried levels within limit of their lower median: their sum and their count (at
+    /// least one, the median itself), in half units.
+    void aroundMedian(int32_t i, int64_t limit, int64_t &sum2, int64_t &included) const
+    {
+        int64_t distances = 0;
+        int64_t n = 0;
+        int64_t offset = -trend * first - median; // key(j) - median = 2 o[j] + offset
+        for (int32_t j = first; j <= last; ++j, offset -= trend) {
+            const int64_t distance = 2 * int64_t(o[j]) + offset;
+            const bool near = distance <= limit && -distance <= limit;
+            distances += near ? distance : 0;
+            n += near ? 1 : 0;
+        }
+        included = n;
+        sum2 = distances + n * (median + trend * i);
     }
 
 private:
-    struct Entry {
-        int64_t key;
-        int32_t point;
-    };
-    static bool before(const Entry &a, const Entry &b) { return a.key < b.key; }
+    int64_t key(int32_t j) const { return 2 * int64_t(o[j]) - trend * j; }
 
-    Entry entryOf(int32_t j) const { return {2 * int64_t(o[j]) - trend * j, j}; }
-
-    /// Where point j's entry is: among the entries of its key.
-    size_t placeOfPoint(int32_t j) const
+    void count(int64_t k, int sign)
     {
-        size_t k = firstNotBelow(sorted.data(), sorted.size(), entryOf(j), before);
-        while (sorted[k].point != j)
-            ++k;
-        return k;
+        if (k < median)
+            below += sign;
+        else if (k == median)
+            equal += sign;
     }
 
-    void replace(int32_t leaving, int32_t entering)
+    /// Makes k the median: counts the keys below and at it.
+    void setMedian(int64_t k)
     {
-        const Entry out = entryOf(leaving);
-        const Entry in = entryOf(entering);
-        keySum += in.key - out.key;
-        // Entries of equal keys differ only in their point: the one nearest to where the entering
-        // entry goes takes the leaving point's place, and leaves instead.
-        const size_t at = leavingPlace(sorted.data(), sorted.size(), out, in, before);
-        if (sorted[at].point != leaving)
-            sorted[placeOfPoint(leaving)].point = sorted[at].point;
-        settle(sorted.data(), sorted.size(), at, in, before);
-    }
-
-    void insert(int32_t j)
-    {
-        const Entry e = entryOf(j);
-        keySum += e.key;
-        sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), e, before), e);
-    }
-
-    void remove(int32_t j)
-    {
-        const size_t at = placeOfPoint(j);
-        keySum -= sorted[at].key;
-        sorted.erase(sorted.begin() + std::ptrdiff_t(at));
-    }
-
-    void retrend(int64_t slope2)
-    {
-        const int64_t change = trend - slope2;
-        trend = slope2;
-        keySum = 0;
-        for (Entry &e : sorted) {
-            e.key += change * e.point;
-            keySum += e.key;
+        median = k;
+        below = 0;
+        equal = 0;
+        for (int32_t j = first; j <= last; ++j) {
+            const int64_t other = key(j);
+            below += other < k ? 1 : 0;
+            equal += other == k ? 1 : 0;
         }
-        // A small change of the trend moves few keys past each other: insertion sort.
-        for (size_t k = 1; k < sorted.size(); ++k)
-            settle(sorted.data(), k + 1, k, sorted[k], before);
+    }
+
+    void recount()
+    {
+        scratch.clear();
+        for (int32_t j = first; j <= last; ++j)
+            scratch.push_back(key(j));
+        const auto middle = scratch.begin() + std::ptrdiff_t((scratch.size() - 1) / 2);
+        std::nth_element(scratch.begin(), middle, scratch.end());
+        setMedian(*middle);
     }
 
     const uint16_t *o;
@@ -297,10 +285,12 @@ private:
     int32_t half;
     bool started = false;
     int64_t trend = 0;
-    int64_t keySum = 0;
     int32_t first = 0;
     int32_t last = -1;
-    std::vector<Entry> sorted;
+    int64_t median = 0;
+    int64_t below = 0; ///< keys in the window below the median
+    int64_t equal = 0; ///< keys in the window equal to it
+    std::vector<int64_t> scratch;
 };
 
 /// The largest whole distance of half units within 2 x threshold (threshold never negative).
@@ -341,7 +331,7 @@ public:
         const int32_t half = inNoise ? wideHalf : narrowHalf;
         const int32_t lo = i - std::min(i, half);
         const int32_t hi = int32_t(std::min<int64_t>(points - 1, int64_t(i) + half));
-        SlidingCarried &carried = inNoise ? wide : narrow;
+        CarriedMedian &carried = inNoise ? wide : narrow;
         int64_t sum2 = 0;
         int64_t count = 0;
         int64_t levels = 0;
@@ -377,7 +367,8 @@ private:
     }
 
     /// The level of a mean sum2 / 2 / count, rounded half away from zero as std::round does,
-    /// held within 0 .. 65535.
+    /// held within 0 .. 65535. The mean is a fraction of denominator 2 count: it is either a
+    /// whole and a half exactly or far from one, so adding a half and cutting off is exact.
     static uint16_t roundedMean(int64_t sum2, int64_t count)
     {
         const double mean = double(sum2) / 2 / double(count);
@@ -385,8 +376,7 @@ private:
             return 0;
         if (mean >= OVIX_LEVEL_MAX)
             return uint16_t(OVIX_LEVEL_MAX);
-        const int32_t whole = int32_t(mean);
-        return uint16_t(whole + (mean - whole >= 0.5 ? 1 : 0));
+        return uint16_t(int32_t(mean + 0.5));
     }
 
     /// The limit for a level when the noise floor lies at noiseMean: the noise has the power of
@@ -416,8 +406,8 @@ private:
     int32_t noiseMean;
     SlidingSteps narrowSteps;
     SlidingSteps wideSteps;
-    SlidingCarried narrow;
-    SlidingCarried wide;
+    CarriedMedian narrow;
+    CarriedMedian wide;
     std::vector<KnownLimit> knownLimits;
     int32_t narrowHalf;
     int32_t wideHalf;
