@@ -5,7 +5,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <random>
 #include <vector>
 
 // libovix_lib.so as the program loads it (by absolute path, from beside the executable): its
@@ -30,6 +32,67 @@ std::vector<uint64_t> sumsOf(const std::vector<uint64_t> &counts, uint64_t passe
         sums.push_back(passes * (P + s));
     sums.insert(sums.end(), size_t(tail), passes * P);
     return sums;
+}
+
+/// The median of values (of an even count, the mean of the middle two).
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+/// The edge-keeping smoothing written out as its definition reads, point by point with sorts,
+/// for the library's own to be held against.
+std::vector<quint16> referenceFilter(const std::vector<quint16> &o, int strength, int window, int eventSpan,
+                                     int noiseMean)
+{
+    const qint64 n = qint64(o.size());
+    const qint64 half = std::max(3, window) / 2;
+    std::vector<quint16> out(o.size());
+    for (qint64 i = 0; i < n; ++i) {
+        if (i < eventSpan) {
+            out[size_t(i)] = o[size_t(i)];
+            continue;
+        }
+        const bool inNoise = noiseMean > 0 && o[size_t(i)] >= noiseMean;
+        const qint64 h = inNoise ? 2 * half : half;
+        const qint64 r = std::max<qint64>(h, 8);
+        std::vector<double> steps;
+        for (qint64 j = std::max<qint64>(0, i - r); j < std::min(n - 1, i + r); ++j)
+            steps.push_back(double(o[size_t(j + 1)]) - double(o[size_t(j)]));
+        if (steps.empty()) {
+            out[size_t(i)] = o[size_t(i)];
+            continue;
+        }
+        const double slope = medianOf(steps);
+        double noise = 0;
+        if (noiseMean > 0) {
+            noise = 5000.0 / std::log(10.0) * std::pow(10.0, (double(o[size_t(i)]) - noiseMean) / 5000.0);
+        } else {
+            std::vector<double> deviations;
+            for (double d : steps)
+                deviations.push_back(std::fabs(d - slope));
+            noise = medianOf(deviations);
+        }
+        const double threshold = strength * noise;
+        std::vector<double> carried;
+        for (qint64 j = std::max<qint64>(0, i - h); j <= std::min(n - 1, i + h); ++j)
+            carried.push_back(double(o[size_t(j)]) - slope * double(j - i));
+        std::vector<double> sorted = carried;
+        std::sort(sorted.begin(), sorted.end());
+        const double m = sorted[(sorted.size() - 1) / 2];
+        double sum = 0;
+        int count = 0;
+        for (double t : carried) {
+            if (std::fabs(t - m) <= threshold) {
+                sum += t;
+                ++count;
+            }
+        }
+        out[size_t(i)] = quint16(std::clamp(std::round(sum / count), 0.0, double(OVIX_LEVEL_MAX)));
+    }
+    return out;
 }
 } // namespace
 
@@ -266,6 +329,116 @@ private slots:
         std::vector<quint16> same = original;
         f.noiseFilter(same.data(), same.data(), 4, window, eventSpan, qint32(same.size()), noiseMean);
         QCOMPARE(same, got);
+    }
+
+    void noiseFilterFollowsItsDefinition_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::newRow("uniform noise over the whole range") << 0;
+        QTest::newRow("a slope with small noise") << 1;
+        QTest::newRow("flat") << 2;
+        QTest::newRow("steps and spikes") << 3;
+        QTest::newRow("at 0 and 65535") << 4;
+        QTest::newRow("a fibre falling into its noise floor") << 5;
+    }
+
+    void noiseFilterFollowsItsDefinition()
+    {
+        // Many traces of each shape, short and long, with windows from below 3 to beyond the trace,
+        // launch spans, noise floors and strengths: the library's levels are exactly those of
+        // the definition.
+        QFETCH(int, shape);
+        std::mt19937 random(uint32_t(1234 + shape));
+        auto uniform = [&](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(random);
+        };
+        const int windows[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 15, 16, 29, 31};
+        for (int trace = 0; trace < 400; ++trace) {
+            const int n = trace < 40 ? trace / 2 + 1 : uniform(1, trace % 10 == 0 ? 3000 : 300);
+            std::vector<quint16> o(static_cast<size_t>(n));
+            double level = uniform(0, 65535);
+            const double slope = uniform(-200, 200) / 10.0;
+            for (int i = 0; i < n; ++i) {
+                switch (shape) {
+                case 0:
+                    o[size_t(i)] = quint16(uniform(0, 65535));
+                    break;
+                case 1:
+                    level += slope;
+                    o[size_t(i)] = quint16(std::clamp(level + uniform(-3, 3), 0.0, 65535.0));
+                    break;
+                case 2:
+                    o[size_t(i)] = quint16(level);
+                    break;
+                case 3:
+                    if (uniform(0, 40) == 0)
+                        level = uniform(0, 65535);
+                    o[size_t(i)] = uniform(0, 30) == 0
+                                       ? quint16(uniform(0, 65535))
+                                       : quint16(std::clamp(level + uniform(-20, 20), 0.0, 65535.0));
+                    break;
+                case 4:
+                    o[size_t(i)] = uniform(0, 2) == 0 ? 0 : 65535;
+                    if (uniform(0, 5) == 0)
+                        o[size_t(i)] = quint16(uniform(0, 1) ? uniform(0, 3) : 65535 - uniform(0, 3));
+                    break;
+                default: {
+                    const double fibre = 6000 + 0.35 * i + (i > n / 3 ? 300 : 0);
+                    o[size_t(i)] =
+                        quint16(i < 2 * n / 3 ? fibre + uniform(0, 2)
+                                              : std::clamp(30000 + uniform(-2500, 2500), 0, 65535));
+                }
+                }
+            }
+            const int window = trace % 7 == 6 ? (trace % 2 ? 2 * n + uniform(0, 9) : INT_MAX)
+                                              : windows[uniform(0, int(std::size(windows)) - 1)];
+            const int eventSpan = uniform(0, 3) == 0 ? uniform(0, n + 2) : uniform(-2, 0);
+            int noiseMean = 0;
+            switch (uniform(0, 3)) {
+            case 0:
+                noiseMean = uniform(-5, 0);
+                break;
+            case 1:
+                noiseMean = o[size_t(uniform(0, n - 1))];
+                break;
+            case 2:
+                noiseMean = uniform(1, 65535);
+                break;
+            default:
+                break;
+            }
+            const int strength = uniform(0, 3) == 0 ? uniform(0, 12) : 4;
+            const std::vector<quint16> expected = referenceFilter(o, strength, window, eventSpan, noiseMean);
+            const std::vector<quint16> got = filtered(o, window, eventSpan, noiseMean, strength);
+            for (int i = 0; i < n; ++i) {
+                if (got[size_t(i)] != expected[size_t(i)])
+                    QFAIL(qPrintable(
+                        QStringLiteral("trace %1 of %2 points, window %3, launch %4, noise mean %5, "
+                                       "strength %6: point %7 is %8, not %9")
+                            .arg(trace)
+                            .arg(n)
+                            .arg(window)
+                            .arg(eventSpan)
+                            .arg(noiseMean)
+                            .arg(strength)
+                            .arg(i)
+                            .arg(got[size_t(i)])
+                            .arg(expected[size_t(i)])));
+            }
+            if (eventSpan <= 0 && noiseMean == 0) {
+                std::vector<quint16> inPlace = o;
+                f.filterNoiseE1(inPlace.data(), n, strength, window);
+                QCOMPARE(inPlace, expected);
+            }
+        }
+    }
+
+    void negativeStrengthSmoothsAsLittleAsZero()
+    {
+        // No level would lie within a negative threshold, not even the median: nothing to average.
+        const std::vector<quint16> noisy{1000, 1010, 1010, 1000, 1000, 1010, 1010, 1000, 0, 65535};
+        QCOMPARE(filtered(noisy, 5, 0, 0, -3), filtered(noisy, 5, 0, 0, 0));
+        QCOMPARE(filtered(noisy, 5, 0, 0, -3), referenceFilter(noisy, 0, 5, 0, 0));
     }
 
     void filterNoiseE1IsTheFilterInPlace()

@@ -1,9 +1,21 @@
 // The edge-keeping smoothing of levels: NoiseFilter and FilterNoise_e1 (see include/OvixLib.h).
+//
+// Every point needs two medians: of the steps around it (the trend) and of the levels carried
+// along that trend. Both windows move up one point at a time. The steps are kept sorted, and only
+// the steps that leave and enter the window are placed. Carried levels are taken as keys that do
+// not depend on the point (2 o[j] - 2 slope x j): while the trend stays the same, which it does
+// over most of a trace, only the keys that leave and enter are counted against the last median.
+// Everything is counted in half units of a level, so medians, sums and comparisons are exact
+// integers and the result is that of the plain definition.
 
 #include "OvixLib.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <functional>
+#include <limits>
 #include <vector>
 
 #define OVIX_EXPORT __attribute__((visibility("default")))
@@ -11,58 +23,148 @@
 namespace
 {
 
-uint16_t toLevel(double value)
-{
-    return uint16_t(std::clamp(std::round(value), 0.0, double(OVIX_LEVEL_MAX)));
-}
-
 /// Steps to each side over which the trend and the noise are judged, at least.
 constexpr int32_t TrendReach = 8;
 
+/// Windows up to this size are searched front to back: fewer mispredicted branches than a
+/// binary search.
+constexpr size_t ShortWindow = 48;
+
+/// The first index of the ascending values[0 .. n - 1] whose value is not below value.
+template <typename T, typename Less>
+size_t firstNotBelow(const T *values, size_t n, const T &value, Less less)
+{
+    if (n <= ShortWindow) {
+        size_t k = 0;
+        while (k < n && less(values[k], value))
+            ++k;
+        return k;
+    }
+    return size_t(std::lower_bound(values, values + n, value, less) - values);
+}
+
+/// One past the last index of the ascending values[0 .. n - 1] whose value is not above value.
+template <typename T, typename Less> size_t pastNotAbove(const T *values, size_t n, const T &value, Less less)
+{
+    if (n <= ShortWindow) {
+        size_t k = 0;
+        while (k < n && !less(value, values[k]))
+            ++k;
+        return k;
+    }
+    return size_t(std::upper_bound(values, values + n, value, less) - values);
+}
+
+/// Puts value at index at of the ascending values[0 .. n - 1] and moves it to where it belongs.
+/// Passed by value: it may be one of values.
+template <typename T, typename Less> void settle(T *values, size_t n, size_t at, T value, Less less)
+{
+    while (at + 1 < n && less(values[at + 1], value)) {
+        values[at] = values[at + 1];
+        ++at;
+    }
+    while (at > 0 && less(value, values[at - 1])) {
+        values[at] = values[at - 1];
+        --at;
+    }
+    values[at] = value;
+}
+
+/// Of the run of values equal to leaving, the one nearest to where entering goes: of equal values
+/// any may leave, and this one moves past the fewest others.
+template <typename T, typename Less>
+size_t leavingPlace(const T *values, size_t n, const T &leaving, const T &entering, Less less)
+{
+    if (less(leaving, entering))
+        return pastNotAbove(values, n, leaving, less) - 1;
+    return firstNotBelow(values, n, leaving, less);
+}
+
 /// The steps o[j+1] - o[j] for j in first .. last - 1 as i moves up one point at a time, kept
-/// sorted, so that their median (the trend) costs no sort per point.
+/// sorted, so that their median (the trend) costs no sort per point. Along a fibre most steps
+/// are equal, and a step that leaves the window is mostly the same as the one that enters it.
 class SlidingSteps
 {
 public:
-    SlidingSteps(const int32_t *steps, int32_t points, int32_t reach) : d(steps), points(points), reach(reach)
+    SlidingSteps(const uint16_t *original, int32_t points, int32_t reach)
+        : o(original), points(points), reach(reach)
     {
-        sorted.reserve(size_t(2 * reach + 2));
     }
 
     /// Moves the window to point i (i never decreases) and returns the number of steps in it.
     size_t moveTo(int32_t i)
     {
-        const int32_t wantFirst = std::max<int32_t>(0, i - reach);
-        const int32_t wantLast = std::min<int32_t>(points - 1, i + reach);
+        const int32_t wantFirst = i - std::min(i, reach);
+        const int32_t wantLast = int32_t(std::min<int64_t>(points - 1, int64_t(i) + reach));
         if (!started || wantFirst > last) {
             sorted.clear();
             first = last = wantFirst;
             started = true;
         }
+        while (first < wantFirst && last < wantLast)
+            replace(step(first++), step(last++));
         while (first < wantFirst)
-            remove(d[first++]);
+            remove(step(first++));
         while (last < wantLast)
-            insert(d[last++]);
+            insert(step(last++));
         return sorted.size();
     }
 
-    /// The median of the steps (of an even count, the mean of the middle two).
-    double median() const
+    /// Twice the median of the steps (of an even count, the sum of the middle two).
+    int64_t twiceMedian() const
     {
         const size_t n = sorted.size();
         if (n % 2)
-            return sorted[n / 2];
-        return (double(sorted[n / 2 - 1]) + double(sorted[n / 2])) / 2;
+            return 2 * int64_t(sorted[n / 2]);
+        return int64_t(sorted[n / 2 - 1]) + sorted[n / 2];
     }
 
-    int32_t firstStep() const { return first; }
-    int32_t endStep() const { return last; }
+    /// Twice the median of |step - slope2 / 2|, times two again: the noise seen in the steps
+    /// about the trend, in quarter units (exact whether the count is odd or even).
+    int64_t fourTimesSpread(int64_t slope2) const
+    {
+        // The steps are sorted: those below the trend, read backwards, and those at or above it
+        // are two ascending runs of distances. Walk them together to the middle.
+        const size_t n = sorted.size();
+        size_t below = size_t(std::lower_bound(sorted.begin(), sorted.end(), slope2,
+                                               [](int32_t s, int64_t t) { return 2 * int64_t(s) < t; }) -
+                              sorted.begin());
+        size_t above = below;
+        auto next = [&]() {
+            const int64_t down = below > 0 ? slope2 - 2 * int64_t(sorted[below - 1]) : -1;
+            const int64_t up = above < n ? 2 * int64_t(sorted[above]) - slope2 : -1;
+            if (up < 0 || (down >= 0 && down < up)) {
+                --below;
+                return down;
+            }
+            ++above;
+            return up;
+        };
+        int64_t previous = 0;
+        int64_t current = 0;
+        for (size_t k = 0; k <= n / 2; ++k) {
+            previous = current;
+            current = next();
+        }
+        return n % 2 ? 2 * current : previous + current;
+    }
 
 private:
+    int32_t step(int32_t j) const { return int32_t(o[j + 1]) - int32_t(o[j]); }
+
+    void replace(int32_t leaving, int32_t entering)
+    {
+        if (leaving == entering)
+            return;
+        const std::less<int32_t> less;
+        settle(sorted.data(), sorted.size(),
+               leavingPlace(sorted.data(), sorted.size(), leaving, entering, less), entering, less);
+    }
+
     void insert(int32_t v) { sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), v), v); }
     void remove(int32_t v) { sorted.erase(std::lower_bound(sorted.begin(), sorted.end(), v)); }
 
-    const int32_t *d;
+    const uint16_t *o;
     int32_t points;
     int32_t reach;
     bool started = false;
@@ -71,96 +173,244 @@ private:
     std::vector<int32_t> sorted;
 };
 
+/// The levels o[j] for j in i - half .. i + half (within the block), carried along a trend to i,
+/// as i moves up one point at a time, and their lower median. In half units the carried level is
+/// 2 o[j] - slope2 (j - i) = key(j) + slope2 i with key(j) = 2 o[j] - slope2 j. While the trend
+/// stays the same, which it does over most of a trace, only the keys that leave and enter the
+/// window are counted against the median, and the median moves to the next key when the counts
+/// say so; a new trend starts the count again.
+class CarriedMedian
+{
+public:
+    CarriedMedian(const uint16_t *original, int32_t points, int32_t half)
+        : o(original), points(points), half(half)
+    {
+    }
+
+    /// Whether the median is counted with slope2 (the window need not be at i yet).
+    bool follows(int64_t slope2) const { return started && trend == slope2; }
+
+    /// Moves the window to point i (i never decreases) with the trend slope2 (half units per point).
+    void moveTo(int32_t i, int64_t slope2)
+    {
+        const int32_t wantFirst = i - std::min(i, half);
+        const int32_t wantLast = int32_t(std::min<int64_t>(points - 1, int64_t(i) + half)); // inclusive
+        if (!started || wantFirst > last || slope2 != trend) {
+            first = wantFirst;
+            last = wantLast;
+            trend = slope2;
+            started = true;
+            recount();
+            return;
+        }
+        while (first < wantFirst)
+            count(key(first++), -1);
+        while (last < wantLast)
+            count(key(++last), +1);
+        const int64_t rank = (int64_t(last) - first) / 2; // of the lower median, from 0
+        while (below > rank) {
+            // The median moves down to the next smaller key.
+            int64_t next = std::numeric_limits<int64_t>::min();
+            for (int32_t j = first; j <= last; ++j) {
+                const int64_t k = key(j);
+                if (k < median)
+                    next = std::max(next, k);
+            }
+            setMedian(next);
+        }
+        while (below + equal <= rank) {
+            int64_t next = std::numeric_limits<int64_t>::max();
+            for (int32_t j = first; j <= last; ++j) {
+                const int64_t k = key(j);
+                if (k > median)
+                    next = std::min(next, k);
+            }
+            setMedian(next);
+        }
+    }
+
+    /// The carried levels within limit of their lower median: their sum and their count (at
+    /// least one, the median itself), in half units.
+    void aroundMedian(int32_t i, int64_t limit, int64_t &sum2, int64_t &included) const
+    {
+        int64_t distances = 0;
+        int64_t n = 0;
+        int64_t offset = -trend * first - median; // key(j) - median = 2 o[j] + offset
+        for (int32_t j = first; j <= last; ++j, offset -= trend) {
+            const int64_t distance = 2 * int64_t(o[j]) + offset;
+            const bool near = distance <= limit && -distance <= limit;
+            distances += near ? distance : 0;
+            n += near ? 1 : 0;
+        }
+        included = n;
+        sum2 = distances + n * (median + trend * i);
+    }
+
+private:
+    int64_t key(int32_t j) const { return 2 * int64_t(o[j]) - trend * j; }
+
+    void count(int64_t k, int sign)
+    {
+        if (k < median)
+            below += sign;
+        else if (k == median)
+            equal += sign;
+    }
+
+    /// Makes k the median: counts the keys below and at it.
+    void setMedian(int64_t k)
+    {
+        median = k;
+        below = 0;
+        equal = 0;
+        for (int32_t j = first; j <= last; ++j) {
+            const int64_t other = key(j);
+            below += other < k ? 1 : 0;
+            equal += other == k ? 1 : 0;
+        }
+    }
+
+    void recount()
+    {
+        scratch.clear();
+        for (int32_t j = first; j <= last; ++j)
+            scratch.push_back(key(j));
+        const auto middle = scratch.begin() + std::ptrdiff_t((scratch.size() - 1) / 2);
+        std::nth_element(scratch.begin(), middle, scratch.end());
+        setMedian(*middle);
+    }
+
+    const uint16_t *o;
+    int32_t points;
+    int32_t half;
+    bool started = false;
+    int64_t trend = 0;
+    int32_t first = 0;
+    int32_t last = -1;
+    int64_t median = 0;
+    int64_t below = 0; ///< keys in the window below the median
+    int64_t equal = 0; ///< keys in the window equal to it
+    std::vector<int64_t> scratch;
+};
+
+/// The largest whole distance of half units within 2 x threshold (threshold never negative).
+int64_t limitOf(double threshold)
+{
+    const double limit = std::floor(2 * threshold);
+    if (!(limit < 9.0e18))
+        return std::numeric_limits<int64_t>::max();
+    return int64_t(limit);
+}
+
 class Smoother
 {
 public:
     Smoother(const uint16_t *original, int32_t points, int32_t strength, int32_t noiseMean, int32_t half)
-        : o(original), points(points), strength(strength), noiseMean(noiseMean), steps(size_t(points)),
-          narrow(steps.data(), points, std::max(half, TrendReach)),
-          wide(steps.data(), points, std::max(2 * half, TrendReach))
+        : o(original), points(points), strength(strength), noiseMean(noiseMean),
+          narrowSteps(original, points, std::max(half, TrendReach)),
+          wideSteps(original, points, std::max(2 * half, TrendReach)), narrow(original, points, half),
+          wide(original, points, 2 * half), narrowHalf(half), wideHalf(2 * half)
     {
-        for (int32_t j = 0; j + 1 < points; ++j)
-            steps[size_t(j)] = int32_t(o[j + 1]) - int32_t(o[j]);
         if (noiseMean > 0)
-            noiseOfLevel.assign(size_t(OVIX_LEVEL_MAX) + 1, -1.0);
+            knownLimits.assign(KnownLimits, KnownLimit{});
     }
 
-    uint16_t at(int32_t i, int32_t half, bool inNoise)
+    uint16_t at(int32_t i, bool inNoise)
     {
-        SlidingSteps &window = inNoise ? wide : narrow;
+        SlidingSteps &window = inNoise ? wideSteps : narrowSteps;
         if (window.moveTo(i) == 0)
             return o[i];
         // The trend around i, and the noise: from the noise floor when it is known, else from
         // the steps about the trend.
-        const double slope = window.median();
-        double noise = 0;
-        if (noiseMean > 0) {
-            noise = expectedNoise(o[i]);
-        } else {
-            work.clear();
-            for (int32_t j = window.firstStep(); j < window.endStep(); ++j)
-                work.push_back(std::fabs(double(steps[size_t(j)]) - slope));
-            noise = median(work);
-        }
-        const double threshold = strength * noise;
+        const int64_t slope2 = window.twiceMedian();
+        const int64_t limit = noiseMean > 0
+                                  ? limitAtFloor(o[i])
+                                  : limitOf(strength * (double(window.fourTimesSpread(slope2)) / 4));
         // The window's levels carried along the trend to i. Beside an edge, i's own side holds
         // the larger part of the window, so their median lies on it.
-        // The slope is a whole or half number: twice the carried levels are whole numbers,
-        // compared and summed exactly.
-        const int32_t lo = std::max<int32_t>(0, i - half);
-        const int32_t hi = std::min<int32_t>(points - 1, i + half);
-        const int64_t slope2 = int64_t(slope * 2);
-        carried.clear();
-        for (int32_t j = lo; j <= hi; ++j)
-            carried.push_back(2 * int64_t(o[j]) - slope2 * (j - i));
-        const auto middle = carried.begin() + (carried.size() - 1) / 2;
-        std::nth_element(carried.begin(), middle, carried.end());
-        const int64_t reference = *middle;
-        const double threshold2 = 2 * threshold;
+        const int32_t half = inNoise ? wideHalf : narrowHalf;
+        const int32_t lo = i - std::min(i, half);
+        const int32_t hi = int32_t(std::min<int64_t>(points - 1, int64_t(i) + half));
+        CarriedMedian &carried = inNoise ? wide : narrow;
         int64_t sum2 = 0;
-        int count = 0;
-        for (int64_t t : carried) {
-            if (double(std::llabs(t - reference)) <= threshold2) {
-                sum2 += t;
-                ++count;
-            }
+        int64_t count = 0;
+        int64_t levels = 0;
+        if (!carried.follows(slope2) && spread(lo, hi, slope2, levels) <= limit) {
+            // The trend has changed, but all the levels lie within the threshold of the median,
+            // whichever it is: no need to sort them.
+            count = hi - lo + 1;
+            const int64_t offsets = (int64_t(lo) + hi) * count / 2 - count * i; // sum of j - i
+            sum2 = 2 * levels - slope2 * offsets;
+        } else {
+            carried.moveTo(i, slope2);
+            carried.aroundMedian(i, limit, sum2, count);
         }
-        return toLevel(double(sum2) / 2 / count); // count >= 1: the reference itself
+        return roundedMean(sum2, count);
     }
 
 private:
-    /// The median (of an even count, the mean of the middle two). Reorders values.
-    static double median(std::vector<double> &values)
+    /// The largest carried level less the smallest over lo .. hi, half units; levels receives
+    /// the sum of o[lo .. hi].
+    int64_t spread(int32_t lo, int32_t hi, int64_t slope2, int64_t &levels) const
     {
-        const size_t n = values.size();
-        const auto upper = values.begin() + n / 2;
-        std::nth_element(values.begin(), upper, values.end());
-        if (n % 2)
-            return *upper;
-        const double below = *std::max_element(values.begin(), upper);
-        return (below + *upper) / 2;
+        int64_t smallest = std::numeric_limits<int64_t>::max();
+        int64_t largest = std::numeric_limits<int64_t>::min();
+        int64_t sum = 0;
+        for (int32_t j = lo; j <= hi; ++j) {
+            const int64_t key = 2 * int64_t(o[j]) - slope2 * j;
+            smallest = std::min(smallest, key);
+            largest = std::max(largest, key);
+            sum += o[j];
+        }
+        levels = sum;
+        return largest - smallest;
     }
 
-    /// The rms noise of a level, 0.001 dB, when the noise floor lies at noiseMean: the noise
-    /// has the power of a signal at the floor. Computed once per level value.
-    double expectedNoise(uint16_t level)
+    /// The level of a mean sum2 / 2 / count, rounded half away from zero as std::round does,
+    /// held within 0 .. 65535. The mean is a fraction of denominator 2 count: it is either a
+    /// whole and a half exactly or far from one, so adding a half and cutting off is exact.
+    static uint16_t roundedMean(int64_t sum2, int64_t count)
     {
-        double &known = noiseOfLevel[level];
-        if (known < 0)
-            known = 5000.0 / std::log(10.0) * std::pow(10.0, (double(level) - noiseMean) / 5000.0);
-        return known;
+        const double mean = double(sum2) / 2 / double(count);
+        if (!(mean > 0))
+            return 0;
+        if (mean >= OVIX_LEVEL_MAX)
+            return uint16_t(OVIX_LEVEL_MAX);
+        return uint16_t(int32_t(mean + 0.5));
     }
+
+    /// The limit for a level when the noise floor lies at noiseMean: the noise has the power of
+    /// a signal at the floor. Kept for the levels met lately (a small table: a large one would
+    /// cost more to clear on every call than it saves).
+    int64_t limitAtFloor(uint16_t level)
+    {
+        KnownLimit &known = knownLimits[level % KnownLimits];
+        if (known.level != level) {
+            const double noise =
+                5000.0 / std::log(10.0) * std::pow(10.0, (double(level) - noiseMean) / 5000.0);
+            known.level = level;
+            known.limit = limitOf(strength * noise);
+        }
+        return known.limit;
+    }
+
+    struct KnownLimit {
+        int32_t level = -1;
+        int64_t limit = 0;
+    };
+    static constexpr size_t KnownLimits = 4096;
 
     const uint16_t *o;
     int32_t points;
     int32_t strength;
     int32_t noiseMean;
-    std::vector<int32_t> steps;
-    SlidingSteps narrow;
-    SlidingSteps wide;
-    std::vector<double> noiseOfLevel;
-    std::vector<double> work;
-    std::vector<int64_t> carried;
+    SlidingSteps narrowSteps;
+    SlidingSteps wideSteps;
+    CarriedMedian narrow;
+    CarriedMedian wide;
+    std::vector<KnownLimit> knownLimits;
+    int32_t narrowHalf;
+    int32_t wideHalf;
 };
 
 } // namespace
@@ -175,7 +425,12 @@ extern "C" OVIX_EXPORT void NoiseFilter(uint16_t *levels, const uint16_t *origin
         copy.assign(original, original + points);
         original = copy.data();
     }
-    const int32_t half = std::max<int32_t>(3, window) / 2;
+    // A negative strength would leave no level within the threshold, not even the median's own:
+    // it smooths as little as strength 0.
+    strength = std::max<int32_t>(0, strength);
+    // A window beyond the block reaches the same points as one as wide as the block.
+    const int32_t half =
+        int32_t(std::min<int64_t>(std::max<int32_t>(3, window), 2 * int64_t(points) + 1) / 2);
     Smoother smoother(original, points, strength, noiseMean, half);
     for (int32_t i = 0; i < points; ++i) {
         if (i < eventSpan) {
@@ -183,7 +438,7 @@ extern "C" OVIX_EXPORT void NoiseFilter(uint16_t *levels, const uint16_t *origin
             continue;
         }
         const bool inNoise = noiseMean > 0 && original[i] >= noiseMean;
-        levels[i] = smoother.at(i, inNoise ? 2 * half : half, inNoise);
+        levels[i] = smoother.at(i, inNoise);
     }
 }
 

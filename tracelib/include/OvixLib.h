@@ -59,9 +59,10 @@ uint16_t LogsSH(const uint64_t *sums, uint16_t *levels, const uint16_t *firstSta
  *   floor is smoothed harder);
  *   the steps d[j] = o[j+1] - o[j] over i - r .. i + r, r = max(h, 8), within the block, give
  *   slope = median(d) (of an even count, the mean of the middle two);
- *   threshold = strength x the noise of o[i]: with noiseMean > 0 the noise that a signal has
- *   when the noise floor lies at noiseMean, (5000 / ln 10) x 10^((o[i] - noiseMean) / 5000);
- *   otherwise the noise seen in the steps, median(|d[j] - slope|);
+ *   threshold = strength x the noise of o[i] (a strength below 0 counts as 0): with
+ *   noiseMean > 0 the noise that a signal has when the noise floor lies at noiseMean,
+ *   (5000 / ln 10) x 10^((o[i] - noiseMean) / 5000); otherwise the noise seen in the steps,
+ *   median(|d[j] - slope|);
  *   t[j] = o[j] - slope x (j - i) for j in i - h .. i + h within the block: each level carried
  *   along the trend to i; m = the lower median of these t[j];
  *   levels[i] = round(mean of the t[j] with |t[j] - m| <= threshold), held within 0 .. 65535.
