@@ -23,7 +23,7 @@ bool ChildWindow::toggleFilter()
     filterOn = !filterOn;
     for (Sorfile *trace : qAsConst(m_traces))
         trace->setFiltered(filterOn);
-    redrawIfSor(false);
+    redrawPlot(false);
     updateCursorReadouts();
     QSettings store(QStringLiteral("Marvex"), QStringLiteral("Marvex"));
     store.setValue(filterKey, filterOn);
@@ -54,7 +54,7 @@ void ChildWindow::InfoBoxColorButtonClicked()
     trace->setColor(chosen);
     if (trace->infoBox())
         trace->infoBox()->setColor(chosen);
-    redrawIfSor(false);
+    redrawPlot(false);
 }
 
 void ChildWindow::InfoBoxCheckBoxClicked()
@@ -64,7 +64,7 @@ void ChildWindow::InfoBoxCheckBoxClicked()
         return;
     trace->toggleVisible();
     trace->infoBox()->setVisibleChecked(trace->isVisible());
-    redrawIfSor(false);
+    redrawPlot(false);
 }
 
 void ChildWindow::InfoBoxRadioButtonClicked()

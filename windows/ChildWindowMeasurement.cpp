@@ -99,7 +99,7 @@ void ChildWindow::onProgress(const TracePoints &samples, int count, quint16 lowe
         progressBar->setMaximum(100);
         progressBar->setValue(percent);
     }
-    redrawIfSor(false);
+    redrawPlot(false);
     updateCursorReadouts();
 }
 
