@@ -405,6 +405,32 @@ private slots:
         QCOMPARE(window->plotView().markerPixel(MarkerCursorB), 300);
     }
 
+    void keysFromTheMainWindowScrollAndRepaint()
+    {
+        // The main window passes the keys it does not take itself to the active window.
+        auto window = openWindow(makeDocument());
+        window->plotView().zoomX(true);
+        const QImage before = plotImage(*window);
+        const int scroll = window->plotView().scrollX();
+        window->handleKey(Qt::Key_Right, 0);
+        QCOMPARE(window->plotView().scrollX(), scroll + 1);
+        QVERIFY(plotImage(*window) != before);
+    }
+
+    void wSwapsTheActiveCursorWhateverTheDefaultMode()
+    {
+        // The five-point mode belongs to .sor windows: stored as the default it must not block W.
+        ProgramSettings settings;
+        settings.setDefaultCalcMode(CalcFivePoint);
+        auto window = openWindow(makeDocument(), &settings);
+        QCOMPARE(window->plotView().activeCursorNumber(), int(MarkerCursorB));
+        QTest::keyClick(window.get(), Qt::Key_W);
+        QCOMPARE(window->plotView().activeCursorNumber(), int(MarkerCursorA));
+        window->plotView().moveCursor(true, 230);
+        window->plotView().zoomX(true);
+        QCOMPARE(window->plotView().markerPixel(MarkerCursorA), 230); // the zoom keeps A in place
+    }
+
     void saveAs_data()
     {
         QTest::addColumn<QString>("answer");
