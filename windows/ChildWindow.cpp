@@ -102,6 +102,9 @@ ChildWindow::ChildWindow(ProgramSettings *settings, QWidget *parent)
 
 ChildWindow::~ChildWindow()
 {
+    // The plot view calls back into the window: it goes first, before anything of the window does.
+    delete plot;
+    plot = nullptr;
     // An open parameters window outlives this one: it must not report to it.
     if (parametersWindow) {
         QObject::disconnect(parametersWindow, nullptr, this, nullptr);
