@@ -39,10 +39,10 @@ double spreadAboutZero(std::vector<double> &v)
 } // namespace
 
 void CorrelatedNoise::build(const TraceSums &sums, int32_t longestWindow, int32_t blockSize,
-                            std::vector<double> &scratch)
+                            std::vector<double> &values, std::vector<double> &scratch)
 {
     const int32_t n = sums.size();
-    std::vector<double> values;
+    values.clear();
     const int32_t stride = std::max(1, blockSize / ValuesPerBlock);
     for (int32_t i = 0; i + 3 <= n; i += stride)
         values.push_back(secondDifference(sums, i, 1));
@@ -57,6 +57,7 @@ double CorrelatedNoise::measureShape(const TraceSums &sums,
                                      std::vector<double> &scratch)
 {
     const double before = density_.empty() ? 0.0 : density_.back();
+    lastCount_ = -1;
     windows_.clear();
     density_.clear();
     const int32_t n = sums.size();
@@ -81,7 +82,7 @@ double CorrelatedNoise::measureShape(const TraceSums &sums,
     return density_.empty() || before <= 0 ? 1.0 : before / density_.back();
 }
 
-double CorrelatedNoise::density(double count) const
+double CorrelatedNoise::measuredDensity(double count) const
 {
     if (windows_.empty())
         return 1.0;
@@ -103,23 +104,6 @@ double CorrelatedNoise::density(double count) const
         d *= std::pow(count / windows_.back(), growth);
     }
     return d;
-}
-
-double CorrelatedNoise::meanVariance(double position, double count) const
-{
-    count = std::max(1.0, count);
-    const double level = level_.at(position, 1.0);
-    return std::max(level * level * density(count), 0.09) / count;
-}
-
-double CorrelatedNoise::lineVariance(int64_t a, int64_t b, double x) const
-{
-    const double count = static_cast<double>(b - a);
-    if (count < 2)
-        return meanVariance(a, 1.0) * 1e6;
-    const double centre = a + (count - 1) / 2.0;
-    const double sxx = count * (count * count - 1) / 12.0;
-    return meanVariance(centre, count) * (1.0 + count * (x - centre) * (x - centre) / sxx);
 }
 
 } // namespace analysis

@@ -11,6 +11,7 @@
 #include "NoiseProfile.h"
 #include "TraceSums.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -22,8 +23,9 @@ class CorrelatedNoise
 {
 public:
     /// Measures the noise up to windows of `longestWindow` points; the level in blocks of
-    /// `blockSize` points. `scratch` is reused storage.
-    void build(const TraceSums &sums, int32_t longestWindow, int32_t blockSize, std::vector<double> &scratch);
+    /// `blockSize` points. `values` and `scratch` are reused storage.
+    void build(const TraceSums &sums, int32_t longestWindow, int32_t blockSize, std::vector<double> &values,
+               std::vector<double> &scratch);
 
     /// Measures again how the noise averages over long windows, leaving out the windows that
     /// reach into the given stretches (sorted, [begin, end) in points): events found there.
@@ -41,11 +43,42 @@ private:
     /// Window length x variance of its mean, in units of the local level squared, for a window of
     /// `count` points.
     double density(double count) const;
+    double measuredDensity(double count) const;
 
     NoiseProfile level_; // spread of single points, from their second differences
     int32_t longestWindow_ = 1;
     std::vector<int32_t> windows_; // 1, 4, 16, ...
     std::vector<double> density_;  // window length x variance of its mean / level squared
+    mutable double lastCount_ = -1, lastDensity_ = 0;
 };
+
+// The line steps ask at every point they look at: inline.
+
+inline double CorrelatedNoise::density(double count) const
+{
+    // The line steps ask for one window length over and over.
+    if (count == lastCount_)
+        return lastDensity_;
+    lastCount_ = count;
+    lastDensity_ = measuredDensity(count);
+    return lastDensity_;
+}
+
+inline double CorrelatedNoise::meanVariance(double position, double count) const
+{
+    count = std::max(1.0, count);
+    const double level = level_.at(position, 1.0);
+    return std::max(level * level * density(count), 0.09) / count;
+}
+
+inline double CorrelatedNoise::lineVariance(int64_t a, int64_t b, double x) const
+{
+    const double count = static_cast<double>(b - a);
+    if (count < 2)
+        return meanVariance(a, 1.0) * 1e6;
+    const double centre = a + (count - 1) / 2.0;
+    const double sxx = count * (count * count - 1) / 12.0;
+    return meanVariance(centre, count) * (1.0 + count * (x - centre) * (x - centre) / sxx);
+}
 
 } // namespace analysis

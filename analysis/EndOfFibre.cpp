@@ -11,12 +11,7 @@ namespace
 
 double sampleNoiseIn(const SearchContext &ctx, int32_t a, int32_t b)
 {
-    std::vector<double> &v = ctx.scratch();
-    v.clear();
-    const uint16_t *s = ctx.raw();
-    for (int32_t i = a; i + 1 < b; ++i)
-        v.push_back(std::abs(static_cast<double>(s[i + 1]) - s[i]));
-    return 1.4826 * medianInPlace(v.data(), static_cast<int64_t>(v.size())) / std::sqrt(2.0);
+    return 1.4826 * medianStepIn(ctx.raw(), a, b - 1, ctx.scratch()) / std::sqrt(2.0);
 }
 
 double medianLevelIn(const SearchContext &ctx, int32_t a, int32_t b)
@@ -33,9 +28,9 @@ int32_t afterLength(const SearchContext &ctx)
 
 } // namespace
 
-bool isBeyondFibre(const SearchContext &ctx, int32_t a, int32_t b, double leftLevel, double leftSlope,
-                   double leftNoise)
+bool isBeyondFibre(const SearchContext &ctx, int32_t a, int32_t b, const SectionBefore &left)
 {
+    const double leftLevel = left.level, leftSlope = left.slope;
     const SearchParams &p = ctx.params();
     const int32_t length = b - a;
     if (length < 8)
@@ -44,9 +39,11 @@ bool isBeyondFibre(const SearchContext &ctx, int32_t a, int32_t b, double leftLe
     const double expected = leftLevel + leftSlope * ((a + b - 1) / 2.0);
     if (medianLevelIn(ctx, a, b) - expected >= p.endOfFibreThreshold)
         return true;
-    // Noise where backscatter was.
+    // Noise where backscatter was: four times that of the section before (the smaller of its own
+    // and the local one; its own, a median over the whole section, only when it matters).
     const double noise = sampleNoiseIn(ctx, a, b);
-    if (noise >= std::max(4.0 * leftNoise, 500.0))
+    if (noise >= 500.0 && (noise >= 4.0 * ctx.sampleNoise(left.start) ||
+                           noise >= 4.0 * sampleNoiseIn(ctx, left.start, left.end)))
         return true;
     // A decaying tail: both halves fall much faster than any fibre, by far more than the noise.
     if (length >= 2 * ctx.scales().window && ctx.pointsPerKm() > 0) {
@@ -80,10 +77,9 @@ int findEndOfFibre(const SearchContext &ctx, const std::vector<FoundEvent> &even
         const int32_t lb = static_cast<int32_t>(std::floor(e.leftEnd));
         if (lb - la < 4)
             continue;
-        const WindowLine left = ctx.sums().line(la, lb);
-        const double level0 = left.mean - left.slope * left.centre;
-        if (isBeyondFibre(ctx, a, b, level0, left.slope,
-                          std::min(sampleNoiseIn(ctx, la, lb), ctx.sampleNoise(la))))
+        const WindowLine line = ctx.sums().line(la, lb);
+        const SectionBefore left{line.mean - line.slope * line.centre, line.slope, la, lb};
+        if (isBeyondFibre(ctx, a, b, left))
             return static_cast<int>(k);
     }
     return -1;

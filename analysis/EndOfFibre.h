@@ -15,9 +15,15 @@ namespace analysis
 /// Index of the end-of-fibre event in the sorted list, or -1 when the fibre runs on past the trace.
 int findEndOfFibre(const SearchContext &ctx, const std::vector<FoundEvent> &events);
 
+/// The fibre section before a stretch that may lie beyond the fibre's end.
+struct SectionBefore {
+    double level = 0;           ///< its line's level at point 0, sample units
+    double slope = 0;           ///< sample units per point
+    int32_t start = 0, end = 0; ///< where its noise is measured, [start, end)
+};
+
 /// True when the stretch [a, b) of the trace is no fibre backscatter continuing the section
-/// before it (whose slope is leftSlope sample units per point and sample noise leftNoise).
-bool isBeyondFibre(const SearchContext &ctx, int32_t a, int32_t b, double leftLevel, double leftSlope,
-                   double leftNoise);
+/// before it.
+bool isBeyondFibre(const SearchContext &ctx, int32_t a, int32_t b, const SectionBefore &left);
 
 } // namespace analysis

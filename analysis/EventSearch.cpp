@@ -4,6 +4,7 @@
 #include "EventDetector.h"
 #include "EventLocator.h"
 #include "SearchContext.h"
+#include "SearchStorage.h"
 #include "SectionFits.h"
 #include "document/TraceMath.h"
 
@@ -21,6 +22,8 @@ constexpr int MaxDetectionRounds = 10;
 constexpr int NoisePasses = 3;
 /// Another pass pays only when the noise measured clear of the events is this much lower.
 constexpr double MinNoiseDrop = 1.1;
+/// Buffers kept for the next search: those of traces up to about half a million points.
+constexpr size_t KeptStorageBytes = size_t(16) << 20;
 
 struct Stretch {
     int32_t lo, hi;
@@ -177,21 +180,9 @@ void detectEventsClearOfNoise(SearchContext &ctx, std::vector<FoundEvent> &event
     }
 }
 
-} // namespace
-
-int32_t minimumPointsFor(int32_t pulsePoints)
+std::vector<FoundEvent> searchWith(SearchContext &ctx)
 {
-    const SearchScales s = scalesFor(pulsePoints, 1 << 30);
-    return std::max(64, 4 * s.gap + 4 * 8);
-}
-
-std::vector<FoundEvent> findEvents(const uint16_t *samples, int32_t n, const SearchParams &params)
-{
-    const auto pulse = TraceMath::pulseLengthInPoints(params.pulseWidthNs, params.dataSpacing);
-    if (!samples || !pulse || n < minimumPointsFor(std::max(1, *pulse)))
-        return {};
-    SearchContext ctx(samples, n, params);
-
+    const int32_t n = ctx.size();
     std::vector<FoundEvent> events{locateLaunch(ctx)};
     if (events.front().deadZoneEnd >= n - 8)
         return {};
@@ -211,6 +202,29 @@ std::vector<FoundEvent> findEvents(const uint16_t *samples, int32_t n, const Sea
     }
     if (events.size() == 1 && !showsFibre(ctx, events.front()))
         return {};
+    return events;
+}
+
+} // namespace
+
+int32_t minimumPointsFor(int32_t pulsePoints)
+{
+    const SearchScales s = scalesFor(pulsePoints, 1 << 30);
+    return std::max(64, 4 * s.gap + 4 * 8);
+}
+
+std::vector<FoundEvent> findEvents(const uint16_t *samples, int32_t n, const SearchParams &params)
+{
+    const auto pulse = TraceMath::pulseLengthInPoints(params.pulseWidthNs, params.dataSpacing);
+    if (!samples || !pulse || n < minimumPointsFor(std::max(1, *pulse)))
+        return {};
+    SearchStorage &storage = SearchStorage::forThisThread();
+    std::vector<FoundEvent> events;
+    {
+        SearchContext ctx(samples, n, params, storage);
+        events = searchWith(ctx);
+    }
+    storage.trim(KeptStorageBytes);
     return events;
 }
 

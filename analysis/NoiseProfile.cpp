@@ -1,6 +1,7 @@
 #include "NoiseProfile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace analysis
@@ -27,6 +28,31 @@ double robustSpread(double *v, int64_t count)
 }
 
 } // namespace
+
+double medianStepIn(const uint16_t *samples, int32_t a, int32_t b, std::vector<double> &scratch)
+{
+    if (b <= a)
+        return 0.0;
+    // The steps are whole numbers, mostly small: counting them is quicker than selecting.
+    constexpr int32_t Counted = 1024;
+    std::array<int32_t, Counted> counts{};
+    for (int32_t i = a; i < b; ++i) {
+        const int32_t step = std::abs(int32_t(samples[i + 1]) - int32_t(samples[i]));
+        ++counts[static_cast<size_t>(std::min(step, Counted - 1))];
+    }
+    const int32_t rank = (b - a) / 2; // the element medianInPlace picks
+    int32_t below = 0;
+    for (int32_t v = 0; v + 1 < Counted; ++v) {
+        below += counts[static_cast<size_t>(v)];
+        if (below > rank)
+            return v;
+    }
+    // Very noisy: the median lies among the large steps.
+    scratch.resize(static_cast<size_t>(b - a));
+    for (int32_t i = a; i < b; ++i)
+        scratch[i - a] = std::abs(static_cast<double>(samples[i + 1]) - samples[i]);
+    return medianInPlace(scratch.data(), b - a);
+}
 
 template <typename Reduce>
 void NoiseProfile::buildBlocks(const std::vector<double> &values, int32_t begin, int32_t stride,
@@ -75,10 +101,7 @@ void NoiseProfile::buildSampleNoise(const uint16_t *samples, int32_t n, int32_t 
         int32_t b = std::min(n - 1, a + blockSize);
         if (n - 1 - b < blockSize / 2)
             b = n - 1;
-        scratch.resize(static_cast<size_t>(b - a));
-        for (int32_t i = a; i < b; ++i)
-            scratch[i - a] = std::abs(static_cast<double>(samples[i + 1]) - samples[i]);
-        const double sigma = 1.4826 * medianInPlace(scratch.data(), b - a) / std::sqrt(2.0);
+        const double sigma = 1.4826 * medianStepIn(samples, a, b, scratch) / std::sqrt(2.0);
         centres_.push_back((a + b) / 2.0);
         values_.push_back(std::max(0.5, sigma));
         if (b == n - 1)
@@ -102,27 +125,6 @@ void NoiseProfile::smoothAcrossBlocks()
         out[i] = t[1];
     }
     values_.swap(out);
-}
-
-double NoiseProfile::at(double position, double fallback) const
-{
-    if (centres_.empty())
-        return fallback;
-    if (position <= centres_.front())
-        return values_.front();
-    if (position >= centres_.back())
-        return values_.back();
-    // Blocks are of equal length but the last: guess the block, then step to the right one.
-    const double step = centres_.size() > 1 ? (centres_[1] - centres_[0]) : 1.0;
-    size_t lo = static_cast<size_t>(
-        std::clamp((position - centres_.front()) / step, 0.0, double(centres_.size() - 2)));
-    while (lo > 0 && centres_[lo] > position)
-        --lo;
-    while (lo + 2 < centres_.size() && centres_[lo + 1] < position)
-        ++lo;
-    const size_t hi = lo + 1;
-    const double f = (position - centres_[lo]) / (centres_[hi] - centres_[lo]);
-    return values_[lo] + f * (values_[hi] - values_[lo]);
 }
 
 } // namespace analysis

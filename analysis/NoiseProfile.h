@@ -3,6 +3,8 @@
 // How noisy a trace is along its length. The noise of an OTDR trace grows with distance, so the
 // spread is measured in blocks and interpolated between block centres.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,5 +44,32 @@ private:
 
 /// Median of v[0..count) (reorders v).
 double medianInPlace(double *v, int64_t count);
+
+/// Median of |samples[i + 1] - samples[i]| for i in [a, b), the element medianInPlace would pick;
+/// 0 for an empty range. `scratch` is reused storage.
+double medianStepIn(const uint16_t *samples, int32_t a, int32_t b, std::vector<double> &scratch);
+
+// Asked for at nearly every point the detection looks at: inline.
+
+inline double NoiseProfile::at(double position, double fallback) const
+{
+    if (centres_.empty())
+        return fallback;
+    if (position <= centres_.front())
+        return values_.front();
+    if (position >= centres_.back())
+        return values_.back();
+    // Blocks are of equal length but the last: guess the block, then step to the right one.
+    const double step = centres_.size() > 1 ? (centres_[1] - centres_[0]) : 1.0;
+    size_t lo = static_cast<size_t>(
+        std::clamp((position - centres_.front()) / step, 0.0, double(centres_.size() - 2)));
+    while (lo > 0 && centres_[lo] > position)
+        --lo;
+    while (lo + 2 < centres_.size() && centres_[lo + 1] < position)
+        ++lo;
+    const size_t hi = lo + 1;
+    const double f = (position - centres_[lo]) / (centres_[hi] - centres_[lo]);
+    return values_[lo] + f * (values_[hi] - values_[lo]);
+}
 
 } // namespace analysis

@@ -20,8 +20,9 @@ SearchScales scalesFor(int32_t pulsePoints, int32_t n)
     return s;
 }
 
-SearchContext::SearchContext(const uint16_t *raw, int32_t n, const SearchParams &params)
-    : raw_(raw), n_(n), params_(params)
+SearchContext::SearchContext(const uint16_t *raw, int32_t n, const SearchParams &params,
+                             SearchStorage &storage)
+    : raw_(raw), n_(n), params_(params), storage_(storage)
 {
     const auto pulse = TraceMath::pulseLengthInPoints(params.pulseWidthNs, params.dataSpacing);
     scales_ = scalesFor(pulse.value_or(1), n);
@@ -30,10 +31,10 @@ SearchContext::SearchContext(const uint16_t *raw, int32_t n, const SearchParams 
 
     // A single sample far below both neighbours is a dropout of the receiver, not a feature:
     // leave it out of the detection (reflection peaks point the other way and stay).
-    despiked_.assign(raw, raw + n);
+    storage_.despiked.assign(raw, raw + n);
     for (int32_t i = 1; i + 1 < n; ++i)
-        despiked_[i] = std::min(raw[i], std::max(raw[i - 1], raw[i + 1]));
-    sums_.build(despiked_.data(), n);
+        storage_.despiked[i] = std::min(raw[i], std::max(raw[i - 1], raw[i + 1]));
+    storage_.sums.build(storage_.despiked.data(), n);
     measureNoise();
 }
 
@@ -41,19 +42,19 @@ void SearchContext::measureNoise()
 {
     const int32_t m = scales_.window;
     const int32_t block = scales_.block;
-    sampleNoise_.buildSampleNoise(despiked_.data(), n_, block, scratch_);
+    sampleNoise_.buildSampleNoise(storage_.despiked.data(), n_, block, storage_.scratch);
     // The instrument's filters correlate the noise over a pulse or a few: windows several pulses
     // long show the full correlation.
-    noise_.build(sums_, std::max(64, 8 * scales_.pulse), block, scratch_);
+    noise_.build(storage_.sums, std::max(64, 8 * scales_.pulse), block, storage_.values, storage_.scratch);
 
     // The statistics vary slowly over a window, so a sample every few points measures them as well.
     const int32_t stride = std::max(1, m / 8);
-    std::vector<double> values;
-    values.reserve(static_cast<size_t>(n_ / stride + 1));
+    std::vector<double> &values = storage_.values;
+    values.clear();
     // Local slope: window slopes, their block median ignores the events.
     for (int32_t i = 0; i + m < n_; i += stride)
-        values.push_back(sums_.line(i, i + m).slope);
-    slope_.buildMedian(values, 0, stride, block, scratch_);
+        values.push_back(storage_.sums.line(i, i + m).slope);
+    slope_.buildMedian(values, 0, stride, block, storage_.scratch);
 
     // Spread of the full-window statistics on the trace itself: it carries the noise as the
     // detection sees it, correlations of the instrument's filters included.
@@ -61,15 +62,16 @@ void SearchContext::measureNoise()
     const int32_t end = n_ - scales_.gap - m;
     if (end <= begin)
         return;
-    std::vector<double> peaks;
+    std::vector<double> &peaks = storage_.peaks;
     values.clear();
+    peaks.clear();
     for (int32_t i = begin; i < end; i += stride) {
         const PointStatistics st = rawStatistics(i, 0, n_);
         values.push_back(st.step);
         peaks.push_back(st.peak);
     }
-    stepSpread_.buildSpread(values, begin, stride, block, 0.3, scratch_);
-    peakSpread_.buildSpread(peaks, begin, stride, block, 0.3, scratch_);
+    stepSpread_.buildSpread(values, begin, stride, block, 0.3, storage_.scratch);
+    peakSpread_.buildSpread(peaks, begin, stride, block, 0.3, storage_.scratch);
 }
 
 PointStatistics SearchContext::rawStatistics(int32_t i, int32_t lo, int32_t hi) const
@@ -85,7 +87,8 @@ PointStatistics SearchContext::rawStatistics(int32_t i, int32_t lo, int32_t hi) 
         return st;
     const double slope = localSlope(i);
     const double cl = (la + lb - 1) / 2.0, cr = (ra + rb - 1) / 2.0, cp = (i + pb - 1) / 2.0;
-    const double ml = sums_.mean(la, lb), mr = sums_.mean(ra, rb), mp = sums_.mean(i, pb);
+    const double ml = storage_.sums.mean(la, lb), mr = storage_.sums.mean(ra, rb),
+                 mp = storage_.sums.mean(i, pb);
     st.step = (mr - slope * (cr - i)) - (ml - slope * (cl - i));
     const double baseLeft = ml + slope * (cp - cl);
     const double baseRight = mr - slope * (cr - cp);
@@ -119,7 +122,7 @@ double SearchContext::measureNoiseBeside(const std::vector<FoundEvent> &events)
         else
             excluded.emplace_back(a, b);
     }
-    return noise_.measureShape(sums_, excluded, scratch_);
+    return noise_.measureShape(storage_.sums, excluded, storage_.scratch);
 }
 
 LineStep SearchContext::lineStepAt(int32_t i, int32_t lo, int32_t hi, int32_t window) const
@@ -133,11 +136,25 @@ LineStep SearchContext::lineStepAt(int32_t i, int32_t lo, int32_t hi, int32_t wi
     const int32_t minCount = std::max(8, window / 4);
     if (lb - la < minCount || rb - ra < minCount)
         return st;
-    const WindowLine left = sums_.line(la, lb), right = sums_.line(ra, rb);
+    const WindowLine left = storage_.sums.line(la, lb), right = storage_.sums.line(ra, rb);
     st.step = right.at(i) - left.at(i);
     st.noise = std::sqrt(noise_.lineVariance(la, lb, i) + noise_.lineVariance(ra, rb, i));
     st.valid = true;
     return st;
+}
+
+const std::optional<TraceMath::LineFit> &SearchContext::levelLine(double a, double b) const
+{
+    const auto key = std::make_pair(a, b);
+    auto it = levelLines_.find(key);
+    if (it == levelLines_.end()) {
+        const TraceMath::Samples raw{raw_, n_};
+        it = levelLines_
+                 .emplace(key, TraceMath::leastSquaresLine(raw, a, b, params_.dataSpacing, params_.groupIndex,
+                                                           true))
+                 .first;
+    }
+    return it->second;
 }
 
 } // namespace analysis

@@ -6,10 +6,15 @@
 
 #include "CorrelatedNoise.h"
 #include "NoiseProfile.h"
+#include "SearchStorage.h"
 #include "SearchTypes.h"
 #include "TraceSums.h"
+#include "document/TraceMath.h"
 
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace analysis
@@ -43,16 +48,17 @@ struct LineStep {
 class SearchContext
 {
 public:
-    /// Prepares a search over n raw samples (the samples must outlive the context).
-    SearchContext(const uint16_t *raw, int32_t n, const SearchParams &params);
+    /// Prepares a search over n raw samples (the samples must outlive the context); its buffers
+    /// live in `storage`, which no other search may use meanwhile.
+    SearchContext(const uint16_t *raw, int32_t n, const SearchParams &params, SearchStorage &storage);
 
     const SearchParams &params() const { return params_; }
     const SearchScales &scales() const { return scales_; }
     const uint16_t *raw() const { return raw_; }
     int32_t size() const { return n_; }
     /// Running sums of the samples with single-point dropouts removed (detection only).
-    const TraceSums &sums() const { return sums_; }
-    const uint16_t *despiked() const { return despiked_.data(); }
+    const TraceSums &sums() const { return storage_.sums; }
+    const uint16_t *despiked() const { return storage_.despiked.data(); }
 
     /// Noise of single samples near a position (sample units).
     double sampleNoise(double position) const { return sampleNoise_.at(position, 1.0); }
@@ -73,10 +79,14 @@ public:
     /// Returns how much less noisy long windows are now (1: not at all).
     double measureNoiseBeside(const std::vector<FoundEvent> &events);
 
+    /// Level line over a section as the loss calculations fit it, remembered: neighbouring events
+    /// share their sections, and the thresholds fit them again after each change.
+    const std::optional<TraceMath::LineFit> &levelLine(double a, double b) const;
+
     /// Points per kilometre, 0 when the scale is unknown.
     double pointsPerKm() const { return pointsPerKm_; }
 
-    std::vector<double> &scratch() const { return scratch_; }
+    std::vector<double> &scratch() const { return storage_.scratch; }
 
 private:
     void measureNoise();
@@ -86,12 +96,11 @@ private:
     int32_t n_;
     SearchParams params_;
     SearchScales scales_;
-    std::vector<uint16_t> despiked_;
-    TraceSums sums_;
+    SearchStorage &storage_;
     NoiseProfile sampleNoise_, slope_, stepSpread_, peakSpread_;
     CorrelatedNoise noise_;
     double pointsPerKm_ = 0;
-    mutable std::vector<double> scratch_;
+    mutable std::map<std::pair<double, double>, std::optional<TraceMath::LineFit>> levelLines_;
 };
 
 } // namespace analysis

@@ -81,15 +81,11 @@ void fitSections(const SearchContext &ctx, std::vector<FoundEvent> &events)
         for (double *v : {&e.position, &e.leftStart, &e.leftEnd, &e.rightStart, &e.rightEnd})
             *v = onTimeGrid(*v, p.dataSpacing);
 
-        const auto loss = TraceMath::twoLineLoss(
-            raw, e.position, {e.leftStart, e.leftEnd, e.rightStart, e.rightEnd}, p.dataSpacing, p.groupIndex);
+        const auto &left = ctx.levelLine(e.leftStart, e.leftEnd);
+        const auto loss = TraceMath::twoLineLoss(left, ctx.levelLine(e.rightStart, e.rightEnd), e.position);
         e.lossValid = loss.has_value();
         e.loss = loss ? loss->loss : 0.0;
         e.lossNoise = e.lossValid ? lossNoiseOf(ctx, e) : 0.0;
-        // The loss's own left line where it has one: the same fit, done once.
-        const auto left = loss ? std::optional<TraceMath::LineFit>(loss->left)
-                               : TraceMath::leastSquaresLine(raw, e.leftStart, e.leftEnd, p.dataSpacing,
-                                                             p.groupIndex, true);
         // The launch cable before the start of the fibre is no part of the fibre's attenuation.
         e.attenuation = !e.launch && left && left->attenuation ? *left->attenuation : 0.0;
         e.reflectance = 0;

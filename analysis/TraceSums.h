@@ -3,6 +3,8 @@
 // Running sums of a trace, so that the mean, the least-squares line and the squared residual of any
 // window cost O(1). Samples are the raw sample units; sums are exact 64-bit integers.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,8 +23,11 @@ struct WindowLine {
 class TraceSums
 {
 public:
-    /// Builds the sums; the samples must stay alive while the object is used.
+    /// Builds the sums; the samples must stay alive while the object is used. Storage of an
+    /// earlier build is reused.
     void build(const uint16_t *samples, int32_t n);
+    /// Bytes the sums hold.
+    size_t capacityBytes() const;
 
     int32_t size() const { return n_; }
     const uint16_t *samples() const { return s_; }
@@ -41,5 +46,61 @@ private:
     int32_t n_ = 0;
     std::vector<int64_t> sumY_, sumXY_, sumYY_; // prefix sums, element i covers [0, i)
 };
+
+// The window statistics are asked for at nearly every point of the detection: inline.
+
+inline void TraceSums::clampRange(int64_t &a, int64_t &b) const
+{
+    a = std::clamp<int64_t>(a, 0, n_);
+    b = std::clamp<int64_t>(b, a, n_);
+}
+
+inline double TraceSums::mean(int64_t a, int64_t b) const
+{
+    clampRange(a, b);
+    if (b <= a)
+        return 0.0;
+    return static_cast<double>(sumY_[b] - sumY_[a]) / static_cast<double>(b - a);
+}
+
+inline WindowLine TraceSums::line(int64_t a, int64_t b) const
+{
+    clampRange(a, b);
+    WindowLine w;
+    w.count = b - a;
+    if (w.count <= 0)
+        return w;
+    const double cnt = static_cast<double>(w.count);
+    const int64_t sy = sumY_[b] - sumY_[a];
+    // Sum of (x - a) y, exact, then centred in floating point.
+    const int64_t sxy = (sumXY_[b] - sumXY_[a]) - a * sy;
+    w.mean = static_cast<double>(sy) / cnt;
+    w.centre = static_cast<double>(a) + (cnt - 1) / 2.0;
+    if (w.count >= 2) {
+        const double sxx = cnt * (cnt * cnt - 1) / 12.0; // sum of (x - centre)^2
+        const double sxyCentred = static_cast<double>(sxy) - (cnt - 1) / 2.0 * static_cast<double>(sy);
+        w.slope = sxyCentred / sxx;
+    }
+    return w;
+}
+
+inline double TraceSums::squaredResidual(int64_t a, int64_t b, double c0, double c1) const
+{
+    clampRange(a, b);
+    if (b <= a)
+        return 0.0;
+    // Expand sum (y - c0 - c1 x)^2 about the window's first point to keep the terms small.
+    const double cnt = static_cast<double>(b - a);
+    const double base = c0 + c1 * static_cast<double>(a); // line value at x = a
+    const int64_t sy = sumY_[b] - sumY_[a];
+    const int64_t sxy = (sumXY_[b] - sumXY_[a]) - a * sy; // sum (x - a) y
+    const int64_t syy = sumYY_[b] - sumYY_[a];
+    const double su = cnt * (cnt - 1) / 2.0;                  // sum (x - a)
+    const double suu = (cnt - 1) * cnt * (2 * cnt - 1) / 6.0; // sum (x - a)^2
+    const double r = static_cast<double>(syy) - 2 * base * static_cast<double>(sy) -
+                     2 * c1 * static_cast<double>(sxy) + base * base * cnt + 2 * base * c1 * su +
+                     c1 * c1 * suu;
+    return std::max(0.0, r);
+}
 
 } // namespace analysis

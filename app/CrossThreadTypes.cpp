@@ -1,6 +1,6 @@
 #include "app/CrossThreadTypes.h"
 
-#include "instrument/MeasurementParameters.h"
+#include "document/MeasurementParameters.h"
 
 #include <QList>
 #include <QMetaType>

@@ -6,6 +6,7 @@
 #include "printing/ReportPrintWindows.h"
 
 #include "ui_MainWindow.h"
+#include "windows/DocumentMessages.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -70,7 +71,7 @@ MainWindow::MainWindow(QWidget *parent, SettingsAccess settingsAccess)
 
 MainWindow::~MainWindow()
 {
-    ProgramSettings::reportWriteFailure(settings->save());
+    DocumentMessages::reportWriteFailure(settings->save());
 }
 
 // What went wrong reading (or first writing) the settings files, once the window is up.

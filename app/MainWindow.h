@@ -3,8 +3,8 @@
 #include "app/ActionStates.h"
 #include "app/CommandAction.h"
 #include "app/LanguageSwitch.h"
+#include "document/MeasurementParameters.h"
 #include "document/SettingsAccess.h"
-#include "instrument/MeasurementParameters.h"
 
 #include <QKeyEvent>
 #include <QList>

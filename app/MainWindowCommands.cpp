@@ -4,8 +4,8 @@
 #include "app/MainWindow.h"
 
 #include "app/KeyCommands.h"
-#include "instrument/MeasurementParameters.h"
-#include "printing/PrintItem.h"
+#include "document/MeasurementParameters.h"
+#include "document/PrintItem.h"
 #include "printing/PrintQueue.h"
 #include "printing/PrintWindows.h"
 #include "windows/ChildWindow.h"

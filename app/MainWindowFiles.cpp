@@ -10,6 +10,7 @@
 #include "platform/AppPaths.h"
 #include "platform/UserDialogs.h"
 #include "windows/ChildWindow.h"
+#include "windows/DocumentMessages.h"
 #include "windows/TZKWindow.h"
 
 #include "ui_MainWindow.h"
@@ -52,8 +53,11 @@ bool MainWindow::openFile(bool newWindow, const QString &path)
     switch (myutils::fileType(path)) {
     case SorFile: {
         auto trace = std::make_unique<Sorfile>(settings, false);
-        if (!trace->loadSor(bytes, path))
-            return false; // the reader has told the user
+        const TraceLoadResult loaded = trace->loadSor(bytes, path);
+        if (!loaded) {
+            DocumentMessages::reportBrokenFile(loaded.failure);
+            return false;
+        }
         if (newWindow || target->isTZKWindow()) {
             createChildWindow(trace.release());
         } else {
@@ -66,8 +70,11 @@ bool MainWindow::openFile(bool newWindow, const QString &path)
     }
     case TzkFile: {
         auto trace = std::make_unique<Tzkfile>(settings);
-        if (!trace->read(bytes, path))
-            return false; // a broken file has been reported by the reader
+        const TraceLoadResult loaded = trace->read(bytes, path);
+        if (!loaded) {
+            DocumentMessages::reportBrokenFile(loaded.failure);
+            return false;
+        }
         // An older-format trace always gets a window of its own, from Add trace too.
         createTZKWindow(trace.release());
         break;

@@ -4,6 +4,7 @@
 #include "document/ProgramSettings.h"
 
 #include "ui_MainWindow.h"
+#include "windows/WidgetFillers.h"
 
 #include <QMdiArea>
 #include <QMenu>
@@ -74,7 +75,7 @@ void MainWindow::createFileMenu()
     m_recentFilesMenu = addMenu(file, QT_TR_NOOP("Recent files"));
     recentMapper = new QSignalMapper(this);
     connect(recentMapper, &QSignalMapper::mappedInt, this, &MainWindow::onMenuRecentFiles);
-    settings->fillRecentFilesMenu(m_recentFilesMenu, recentMapper);
+    WidgetFillers::fillRecentFilesMenu(*settings, m_recentFilesMenu, recentMapper);
     add(file, m_exit, QT_TR_NOOP("Exit"), {}, &MainWindow::onMenuExit);
 }
 

@@ -11,6 +11,7 @@
 #include "windows/TZKWindow.h"
 
 #include "ui_MainWindow.h"
+#include "windows/WidgetFillers.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -173,7 +174,7 @@ void MainWindow::onAddRecentFile(QString filename)
 
 void MainWindow::addRecentFile(const QString &path)
 {
-    settings->addRecentFile(path, m_recentFilesMenu, recentMapper);
+    WidgetFillers::addRecentFile(*settings, path, m_recentFilesMenu, recentMapper);
 }
 
 void MainWindow::updateZoomActions(ChildWindow *window)

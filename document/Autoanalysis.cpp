@@ -4,7 +4,6 @@
 #include "document/Sorfile.h"
 #include "document/TraceMath.h"
 #include "document/myutils.h"
-#include "platform/UserDialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -106,12 +105,6 @@ int Autoanalysis::findEvents(KeyEventList &events)
     qint32 endToEndLoss, firstEventTime, lastEventTime, zero, lastEventTime2;
     quint16 returnLoss;
     return run(events, endToEndLoss, firstEventTime, lastEventTime, zero, lastEventTime2, returnLoss);
-}
-
-void Autoanalysis::reportError(QWidget *parent) const
-{
-    if (!m_errorText.isEmpty())
-        UserDialogs::instance().message(parent, QMessageBox::Warning, tr("Error"), m_errorText);
 }
 
 void Autoanalysis::convertRecords(const void *records, int count, KeyEventList &events) const

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QString>
 
-class QWidget;
 class Sorfile;
 
 // The bridge to the event-search library libAnalysis.so: takes a snapshot of a trace's raw
@@ -32,11 +31,8 @@ public:
     /// run() without the derived values.
     int findEvents(KeyEventList &events);
 
-    /// Why the last run failed; empty after a successful run.
+    /// Why the last run failed, for the user; empty after a successful run.
     QString errorText() const { return m_errorText; }
-
-    /// Tells the user why the last run failed (does nothing after a successful run).
-    void reportError(QWidget *parent) const;
 
     /// The library file: libAnalysis.so beside the executable, unless a test replaced it.
     static QString libraryPath();

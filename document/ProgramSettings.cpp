@@ -5,16 +5,11 @@
 #include "document/SettingsFile.h"
 #include "document/myutils.h"
 #include "platform/AppPaths.h"
-#include "platform/UserDialogs.h"
 
-#include <QAction>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QMenu>
-#include <QSignalMapper>
 
 #include <cstdio>
 
@@ -134,12 +129,6 @@ void ProgramSettings::setDefaults(int version)
     m_values.setDefaults(version, programFolder());
 }
 
-void ProgramSettings::reportWriteFailure(const WriteResult &result, QWidget *parent)
-{
-    if (!result.ok)
-        UserDialogs::instance().message(parent, QMessageBox::Warning, tr("Error"), result.message);
-}
-
 void ProgramSettings::setOperatorName(const QString &name)
 {
     if (myutils::isNotBlank(name))
@@ -203,49 +192,9 @@ void ProgramSettings::addHistoryEntries(const QString &cableId, const QString &f
     m_values.histories[SettingsValues::TerminatingLocations].add(terminatingLocation);
 }
 
-void ProgramSettings::fillHistoryCombos(QComboBox *cableIds, QComboBox *fiberIds,
-                                        QComboBox *originatingLocations,
-                                        QComboBox *terminatingLocations) const
-{
-    QComboBox *const boxes[SettingsValues::HistoryCount] = {cableIds, fiberIds, originatingLocations,
-                                                            terminatingLocations};
-    for (int list = 0; list < SettingsValues::HistoryCount; ++list) {
-        if (boxes[list])
-            boxes[list]->addItems(m_values.histories[size_t(list)].entries());
-    }
-}
-
 void ProgramSettings::appendRecentFile(const QString &path)
 {
     m_values.recentFiles.add(path);
-}
-
-void ProgramSettings::addRecentFile(const QString &path, QMenu *menu, QSignalMapper *mapper)
-{
-    appendRecentFile(path);
-    fillRecentFilesMenu(menu, mapper);
-}
-
-void ProgramSettings::fillRecentFilesMenu(QMenu *menu, QSignalMapper *mapper) const
-{
-    if (!menu)
-        return;
-    const QStringList &paths = m_values.recentFiles.entries();
-    if (paths.isEmpty()) {
-        menu->setEnabled(false);
-        return;
-    }
-    menu->setEnabled(true);
-    menu->clear(); // deletes the old actions; the mapper forgets them as they go
-    for (int index = 0; index < paths.size(); ++index) {
-        // "&" would otherwise mark a shortcut letter and vanish from the shown path.
-        QAction *action =
-            menu->addAction(QString(paths.at(index)).replace(QLatin1Char('&'), QLatin1String("&&")));
-        if (mapper) {
-            mapper->setMapping(action, index);
-            connect(action, &QAction::triggered, mapper, qOverload<>(&QSignalMapper::map));
-        }
-    }
 }
 
 // --- template.cf -----------------------------------------------------------------------------

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "document/MeasurementParameters.h"
 #include "document/OperatorsFile.h"
 #include "document/SettingsAccess.h"
 #include "document/SettingsValues.h"
 #include "document/TemplateFile.h"
-#include "instrument/MeasurementParameters.h"
 
 #include <QDir>
 #include <QObject>
@@ -12,11 +12,6 @@
 #include <QStringList>
 
 #include <array>
-
-class QComboBox;
-class QMenu;
-class QSignalMapper;
-class QWidget;
 
 // Everything the program remembers between runs, kept in three files of the settings folder:
 // settings.cf (directories, last measurement choices, analysis defaults, history lists, recent
@@ -27,7 +22,7 @@ class QWidget;
 // the GUI thread, never from a worker. settings.cf is written by save() (at the main window's
 // end and when it was missing at start); template.cf and operators.cf at each change. Writes go
 // through QSaveFile, so a failed write leaves the old file whole; they never open a dialog
-// themselves but return a WriteResult that the caller may show with reportWriteFailure().
+// themselves but return a WriteResult that a window may show (DocumentMessages in windows/).
 //
 // Every value read is checked against its range. A file that ends early or holds values that
 // cannot be used gives the defaults for those values and one startup problem naming the file;
@@ -62,8 +57,6 @@ public:
     QStringList startupProblems() const { return m_startupProblems; }
     /// Writes each startup problem as one line on standard error (a run without windows).
     void printStartupProblems() const;
-    /// Shows a failed write through UserDialogs; does nothing for a successful one.
-    static void reportWriteFailure(const WriteResult &result, QWidget *parent = nullptr);
 
     QDir settingsDir() const { return m_settingsDir; }
     QString settingsFilePath() const { return m_settingsFile; }
@@ -116,16 +109,9 @@ public:
     QStringList history(History list) const;
     void addHistoryEntries(const QString &cableId, const QString &fiberId, const QString &originatingLocation,
                            const QString &terminatingLocation);
-    /// Appends each list's entries, oldest first, to its combo box; a null box is skipped.
-    void fillHistoryCombos(QComboBox *cableIds, QComboBox *fiberIds, QComboBox *originatingLocations,
-                           QComboBox *terminatingLocations) const;
 
     QStringList recentFiles() const { return m_values.recentFiles.entries(); }
     void appendRecentFile(const QString &path);
-    void addRecentFile(const QString &path, QMenu *menu, QSignalMapper *mapper);
-    /// Rebuilds the submenu: one action per entry, oldest first, mapped to the entry's index.
-    /// With no entries the menu is only disabled.
-    void fillRecentFilesMenu(QMenu *menu, QSignalMapper *mapper) const;
     /// The entry at index, or an empty text when there is none.
     QString recentFile(int index) const { return m_values.recentFiles.at(index); }
 

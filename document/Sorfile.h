@@ -2,11 +2,12 @@
 
 #include "document/FibreStart.h"
 #include "document/KeyEvent.h"
+#include "document/MeasurementParameters.h"
 #include "document/SorBlocks.h"
 #include "document/TableFit.h"
 #include "document/TraceColumns.h"
+#include "document/TraceLoadResult.h"
 #include "document/TracePoints.h"
-#include "instrument/MeasurementParameters.h"
 
 #include <QColor>
 #include <QList>
@@ -16,9 +17,7 @@
 
 #include <optional>
 
-class ChildWindow;
 class CursorReadouts;
-class InfoBox;
 class ProgramSettings;
 class QPaintDevice;
 class QPainter;
@@ -54,13 +53,9 @@ public:
     double maxZoomY() const { return m_maxZoomY; }
     bool isVisible() const { return m_visible != 0; }
     void toggleVisible() { m_visible = m_visible ? 0 : 1; }
-    ChildWindow *window() const { return m_window; }
-    void setWindow(ChildWindow *window) { m_window = window; }
     /// Source of the cursor read-outs among the information items (the owning trace window), or none.
     CursorReadouts *cursorReadouts() const { return m_cursorReadouts; }
     void setCursorReadouts(CursorReadouts *readouts) { m_cursorReadouts = readouts; }
-    InfoBox *infoBox() const { return m_infoBox; }
-    void setInfoBox(InfoBox *box) { m_infoBox = box; }
     ProgramSettings *settings() const { return m_settings; }
 
     // --- file and state flags --------------------------------------------------------------
@@ -111,10 +106,10 @@ public:
     void setForeignBlocks(const QList<SorForeignBlock> &blocks) { m_foreignBlocks = blocks; }
 
     // --- .sor file and CSV text (SorfileIo.cpp) -------------------------------------------------
-    /// Reads a whole .sor file into this new document. False when the file was rejected; the
-    /// user has then been told and the caller discards the document. Leaves the modified and
-    /// has-data flags as they were.
-    bool loadSor(const QByteArray &data, const QString &path);
+    /// Reads a whole .sor file into this new document. When the file is rejected the result
+    /// holds the message for the user and the caller discards the document. Leaves the
+    /// modified and has-data flags as they were.
+    TraceLoadResult loadSor(const QByteArray &data, const QString &path);
     /// The message of a file its reader rejected: the fixed first line, then the file and why.
     static QString brokenFileMessage(const QString &path, const QString &reason);
     /// The complete .sor file of the trace (raw samples, cursors as stored); changes nothing.
@@ -313,16 +308,13 @@ public:
     int levelToY(double level, int height, double zoomY, int scrollY) const;
     int sampleToY(int sample, int height, double zoomY, int scrollY) const;
 
-    // --- information items and box (SorfileInformation.cpp, windows/SorfileInfoBox.cpp) ------------
+    // --- information items and box texts (SorfileInformation.cpp) -----------------------------------
     QString infoValue(int id) const;
     QString endToEndLossText() const;
     QString orlText() const;
     QString attenuationText() const;
     /// The 13 values of the information box, in the order of InfoBox::setSorInfo.
     QStringList infoBoxTexts() const;
-    void updateInfoBox();
-    void showMeasurementInfo(const QString &wavelength, const QString &pulseWidth, const QString &range,
-                             const QString &averagingTime);
 
     // --- painting (SorfilePainting.cpp, SorfileReportTables.cpp); GUI thread ------------------------
     // Sizes are those of the whole paint area (width W, height H); the plot inside it keeps 30 px
@@ -389,7 +381,6 @@ private:
     double m_maxZoomY = 32.0;
     QString m_filePath;
     QString m_fileName;
-    ChildWindow *m_window = nullptr;
     CursorReadouts *m_cursorReadouts = nullptr; ///< not owned
     quint8 m_isMeasurement = 0;
     quint8 m_modified = 0;
@@ -401,7 +392,6 @@ private:
     quint8 m_highResChosen = 0;
     MeasurementParameters m_parameters;
     ProgramSettings *m_settings = nullptr;
-    InfoBox *m_infoBox = nullptr;
     quint8 m_twoWavelengths = 0;
     quint8 m_twoWavelengthsChanged = 0;
 

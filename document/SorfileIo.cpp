@@ -8,14 +8,13 @@
 #include "document/SorWriter.h"
 #include "document/TraceUnits.h"
 #include "document/myutils.h"
-#include "platform/UserDialogs.h"
 
 #include <QDebug>
 #include <QDir>
 
 #include <cmath>
 
-bool Sorfile::loadSor(const QByteArray &data, const QString &path)
+TraceLoadResult Sorfile::loadSor(const QByteArray &data, const QString &path)
 {
     m_filePath = path;
     m_fileName = myutils::fileName(path);
@@ -23,11 +22,8 @@ bool Sorfile::loadSor(const QByteArray &data, const QString &path)
 
     const SorReadResult result =
         SorReader::parse(data, m_settings ? m_settings->groupIndex() : SorReader::defaultGroupIndex);
-    if (!result.ok()) {
-        UserDialogs::instance().message(nullptr, QMessageBox::Warning, tr("Error!"),
-                                        brokenFileMessage(path, SorReader::reasonText(result)));
-        return false;
-    }
+    if (!result.ok())
+        return {brokenFileMessage(path, SorReader::reasonText(result))};
 
     const SorTraceData &trace = result.data;
     const quint8 modified = m_modified; // taking the events marks the trace modified
@@ -46,7 +42,7 @@ bool Sorfile::loadSor(const QByteArray &data, const QString &path)
     m_modified = modified;
 
     qDebug() << "checksum stored" << result.storedChecksum << "computed" << result.computedChecksum;
-    return true;
+    return {};
 }
 
 QString Sorfile::brokenFileMessage(const QString &path, const QString &reason)

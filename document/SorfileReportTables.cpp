@@ -3,12 +3,12 @@
 // when it does not fit.
 
 #include "document/InfoItems.h"
+#include "document/ReportSection.h"
+#include "document/ReportSections.h"
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
 #include "document/WrappedText.h"
 #include "document/myutils.h"
-#include "printing/ReportSection.h"
-#include "printing/ReportSections.h"
 
 #include <QFont>
 #include <QFontMetrics>

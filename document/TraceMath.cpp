@@ -130,10 +130,14 @@ std::optional<LineFit> leastSquaresLine(Samples s, double a, double b, int32_t d
 std::optional<TwoLineLoss> twoLineLoss(Samples s, double position, const Sections &sections,
                                        int32_t dataSpacing, int32_t groupIndex)
 {
-    const auto left =
-        leastSquaresLine(s, sections.leftStart, sections.leftEnd, dataSpacing, groupIndex, true);
-    const auto right =
-        leastSquaresLine(s, sections.rightStart, sections.rightEnd, dataSpacing, groupIndex, true);
+    return twoLineLoss(
+        leastSquaresLine(s, sections.leftStart, sections.leftEnd, dataSpacing, groupIndex, true),
+        leastSquaresLine(s, sections.rightStart, sections.rightEnd, dataSpacing, groupIndex, true), position);
+}
+
+std::optional<TwoLineLoss> twoLineLoss(const std::optional<LineFit> &left,
+                                       const std::optional<LineFit> &right, double position)
+{
     if (!left || !right || !std::isfinite(position))
         return std::nullopt;
     TwoLineLoss r;

@@ -76,6 +76,9 @@ struct TwoLineLoss {
 /// Empty when either fit fails.
 std::optional<TwoLineLoss> twoLineLoss(Samples s, double position, const Sections &sections,
                                        int32_t dataSpacing, int32_t groupIndex);
+/// The same from the two lines, fitted already.
+std::optional<TwoLineLoss> twoLineLoss(const std::optional<LineFit> &left,
+                                       const std::optional<LineFit> &right, double position);
 
 /// Reflectance in dB from the levels at round(a) and round(b) (event start and peak):
 /// -(backscatter / 10) + 10 log10(pulse ns) + 10 log10(10^(0.2 |La - Lb|) - 1); 0 for equal levels.

@@ -5,7 +5,6 @@
 #include "document/TzkReader.h"
 #include "document/TzkWriter.h"
 #include "document/myutils.h"
-#include "platform/UserDialogs.h"
 
 #include <QDebug>
 
@@ -39,24 +38,17 @@ Tzkfile::Tzkfile(ProgramSettings *settings) : Sorfile(settings, false)
                     tr("Cursor A"),  tr("Cursor B"),      tr("A->B")};
 }
 
-bool Tzkfile::read(const QByteArray &bytes, const QString &path)
+TraceLoadResult Tzkfile::read(const QByteArray &bytes, const QString &path)
 {
     setFilePath(path);
-    const auto tellBroken = [&path](const QString &reason) {
-        UserDialogs::instance().message(nullptr, QMessageBox::Warning, tr("Error!"),
-                                        brokenFileMessage(path, reason));
-    };
     try {
         const TzkReadResult result = TzkReader::parse(bytes);
-        if (!result.ok()) {
-            tellBroken(TzkReader::reasonText(result));
-            return false;
-        }
+        if (!result.ok())
+            return {brokenFileMessage(path, TzkReader::reasonText(result))};
         takeTrace(result.data, result.oldestVariant ? 32.0 : result.data.samples.size() / 10.0);
-        return true;
+        return {};
     } catch (const std::bad_alloc &) {
-        tellBroken(tr("not enough memory"));
-        return false;
+        return {brokenFileMessage(path, tr("not enough memory"))};
     }
 }
 

@@ -29,9 +29,9 @@ public:
     explicit Tzkfile(ProgramSettings *settings);
 
     // --- file --------------------------------------------------------------------------------
-    /// Stores the path, then reads the whole file. False when it was rejected; the user has
-    /// then been shown the file and the reader's reason.
-    bool read(const QByteArray &bytes, const QString &path);
+    /// Stores the path, then reads the whole file. When it is rejected the result holds the
+    /// message for the user: the file and the reader's reason.
+    TraceLoadResult read(const QByteArray &bytes, const QString &path);
     /// The file image of the document (V1.1, V1.2 or V1.3).
     QByteArray toByteArray() const;
     /// Writes the file image whole through QSaveFile: an old file at path stays intact unless

@@ -6,9 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-class QComboBox;
-class QLineEdit;
-
 // Byte and text helpers of the binary formats, and the fixed vocabularies and choice tables
 // of the instruments. Static functions only; never instantiated. The class is a QObject for
 // its translation context.
@@ -58,8 +55,6 @@ public:
     static QString fixedPointText(int value, int minDigits, int decimals);
     static QString sanitizeFileName(const QString &text);
     static QString eventIconPath(const QString &code, qint16 loss);
-    /// Puts the edit back to lastGood unless its text is a number in [minimum, maximum].
-    static void validateLineEdit(QLineEdit *edit, double minimum, double maximum, QString &lastGood);
     static bool isNotBlank(const QString &text);
 
     // --- measurement choices of an instrument ---------------------------------------------
@@ -79,13 +74,6 @@ public:
     static QStringList pulseChoices();
     static QStringList resolutionChoices(int samplingVariant);
     static QStringList averagingChoices();
-
-    static void fillPulseAndResolution(int deviceType, bool extendedRange, int samplingVariant,
-                                       QComboBox *pulseBox, QComboBox *resolutionBox, int rangeIndex);
-    static void fillMeasurementCombos(int deviceType, bool extendedRange, int samplingVariant,
-                                      const QList<short> &deviceWavelengths, int moduleKind,
-                                      QComboBox *wavelengthBox, QComboBox *rangeBox, QComboBox *pulseBox,
-                                      QComboBox *resolutionBox, QComboBox *averagingBox, int rangeIndex);
 
     static QString usbDeviceName(int deviceType);
 

@@ -3,8 +3,6 @@
 
 #include "document/myutils.h"
 
-#include <QComboBox>
-
 namespace
 {
 
@@ -83,18 +81,6 @@ IndexRow resolutionRow(int deviceType, bool extendedRange, int samplingVariant, 
         }
     }
     return rowAt(resolutionRowsA, 8, rangeIndex);
-}
-
-/// Fills a box with entries first..last of a list and selects the default; entries beyond
-/// the list are skipped.
-void fillAllowed(QComboBox *box, const QStringList &list, const IndexRow &row)
-{
-    if (!box)
-        return;
-    for (int i = row.first; i <= row.last && i < list.size(); ++i)
-        box->addItem(list.at(i));
-    const int selected = row.defaultIndex - row.first;
-    box->setCurrentIndex(selected < box->count() ? selected : box->count() - 1);
 }
 
 } // namespace
@@ -208,37 +194,6 @@ QStringList myutils::averagingChoices()
 {
     return {tr("live"),  tr("15 s"),  tr("30 s"),  tr("1 min"),
             tr("2 min"), tr("3 min"), tr("5 min"), tr("10 min")};
-}
-
-void myutils::fillPulseAndResolution(int deviceType, bool extendedRange, int samplingVariant,
-                                     QComboBox *pulseBox, QComboBox *resolutionBox, int rangeIndex)
-{
-    if (pulseBox)
-        pulseBox->clear();
-    if (resolutionBox)
-        resolutionBox->clear();
-    fillAllowed(pulseBox, pulseChoices(),
-                {firstPulseIndex(deviceType, extendedRange, rangeIndex),
-                 lastPulseIndex(deviceType, extendedRange, rangeIndex),
-                 defaultPulseIndex(deviceType, extendedRange, rangeIndex)});
-    fillAllowed(resolutionBox, resolutionChoices(samplingVariant),
-                {firstResolutionIndex(deviceType, extendedRange, samplingVariant, rangeIndex),
-                 lastResolutionIndex(deviceType, extendedRange, samplingVariant, rangeIndex),
-                 defaultResolutionIndex(deviceType, extendedRange, samplingVariant, rangeIndex)});
-}
-
-void myutils::fillMeasurementCombos(int deviceType, bool extendedRange, int samplingVariant,
-                                    const QList<short> &deviceWavelengths, int moduleKind,
-                                    QComboBox *wavelengthBox, QComboBox *rangeBox, QComboBox *pulseBox,
-                                    QComboBox *resolutionBox, QComboBox *averagingBox, int rangeIndex)
-{
-    if (wavelengthBox)
-        wavelengthBox->addItems(wavelengthChoices(deviceType, moduleKind, deviceWavelengths));
-    if (rangeBox)
-        rangeBox->addItems(rangeChoices(deviceType, extendedRange));
-    fillPulseAndResolution(deviceType, extendedRange, samplingVariant, pulseBox, resolutionBox, rangeIndex);
-    if (averagingBox)
-        averagingBox->addItems(averagingChoices());
 }
 
 QString myutils::usbDeviceName(int deviceType)

@@ -63,7 +63,7 @@ void checkPainting(Sorfile &trace, FuzzSupport::Draw &draw)
 void checkDocument(const QByteArray &bytes, FuzzSupport::Draw &draw)
 {
     Sorfile trace(nullptr, false);
-    check(trace.loadSor(bytes, QStringLiteral("/traces/fuzz.sor")));
+    check(trace.loadSor(bytes, QStringLiteral("/traces/fuzz.sor")).ok());
     const int points = trace.rawPoints().size();
     check(trace.filteredPoints().size() == points);
     check(trace.pointCount() == points);

@@ -41,7 +41,7 @@ void checkPainting(const Tzkfile &trace, FuzzSupport::Draw &draw)
 void checkDocument(const QByteArray &bytes, FuzzSupport::Draw &draw)
 {
     Tzkfile trace(nullptr);
-    check(trace.read(bytes, QStringLiteral("/traces/fuzz.tzk")));
+    check(trace.read(bytes, QStringLiteral("/traces/fuzz.tzk")).ok());
     for (int item = 0; item < Tzkfile::infoCaptionCount; ++item) {
         trace.infoValue(item);
         trace.infoCaption(item);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "instrument/MeasurementParameters.h"
+#include "document/MeasurementParameters.h"
 
 #include <QVector>
 

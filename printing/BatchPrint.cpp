@@ -3,9 +3,9 @@
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
 #include "platform/AppPaths.h"
+#include "platform/CLineEdit.h"
 #include "platform/TopLevelWindow.h"
 #include "platform/UserDialogs.h"
-#include "printing/CLineEdit.h"
 #include "printing/PrintWidget.h"
 
 #include "ui_BatchPrint.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/PrintItem.h"
 #include "document/Sorfile.h"
-#include "printing/PrintItem.h"
 
 #include <QList>
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "document/TraceFiles.h"
 
+#include "document/ReportSections.h"
 #include "platform/AppPaths.h"
-#include "printing/ReportSections.h"
 
 #include <QDir>
 #include <QFile>

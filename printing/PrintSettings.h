@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/ReportSection.h"
+#include "document/ReportSection.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,11 +1,11 @@
 #include "printing/PrintWidget.h"
 
+#include "platform/ComboWidth.h"
 #include "platform/TopLevelWindow.h"
 #include "platform/UserDialogs.h"
 #include "printing/PdfReportFile.h"
 #include "printing/PreviewView.h"
 #include "printing/ReportSheets.h"
-#include "windows/ComboWidth.h"
 
 #include "ui_PrintWidget.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "document/PrintItem.h"
+#include "document/ReportSections.h"
 #include "printing/ControlCodes.h"
 #include "printing/PageGeometry.h"
-#include "printing/PrintItem.h"
 #include "printing/PrintQueue.h"
 #include "printing/PrintSettings.h"
 #include "printing/ReportLayout.h"
-#include "printing/ReportSections.h"
 
 #include <QImage>
 #include <QList>

@@ -1,11 +1,11 @@
 #include "printing/ReportLayout.h"
 
+#include "document/CursorMarker.h"
+#include "document/ReportSections.h"
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
+#include "document/TraceWindowTypes.h"
 #include "document/WrappedText.h"
-#include "printing/ReportSections.h"
-#include "windows/CursorMarker.h"
-#include "windows/TraceWindowTypes.h"
 
 #include <QFontMetrics>
 #include <QPainter>

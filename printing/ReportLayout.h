@@ -1,8 +1,8 @@
 #pragma once
 
+#include "document/PrintItem.h"
+#include "document/ReportSection.h"
 #include "printing/ControlCodes.h"
-#include "printing/PrintItem.h"
-#include "printing/ReportSection.h"
 
 #include <QImage>
 #include <QList>

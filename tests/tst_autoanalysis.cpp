@@ -4,6 +4,7 @@
 #include "document/Sorfile.h"
 #include "document/TraceMath.h"
 #include "support/ScriptedDialogs.h"
+#include "windows/DocumentMessages.h"
 
 namespace
 {
@@ -124,7 +125,7 @@ private slots:
         QVERIFY(bridge.errorText().contains(missing));
 
         ScriptedDialogs dialogs;
-        bridge.reportError(nullptr);
+        DocumentMessages::reportAnalysisError(bridge, nullptr);
         QCOMPARE(dialogs.count("message"), 1);
         QVERIFY(dialogs.shown[0].text.contains(missing));
     }

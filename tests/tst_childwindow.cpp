@@ -1,13 +1,14 @@
 #include <QtTest>
 
 #include "app/ResourceBundle.h"
+#include "document/CursorMarker.h"
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
 #include "support/TestPaths.h"
+#include "support/TraceWindowFixture.h"
 #include "windows/ChildWindow.h"
-#include "windows/CursorMarker.h"
 #include "windows/GraphicPanel.h"
 #include "windows/InfoBox.h"
 
@@ -74,7 +75,8 @@ void sendWheel(QWidget *widget, QPoint pos, bool up)
 
 QColor boxColour(Sorfile *trace)
 {
-    return trace->infoBox()->findChild<QPushButton *>("bColor")->palette().color(QPalette::Button);
+    return TraceWindowFixture::infoBoxOf(trace)->findChild<QPushButton *>("bColor")->palette().color(
+        QPalette::Button);
 }
 
 /// Left edge of the view as a fraction of the whole (zoomed) plot.
@@ -222,7 +224,7 @@ private slots:
         for (int k = 0; k < traces.size(); ++k) {
             QCOMPARE(traces.at(k)->color(), colours.at(k));
             QCOMPARE(boxColour(traces.at(k)), colours.at(k));
-            QCOMPARE(layout->itemAt(k)->widget(), traces.at(boxOrder.at(k))->infoBox());
+            QCOMPARE(layout->itemAt(k)->widget(), TraceWindowFixture::infoBoxOf(traces.at(boxOrder.at(k))));
         }
         QCOMPARE(w.actionStates().fileTraceCount, roles.count(0));
     }
@@ -254,8 +256,8 @@ private slots:
         w->setActiveTrace(second, true);
         QCOMPARE(w->activeTraceDocument(), second);
         QCOMPARE(w->windowTitle(), QStringLiteral("b.sor"));
-        QVERIFY(second->infoBox()->isReference());
-        QVERIFY(!first->infoBox()->isReference());
+        QVERIFY(TraceWindowFixture::infoBoxOf(second)->isReference());
+        QVERIFY(!TraceWindowFixture::infoBoxOf(first)->isReference());
         QVERIFY(qAbs(second->pointToDistance(w->plotView().cursorAPosition()) - metresA) < 1e-6);
         QVERIFY(qAbs(second->pointToDistance(w->plotView().cursorBPosition()) - metresB) < 1e-6);
         const double after = second->pointToDistance(second->pointCount()) /
@@ -794,7 +796,7 @@ private slots:
         const double a = w.plotView().cursorAPosition();
         QCoreApplication::sendEvent(&w, &change);
         QCOMPARE(w.plotView().cursorAPosition(), a);
-        QCOMPARE(trace->infoBox()->value(0), QStringLiteral("a.sor"));
+        QCOMPARE(TraceWindowFixture::infoBoxOf(trace)->value(0), QStringLiteral("a.sor"));
     }
 
     void cursorReadoutsReachTheDocument()

@@ -6,6 +6,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/SyntheticTrace.h"
 #include "support/TempSettingsHome.h"
+#include "support/TraceWindowFixture.h"
 #include "windows/ChildWindow.h"
 #include "windows/InfoBox.h"
 
@@ -97,7 +98,7 @@ class TestChildWindowMeasurement : public QObject
         return w;
     }
 
-    static QString row(const Sorfile *trace, int r) { return trace->infoBox()->value(r); }
+    static QString row(const Sorfile *trace, int r) { return TraceWindowFixture::infoBoxOf(trace)->value(r); }
 
 private slots:
     void initTestCase() { ResourceBundle::registerAll(); }

@@ -6,6 +6,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
+#include "support/TraceWindowFixture.h"
 #include "windows/ChildWindow.h"
 #include "windows/InfoBox.h"
 
@@ -80,7 +81,7 @@ QPair<qint32, qint32> storedCursors(const QString &path)
 
 QAbstractButton *boxButton(Sorfile *trace, const char *name)
 {
-    return trace->infoBox()->findChild<QAbstractButton *>(name);
+    return TraceWindowFixture::infoBoxOf(trace)->findChild<QAbstractButton *>(name);
 }
 
 QStringList entries(const QString &folder)
@@ -252,7 +253,7 @@ private slots:
             QVERIFY(trace->isModified());
             QCOMPARE(trace->filePath(), oldPath);
             QCOMPARE(w->windowTitle(), QStringLiteral("first.sor"));
-            QCOMPARE(trace->infoBox()->value(0), QStringLiteral("first.sor"));
+            QCOMPARE(TraceWindowFixture::infoBoxOf(trace)->value(0), QStringLiteral("first.sor"));
             QCOMPARE(settings->lastDirectory(), path("old"));
             QCOMPARE(recent.count(), 0);
         } else {
@@ -260,7 +261,7 @@ private slots:
             QVERIFY(!trace->isModified());
             QCOMPARE(trace->filePath(), target);
             QCOMPARE(w->windowTitle(), written);
-            QCOMPARE(trace->infoBox()->value(0), written);
+            QCOMPARE(TraceWindowFixture::infoBoxOf(trace)->value(0), written);
             QCOMPARE(settings->lastDirectory(), path("out"));
             QCOMPARE(recent.count(), 1);
             QCOMPARE(recent.at(0).at(0).toString(), target);
@@ -511,7 +512,7 @@ private slots:
         QCOMPARE(w->activeTraceDocument(), b);
         QVERIFY(b->isVisible()); // the reference trace is always drawn
 
-        const QPointer<InfoBox> box = a->infoBox();
+        const QPointer<InfoBox> box = TraceWindowFixture::infoBoxOf(a);
         QSignalSpy addMode(w.get(), &ChildWindow::AddModeSignal);
         boxButton(a, "bClose")->click();
         QCOMPARE(w->traceList(), QList<Sorfile *>{b});

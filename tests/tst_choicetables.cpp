@@ -3,6 +3,7 @@
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
 #include "document/myutils.h"
+#include "windows/WidgetFillers.h"
 
 #include <QComboBox>
 
@@ -74,7 +75,7 @@ private slots:
     void fillTypeOneExtendedShortestRange()
     {
         QComboBox pulse, resolution;
-        myutils::fillPulseAndResolution(1, true, 1, &pulse, &resolution, 0);
+        WidgetFillers::fillPulseAndResolution(1, true, 1, &pulse, &resolution, 0);
         QCOMPARE(itemsOf(pulse), (QStringList{"4 ns", "10 ns", "30 ns", "100 ns", "300 ns", "1 us"}));
         QCOMPARE(pulse.currentText(), QString("10 ns"));
         QCOMPARE(itemsOf(resolution), (QStringList{"0.1 m", "0.2 m", "0.4 m"}));
@@ -84,7 +85,7 @@ private slots:
     void fillTypeOneLongestRange()
     {
         QComboBox pulse, resolution;
-        myutils::fillPulseAndResolution(1, false, 0, &pulse, &resolution, 7);
+        WidgetFillers::fillPulseAndResolution(1, false, 0, &pulse, &resolution, 7);
         QCOMPARE(pulse.itemText(0), QString("10 ns"));
         QCOMPARE(pulse.itemText(pulse.count() - 1), QString("20 us"));
         QCOMPARE(pulse.currentText(), QString("3 us"));
@@ -95,11 +96,11 @@ private slots:
     void fillSkipsResolutionsBeyondTheList()
     {
         QComboBox pulse, resolution;
-        myutils::fillPulseAndResolution(2, true, 0, &pulse, &resolution, 0);
+        WidgetFillers::fillPulseAndResolution(2, true, 0, &pulse, &resolution, 0);
         QCOMPARE(itemsOf(resolution), QStringList{"0.4 m"});
         // A type-1 instrument that reports the flag without a fine variant: the last range
         // allows index 9 of a list of 8.
-        myutils::fillPulseAndResolution(1, true, 0, &pulse, &resolution, 9);
+        WidgetFillers::fillPulseAndResolution(1, true, 0, &pulse, &resolution, 9);
         QCOMPARE(itemsOf(resolution), QStringList{"40 m"});
         QCOMPARE(resolution.currentIndex(), 0);
     }
@@ -107,8 +108,8 @@ private slots:
     void fillAllCombos()
     {
         QComboBox wavelength, range, pulse, resolution, averaging;
-        myutils::fillMeasurementCombos(2, false, 0, {1310, 1550}, 0, &wavelength, &range, &pulse, &resolution,
-                                       &averaging, 3);
+        WidgetFillers::fillMeasurementCombos(2, false, 0, {1310, 1550}, 0, &wavelength, &range, &pulse,
+                                             &resolution, &averaging, 3);
         QCOMPARE(itemsOf(wavelength), (QStringList{"1310nm", "1550nm"}));
         QCOMPARE(range.count(), 8);
         QCOMPARE(range.itemText(0), QString("1.2 km"));
@@ -116,7 +117,7 @@ private slots:
         QCOMPARE(averaging.itemText(0), QString("live"));
 
         QComboBox w3, r3;
-        myutils::fillMeasurementCombos(3, true, 0, {}, 5, &w3, &r3, nullptr, nullptr, nullptr, 0);
+        WidgetFillers::fillMeasurementCombos(3, true, 0, {}, 5, &w3, &r3, nullptr, nullptr, nullptr, 0);
         QCOMPARE(w3.count(), 0);                     // module kind 5 is for type 1 only
         QCOMPARE(r3.itemText(0), QString("1.2 km")); // types 3 and 4 ignore the flag
         QCOMPARE(myutils::wavelengthChoices(1, 5, {}).last(), QString("1310+1550 nm"));

@@ -231,14 +231,12 @@ private slots:
         trace.setSupParams(sup);
         trace.setFileName("c.sor");
         InfoBox box(&trace);
-        trace.updateInfoBox(); // no box yet: nothing happens
-        trace.setInfoBox(&box);
-        trace.updateInfoBox();
+        box.setSorInfo(trace.infoBoxTexts());
         QCOMPARE(box.value(0), QString("c.sor"));
         QCOMPARE(box.value(3), QString("MX-1"));
         QCOMPARE(box.value(4), QString("S123"));
         QCOMPARE(box.value(1), trace.dateTimeText());
-        trace.showMeasurementInfo("1625 nm", "3 us", "80 km", "1 min");
+        box.setMeasurementInfo("1625 nm", "3 us", "80 km", "1 min");
         QCOMPARE(box.value(7), QString("1625 nm"));
         QCOMPARE(box.value(10), QString("1 min"));
         QCOMPARE(box.trace(), &trace);

@@ -3,9 +3,9 @@
 #include "app/ResourceBundle.h"
 #include "document/CursorReadouts.h"
 #include "document/InfoItems.h"
+#include "document/ReportSection.h"
+#include "document/ReportSections.h"
 #include "document/Sorfile.h"
-#include "printing/ReportSection.h"
-#include "printing/ReportSections.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestPaths.h"
 

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "document/myutils.h"
+#include "windows/WidgetFillers.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -216,11 +217,11 @@ private slots:
         QLineEdit edit;
         QString lastGood = "1.5";
         edit.setText("2.25");
-        myutils::validateLineEdit(&edit, 0, 10, lastGood);
+        WidgetFillers::validateLineEdit(&edit, 0, 10, lastGood);
         QCOMPARE(lastGood, QString("2.25"));
         for (const char *bad : {"", "-", "11", "abc", "2,5"}) {
             edit.setText(bad);
-            myutils::validateLineEdit(&edit, 0, 10, lastGood);
+            WidgetFillers::validateLineEdit(&edit, 0, 10, lastGood);
             QCOMPARE(edit.text(), QString("2.25"));
         }
     }

@@ -1,8 +1,8 @@
 #include <QtTest>
 
-#include "app/OperatorsWidget.h"
 #include "app/ResourceBundle.h"
 #include "support/ScriptedDialogs.h"
+#include "windows/OperatorsWidget.h"
 
 #include <QListWidget>
 #include <QPushButton>

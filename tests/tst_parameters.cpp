@@ -1,13 +1,13 @@
 #include <QtTest>
 
-#include "app/OperatorsWidget.h"
 #include "app/ResourceBundle.h"
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
 #include "document/myutils.h"
-#include "printing/CLineEdit.h"
+#include "platform/CLineEdit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
+#include "windows/OperatorsWidget.h"
 #include "windows/Parameters.h"
 #include "windows/ParametersExchange.h"
 

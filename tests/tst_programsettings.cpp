@@ -3,11 +3,13 @@
 #include "document/HistoryList.h"
 #include "document/ProgramSettings.h"
 #include "document/SettingsFile.h"
+#include "document/TraceWindowTypes.h"
 #include "document/myutils.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
-#include "windows/TraceWindowTypes.h"
+#include "windows/DocumentMessages.h"
+#include "windows/WidgetFillers.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -722,12 +724,12 @@ private slots:
         ProgramSettings settings;
         QMenu menu;
         QSignalMapper mapper;
-        settings.fillRecentFilesMenu(&menu, &mapper);
+        WidgetFillers::fillRecentFilesMenu(settings, &menu, &mapper);
         QVERIFY(!menu.isEnabled());
         QVERIFY(menu.actions().isEmpty());
 
-        settings.addRecentFile("/t/R&D.sor", &menu, &mapper);
-        settings.addRecentFile("/t/b.sor", &menu, &mapper);
+        WidgetFillers::addRecentFile(settings, "/t/R&D.sor", &menu, &mapper);
+        WidgetFillers::addRecentFile(settings, "/t/b.sor", &menu, &mapper);
         QVERIFY(menu.isEnabled());
         QCOMPARE(menu.actions().size(), 2);
         QCOMPARE(menu.actions().at(0)->text(), QString("/t/R&&D.sor"));
@@ -743,7 +745,7 @@ private slots:
         settings.addHistoryEntries("K", "F", "O", "T");
         QComboBox cable, fibre, terminating;
         cable.addItem("typed");
-        settings.fillHistoryCombos(&cable, &fibre, nullptr, &terminating);
+        WidgetFillers::fillHistoryCombos(settings, &cable, &fibre, nullptr, &terminating);
         QCOMPARE(cable.count(), 2);
         QCOMPARE(cable.itemText(1), QString("K"));
         QCOMPARE(fibre.itemText(0), QString("F"));
@@ -1049,9 +1051,9 @@ private slots:
         QCOMPARE(settings.operatorList(), QStringList{"Ann"}); // kept in memory
 
         ScriptedDialogs dialogs;
-        ProgramSettings::reportWriteFailure(ProgramSettings::WriteResult());
+        DocumentMessages::reportWriteFailure(ProgramSettings::WriteResult());
         QCOMPARE(dialogs.shown.size(), 0);
-        ProgramSettings::reportWriteFailure(result);
+        DocumentMessages::reportWriteFailure(result);
         QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(dialogs.shown.at(0).title, QString("Error"));
         QCOMPARE(dialogs.shown.at(0).text, result.message);
@@ -1088,7 +1090,7 @@ private slots:
             ProgramSettings settings;
             QVERIFY(settings.save().ok);
             before = home.readSettingsFile("settings.cf");
-            settings.addRecentFile(QString(300, QLatin1Char('x')) + ".sor", nullptr, nullptr);
+            settings.appendRecentFile(QString(300, QLatin1Char('x')) + ".sor");
             FileSizeLimit limit(before.size() + 8);
             QVERIFY(limit.isActive());
             const ProgramSettings::WriteResult result = settings.save();

@@ -1,9 +1,9 @@
 #include <QtTest>
 
 #include "app/ResourceBundle.h"
+#include "document/ReportSections.h"
 #include "document/Sorfile.h"
 #include "printing/ReportLayout.h"
-#include "printing/ReportSections.h"
 #include "support/TestPaths.h"
 #include "support/TraceWindowFixture.h"
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "printing/ReportSections.h"
+#include "document/ReportSections.h"
 
 class TestReportSections : public QObject
 {

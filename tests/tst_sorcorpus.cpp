@@ -429,13 +429,12 @@ private slots:
     void issueOneFileIsRejectedWithTheMessage()
     {
         REQUIRE_CORPUS_FILE(path, "rev1-demo_ab.sor");
-        ScriptedDialogs dialogs;
         Sorfile trace(nullptr, false);
-        QVERIFY(!trace.loadSor(readAll(path), path));
-        QCOMPARE(dialogs.count("message"), 1);
-        QCOMPARE(dialogs.shown.at(0).text, QString("File is broken or its format is wrong\n%1: SR-4731 "
-                                                   "revision 1 files are not supported")
-                                               .arg(path));
+        const TraceLoadResult result = trace.loadSor(readAll(path), path);
+        QVERIFY(!result);
+        QCOMPARE(result.failure, QString("File is broken or its format is wrong\n%1: SR-4731 "
+                                         "revision 1 files are not supported")
+                                     .arg(path));
     }
 };
 

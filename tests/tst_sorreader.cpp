@@ -4,6 +4,7 @@
 #include "document/Sorfile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SorFixture.h"
+#include "windows/DocumentMessages.h"
 
 using namespace SorFixture;
 
@@ -309,13 +310,18 @@ private slots:
     {
         ScriptedDialogs dialogs;
         Sorfile trace(nullptr, false);
-        QVERIFY(!trace.loadSor(standardWith("DataPts", {dataPts(slope(31))}), "/data/traces/short.sor"));
+        const TraceLoadResult result =
+            trace.loadSor(standardWith("DataPts", {dataPts(slope(31))}), "/data/traces/short.sor");
+        QVERIFY(!result);
+        QCOMPARE(dialogs.shown.size(), 0); // the document tells; the window shows
+        QCOMPARE(result.failure, QString("File is broken or its format is wrong\n"
+                                         "/data/traces/short.sor: fewer than 32 data points"));
+        DocumentMessages::reportBrokenFile(result.failure);
         QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(dialogs.shown.at(0).kind, QString("message"));
         QCOMPARE(dialogs.shown.at(0).icon, QMessageBox::Warning);
         QCOMPARE(dialogs.shown.at(0).title, QString("Error!"));
-        QCOMPARE(dialogs.shown.at(0).text, QString("File is broken or its format is wrong\n"
-                                                   "/data/traces/short.sor: fewer than 32 data points"));
+        QCOMPARE(dialogs.shown.at(0).text, result.failure);
         QCOMPARE(trace.fileName(), QString("short.sor"));
     }
 

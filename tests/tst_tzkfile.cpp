@@ -5,6 +5,7 @@
 #include "document/TzkWriter.h"
 #include "document/Tzkfile.h"
 #include "support/ScriptedDialogs.h"
+#include "windows/DocumentMessages.h"
 
 #include <QtEndian>
 
@@ -150,7 +151,7 @@ QVector<qint16> negated(const QVector<qint16> &v)
 /// A document read from bytes; the test fails when they are rejected.
 bool readInto(Tzkfile &trace, const QByteArray &bytes)
 {
-    return trace.read(bytes, QStringLiteral("/data/traces/line 4.tzk"));
+    return trace.read(bytes, QStringLiteral("/data/traces/line 4.tzk")).ok();
 }
 
 struct Span {
@@ -404,20 +405,21 @@ private slots:
         QFETCH(QByteArray, bytes);
         ScriptedDialogs dialogs;
         Tzkfile trace(nullptr);
-        QVERIFY(!readInto(trace, bytes));
+        const TraceLoadResult result = trace.read(bytes, QStringLiteral("/data/traces/line 4.tzk"));
+        QVERIFY(!result);
         QCOMPARE(TzkReader::parse(bytes).error, TzkReadError::OutOfRange);
-        QCOMPARE(dialogs.count("message"), 1);
-        QVERIFY(dialogs.shown.first().text.contains(
-            QStringLiteral("a field holds a value outside the format's ranges")));
+        QCOMPARE(dialogs.shown.size(), 0); // the document tells; the window shows
+        QVERIFY(result.failure.contains(QStringLiteral("a field holds a value outside the format's ranges")));
     }
 
     void anEmptyFileIsReported()
     {
         ScriptedDialogs dialogs;
         Tzkfile trace(nullptr);
-        QVERIFY(!trace.read(QByteArray(), QStringLiteral("/data/empty.tzk")));
-        QCOMPARE(dialogs.count("message"), 1);
-        QCOMPARE(dialogs.shown.first().text,
+        const TraceLoadResult result = trace.read(QByteArray(), QStringLiteral("/data/empty.tzk"));
+        QVERIFY(!result);
+        QCOMPARE(dialogs.shown.size(), 0);
+        QCOMPARE(result.failure,
                  QStringLiteral("File is broken or its format is wrong\n/data/empty.tzk: the file is empty"));
     }
 
@@ -466,14 +468,18 @@ private slots:
         QFETCH(QByteArray, bytes);
         ScriptedDialogs dialogs;
         Tzkfile trace(nullptr);
-        QVERIFY(!readInto(trace, bytes));
+        const TraceLoadResult result = trace.read(bytes, QStringLiteral("/data/traces/line 4.tzk"));
+        QVERIFY(!result);
         QCOMPARE(TzkReader::parse(bytes).error, TzkReadError::Damaged);
+        QCOMPARE(dialogs.shown.size(), 0);
+        QVERIFY(result.failure.startsWith(QStringLiteral("File is broken or its format is wrong\n")));
+        QVERIFY(result.failure.contains(QStringLiteral("the shortening segments cannot be used")));
+
+        // The window shows the reason as a warning headed "Error!".
+        DocumentMessages::reportBrokenFile(result.failure);
         QCOMPARE(dialogs.count("message"), 1);
         QCOMPARE(dialogs.shown.first().title, QStringLiteral("Error!"));
-        QVERIFY(
-            dialogs.shown.first().text.startsWith(QStringLiteral("File is broken or its format is wrong\n")));
-        QVERIFY(
-            dialogs.shown.first().text.contains(QStringLiteral("the shortening segments cannot be used")));
+        QCOMPARE(dialogs.shown.first().text, result.failure);
         QCOMPARE(dialogs.shown.first().icon, QMessageBox::Warning);
     }
 

@@ -5,11 +5,11 @@
 
 #include "windows/Parameters.h"
 
+#include "document/PrintItem.h"
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
 #include "document/TraceColumns.h"
-#include "printing/PrintItem.h"
-#include "windows/ComboWidth.h"
+#include "platform/ComboWidth.h"
 #include "windows/InfoBox.h"
 
 #include "ui_ChildWindow.h"
@@ -241,8 +241,8 @@ void ChildWindow::changeEvent(QEvent *event)
         updateCursorReadouts();
     }
     updateEventSummary();
-    for (Sorfile *trace : qAsConst(m_traces))
-        trace->updateInfoBox();
+    for (const Sorfile *trace : qAsConst(m_traces))
+        updateInfoBox(trace);
 }
 
 void ChildWindow::updateEventSummary()
@@ -291,7 +291,6 @@ void ChildWindow::addTrace(Sorfile *trace, bool activate, TraceRole role)
     if (!trace || m_traces.contains(trace))
         return;
     trace->setParent(this);
-    trace->setWindow(this);
     trace->setCursorReadouts(this);
     trace->setFiltered(filterOn);
     m_traces.append(trace);
@@ -313,8 +312,8 @@ void ChildWindow::addInfoBox(Sorfile *trace, TraceRole role, const QColor &color
         infoBoxLayout->insertWidget(qMin(1, infoBoxLayout->count()), box);
     else
         infoBoxLayout->addWidget(box);
-    trace->setInfoBox(box);
-    trace->updateInfoBox();
+    m_infoBoxes.insert(trace, box);
+    updateInfoBox(trace);
     box->setColor(color);
     box->show();
     connect(box, &InfoBox::CheckBoxClicked, this, &ChildWindow::InfoBoxCheckBoxClicked);
@@ -355,8 +354,8 @@ void ChildWindow::setActiveTrace(Sorfile *trace, bool rescale)
     activeTrace = trace;
     setWindowTitle(trace->fileName());
     for (Sorfile *each : qAsConst(m_traces)) {
-        if (each->infoBox())
-            each->infoBox()->setReference(each == trace);
+        if (infoBox(each))
+            infoBox(each)->setReference(each == trace);
     }
     if (!rescale || !previous)
         return;
@@ -489,4 +488,10 @@ void ChildWindow::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+}
+
+void ChildWindow::updateInfoBox(const Sorfile *trace)
+{
+    if (InfoBox *box = infoBox(trace))
+        box->setSorInfo(trace->infoBoxTexts());
 }

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "document/CursorReadouts.h"
+#include "document/MeasurementParameters.h"
 #include "document/TracePoints.h"
-#include "instrument/MeasurementParameters.h"
+#include "document/TraceWindowTypes.h"
 #include "windows/FivePointMarkers.h"
 #include "windows/TracePlotClient.h"
 #include "windows/TracePlotView.h"
 #include "windows/TraceWindowFlags.h"
-#include "windows/TraceWindowTypes.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPen>
@@ -65,7 +66,7 @@ public:
     // --- traces (ChildWindow.cpp) --------------------------------------------------------------
     /// Shows the first trace of a new window; takes ownership.
     void setFirstTrace(Sorfile *trace);
-    /// Adds a trace; takes ownership. The caller repaints (redrawIfSor) when the window is shown.
+    /// Adds a trace; takes ownership. The caller repaints (redrawPlot) when the window is shown.
     void addTrace(Sorfile *trace, bool activate, TraceRole role);
     bool canAddTrace() const { return m_traces.size() < maxTraces; }
     /// Makes trace the reference of the cursors, events and zoom; with rescale the zoom and the
@@ -78,6 +79,8 @@ public:
     virtual QString activeFileName() const;
     Sorfile *activeTraceDocument() const { return activeTrace; }
     const QList<Sorfile *> &traceList() const { return m_traces; }
+    /// The information box of a trace of the window, or null.
+    InfoBox *infoBox(const Sorfile *trace) const { return m_infoBoxes.value(trace); }
     /// The active trace first, then every other visible trace in order (what is printed).
     virtual QList<Sorfile *> visibleTraces() const;
     /// Ratio of the lengths (points x spacing / group index) of trace b to trace a; 1 when
@@ -308,6 +311,8 @@ private:
     void createPlotView();
     void prepareEventPanel();
     void addInfoBox(Sorfile *trace, TraceRole role, const QColor &color);
+    /// Shows the document's texts in the trace's box.
+    void updateInfoBox(const Sorfile *trace);
     QColor colorForRole(Sorfile *trace, TraceRole role);
     void rescaleToActiveTrace(Sorfile *previous);
     void carryCursors(const Sorfile *previous);
@@ -397,7 +402,8 @@ private:
     // Fitted lines: level (dB) = slope x position + offset.
     double fitSlopeL = 0.0, fitSlopeR = 0.0, fitOffsetL = 0.0, fitOffsetR = 0.0;
     bool fitValid = false;
-    QList<Sorfile *> m_traces; ///< in the order added; children of the window
+    QList<Sorfile *> m_traces;                     ///< in the order added; children of the window
+    QHash<const Sorfile *, InfoBox *> m_infoBoxes; ///< the box of each trace of the list
     int fileTraceCount = 0;
     bool autoStarted = false;
     int keyRepeatCount = 0;

@@ -146,12 +146,11 @@ void ChildWindow::releaseTraces(const QList<Sorfile *> &leaving)
         }
         if (trace == activeTrace)
             activeTrace = nullptr;
-        if (InfoBox *box = trace->infoBox()) {
+        if (InfoBox *box = m_infoBoxes.take(trace)) {
             // The box may be the sender of the close click that brought us here.
             QObject::disconnect(box, nullptr, this, nullptr);
             box->hide();
             box->deleteLater();
-            trace->setInfoBox(nullptr);
         }
         delete trace;
     }

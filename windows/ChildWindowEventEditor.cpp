@@ -10,6 +10,7 @@
 #include "document/TraceUnits.h"
 
 #include "ui_ChildWindow.h"
+#include "windows/DocumentMessages.h"
 
 #include <QCheckBox>
 #include <QMenu>
@@ -42,7 +43,7 @@ void ChildWindow::refreshCandidateEvents()
     Autoanalysis analysis(activeTrace);
     const int count = analysis.findEvents(candidates);
     if (count < 0) {
-        analysis.reportError(this);
+        DocumentMessages::reportAnalysisError(analysis, this);
         return; // the trace keeps the candidates it had
     }
     if (candidates.size() > 1)

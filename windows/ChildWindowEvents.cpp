@@ -6,6 +6,7 @@
 #include "document/Autoanalysis.h"
 #include "document/Sorfile.h"
 #include "document/myutils.h"
+#include "windows/DocumentMessages.h"
 #include "windows/InfoBox.h"
 
 #include "ui_ChildWindow.h"
@@ -182,8 +183,8 @@ void ChildWindow::setEventEditMode(bool editing, bool lastEvent, int typeIndex)
     cbMode->setEnabled(!editing);
     // The active trace cannot change while one of its events is edited.
     for (Sorfile *trace : qAsConst(m_traces)) {
-        if (trace->infoBox())
-            trace->infoBox()->setReferenceEnabled(!editing && trace != activeTrace);
+        if (infoBox(trace))
+            infoBox(trace)->setReferenceEnabled(!editing && trace != activeTrace);
     }
     emit AddModeSignal();
 }
@@ -218,7 +219,7 @@ void ChildWindow::autoanalyseTrace(Sorfile *trace)
         analysis.run(events, endToEndLoss, firstEventTime, lastEventTime, zero, lastEventTime2, returnLoss);
     if (count < 0) {
         // Without the search library the trace keeps its events.
-        analysis.reportError(this);
+        DocumentMessages::reportAnalysisError(analysis, this);
         return;
     }
     trace->setKeyEvents(count, events, endToEndLoss, firstEventTime, lastEventTime, zero, lastEventTime2,

@@ -36,7 +36,7 @@ Sorfile *ChildWindow::senderTrace() const
     if (!box)
         return nullptr;
     for (Sorfile *trace : m_traces) {
-        if (trace->infoBox() == box)
+        if (infoBox(trace) == box)
             return trace;
     }
     return nullptr;
@@ -52,8 +52,8 @@ void ChildWindow::InfoBoxColorButtonClicked()
     if (!chosen.isValid() || !trace || chosen == trace->color())
         return;
     trace->setColor(chosen);
-    if (trace->infoBox())
-        trace->infoBox()->setColor(chosen);
+    if (infoBox(trace))
+        infoBox(trace)->setColor(chosen);
     redrawPlot(false);
 }
 
@@ -63,7 +63,7 @@ void ChildWindow::InfoBoxCheckBoxClicked()
     if (!trace)
         return;
     trace->toggleVisible();
-    trace->infoBox()->setVisibleChecked(trace->isVisible());
+    infoBox(trace)->setVisibleChecked(trace->isVisible());
     redrawPlot(false);
 }
 

@@ -54,8 +54,8 @@ void ChildWindow::setMeasurementState(bool automatic, bool finished)
     autoStarted = automatic;
     if (automatic) {
         for (Sorfile *trace : {measurementTrace, secondTrace}) {
-            if (trace && trace->infoBox())
-                trace->infoBox()->setSearching();
+            if (trace && infoBox(trace))
+                infoBox(trace)->setSearching();
         }
         showBusy(progressBar);
     } else if (measurementTrace && measurementTrace->measurementParameters().averagingIndex != 0) {
@@ -83,8 +83,8 @@ void ChildWindow::onProgress(const TracePoints &samples, int count, quint16 lowe
     if (autoStarted) {
         autoStarted = false;
         for (Sorfile *trace : {measurementTrace, secondTrace}) {
-            if (trace && trace->infoBox())
-                trace->infoBox()->setPulseAndRange(trace->pulseWidthText(), trace->traceLengthText());
+            if (trace && infoBox(trace))
+                infoBox(trace)->setPulseAndRange(trace->pulseWidthText(), trace->traceLengthText());
         }
     } else {
         const QString averaging = mp.averagingIndex == 0 ? tr("Live") : QString();
@@ -133,8 +133,8 @@ void ChildWindow::onDeviceDisconnected()
     }
     if (measurementTrace) {
         measurementTrace->clearMeasurement();
-        if (secondTrace && measurementTrace->infoBox())
-            measurementTrace->infoBox()->setCollapsed(false);
+        if (secondTrace && infoBox(measurementTrace))
+            infoBox(measurementTrace)->setCollapsed(false);
     }
     if (secondTrace)
         secondTrace->clearMeasurement();
@@ -163,7 +163,7 @@ bool ChildWindow::isConnectionQualityShown() const
 
 void ChildWindow::showMeasurementRows(Sorfile *trace, const QString &averagingTime)
 {
-    if (trace->infoBox())
-        trace->infoBox()->setMeasurementInfo(trace->wavelengthText(), trace->pulseWidthText(),
-                                             trace->traceLengthText(), averagingTime);
+    if (infoBox(trace))
+        infoBox(trace)->setMeasurementInfo(trace->wavelengthText(), trace->pulseWidthText(),
+                                           trace->traceLengthText(), averagingTime);
 }

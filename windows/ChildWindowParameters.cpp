@@ -43,10 +43,10 @@ void shareParameters(const Sorfile *from, Sorfile *to, quint8 wavelengthIndex)
                         gen.operatorName);
 }
 
-void showGroupIndex(Sorfile *trace)
+void showGroupIndex(const Sorfile *trace, InfoBox *box)
 {
-    if (trace && trace->infoBox())
-        trace->infoBox()->setGroupIndex(trace->groupIndexText(-1));
+    if (trace && box)
+        box->setGroupIndex(trace->groupIndexText(-1));
 }
 
 } // namespace
@@ -74,7 +74,7 @@ void ChildWindow::OnParametersClosed(Parameters *window)
 
     if (ParametersExchange::readWindow(window, *trace)) {
         redrawPlot(false);
-        showGroupIndex(trace);
+        showGroupIndex(trace, infoBox(trace));
     }
     if (!trace->isMeasurement())
         return;
@@ -86,8 +86,8 @@ void ChildWindow::OnParametersClosed(Parameters *window)
 void ChildWindow::applyMeasurementChoices(Sorfile *trace)
 {
     const quint64 choices = trace->measurementChoices();
-    if (trace->infoBox())
-        trace->infoBox()->setMeasurementInfo(
+    if (infoBox(trace))
+        infoBox(trace)->setMeasurementInfo(
             TraceUnits::formatWavelength(trace->wavelengthForIndex(choiceByte(choices, 0))),
             TraceUnits::formatPulseWidth(TraceUnits::pulseWidthNs(choiceByte(choices, 2))),
             trace->rangeChoiceText(choiceByte(choices, 1), false),
@@ -100,8 +100,8 @@ void ChildWindow::applyMeasurementChoices(Sorfile *trace)
         shareParameters(trace, secondTrace, 1);
         secondTrace->setGroupIndices(measurementTrace->groupIndex1310(), measurementTrace->groupIndex1550());
     }
-    showGroupIndex(measurementTrace);
-    showGroupIndex(secondTrace);
+    showGroupIndex(measurementTrace, infoBox(measurementTrace));
+    showGroupIndex(secondTrace, infoBox(secondTrace));
 
     bool twoWavelengths = false;
     if (!trace->takeParameterChanges(twoWavelengths))
@@ -109,8 +109,8 @@ void ChildWindow::applyMeasurementChoices(Sorfile *trace)
     if (!twoWavelengths) {
         if (secondTrace)
             closeTrace(secondTrace, true);
-        if (measurementTrace && measurementTrace->infoBox())
-            measurementTrace->infoBox()->setCollapsed(false);
+        if (measurementTrace && infoBox(measurementTrace))
+            infoBox(measurementTrace)->setCollapsed(false);
         return;
     }
     if (secondTrace)
@@ -126,8 +126,8 @@ void ChildWindow::applyMeasurementChoices(Sorfile *trace)
     // settings' last wavelength), so that its box names its own wavelength.
     second->recalcAcquisition();
     addTrace(second, false, TraceSecondWavelength);
-    if (trace->infoBox())
-        trace->infoBox()->setCollapsed(true);
+    if (infoBox(trace))
+        infoBox(trace)->setCollapsed(true);
 }
 
 Parameters *ChildWindow::openParametersWindow() const

@@ -80,8 +80,8 @@ bool ChildWindow::saveAs(Sorfile *trace)
     // The title names the active trace; a trace saved while it closes may be another one.
     if (trace == activeTrace)
         setWindowTitle(trace->fileName());
-    if (trace->infoBox())
-        trace->infoBox()->setFileName(trace->fileName());
+    if (infoBox(trace))
+        infoBox(trace)->setFileName(trace->fileName());
     if (settings)
         settings->setLastDirectory(myutils::dirName(path));
     emit AddRecentFileSignal(path);

@@ -73,6 +73,12 @@ QString InfoBox::value(int row) const
     return item ? item->text() : QString();
 }
 
+void InfoBox::setSorInfo(const QStringList &texts)
+{
+    const auto t = [&texts](int i) { return texts.value(i); };
+    setSorInfo(t(0), t(1), t(2), t(3), t(4), t(5), t(6), t(7), t(8), t(9), t(10), t(11), t(12));
+}
+
 void InfoBox::setSorInfo(const QString &fileName, const QString &dateTime, const QString &supplier,
                          const QString &mainframeSerial, const QString &mainframeId, const QString &moduleId,
                          const QString &moduleSerial, const QString &wavelength, const QString &pulseWidth,

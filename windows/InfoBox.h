@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -36,6 +37,9 @@ public:
                     const QString &moduleSerial, const QString &wavelength, const QString &pulseWidth,
                     const QString &range, const QString &averagingTime, const QString &averages,
                     const QString &groupIndex);
+    /// The 13 values in the order above (the trace document's infoBoxTexts); missing ones
+    /// are shown empty.
+    void setSorInfo(const QStringList &texts);
     /// The table of an older-format trace; hides the reference and visible controls.
     void setTzkInfo(const QString &fileName, const QString &supplier, const QString &serialNumber,
                     const QString &rvx, const QString &pulseWidth, const QString &range,

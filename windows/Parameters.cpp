@@ -1,11 +1,12 @@
 #include "windows/Parameters.h"
 
-#include "app/OperatorsWidget.h"
 #include "document/ProgramSettings.h"
 #include "document/TemplateFlags.h"
 #include "document/myutils.h"
 #include "platform/UserDialogs.h"
 #include "ui_Parameters.h"
+#include "windows/OperatorsWidget.h"
+#include "windows/WidgetFillers.h"
 
 #include <QCloseEvent>
 
@@ -58,7 +59,7 @@ Parameters::Parameters(ProgramSettings *settings, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
 
     if (settings)
-        settings->fillHistoryCombos(ui->tbCable, ui->tbFiber, ui->tbOL, ui->tbTL);
+        WidgetFillers::fillHistoryCombos(*settings, ui->tbCable, ui->tbFiber, ui->tbOL, ui->tbTL);
     for (int i = 0; i < 4; ++i)
         ui->tbFiberType->addItem(myutils::fiberTypeText(i));
     for (int i = 0; i < 3; ++i)
@@ -135,9 +136,9 @@ void Parameters::SetDeviceChoices(int deviceType, bool extendedRange, int sampli
     m_extendedRange = extendedRange ? 1 : 0;
     m_samplingVariant = static_cast<quint8>(samplingVariant);
     m_highResSupported = highResSupported ? 1 : 0;
-    myutils::fillMeasurementCombos(deviceType, extendedRange, samplingVariant, deviceWavelengths, moduleKind,
-                                   ui->tbWavelength, ui->tbRange, ui->tbPulse, ui->tbResolution, ui->tbAT,
-                                   rangeIndex);
+    WidgetFillers::fillMeasurementCombos(deviceType, extendedRange, samplingVariant, deviceWavelengths,
+                                         moduleKind, ui->tbWavelength, ui->tbRange, ui->tbPulse,
+                                         ui->tbResolution, ui->tbAT, rangeIndex);
 
     const bool enabled = !measuring;
     setChoiceBox(ui->tbWavelength, enabled && moduleKind >= 2, wavelengthIndex);
@@ -494,8 +495,8 @@ void Parameters::updateHighResolution(int pulseIndex)
 
 void Parameters::on_tbRange_activated(int index)
 {
-    myutils::fillPulseAndResolution(m_deviceType, m_extendedRange != 0, m_samplingVariant, ui->tbPulse,
-                                    ui->tbResolution, index);
+    WidgetFillers::fillPulseAndResolution(m_deviceType, m_extendedRange != 0, m_samplingVariant, ui->tbPulse,
+                                          ui->tbResolution, index);
     updateHighResolution(ui->tbPulse->currentIndex() + firstPulseAtRange());
 }
 
@@ -533,8 +534,8 @@ void Parameters::checkNumberField(NumberField field)
     // An untouched field keeps what it showed, even a value that lies outside the bounds.
     if (!edit || edit->text() == m_filledTexts[field])
         return;
-    myutils::validateLineEdit(edit, fieldBounds[field].minimum, fieldBounds[field].maximum,
-                              m_lastGood[field]);
+    WidgetFillers::validateLineEdit(edit, fieldBounds[field].minimum, fieldBounds[field].maximum,
+                                    m_lastGood[field]);
 }
 
 void Parameters::checkAllFields()

@@ -4,6 +4,7 @@
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
 #include "document/myutils.h"
+#include "windows/DocumentMessages.h"
 #include "windows/Parameters.h"
 
 #include <QLocale>
@@ -171,12 +172,12 @@ void takeSettings(const Parameters *window, const Sorfile &trace, ProgramSetting
             settings->setWaveGroupIndex(1, trace.groupIndex1550());
         }
     }
-    ProgramSettings::reportWriteFailure(settings->setTemplate(
+    DocumentMessages::reportWriteFailure(settings->setTemplate(
         window->GetTemplateTitle(), window->IsAutosaveOn(), window->IsTemplateWavelengthOn(),
         window->IsTemplateRangeOn(), window->IsTemplatePulseOn(), window->IsTemplateResolutionOn(),
         window->IsTemplateAveragingOn(), window->GetAutosaveFolder()));
     if (trace.isMeasurement())
-        ProgramSettings::reportWriteFailure(
+        DocumentMessages::reportWriteFailure(
             settings->setOperators(window->GetOperatorIndex(), window->GetOperators()));
     settings->addHistoryEntries(gen.cableId, gen.fiberId, gen.originatingLocation, gen.terminatingLocation);
     settings->setAnalysisParameters(trace.groupIndex(), trace.lossThreshold(), trace.reflectanceThreshold(),

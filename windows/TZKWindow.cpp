@@ -104,7 +104,6 @@ void TZKWindow::setFile(Tzkfile *document)
 
     infoBox = new InfoBox(tzkFile, nullptr);
     infoBoxLayout->addWidget(infoBox);
-    tzkFile->setInfoBox(infoBox);
     fillInfoBox();
     tzkFile->setColor(paletteColor(0));
     infoBox->setColor(tzkFile->color());

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/TraceWindowTypes.h"
 #include "windows/PlotView.h"
-#include "windows/TraceWindowTypes.h"
 
 #include <QObject>
 #include <QPixmap>

@@ -44,6 +44,12 @@ GraphicPanel *plotOf(ChildWindow &window)
     return window.findChild<GraphicPanel *>(QStringLiteral("graphP"));
 }
 
+InfoBox *infoBoxOf(const Sorfile *trace)
+{
+    const auto *window = trace ? qobject_cast<const ChildWindow *>(trace->parent()) : nullptr;
+    return window ? window->infoBox(trace) : nullptr;
+}
+
 std::unique_ptr<ChildWindow> openWindow(Sorfile *trace, double cursorA, double cursorB,
                                         ProgramSettings *settings)
 {

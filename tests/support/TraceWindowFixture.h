@@ -9,6 +9,7 @@
 
 class ChildWindow;
 class GraphicPanel;
+class InfoBox;
 class ProgramSettings;
 class QWidget;
 class Sorfile;
@@ -46,6 +47,8 @@ std::unique_ptr<ChildWindow> openWindow(Sorfile *trace, double cursorA, double c
                                         ProgramSettings *settings = nullptr);
 
 GraphicPanel *plotOf(ChildWindow &window);
+/// The information box of a trace in its trace window (the trace's parent), or null.
+InfoBox *infoBoxOf(const Sorfile *trace);
 
 void press(ChildWindow &window, int x);
 void drag(ChildWindow &window, int x);

@@ -1,4 +1,4 @@
-#include "app/OperatorsWidget.h"
+#include "windows/OperatorsWidget.h"
 
 #include "platform/UserDialogs.h"
 #include "ui_OperatorsWidget.h"

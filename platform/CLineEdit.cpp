@@ -1,4 +1,4 @@
-#include "printing/CLineEdit.h"
+#include "platform/CLineEdit.h"
 
 CLineEdit::CLineEdit(QWidget *parent) : QLineEdit(parent) {}
 

@@ -1,4 +1,4 @@
-#include "printing/ReportSections.h"
+#include "document/ReportSections.h"
 
 #include <QCoreApplication>
 

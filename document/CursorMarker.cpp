@@ -1,7 +1,7 @@
-#include "windows/CursorMarker.h"
+#include "document/CursorMarker.h"
 
-#include "windows/PlotView.h"
-#include "windows/TraceWindowTypes.h"
+#include "document/PlotArea.h"
+#include "document/TraceWindowTypes.h"
 
 #include <QHash>
 #include <QPainter>
@@ -53,12 +53,12 @@ const QPixmap &markerImage(const char *path)
 void drawCursorMarker(QPainter *painter, int x, int marker, const QPen &pen, int otherX, int width,
                       int height)
 {
-    if (!painter || x < PlotView::leftMargin || x >= width)
+    if (!painter || x < PlotArea::leftMargin || x >= width)
         return;
     if (marker < MarkerCentre || marker > MarkerRightEnd)
         return;
     painter->setPen(pen);
-    painter->drawLine(x, PlotView::topMargin, x, height - PlotView::bottomMargin);
+    painter->drawLine(x, PlotArea::topMargin, x, height - PlotArea::bottomMargin);
 
     const MarkerLook *look = lookOf(marker);
     if (!look)
@@ -68,7 +68,7 @@ void drawCursorMarker(QPainter *painter, int x, int marker, const QPen &pen, int
     bool lower = look->lower;
     if (marker == MarkerCursorB && std::abs(otherX - x) <= closeCursors)
         lower = true;
-    const int top = lower ? lowerImageTop : PlotView::topMargin;
+    const int top = lower ? lowerImageTop : PlotArea::topMargin;
     const QPixmap &image = markerImage(look->image);
     if (!image.isNull())
         painter->drawPixmap(left, top, image);

@@ -1,4 +1,4 @@
-#include "windows/ComboWidth.h"
+#include "platform/ComboWidth.h"
 
 #include <QComboBox>
 

@@ -1,0 +1,24 @@
+#include "SearchStorage.h"
+
+namespace analysis
+{
+
+size_t SearchStorage::capacityBytes() const
+{
+    return despiked.capacity() * sizeof(uint16_t) + sums.capacityBytes() +
+           (scratch.capacity() + values.capacity() + peaks.capacity()) * sizeof(double);
+}
+
+void SearchStorage::trim(size_t keptBytes)
+{
+    if (capacityBytes() > keptBytes)
+        *this = SearchStorage();
+}
+
+SearchStorage &SearchStorage::forThisThread()
+{
+    thread_local SearchStorage storage;
+    return storage;
+}
+
+} // namespace analysis

@@ -1,0 +1,13 @@
+#pragma once
+
+// The plot area inside a trace's paint area: 30 px on the left, 20 at the top and 30 at the
+// bottom are left for the scales. Shared by the trace painting, the cursor pictures and the
+// trace windows' view arithmetic.
+namespace PlotArea
+{
+
+constexpr int leftMargin = 30;
+constexpr int topMargin = 20;
+constexpr int bottomMargin = 30;
+
+} // namespace PlotArea

@@ -1,0 +1,70 @@
+# Fails when a source folder includes what its layer may not use: a header of a layer above it
+# (or beside it: printing/ and windows/ never include each other), or a header of a Qt module
+# its library does not link. Run as a test (tests/CMakeLists.txt) or by hand:
+#   cmake -DSOURCE_DIR=. -DHEADERS_FILE=build/layer-headers.cmake -P tools/CheckLayerIncludes.cmake
+# HEADERS_FILE (written by the build from Qt's folders) sets WIDGET_HEADERS, PRINT_HEADERS,
+# NETWORK_HEADERS and SERIAL_HEADERS: the headers of QtWidgets, QtPrintSupport, QtNetwork and
+# QtSerialPort.
+# "ui_*.h" (the generated forms) counts as a widget header.
+
+cmake_policy(SET CMP0057 NEW) # IN_LIST
+
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+if(HEADERS_FILE)
+  include(${HEADERS_FILE})
+endif()
+
+# The project folders each layer may include, itself first.
+set(allowed_platform platform)
+set(allowed_document document platform)
+set(allowed_instrument instrument document platform)
+set(allowed_printing printing document platform)
+set(allowed_windows windows instrument document platform)
+set(allowed_app app windows printing instrument document platform)
+set(project_folders platform document instrument printing windows app analysis tracelib tests)
+
+# The Qt modules each layer may not use.
+set(forbidden_document WIDGET PRINT NETWORK SERIAL)
+set(forbidden_instrument WIDGET PRINT)
+set(forbidden_printing NETWORK SERIAL)
+set(module_WIDGET QtWidgets)
+set(module_PRINT QtPrintSupport)
+set(module_NETWORK QtNetwork)
+set(module_SERIAL QtSerialPort)
+
+set(violations "")
+foreach(layer platform document instrument printing windows app)
+  file(GLOB sources ${SOURCE_DIR}/${layer}/*.cpp ${SOURCE_DIR}/${layer}/*.h)
+  foreach(source ${sources})
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" header "${line}")
+      # A project header named with its folder.
+      if(header MATCHES "^([A-Za-z_]+)/")
+        set(folder ${CMAKE_MATCH_1})
+        if(folder IN_LIST project_folders AND NOT folder IN_LIST allowed_${layer})
+          list(APPEND violations "${shown}: ${layer}/ may not include ${header}")
+        endif()
+      endif()
+      # A header of a Qt module the layer does not link.
+      foreach(kind ${forbidden_${layer}})
+        set(module ${module_${kind}})
+        get_filename_component(name "${header}" NAME)
+        if(header MATCHES "^${module}(/|$)" OR (NOT header MATCHES "/" AND name IN_LIST ${kind}_HEADERS)
+           OR (kind STREQUAL "WIDGET" AND name MATCHES "^ui_.*\\.h$"))
+          list(APPEND violations "${shown}: ${layer}/ may not use ${module} (${header})")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(violations)
+  list(JOIN violations "\n" text)
+  message(FATAL_ERROR "Includes across the layers (see the folders' README.md):\n${text}")
+endif()
+message(STATUS "The layers include only what they may use.")
