@@ -129,6 +129,7 @@ std::optional<FoundEvent> locateStep(const SearchContext &ctx, int32_t near, int
 
     // Model: a line up to p, a straight ramp over the pulse, a line from p + w on; both lines are
     // fitted for every p, so the start and the levels are estimated together.
+    sums.prepareSquares(fitLo, fitHi);
     double bestCost = std::numeric_limits<double>::max();
     int32_t best = near;
     for (int32_t p = searchLo; p <= searchHi; ++p) {

@@ -94,7 +94,11 @@ PointStatistics SearchContext::rawStatistics(int32_t i, int32_t lo, int32_t hi) 
     const double baseRight = mr - slope * (cr - cp);
     st.peak = std::min(baseLeft, baseRight) - mp;
     st.valid = true;
-    st.stepNoise = (1.0 / (lb - la) + 1.0 / (rb - ra)) / (2.0 / m); // variance ratio to full windows
+    // Variance ratios to full windows: 1 (as initialised) for full windows, exactly as the
+    // divisions below would give it.
+    if (lb - la == m && rb - ra == m && pb - i == w)
+        return st;
+    st.stepNoise = (1.0 / (lb - la) + 1.0 / (rb - ra)) / (2.0 / m);
     const double side = std::min(lb - la, rb - ra);
     st.peakNoise = (1.0 / (pb - i) + 1.0 / side) / (1.0 / w + 1.0 / m);
     return st;
@@ -105,8 +109,9 @@ PointStatistics SearchContext::statisticsAt(int32_t i, int32_t lo, int32_t hi) c
     PointStatistics st = rawStatistics(i, lo, hi);
     if (!st.valid)
         return st;
-    st.stepNoise = std::sqrt(st.stepNoise) * stepSpread_.at(i, 1.0);
-    st.peakNoise = std::sqrt(st.peakNoise) * peakSpread_.at(i, 1.0);
+    const double stepSpread = stepSpread_.at(i, 1.0), peakSpread = peakSpread_.at(i, 1.0);
+    st.stepNoise = st.stepNoise == 1.0 ? stepSpread : std::sqrt(st.stepNoise) * stepSpread;
+    st.peakNoise = st.peakNoise == 1.0 ? peakSpread : std::sqrt(st.peakNoise) * peakSpread;
     return st;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Running sums of a trace, so that the mean, the least-squares line and the squared residual of any
-// window cost O(1). Samples are the raw sample units; sums are exact 64-bit integers.
+// window cost O(1). Samples are the raw sample units; sums are exact 64-bit integers. The sums of
+// squares are only needed where a step is placed: they are summed over such a stretch on demand.
 
 #include <algorithm>
 #include <cstddef>
@@ -36,7 +37,10 @@ public:
     double mean(int64_t a, int64_t b) const;
     /// Least-squares line over [a, b) (clamped); slope 0 when fewer than 2 points.
     WindowLine line(int64_t a, int64_t b) const;
-    /// Sum of squared residuals of the samples in [a, b) about y = c0 + c1 x.
+    /// Prepares the sums of squares for windows inside [a, b) (clamped).
+    void prepareSquares(int64_t a, int64_t b) const;
+    /// Sum of squared residuals of the samples in [a, b) about y = c0 + c1 x. Quick for windows
+    /// inside the stretch prepared last; others prepare their own.
     double squaredResidual(int64_t a, int64_t b, double c0, double c1) const;
 
 private:
@@ -44,7 +48,11 @@ private:
 
     const uint16_t *s_ = nullptr;
     int32_t n_ = 0;
-    std::vector<int64_t> sumY_, sumXY_, sumYY_; // prefix sums, element i covers [0, i)
+    std::vector<int64_t> sumY_, sumXY_; // prefix sums, element i covers [0, i)
+    // Sums of squares over [squaresFrom_, squaresFrom_ + size - 1): element i covers
+    // [squaresFrom_, squaresFrom_ + i).
+    mutable std::vector<int64_t> sumYY_;
+    mutable int64_t squaresFrom_ = 0;
 };
 
 // The window statistics are asked for at nearly every point of the detection: inline.
@@ -94,7 +102,9 @@ inline double TraceSums::squaredResidual(int64_t a, int64_t b, double c0, double
     const double base = c0 + c1 * static_cast<double>(a); // line value at x = a
     const int64_t sy = sumY_[b] - sumY_[a];
     const int64_t sxy = (sumXY_[b] - sumXY_[a]) - a * sy; // sum (x - a) y
-    const int64_t syy = sumYY_[b] - sumYY_[a];
+    if (a < squaresFrom_ || b - squaresFrom_ >= static_cast<int64_t>(sumYY_.size()))
+        prepareSquares(a, b);
+    const int64_t syy = sumYY_[b - squaresFrom_] - sumYY_[a - squaresFrom_];
     const double su = cnt * (cnt - 1) / 2.0;                  // sum (x - a)
     const double suu = (cnt - 1) * cnt * (2 * cnt - 1) / 6.0; // sum (x - a)^2
     const double r = static_cast<double>(syy) - 2 * base * static_cast<double>(sy) -

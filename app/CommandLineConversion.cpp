@@ -31,15 +31,18 @@ QStringList asLatin1(const QByteArrayList &arguments)
     return texts;
 }
 
-/// Each worker makes a CSV text of some hundred kilobytes per file. Freed memory is kept for
-/// the worker's next file instead of going back to the system and coming again page by page:
-/// a fresh page costs far more than the text written on it on some virtual machines. What
-/// is kept stays within the largest texts of one file per worker.
+/// Each worker allocates the samples of a file and some texts per file. Freed memory is kept
+/// for the next file instead of going back to the system and coming again page by page: a
+/// fresh page costs far more than what is written on it on some virtual machines. One arena
+/// for all threads: a worker's first allocation does not map an arena of its own (a change of
+/// the mappings waits for the other threads' page faults), and memory freed by one worker
+/// serves the next. What is kept stays within the largest files of one file per worker.
 void keepFreedMemory()
 {
     constexpr int largeBlockBytes = 32 * 1024 * 1024;
     mallopt(M_MMAP_THRESHOLD, largeBlockBytes);
     mallopt(M_TRIM_THRESHOLD, 4 * largeBlockBytes);
+    mallopt(M_ARENA_MAX, 1);
 }
 
 /// The user's group index for files without one. settings.cf is only read; when it is

@@ -4,6 +4,9 @@
 #include "document/TzkReader.h"
 #include "document/myutils.h"
 #include "platform/ByteFiles.h"
+#include "platform/ProgramOutput.h"
+#include "platform/ScratchArea.h"
+#include "platform/WorkerThreads.h"
 
 #include <QFile>
 #include <QHash>
@@ -17,8 +20,6 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcConversion, "ovix.conversion")
@@ -82,39 +83,64 @@ void refuseSharedCsvPaths(QList<Source> &sources, const QString &reasonPattern)
     }
 }
 
-Outcome convertSor(const Source &source, const QByteArray &bytes, const CsvConversion::Options &options)
+/// A worker's own memory for one file at a time: the file's bytes, then its CSV text. A
+/// larger file or text goes to memory of its own.
+struct Scratch {
+    char *data = nullptr;
+    qint64 size = 0;
+};
+
+/// Room for a trace file of some 100,000 points, and pieces of its CSV text of some 3,000
+/// lines each: most files are read in one go, and a text takes a few writes.
+constexpr size_t scratchInputBytes = 192 * 1024;
+constexpr size_t scratchBytes = scratchInputBytes + 64 * 1024;
+
+Outcome writeCsv(const Source &source, const SorReadResult &trace, const CsvConversion::Options &options,
+                 char *room, qint64 roomBytes)
 {
-    const SorReadResult trace = SorReader::parse(bytes, options.groupIndex);
-    if (!trace.ok())
-        return {SorReader::reasonText(trace)};
-    // A freshly opened trace shows its raw samples: the same text as its window's export.
-    const QByteArray csv =
-        CsvExport::text(trace.data.gen, trace.data.fxd, trace.data.samples, options.withHeader);
     QString reason;
-    if (!ByteFiles::writeWhole(source.csvPath, csv, reason))
+    // A freshly opened trace shows its raw samples: the same text as its window's export.
+    CsvExport::Pieces text(trace.data.gen, trace.data.fxd, trace.data.samples, options.withHeader);
+    QByteArray ownRoom;
+    if (!room || roomBytes < CsvExport::Pieces::smallestRoom) {
+        ownRoom.resize(int(scratchBytes - scratchInputBytes));
+        room = ownRoom.data();
+        roomBytes = ownRoom.size();
+    }
+    const auto next = [&](const char *&data) {
+        data = room;
+        return text.next(room, roomBytes);
+    };
+    if (!ByteFiles::writeWhole(source.csvPath, next, reason))
         return {reason};
     return {QString(), true};
 }
 
-Outcome convertOne(const Source &source, const CsvConversion::Options &options)
+Outcome convertOne(const Source &source, const CsvConversion::Options &options, const Scratch &scratch)
 {
     if (source.work == Work::Refused)
         return {source.refusal};
     QByteArray bytes;
     QString reason;
-    if (!ByteFiles::readWhole(source.path, bytes, reason))
+    const qint64 inputRoom = qMin<qint64>(scratch.size, scratchInputBytes);
+    if (!ByteFiles::readWhole(source.path, scratch.data, inputRoom, bytes, reason))
         return {reason};
     if (source.work == Work::ReadTzk) {
         const TzkReadResult trace = TzkReader::parse(bytes);
         return {trace.ok() ? QString() : TzkReader::reasonText(trace)};
     }
-    return convertSor(source, bytes, options);
+    const SorReadResult trace = SorReader::parse(bytes, options.groupIndex);
+    if (!trace.ok())
+        return {SorReader::reasonText(trace)};
+    // The pieces of the text take the rest of the scratch memory.
+    return writeCsv(source, trace, options, scratch.data ? scratch.data + inputRoom : nullptr,
+                    scratch.size - inputRoom);
 }
 
-Outcome convertGuarded(const Source &source, const CsvConversion::Options &options)
+Outcome convertGuarded(const Source &source, const CsvConversion::Options &options, const Scratch &scratch)
 {
     try {
-        return convertOne(source, options);
+        return convertOne(source, options, scratch);
     } catch (const std::bad_alloc &) {
         return {CsvConversion::tr("not enough memory to convert it")};
     }
@@ -138,33 +164,29 @@ public:
         const int count = m_sources.size();
         const int wanted = m_options.threads > 0 ? m_options.threads : QThread::idealThreadCount();
         const int threads = std::min(std::max(wanted, 1), count);
-        std::vector<std::thread> workers;
-        for (int i = 0; i < threads; ++i) {
-            try {
-                workers.emplace_back([this] { work(); });
-            } catch (const std::system_error &) {
-                break; // the system gives no more threads: the ones there do the work
-            }
-        }
-        if (workers.empty())
-            work();
+        const ScratchArea scratch(threads, scratchBytes);
+        const auto scratchOf = [&scratch](int i) {
+            return Scratch{scratch.part(i), qint64(scratch.part(i) ? scratch.partBytes() : 0)};
+        };
+        const WorkerThreads workers(threads, [&](int i) { work(scratchOf(i)); });
+        if (workers.started() == 0)
+            work(scratchOf(0));
         CsvConversion::Result result;
         for (int i = 0; i < count; ++i)
             take(i, result);
-        for (std::thread &worker : workers)
-            worker.join();
-        return result;
+        return result; // the workers end first
     }
 
 private:
-    void work()
+    void work(const Scratch &scratch)
     {
         for (int i = m_next++; i < m_sources.size(); i = m_next++) {
-            Outcome outcome = convertGuarded(m_sources.at(i), m_options);
+            Outcome outcome = convertGuarded(m_sources.at(i), m_options, scratch);
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_outcomes[size_t(i)] = std::move(outcome);
             m_finished[size_t(i)] = true;
-            m_changed.notify_one();
+            if (i == m_awaited) // the calling thread waits for no other
+                m_changed.notify_one();
         }
     }
 
@@ -173,14 +195,16 @@ private:
         Outcome outcome;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
+            m_awaited = i;
             m_changed.wait(lock, [&] { return m_finished[size_t(i)]; });
             outcome = std::move(m_outcomes[size_t(i)]);
         }
         const Source &source = m_sources.at(i);
         if (outcome.written) {
             result.written << source.csvPath;
-            qCDebug(lcConversion).noquote()
-                << ByteFiles::displayName(source.path) << "->" << ByteFiles::displayName(source.csvPath);
+            if (m_debugAskedFor) // else the line would be made only to be dropped
+                qCDebug(lcConversion).noquote()
+                    << ByteFiles::displayName(source.path) << "->" << ByteFiles::displayName(source.csvPath);
         }
         if (outcome.reason.isEmpty())
             return;
@@ -192,9 +216,11 @@ private:
 
     const QList<Source> &m_sources;
     const CsvConversion::Options &m_options;
+    const bool m_debugAskedFor = ProgramOutput::debugAskedFor();
     std::atomic<int> m_next{0};
     std::mutex m_mutex;
-    std::condition_variable m_changed; ///< an outcome is in
+    std::condition_variable m_changed; ///< the awaited outcome is in
+    int m_awaited = 0;                 ///< guarded by m_mutex
     std::vector<Outcome> m_outcomes;   ///< guarded by m_mutex
     std::vector<bool> m_finished;      ///< guarded by m_mutex
 };

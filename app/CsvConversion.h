@@ -20,7 +20,9 @@
 // own with the reason in words (the reader's, or the system's) while the others go on; the
 // problems are reported in the order of the files, as soon as each is known. Two sources that
 // would give the same CSV file are both problems and neither is written. A worker holds one
-// file at a time, so memory stays within a few files per core.
+// file at a time, in a scratch memory of its own that serves every file (the file's bytes,
+// then its CSV text a piece at a time), so memory stays within a few files per core and a
+// conversion touches little fresh memory.
 //
 // The CSV text is that of the trace freshly opened in a window (Sorfile::toCsv with the
 // filter off). No widgets, no settings written. Call from one thread at a time; the

@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "document/ProgramSettings.h"
-#include "instrument/NoDeviceLink.h"
+#include "instrument/OvixDevice.h"
 #include "platform/UserDialogs.h"
 #include "printing/ReportPrintWindows.h"
 
@@ -32,10 +32,12 @@ const QString stopMeasurementIcon = QStringLiteral(":/icons/menu_stopmeasurement
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent, SettingsAccess settingsAccess)
-    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), device(std::make_unique<NoDeviceLink>()),
+MainWindow::MainWindow(QWidget *parent, SettingsAccess settingsAccess, std::unique_ptr<DeviceLink> deviceLink)
+    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), device(std::move(deviceLink)),
       m_printWindows(std::make_unique<ReportPrintWindows>())
 {
+    if (!device)
+        device = std::make_unique<OvixDevice>();
     const bool russian = LanguageSwitch::prefersRussian(QLocale::system().name());
     if (russian)
         m_language.choose(LanguageSwitch::Russian);
@@ -64,6 +66,7 @@ MainWindow::MainWindow(QWidget *parent, SettingsAccess settingsAccess)
     m_batchAutoanalysis.setEnabled(m_printWindows->hasBatchWindow());
 
     connectDevice();
+    createDeviceList();
 
     startupTimer = std::make_unique<QTimer>();
     connect(startupTimer.get(), &QTimer::timeout, this, &MainWindow::TimerTicks);
@@ -94,6 +97,8 @@ void MainWindow::connectDevice()
     connect(device.get(), &DeviceLink::MeasurementStopped, this, &MainWindow::OnDeviceStopMeasure);
     connect(device.get(), &DeviceLink::FiberIsActive, this, &MainWindow::OnFiberActive);
     connect(device.get(), &DeviceLink::FiberQualitySignal, this, &MainWindow::OnFiberQuality);
+    connect(device.get(), &DeviceLink::WarningMessage, this, &MainWindow::OnDeviceWarning);
+    connect(device.get(), &DeviceLink::TakeOverQuestion, this, &MainWindow::OnTakeOverQuestion);
     device->StartPolling();
 }
 

@@ -5,6 +5,7 @@
 #include "app/LanguageSwitch.h"
 #include "document/MeasurementParameters.h"
 #include "document/SettingsAccess.h"
+#include "instrument/DeviceLink.h"
 
 #include <QKeyEvent>
 #include <QList>
@@ -20,6 +21,7 @@
 
 class ChildWindow;
 class DeviceLink;
+class DeviceList;
 class PrintWindows;
 class Sorfile;
 class ProgramSettings;
@@ -47,8 +49,10 @@ class MainWindow : public QMainWindow
 
 public:
     /// settingsAccess ReadOnly: a run for a command-line conversion, which leaves the settings
-    /// files as they are and tells of their problems on standard error.
-    explicit MainWindow(QWidget *parent = nullptr, SettingsAccess settingsAccess = SettingsAccess::ReadWrite);
+    /// files as they are and tells of their problems on standard error. deviceLink: the device
+    /// manager to use (taken over); none: the machine's own (OvixDevice).
+    explicit MainWindow(QWidget *parent = nullptr, SettingsAccess settingsAccess = SettingsAccess::ReadWrite,
+                        std::unique_ptr<DeviceLink> deviceLink = nullptr);
     ~MainWindow() override;
 
     /// Sets every action's text and every menu title in the current language.
@@ -111,6 +115,18 @@ public:
     bool exportAllToCsv(bool withHeader, const QString &outputDirectory);
     /// 1 once a command-line conversion or export failed in part, else 0: the program's exit status.
     int exitStatus() const { return m_exitStatus; }
+
+    // --- instrument and measurements (MainWindowInstrument.cpp) -----------------------------------
+    /// Starts a measurement (automatic: the instrument chooses pulse width and range), or stops
+    /// the running one. Without a measurement window one is prepared first.
+    void startMeasurement(bool automatic);
+    DeviceLink *deviceLink() const { return device.get(); }
+    /// The window the measurement writes into; null when there is none.
+    ChildWindow *measurementTraceWindow() const;
+    /// A measurement was started and its end has not been reported.
+    bool isMeasuring() const { return measuring; }
+    bool checksActiveFiber() const { return checkActiveFiber; }
+    bool checksConnectionQuality() const { return checkConnectionQuality; }
 
     // --- keys, printing, close-down (MainWindowCommands.cpp) -------------------------------------
     /// Quick print (print true) or quick save of the active .sor window; not while measuring.
@@ -184,8 +200,11 @@ public slots:
                                  MeasurementParameters mp, int time, int perc, short wave);
     void OnDeviceStopMeasure();
     void OnFiberActive();
-    void OnFiberQuality(char qual);
+    void OnFiberQuality(int qual);
     void OnChildWindowStopMeasurement();
+    /// The device manager's warnings and its take-over question, shown to the user.
+    void OnDeviceWarning(QString title, QString text);
+    void OnTakeOverQuestion(QString title, QString text, QString ip, ushort port);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -203,6 +222,8 @@ private:
     void createHelpMenu(bool russian);
     void createToolBar();
     void connectDevice();
+    /// The dock of network instruments, hidden, wired to the device manager (MainWindowDeviceList.cpp).
+    void createDeviceList();
     QMenu *addMenu(QMenu *parent, const char *sourceTitle);
     /// How a command's actions are made.
     enum CreatedAs { Plain = 0, Checkable = 1, Disabled = 2, Hidden = 4 };
@@ -220,6 +241,15 @@ private:
     void runWaitingMessages();
     bool modalDialogOpen() const;
     void runPlan(const QStringList &arguments);
+    // instrument (MainWindowInstrument.cpp)
+    /// A new measurement trace for the connected instrument's identity, numbered on.
+    Sorfile *newMeasurementTrace(int deviceid, bool hasmoreranges, uchar hasmoreresolutions, bool hashighres,
+                                 short nw, ushort nwl, const QList<short> &waves, const QString &otdr,
+                                 const QString &mfid, const QString &omid);
+    /// The measurement window went away (its trace or the window was closed).
+    void measurementWindowGone();
+    /// The start actions once no measurement runs: usable while an instrument is connected.
+    void showMeasurementEnded();
 
     std::unique_ptr<Ui::MainWindow> ui;
     ProgramSettings *settings =
@@ -241,6 +271,11 @@ private:
     bool noToAll = false;
     bool measuring = false;                  ///< a measurement runs (set by the instrument commands)
     QPointer<ChildWindow> measurementWindow; ///< the window a measurement writes into, if any
+    DeviceList *deviceList = nullptr;    ///< the dock of network instruments; a child, hidden until asked for
+    int measurementCounter = 0;          ///< measurement traces prepared in this run
+    int instrumentChanges = 0;           ///< instruments found or lost: tells a question outlived
+    bool checkActiveFiber = false;       ///< every start asks the instrument to test for light first
+    bool checkConnectionQuality = false; ///< every start asks for the connection quality first
 
     QList<CommandAction *> m_commands;
     QList<QPair<QMenu *, const char *>> m_menus; ///< menu and source title

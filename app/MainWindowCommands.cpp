@@ -1,6 +1,4 @@
-// The main window's keyboard commands, printing and batch commands and the close-down. The
-// instrument and measurement commands come with the instrument link; until then they do
-// nothing and the action-state rules keep their actions disabled.
+// The main window's keyboard commands, printing and batch commands and the close-down.
 #include "app/MainWindow.h"
 
 #include "app/KeyCommands.h"
@@ -39,7 +37,7 @@ void MainWindow::onKeyPressed(QKeyEvent *event, bool fromchw)
     case Command::None:
         break;
     case Command::ServiceCommand:
-        // Sent to the connected USB instrument once the instrument link is part of the program.
+        device->SendServiceCommand();
         break;
     case Command::Open:
         openFileDialog(true);
@@ -171,31 +169,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         if (sub && !sub->isHidden())
             sub->close();
     }
-    // The instrument link is shut down here once it is part of the program.
+    // Every window has gone: the measurement and the links end before the window does.
+    device->Shutdown();
     closedDown = true;
     event->accept();
 }
-
-// --- instrument and measurement commands (with the instrument link) -----------------------------------
-
-void MainWindow::onMenuConnect() {}
-void MainWindow::onMenuConnectEthernet() {}
-void MainWindow::onMenuMeasurement() {}
-void MainWindow::onMenuAutomeasurement() {}
-void MainWindow::onMenuCheckActiveFiber() {}
-void MainWindow::onMenuCheckConnectionQuality() {}
-void MainWindow::onMenuDeviceCalibration() {}
-void MainWindow::OnDeviceDetected(int, bool, uchar, bool, uchar, short, ushort, QList<short>, QString,
-                                  QString, QString)
-{
-}
-void MainWindow::OnDeviceDisconnected() {}
-void MainWindow::OnMeasureTraceClosed() {}
-void MainWindow::OnDeviceProgressChanged(QVector<quint16>, int, ushort, ushort, MeasurementParameters, int,
-                                         int, short)
-{
-}
-void MainWindow::OnDeviceStopMeasure() {}
-void MainWindow::OnFiberActive() {}
-void MainWindow::OnFiberQuality(char) {}
-void MainWindow::OnChildWindowStopMeasurement() {}

@@ -157,10 +157,8 @@ void MainWindow::OnChildWindowClose(ChildWindow *childwindow)
     QMdiSubWindow *sub = subWindowOf(childwindow);
     if (!sub)
         return;
-    if (childwindow == measurementWindow) {
-        // The device actions that follow a closed measurement window come with the instrument link.
-        measurementWindow = nullptr;
-    }
+    if (childwindow == measurementWindow)
+        measurementWindowGone();
     sub->close();
     // The area activates another window, or none; the states and the list follow either way.
     SetActionsEnabled();

@@ -60,7 +60,7 @@ int main(int argc, char *argv[])
         return startWindowProgram(argc, argv);
 
     // The conversion runs here and now, without a window or a display, whatever else runs.
-    ProgramOutput::quiet();
+    ProgramOutput::quietForScripts();
     QCoreApplication app(argc, argv);
     return CommandLineConversion::run(arguments);
 }

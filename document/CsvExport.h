@@ -17,6 +17,33 @@ public:
     static QByteArray text(const SorGenParams &gen, const SorFxdParams &fxd, const TracePoints &levels,
                            bool withHeader);
 
+    /// How the distance of each point is computed.
+    struct Distances {
+        bool usable = false; ///< without a usable spacing or group index every distance is 0
+        double factor = 0;   ///< the formula's own first product
+        double divisor = 1;
+        double offsetKm = 0;
+    };
+
+    /// The same text piece by piece, for a caller that writes it from memory of its own.
+    class Pieces
+    {
+    public:
+        /// The room that always takes a line.
+        static constexpr int smallestRoom = 32;
+
+        Pieces(const SorGenParams &gen, const SorFxdParams &fxd, const TracePoints &levels, bool withHeader);
+        /// Writes the next part of the text at out, whole lines as far as room bytes take them
+        /// (room: smallestRoom at least), and returns its length; 0 at the end.
+        qint64 next(char *out, qint64 room);
+
+    private:
+        QByteArray m_header; ///< what is left of it
+        TracePoints m_levels;
+        Distances m_distances;
+        int m_next = 0; ///< the next point
+    };
+
     /// value in the form of QString::number(value, 'g', 6), appended to out as Latin-1.
     static void appendShortNumber(QByteArray &out, double value);
     /// units / 10^decimals in that form, for an exact integer count of units; fast for the

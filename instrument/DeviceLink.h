@@ -75,7 +75,7 @@ signals:
     /// The instrument found light on the fibre before measuring.
     void FiberIsActive();
     /// Connection quality: -1 unknown, 0 good, other values bad.
-    void FiberQualitySignal(char qual);
+    void FiberQualitySignal(int qual);
     /// A network instrument was found (index in the found list, or -1 for a typed address).
     void DeviceDetectedTCP(QString ipport, int tcpdevid, QString waves, QString otdr, QString mfid,
                            QString omid);

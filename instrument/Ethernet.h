@@ -118,9 +118,12 @@ signals:
     void DeviceDetected(QString ipport, int tcpdevid, QString waves, QString otdr, QString mfid,
                         QString omid);
     void UnableToConnect();
+    /// The instrument accepted the connection but announced a datagram size the worker cannot
+    /// receive; UnableToConnect follows.
+    void DatagramSizeRefused(int largestDatagram);
     void DeviceDisconnected();
     void FiberIsActive();
-    void FiberQualitySignal(char qual);
+    void FiberQualitySignal(int qual);
     void ReconnectRequest(QString reqstring, QString ip, ushort port);
 
 private:

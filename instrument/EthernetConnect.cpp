@@ -94,8 +94,23 @@ void Ethernet::ConnectTarget(bool takeOver)
     SendDatagram(QByteArray(), ConnectMessage, -1, m_targetAddress, m_targetPort);
     result = ReceiveReply(m_timings.replyTimeoutMs, reply);
     const auto accepted = result >= 0 ? decodeConnectReply(reply.payload) : std::nullopt;
-    // A datagram size that leaves no room for one level could never carry a block.
-    if (!accepted || !accepted->accepted || accepted->largestPayload() == 0) {
+    if (!accepted || !accepted->accepted) {
+        failConnect();
+        return;
+    }
+    // Packets of a size this worker cannot take whole would be lost or misread, block after
+    // block, for as long as the measurement ran: refuse the instrument now and release it.
+    if (!isReceivableDatagramSize(accepted->largestDatagram)) {
+        qCWarning(lcEthernet).noquote()
+            << QStringLiteral("network instrument %1:%2 sends datagrams of %3 bytes; this program takes even "
+                              "sizes from %4 to %5 bytes: not connected")
+                   .arg(m_targetAddress)
+                   .arg(m_targetPort)
+                   .arg(accepted->largestDatagram)
+                   .arg(HeaderSize + 2)
+                   .arg(ReceiveBufferSize);
+        SendDatagram(QByteArray(), DisconnectMessage, -1, m_targetAddress, m_targetPort);
+        emit DatagramSizeRefused(accepted->largestDatagram);
         failConnect();
         return;
     }

@@ -174,8 +174,8 @@ Ethernet::Outcome Ethernet::StartMeasurement()
             return Outcome::Ended;
         if (quality.status != ReplyStatus::Reply)
             return Outcome::Finished;
-        const char value = *decodeQualityReply(quality.payload);
-        qCDebug(lcEthernet) << "Test Done:" << int(value);
+        const int value = *decodeQualityReply(quality.payload);
+        qCDebug(lcEthernet) << "Test Done:" << value;
         emit FiberQualitySignal(value);
         qCDebug(lcEthernet) << "Check quality passed";
         m_checkQuality = false;

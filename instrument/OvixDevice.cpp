@@ -1,5 +1,6 @@
 #include "instrument/OvixDevice.h"
 
+#include "instrument/DevCon.h"
 #include "instrument/HidLink.h"
 #include "instrument/HidapiBackend.h"
 #include "instrument/SerialLink.h"
@@ -28,6 +29,8 @@ OvixDevice::OvixDevice(OvixDeviceSetup setup, QObject *parent)
         m_setup.serialPorts = std::make_shared<SystemSerialPorts>();
     if (!m_setup.hid)
         m_setup.hid = std::make_shared<HidapiBackend>();
+    if (!m_setup.workerFactory)
+        m_setup.workerFactory = [] { return new DevCon; };
     connect(&m_poll, &QTimer::timeout, this, &OvixDevice::TimerTicks);
     // The UDP loop holds one pool thread for the whole run; a USB measurement needs another.
     QThreadPool *pool = QThreadPool::globalInstance();
@@ -53,6 +56,13 @@ void OvixDevice::connectUdpWorker()
     connect(udp, &Ethernet::DeviceConnected, this, &OvixDevice::DeviceConnectedTCPSlot);
     connect(this, &OvixDevice::StopMeasurementSignal, udp, &Ethernet::StopMeasurement, Qt::DirectConnection);
     connect(udp, &Ethernet::DeviceDetected, this, &OvixDevice::DeviceDetectedTCPSlot);
+    connect(udp, &Ethernet::DatagramSizeRefused, this, [this](int largestDatagram) {
+        m_connectProblem = tr("The instrument sends datagrams of %1 bytes; this program receives even "
+                              "sizes from %2 to %3 bytes.")
+                               .arg(largestDatagram)
+                               .arg(UdpProtocol::HeaderSize + 2)
+                               .arg(UdpProtocol::ReceiveBufferSize);
+    });
     connect(udp, &Ethernet::UnableToConnect, this, &OvixDevice::UnableToConnectTCPSlot);
     connect(udp, &Ethernet::ReconnectRequest, this, &OvixDevice::TCPReconnectRequestSlot);
 }
@@ -133,13 +143,11 @@ void OvixDevice::StartMeasurement(bool automatic, bool checkActiveFibre, bool ch
 
 bool OvixDevice::startUsbWorker(const UsbMeasurementSetup &setup)
 {
-    if (!m_setup.workerFactory) {
+    UsbMeasurementWorker *made = m_setup.workerFactory();
+    if (!made) {
         qWarning("no USB measurement worker in this build: the measurement cannot start");
         return false;
     }
-    UsbMeasurementWorker *made = m_setup.workerFactory();
-    if (!made)
-        return false;
     m_poll.stop();
     // The worker may outlive this object's interest in it (shut-down with a task that does not
     // end in time): it goes when the last holder lets go, on its own thread's event loop.
@@ -150,6 +158,7 @@ bool OvixDevice::startUsbWorker(const UsbMeasurementSetup &setup)
     connect(made, &UsbMeasurementWorker::DeviceDisconnected, this, &OvixDevice::OnDeviceDisconnected);
     connect(made, &UsbMeasurementWorker::FiberIsActive, this, &OvixDevice::OnFiberIsActive);
     connect(made, &UsbMeasurementWorker::FiberQualitySignal, this, &OvixDevice::OnFiberQuality);
+    connect(made, &UsbMeasurementWorker::MeasurementProblem, this, &OvixDevice::OnMeasurementProblem);
     connect(this, &OvixDevice::StopMeasurementSignal, made, &UsbMeasurementWorker::StopMeasurement,
             Qt::DirectConnection);
     auto done = std::make_shared<std::atomic<bool>>(false);
@@ -216,12 +225,18 @@ void OvixDevice::OnDeviceDisconnected()
         Disconnect();
 }
 
+void OvixDevice::OnMeasurementProblem(QString reason)
+{
+    qWarning("%s", qPrintable(reason));
+    emit WarningMessage(tr("Warning!"), reason);
+}
+
 void OvixDevice::OnFiberIsActive()
 {
     emit FiberIsActive();
 }
 
-void OvixDevice::OnFiberQuality(char qual)
+void OvixDevice::OnFiberQuality(int qual)
 {
     emit FiberQualitySignal(qual);
 }
@@ -257,7 +272,11 @@ void OvixDevice::DeviceConnectedTCPSlot(bool hasmoreranges, uchar hasmoreres, sh
 
 void OvixDevice::UnableToConnectTCPSlot()
 {
-    emit WarningMessage(tr("Warning!"), tr("Unable to connect device"));
+    QString text = tr("Unable to connect device");
+    if (!m_connectProblem.isEmpty())
+        text += QLatin1Char('\n') + m_connectProblem;
+    m_connectProblem.clear();
+    emit WarningMessage(tr("Warning!"), text);
     emit UnableToConnectTCP();
 }
 

@@ -26,7 +26,8 @@ struct OvixDeviceSetup {
     std::shared_ptr<SerialPortSource> serialPorts;
     std::shared_ptr<HidBackend> hid;
     QString traceLibraryPath;
-    /// Makes the worker of each USB measurement; without one a USB measurement cannot start.
+    /// Makes the worker of each USB measurement (empty: DevCon); a factory that makes none
+    /// leaves USB measurements unable to start.
     UsbWorkerFactory workerFactory;
 };
 
@@ -86,7 +87,9 @@ public slots:
     void OnDeviceStopMeasurement();
     void OnDeviceDisconnected();
     void OnFiberIsActive();
-    void OnFiberQuality(char qual);
+    void OnFiberQuality(int qual);
+    /// A USB measurement ends early: the reason on standard error and to the user.
+    void OnMeasurementProblem(QString reason);
     void DeviceDetectedTCPSlot(QString ipport, int tcpdevid, QString waves, QString otdr, QString mfid,
                                QString omid);
     void DeviceConnectedTCPSlot(bool hasmoreranges, uchar hasmoreres, short nw, ushort nwl,
@@ -144,6 +147,7 @@ private:
     std::shared_ptr<UsbMeasurementWorker> m_worker;  ///< the last USB measurement's
     std::shared_ptr<std::atomic<bool>> m_workerDone; ///< set by the worker's task when it returns
     std::unique_ptr<Ethernet> m_udp;
-    QString m_lastTold; ///< the last problem written to standard error (told once)
+    QString m_lastTold;       ///< the last problem written to standard error (told once)
+    QString m_connectProblem; ///< why the network worker refused the last connection, if it said
     bool m_shutDown = false;
 };

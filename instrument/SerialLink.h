@@ -23,6 +23,9 @@ public:
     virtual int write(const QByteArray &bytes) = 0;
     /// Returns at once with what has arrived, at most maxBytes; empty when nothing has.
     virtual QByteArray read(int maxBytes) = 0;
+    /// Waits at most timeoutMs until a read would return something (or the link has hung up);
+    /// false when the time passed without that.
+    virtual bool waitReadable(int timeoutMs) = 0;
     /// Drops what waits in both directions.
     virtual void purge() = 0;
     /// True while the device node still exists, is the device that was opened, and the link

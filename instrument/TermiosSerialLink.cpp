@@ -116,6 +116,21 @@ QByteArray TermiosSerialLink::read(int maxBytes)
     return bytes;
 }
 
+bool TermiosSerialLink::waitReadable(int timeoutMs)
+{
+    if (m_fd < 0)
+        return false;
+    const QDeadlineTimer deadline(qMax(0, timeoutMs));
+    for (;;) {
+        pollfd p{m_fd, POLLIN, 0};
+        const int n = poll(&p, 1, int(deadline.remainingTime()));
+        if (n > 0)
+            return true; // data, or a hang-up that the presence check will see
+        if (n == 0 || errno != EINTR)
+            return false;
+    }
+}
+
 void TermiosSerialLink::purge()
 {
     if (m_fd >= 0)

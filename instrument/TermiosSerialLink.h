@@ -28,6 +28,7 @@ public:
     bool isOpen() const override { return m_fd >= 0; }
     int write(const QByteArray &bytes) override;
     QByteArray read(int maxBytes) override;
+    bool waitReadable(int timeoutMs) override;
     void purge() override;
     bool isPresent() const override;
     void close() override;

@@ -190,6 +190,12 @@ std::optional<ConnectReply> decodeConnectReply(const QByteArray &payload)
     return reply;
 }
 
+bool isReceivableDatagramSize(quint16 largestDatagram)
+{
+    const int payload = int(largestDatagram) - HeaderSize;
+    return payload >= 2 && payload % 2 == 0 && largestDatagram <= ReceiveBufferSize;
+}
+
 // --- commands ----------------------------------------------------------------------------------
 
 QByteArray SimpleCommand::encode() const
@@ -248,11 +254,11 @@ std::optional<quint32> decodeParameterReply(const QByteArray &payload)
     return myutils::readUInt32(payload, 2);
 }
 
-std::optional<char> decodeQualityReply(const QByteArray &payload)
+std::optional<int> decodeQualityReply(const QByteArray &payload)
 {
     if (payload.size() < 3 || !isReplyTo(payload, 'i'))
         return std::nullopt;
-    return payload[2];
+    return int(qint8(payload[2])); // a signed byte: 0xFF is -1, "unknown"
 }
 
 // --- block transfer -------------------------------------------------------------------------------

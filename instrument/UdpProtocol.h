@@ -126,6 +126,10 @@ struct ConnectReply {
 };
 /// nullopt unless the payload has exactly 4 bytes.
 std::optional<ConnectReply> decodeConnectReply(const QByteArray &payload);
+/// Whether the worker can take data packets of this largest datagram size (header included):
+/// room for one level, whole levels per packet (an odd payload would split a level between two
+/// packets) and no larger than the receive buffer, which would cut every full packet short.
+bool isReceivableDatagramSize(quint16 largestDatagram);
 
 // --- commands (type 100: a letter, then 0, then the arguments) -------------------------------
 
@@ -172,8 +176,8 @@ std::optional<DeviceDescription> decodeInformationReply(const QByteArray &payloa
 std::optional<bool> decodeActiveFibreReply(const QByteArray &payload);
 /// 'f' reply: points per block.
 std::optional<quint32> decodeParameterReply(const QByteArray &payload);
-/// 'i' reply: the quality byte.
-std::optional<char> decodeQualityReply(const QByteArray &payload);
+/// 'i' reply: the quality byte, signed (-1, sent as 0xFF, is "unknown").
+std::optional<int> decodeQualityReply(const QByteArray &payload);
 
 // --- block transfer -----------------------------------------------------------------------------
 

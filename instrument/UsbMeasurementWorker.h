@@ -53,7 +53,10 @@ signals:
     void Stopped();
     void DeviceDisconnected();
     void FiberIsActive();
-    void FiberQualitySignal(char qual);
+    /// Connection quality: 0 good, 1 poor, -1 when it could not be judged.
+    void FiberQualitySignal(int qual);
+    /// Why the measurement is ending early (translated, one line); Stopped follows.
+    void MeasurementProblem(QString reason);
 };
 
 /// Makes the worker of one measurement.

@@ -70,20 +70,12 @@ QString kindFailure(const struct stat &status)
     return QString();
 }
 
-/// Reads to the end of fd into bytes, starting with room for expected bytes.
-bool readToEnd(int fd, qint64 expected, QByteArray &bytes, int &errorNumber)
+/// Reads into buffer until size bytes are there or the file ends; filled receives the count.
+bool readInto(int fd, char *buffer, qint64 size, qint64 &filled, int &errorNumber)
 {
-    bytes.resize(int(expected) + 1); // one more: the end shows as a short read
-    qint64 filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (filled >= ByteFiles::largestReadBytes) {
-                errorNumber = EFBIG;
-                return false;
-            }
-            bytes.resize(int(qMin<qint64>(filled * 2 + 4096, ByteFiles::largestReadBytes + 1)));
-        }
-        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+    filled = 0;
+    while (filled < size) {
+        const ssize_t got = ::read(fd, buffer + filled, size_t(size - filled));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -94,14 +86,53 @@ bool readToEnd(int fd, qint64 expected, QByteArray &bytes, int &errorNumber)
             break;
         filled += got;
     }
+    return true;
+}
+
+/// Reads to the end of fd after what bytes holds already, starting with room for expected
+/// bytes in all.
+bool readToEnd(int fd, qint64 expected, QByteArray &bytes, int &errorNumber)
+{
+    qint64 filled = bytes.size();
+    bytes.resize(int(qMax(expected, filled)) + 1); // one more: the end shows as a short read
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled >= ByteFiles::largestReadBytes) {
+                errorNumber = EFBIG;
+                return false;
+            }
+            bytes.resize(int(qMin<qint64>(filled * 2 + 4096, ByteFiles::largestReadBytes + 1)));
+        }
+        qint64 got = 0;
+        if (!readInto(fd, bytes.data() + filled, bytes.size() - filled, got, errorNumber))
+            return false;
+        filled += got;
+        if (filled < bytes.size())
+            break;
+    }
     bytes.resize(int(filled));
     return true;
 }
 
-bool writeAll(int fd, const QByteArray &bytes, int &errorNumber)
+/// Reads a whole file of the given size: into buffer when it fits, in one read as a rule
+/// (bytes then views it; a file that grows meanwhile is read to the size it had), else into
+/// bytes' own memory to its end.
+bool readFile(int fd, qint64 size, char *buffer, qint64 capacity, QByteArray &bytes, int &errorNumber)
 {
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
+    bytes.clear();
+    if (buffer && size <= capacity) {
+        qint64 filled = 0;
+        if (!readInto(fd, buffer, size, filled, errorNumber))
+            return false;
+        bytes = QByteArray::fromRawData(buffer, int(filled));
+        return true;
+    }
+    return readToEnd(fd, size, bytes, errorNumber);
+}
+
+bool writeAll(int fd, const char *data, qint64 size, int &errorNumber)
+{
+    qint64 left = size;
     while (left > 0) {
         const ssize_t written = ::write(fd, data, size_t(left));
         if (written < 0 && errno == EINTR)
@@ -160,13 +191,26 @@ int createTemporary(const QByteArray &path, QByteArray &temporaryPath)
 
 /// Fills the new file, gives it the old file's permissions and renames it over path;
 /// 0, or the errno of the step that failed.
+/// Writes every piece; false with errorNumber on the first failure.
+bool writePieces(int fd, const ByteFiles::Pieces &next, int &errorNumber)
+{
+    for (;;) {
+        const char *data = nullptr;
+        const qint64 size = next(data);
+        if (size <= 0)
+            return true;
+        if (!writeAll(fd, data, size, errorNumber))
+            return false;
+    }
+}
+
 int fillAndPutInPlace(Descriptor &file, const QByteArray &temporaryPath, const QByteArray &path,
-                      const QByteArray &bytes, bool keepMode, mode_t mode)
+                      const ByteFiles::Pieces &next, bool keepMode, mode_t mode)
 {
     if (keepMode && ::fchmod(file.get(), mode) != 0)
         return errno;
     int errorNumber = 0;
-    if (!writeAll(file.get(), bytes, errorNumber))
+    if (!writePieces(file.get(), next, errorNumber))
         return errorNumber;
     if (!file.close())
         return errno;
@@ -193,6 +237,12 @@ QString ByteFiles::fileProblem(const QByteArray &path)
 
 bool ByteFiles::readWhole(const QByteArray &path, QByteArray &bytes, QString &reason)
 {
+    return readWhole(path, nullptr, 0, bytes, reason);
+}
+
+bool ByteFiles::readWhole(const QByteArray &path, char *buffer, qint64 capacity, QByteArray &bytes,
+                          QString &reason)
+{
     reason = fileProblem(path);
     if (!reason.isEmpty())
         return false;
@@ -211,7 +261,7 @@ bool ByteFiles::readWhole(const QByteArray &path, QByteArray &bytes, QString &re
     if (!reason.isEmpty())
         return false;
     int errorNumber = 0;
-    if (!readToEnd(file.get(), status.st_size, bytes, errorNumber)) {
+    if (!readFile(file.get(), status.st_size, buffer, capacity, bytes, errorNumber)) {
         bytes.clear();
         reason = errorNumber == EFBIG ? tr("is larger than %1 MiB").arg(largestReadBytes / mebibyte)
                                       : cannotBeRead(errorNumber);
@@ -221,6 +271,20 @@ bool ByteFiles::readWhole(const QByteArray &path, QByteArray &bytes, QString &re
 }
 
 bool ByteFiles::writeWhole(const QByteArray &path, const QByteArray &bytes, QString &reason)
+{
+    bool given = false;
+    return writeWhole(
+        path,
+        [&](const char *&data) {
+            data = bytes.constData();
+            const qint64 size = given ? 0 : bytes.size();
+            given = true;
+            return size;
+        },
+        reason);
+}
+
+bool ByteFiles::writeWhole(const QByteArray &path, const Pieces &next, QString &reason)
 {
     bool exists = false;
     mode_t mode = 0;
@@ -232,7 +296,7 @@ bool ByteFiles::writeWhole(const QByteArray &path, const QByteArray &bytes, QStr
     Descriptor file(createTemporary(path, temporaryPath));
     const bool created = file.valid();
     const int errorNumber =
-        created ? fillAndPutInPlace(file, temporaryPath, path, bytes, exists, mode) : errno;
+        created ? fillAndPutInPlace(file, temporaryPath, path, next, exists, mode) : errno;
     if (errorNumber == 0)
         return true;
     if (created)

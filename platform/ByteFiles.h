@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <functional>
+
 // Files and folders named by the bytes the file system keeps, for the command line's batch
 // work: a name that is not valid in the system's encoding (a Windows-1251 name copied from a
 // FAT stick) is read and written all the same, which a QString path cannot promise. Failures
@@ -31,6 +33,12 @@ public:
     /// pipe, a device, a dangling or looping symbolic link, too large, or cannot be read.
     /// Never blocks on a pipe.
     static bool readWhole(const QByteArray &path, QByteArray &bytes, QString &reason);
+    /// The same, into buffer (capacity bytes) when the file fits, in one read as a rule: bytes
+    /// then views buffer, without a copy, and is valid while buffer is (a file that grows
+    /// meanwhile is read to the size it had when opened). A larger file is read into bytes'
+    /// own memory.
+    static bool readWhole(const QByteArray &path, char *buffer, qint64 capacity, QByteArray &bytes,
+                          QString &reason);
 
     /// Writes bytes as the file path, whole or not at all: a new file beside it, renamed over
     /// the old one when complete; the old file keeps its permissions. An existing path that is
@@ -38,6 +46,11 @@ public:
     /// replaced: such a file was put there on purpose, and writing through a link would change
     /// a file elsewhere. False with the reason on any failure (nothing then changed).
     static bool writeWhole(const QByteArray &path, const QByteArray &bytes, QString &reason);
+    /// The next piece of the bytes to write: sets data to it and returns its size; 0 at the end.
+    using Pieces = std::function<qint64(const char *&data)>;
+    /// The same for bytes made piece by piece while they are written, each piece written as it
+    /// comes (the memory of one piece may serve the next).
+    static bool writeWhole(const QByteArray &path, const Pieces &next, QString &reason);
 
     /// The names in a folder, "." and ".." left out, in the order the system gives them.
     static bool entryNames(const QByteArray &directory, QByteArrayList &names, QString &reason);

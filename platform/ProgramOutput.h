@@ -11,4 +11,11 @@ public:
     ProgramOutput() = delete;
 
     static void quiet();
+    /// The same for the command line's conversion, which starts sooner this way: unless the
+    /// user asks for debug lines, they are dropped on their way out instead of being switched
+    /// off by rules, which would read the logging configuration first. For code that writes
+    /// few debug lines.
+    static void quietForScripts();
+    /// Whether the user asked for debug lines (QT_LOGGING_RULES or QT_LOGGING_CONF set).
+    static bool debugAskedFor();
 };

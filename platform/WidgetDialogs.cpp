@@ -13,6 +13,7 @@ void WidgetDialogs::message(QWidget *parent, QMessageBox::Icon icon, const QStri
                             const QString &text)
 {
     QMessageBox box(icon, ProgramName::messageTitle(title), text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText); // texts carry file names and instruments' own words
     box.exec();
 }
 
@@ -22,6 +23,7 @@ QMessageBox::StandardButton WidgetDialogs::question(QWidget *parent, QMessageBox
                                                     QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, ProgramName::messageTitle(title), text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 using SyntheticTrace::Description;
@@ -572,6 +573,45 @@ private slots:
         for (size_t k = 0; k < out.size(); ++k)
             checkEditorReproduces(out[k], c.samples, c.spacing, c.groupIndex, c.pulseNs, c.backscatter,
                                   k == 0);
+    }
+
+    void searchesInTurnFindWhatEachFindsAlone()
+    {
+        // One thread keeps the search's buffers from trace to trace: a shorter trace after a
+        // longer one, or another pulse, must not see anything of the one before.
+        std::vector<Description> traces;
+        Description longOne = baseDescription(100, 25000, 120000);
+        longOne.events = {{1.0, 0.08}, {2.0, 0.4, -45}, {4.0, 0.1}};
+        longOne.fibreEndKm = 5.5;
+        longOne.endReflectanceDb = -30;
+        traces.push_back(longOne);
+        traces.push_back(smallSplices(10, 156250, SyntheticTrace::NoiseFilter::Box, 6, 3));
+        Description shortOne = baseDescription(30, 100000, 6000);
+        shortOne.events = {{0.4, 0.3}};
+        traces.push_back(shortOne);
+        traces.push_back(longOne);
+        auto records = [](const Description &d) {
+            const SyntheticTrace::Trace t = SyntheticTrace::generate(d);
+            return analyse(t.samples, d, Thresholds{uint16_t(halfSmallestLoss(d))});
+        };
+        for (size_t k = 0; k < traces.size(); ++k) {
+            const std::vector<AnalysisEvent> inTurn = records(traces[k]);
+            std::vector<AnalysisEvent> alone;
+            std::thread([&] { alone = records(traces[k]); }).join();
+            QVERIFY(!alone.empty());
+            QCOMPARE(inTurn.size(), alone.size());
+            for (size_t e = 0; e < alone.size(); ++e) {
+                const AnalysisEvent &a = inTurn[e], &b = alone[e];
+                QVERIFY2(a.time == b.time && a.loss == b.loss && a.attenuation == b.attenuation &&
+                             a.reflectance == b.reflectance && QString(a.code) == QString(b.code) &&
+                             std::equal(a.markers, a.markers + 5, b.markers),
+                         qPrintable(QString("trace %1, event %2\nin turn:\n%3\nalone:\n%4")
+                                        .arg(k)
+                                        .arg(e)
+                                        .arg(describe(inTurn, traces[k].dataSpacing))
+                                        .arg(describe(alone, traces[k].dataSpacing))));
+            }
+        }
     }
 
     void survivesArbitraryInput()

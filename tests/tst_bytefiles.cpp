@@ -90,6 +90,59 @@ private slots:
         QCOMPARE(names, QByteArrayList{"\xd2\xf0\xe0\xf1\xf1\xe0.sor"});
     }
 
+    // Into the caller's memory when the file fits, a view of it; into memory of its own
+    // otherwise.
+    void readsIntoGivenMemoryWhenTheFileFits_data()
+    {
+        QTest::addColumn<int>("fileBytes");
+        QTest::addColumn<int>("capacity");
+        QTest::addColumn<bool>("inBuffer");
+        QTest::newRow("fits") << 1000 << 4096 << true;
+        QTest::newRow("exactly the capacity") << 4096 << 4096 << true;
+        QTest::newRow("a byte more") << 4097 << 4096 << false;
+        QTest::newRow("larger") << 100000 << 4096 << false;
+        QTest::newRow("empty") << 0 << 4096 << true;
+    }
+
+    void readsIntoGivenMemoryWhenTheFileFits()
+    {
+        QFETCH(int, fileBytes);
+        QFETCH(int, capacity);
+        QFETCH(bool, inBuffer);
+        QByteArray content(fileBytes, '\0');
+        for (int i = 0; i < fileBytes; ++i)
+            content[i] = char(i * 31 % 251);
+        const QByteArray path = folder + "/x.sor";
+        QVERIFY(put(path, content));
+        QByteArray buffer(capacity, 'z');
+        QByteArray bytes;
+        QString reason;
+        QVERIFY2(ByteFiles::readWhole(path, buffer.data(), capacity, bytes, reason), qPrintable(reason));
+        QCOMPARE(bytes, content);
+        if (fileBytes > 0)
+            QCOMPARE(bytes.constData() == buffer.constData(), inBuffer);
+    }
+
+    void writesPiecesWhole()
+    {
+        const QByteArray path = folder + "/a.csv";
+        QVERIFY(put(path, "old"));
+        const QByteArrayList parts{"first ", "second ", QByteArray(70000, 'x'), "last"};
+        int given = 0;
+        QString reason;
+        const bool written = ByteFiles::writeWhole(
+            path,
+            [&](const char *&data) -> qint64 {
+                if (given == parts.size())
+                    return 0;
+                data = parts.at(given).constData();
+                return parts.at(given++).size();
+            },
+            reason);
+        QVERIFY2(written, qPrintable(reason));
+        QCOMPARE(readAll(path), parts.join());
+    }
+
     void readRefusals_data()
     {
         QTest::addColumn<QByteArray>("kind");
@@ -182,6 +235,17 @@ private slots:
         {
             const FileSizeLimit limit(4096);
             QVERIFY(!ByteFiles::writeWhole(path, QByteArray(100000, 'x'), reason));
+            // Pieces each within the limit, past it together.
+            const QByteArray piece(3000, 'y');
+            QString piecesReason;
+            QVERIFY(!ByteFiles::writeWhole(
+                path,
+                [&](const char *&data) {
+                    data = piece.constData();
+                    return qint64(piece.size());
+                },
+                piecesReason));
+            QCOMPARE(piecesReason, reason);
         }
         QCOMPARE(reason, QStringLiteral("%1 cannot be written: File too large").arg(QFile::decodeName(path)));
         QCOMPARE(readAll(path), QByteArray("old"));

@@ -42,7 +42,7 @@ public:
         connect(worker, &Ethernet::DeviceDisconnected, this, [this] { events << "DeviceDisconnected"; });
         connect(worker, &Ethernet::UnableToConnect, this, [this] { events << "UnableToConnect"; });
         connect(worker, &Ethernet::FiberIsActive, this, [this] { events << "FiberIsActive"; });
-        connect(worker, &Ethernet::FiberQualitySignal, this, [this](char q) {
+        connect(worker, &Ethernet::FiberQualitySignal, this, [this](int q) {
             events << "FiberQuality";
             quality = q;
         });
@@ -99,7 +99,7 @@ public:
     QString busyText;
     QString busyAddress;
     ushort busyPort = 0;
-    char quality = -1;
+    int quality = -2;
     QList<QVector<quint16>> blocks;
     QList<int> pointCounts;
     QList<ushort> minima;
@@ -238,7 +238,6 @@ private slots:
         QTest::addColumn<int>("failure");
         QTest::newRow("refused") << 0;
         QTest::newRow("no answer") << 1;
-        QTest::newRow("datagram too small for a level") << 2;
         QTest::newRow("nobody at the address") << 3;
     }
 
@@ -247,7 +246,6 @@ private slots:
         QFETCH(int, failure);
         auto config = SimNetworkInstrument::defaultConfig();
         config.connectStatus = failure == 0 ? 1 : 0;
-        config.largestDatagram = failure == 2 ? 13 : 1024;
         SimNetworkInstrument sim(config);
         sim.setMuted(failure == 1);
         startWorker();
@@ -256,6 +254,55 @@ private slots:
         QVERIFY(log->waitFor("UnableToConnect"));
         QCOMPARE(log->count("DeviceConnected"), 0);
         QVERIFY(!worker->isConnected());
+    }
+
+    void datagramSizeIsCheckedAtConnect_data()
+    {
+        QTest::addColumn<int>("largestDatagram");
+        QTest::addColumn<bool>("receivable");
+        QTest::newRow("no room for a level") << 13 << false;
+        QTest::newRow("one level") << 14 << true;
+        QTest::newRow("odd: levels would straddle packets") << 1025 << false;
+        QTest::newRow("the receive buffer exactly") << UdpProtocol::ReceiveBufferSize << true;
+        QTest::newRow("just above the receive buffer") << UdpProtocol::ReceiveBufferSize + 2 << false;
+        QTest::newRow("the largest a UDP datagram holds") << 65534 << false;
+    }
+
+    // An instrument whose packets the worker could not take whole is refused (and released) at
+    // connect time; one at the limits connects and its blocks arrive whole.
+    void datagramSizeIsCheckedAtConnect()
+    {
+        QFETCH(int, largestDatagram);
+        QFETCH(bool, receivable);
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.largestDatagram = quint16(largestDatagram);
+        config.pointsPerBlock = largestDatagram == 14 ? 40 : 20000; // 40 packets, or 2 of up to 32756 bytes
+        SimNetworkInstrument sim(config);
+        startWorker();
+        QSignalSpy refused(worker.get(), &Ethernet::DatagramSizeRefused);
+        worker->RequestConnectAddress(sim.address(), sim.port());
+        if (!receivable) {
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression(
+                    QStringLiteral("datagrams of %1 bytes.*not connected").arg(largestDatagram)));
+            QVERIFY(log->waitFor("UnableToConnect"));
+            QCOMPARE(log->count("DeviceConnected"), 0);
+            QVERIFY(!worker->isConnected());
+            QCOMPARE(refused.count(), 1);
+            QCOMPARE(refused.at(0).at(0).toInt(), largestDatagram);
+            QVERIFY(QTest::qWaitFor([&] { return sim.disconnectsReceived == 1; }, Bound));
+            QVERIFY(sim.controller.isNull());
+            return;
+        }
+        QVERIFY(log->waitFor("DeviceConnected"));
+        worker->StartMeasurementP(liveParameters());
+        QVERIFY(log->waitFor("ChangeProgress", 2));
+        worker->StopMeasurement();
+        QVERIFY(log->waitFor("Stopped"));
+        QCOMPARE(log->blocks[0], sim.blockLevels(0));
+        QCOMPARE(log->blocks[1], sim.blockLevels(1));
+        QCOMPARE(refused.count(), 0);
     }
 
     void busyInstrumentIsTakenOver()
@@ -458,10 +505,19 @@ private slots:
         QCOMPARE(log->count("ChangeProgress"), 0);
     }
 
+    void qualityCheckReportsBeforeBlocks_data()
+    {
+        QTest::addColumn<int>("quality");
+        QTest::newRow("bad") << 5;
+        QTest::newRow("good") << 0;
+        QTest::newRow("unknown stays -1") << -1;
+    }
+
     void qualityCheckReportsBeforeBlocks()
     {
+        QFETCH(int, quality);
         auto config = SimNetworkInstrument::defaultConfig();
-        config.quality = 5;
+        config.quality = char(quality);
         SimNetworkInstrument sim(config);
         startWorker();
         QVERIFY(connectTo(sim));
@@ -472,7 +528,7 @@ private slots:
         QVERIFY(log->waitFor("ChangeProgress"));
         worker->StopMeasurement();
         QVERIFY(log->waitFor("Stopped"));
-        QCOMPARE(int(log->quality), 5);
+        QCOMPARE(log->quality, quality);
         QVERIFY(log->events.indexOf("FiberQuality") < log->events.indexOf("ChangeProgress"));
         QVERIFY(sim.commandLetters.startsWith("gfid"));
     }

@@ -185,11 +185,10 @@ private slots:
     void startsWithNoTraceWindow()
     {
         const MainWindow &w = *window;
-        // The only commands usable without a trace window; Connect ethernet waits for the
-        // instrument support.
-        const QStringList usable = {
-            "Open",      "Batch print", "Batch autoanalysis", "Exit", "Cascade windows", "Tile windows",
-            "Show help", "About"};
+        // The only commands usable without a trace window.
+        const QStringList usable = {"Open",         "Batch print",      "Batch autoanalysis",
+                                    "Exit",         "Connect ethernet", "Cascade windows",
+                                    "Tile windows", "Show help",        "About"};
         for (const CommandAction *c : w.commands()) {
             const QString name = QString::fromLatin1(c->sourceText());
             QVERIFY2(c->isEnabled() == usable.contains(name), qPrintable(name));

@@ -146,6 +146,8 @@ private:
                 lastWorker = w;
                 return w;
             };
+        else
+            setup.workerFactory = []() -> UsbMeasurementWorker * { return nullptr; };
         device = std::make_unique<OvixDevice>(setup);
         OvixDevice *d = device.get();
         connect(d, &OvixDevice::DeviceDetected, this,
@@ -162,7 +164,7 @@ private:
                     log.blocks << levels;
                 });
         connect(d, &OvixDevice::FiberIsActive, this, [this] { log.events << "FiberIsActive"; });
-        connect(d, &OvixDevice::FiberQualitySignal, this, [this](char) { log.events << "FiberQuality"; });
+        connect(d, &OvixDevice::FiberQualitySignal, this, [this](int) { log.events << "FiberQuality"; });
         connect(
             d, &OvixDevice::DeviceDetectedTCP, this,
             [this](QString ipport, int index, QString waves, QString serial, QString name, QString model) {
@@ -601,6 +603,28 @@ private slots:
         QVERIFY(log.waitFor("UnableToConnectTCP"));
         QCOMPARE(log.events, (QStringList{"WarningMessage", "UnableToConnectTCP"}));
         QCOMPARE(log.warnings, QStringList{"Warning!: Unable to connect device"});
+    }
+
+    void networkInstrumentWithUnreceivableDatagramsIsRefusedWithTheReason()
+    {
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.largestDatagram = 40000;
+        SimNetworkInstrument net(config);
+        makeDevice({});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("datagrams of 40000 bytes")));
+        device->ConnectDeviceTCPSlot(net.address(), net.port());
+        QVERIFY(log.waitFor("UnableToConnectTCP"));
+        QCOMPARE(log.events, (QStringList{"WarningMessage", "UnableToConnectTCP"}));
+        QCOMPARE(log.warnings,
+                 QStringList{"Warning!: Unable to connect device\nThe instrument sends datagrams of "
+                             "40000 bytes; this program receives even sizes from 14 to 32768 bytes."});
+        QVERIFY(!device->IsConnected());
+        // The reason belongs to that refusal only.
+        net.config().largestDatagram = 1024;
+        net.setMuted(true);
+        device->ConnectDeviceTCPSlot(net.address(), net.port());
+        QVERIFY(log.waitFor("UnableToConnectTCP", 2));
+        QCOMPARE(log.warnings.last(), QStringLiteral("Warning!: Unable to connect device"));
     }
 
     void busyNetworkInstrumentAsksFirst()

@@ -7,6 +7,7 @@
 #include "document/Sorfile.h"
 #include "support/SorFixture.h"
 
+#include <cmath>
 #include <random>
 
 using namespace SorFixture;
@@ -382,6 +383,83 @@ private slots:
         fxd.groupIndex = 0;
         fxd.dataSpacing = 100000;
         QCOMPARE(CsvExport::text(SorGenParams(), fxd, {1, 2}, false), QByteArray("0;-0.001\n0;-0.002\n"));
+    }
+
+    // Every point line as the plain formula and QString::number give it: the distance's
+    // rounding to 0.01 m and both numbers' short forms, over long traces whose distances
+    // reach from a few metres to thousands of kilometres.
+    void csvPointLinesAsThePlainFormulaGivesThem_data()
+    {
+        QTest::addColumn<int>("dataSpacing");
+        QTest::addColumn<int>("groupIndex");
+        for (const int spacing : {7, 45000, 100000, 2000000, 123456789})
+            for (const int groupIndex : {146830, 150000})
+                QTest::addRow("spacing %d, group index %d", spacing, groupIndex) << spacing << groupIndex;
+    }
+
+    void csvPointLinesAsThePlainFormulaGivesThem()
+    {
+        QFETCH(int, dataSpacing);
+        QFETCH(int, groupIndex);
+        SorFxdParams fxd;
+        fxd.dataSpacing = dataSpacing;
+        fxd.groupIndex = groupIndex;
+        TracePoints levels(60000);
+        for (int i = 0; i < levels.size(); ++i)
+            levels[i] = quint16(quint32(i) * 40503u);
+        const QList<QByteArray> lines = CsvExport::text(SorGenParams(), fxd, levels, false).split('\n');
+        QCOMPARE(lines.size(), levels.size() + 1);
+        const double factor = double(dataSpacing) * 299792458.0;
+        const double divisor = double(groupIndex) * 1e12;
+        for (int i = 0; i < levels.size(); ++i) {
+            const double units = std::floor(factor * i / divisor * 100000.0 + 0.5);
+            const QByteArray expected = QString::number(units / 100000.0, 'g', 6).toLatin1() + ";-" +
+                                        QString::number(levels[i] / 1000.0, 'g', 6).toLatin1();
+            if (lines[i] != expected)
+                QFAIL(qPrintable(
+                    QString("point %1: %2 != %3").arg(i).arg(QString(lines[i]), QString(expected))));
+        }
+    }
+
+    // The text written piece by piece into small rooms is the text made whole, whatever the
+    // room: header lines cut anywhere, distances short and long, negative and beyond 10 km.
+    void csvPiecesMakeTheWholeText_data()
+    {
+        QTest::addColumn<int>("room");
+        QTest::addColumn<bool>("withHeader");
+        QTest::addColumn<int>("userOffset");
+        for (const int room : {32, 33, 50, 4096, 1 << 20})
+            for (const bool header : {true, false})
+                QTest::addRow("room %d%s", room, header ? ", header" : "") << room << header << 300;
+        QTest::newRow("no offset") << 100 << true << 0;
+    }
+
+    void csvPiecesMakeTheWholeText()
+    {
+        QFETCH(int, room);
+        QFETCH(bool, withHeader);
+        QFETCH(int, userOffset);
+        SorGenParams gen;
+        gen.userOffset = userOffset;
+        SorFxdParams fxd;
+        fxd.pulseWidth = 275;
+        fxd.groupIndex = 146751;
+        fxd.dataSpacing = 2000000; // about 4 m a point: past 10 km and 100 km, rounded there
+        TracePoints levels(60000);
+        for (int i = 0; i < levels.size(); ++i)
+            levels[i] = quint16((i * 7919) % 65536);
+        const QByteArray whole = CsvExport::text(gen, fxd, levels, withHeader);
+        QVERIFY(whole.contains("\n12.0") && whole.contains("\n123.4"));
+        QCOMPARE(whole.contains("\n-0.0"), userOffset > 0);
+
+        CsvExport::Pieces pieces(gen, fxd, levels, withHeader);
+        QByteArray joined;
+        QByteArray buffer(room, '\0');
+        while (const qint64 length = pieces.next(buffer.data(), room)) {
+            QVERIFY(length > 0 && length <= room);
+            joined.append(buffer.constData(), int(length));
+        }
+        QCOMPARE(joined, whole);
     }
 
     void numbersAsQStringNumberWritesThem()

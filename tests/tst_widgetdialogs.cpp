@@ -13,6 +13,7 @@ namespace
 struct SeenBox {
     QString title;
     QString text;
+    Qt::TextFormat format = Qt::AutoText;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
@@ -25,6 +26,7 @@ void answerNextBox(SeenBox &seen, QMessageBox::StandardButton answer)
             return;
         seen.title = box->windowTitle();
         seen.text = box->text();
+        seen.format = box->textFormat();
         if (QPushButton *button = box->defaultButton())
             seen.defaultButton = box->standardButton(button);
         box->button(answer)->click();
@@ -79,6 +81,21 @@ private slots:
         QCOMPARE(answer, QMessageBox::Yes);
         QCOMPARE(seen.title, QString("Ovix Viewer J-Mark"));
         QCOMPARE(seen.defaultButton, QMessageBox::No);
+    }
+
+    // Texts carry file names and an instrument's own words: markup in them is shown as written.
+    void textsArePlain()
+    {
+        WidgetDialogs dialogs;
+        SeenBox seen;
+        answerNextBox(seen, QMessageBox::Ok);
+        dialogs.message(nullptr, QMessageBox::Warning, "Warning!", "<b>Sim</b>-OTDR");
+        QCOMPARE(seen.format, Qt::PlainText);
+        seen = SeenBox();
+        answerNextBox(seen, QMessageBox::No);
+        dialogs.question(nullptr, QMessageBox::Question, QString(), "<i>a</i>.sor",
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        QCOMPARE(seen.format, Qt::PlainText);
     }
 };
 

@@ -421,6 +421,57 @@
     </message>
 </context>
 <context>
+    <name>DevCon</name>
+    <message>
+        <source>No instrument is open for the measurement.</source>
+        <translation>Для измерения не открыт ни один прибор.</translation>
+    </message>
+    <message>
+        <source>The instrument announced %1 points per block; at most %2 can be measured.</source>
+        <translation>Прибор сообщил о %1 точках в блоке; измерить можно не более %2.</translation>
+    </message>
+    <message>
+        <source>The instrument cannot measure with these settings (range %1, resolution %2).</source>
+        <translation>Прибор не может измерять с этими настройками (диапазон %1, разрешение %2).</translation>
+    </message>
+    <message>
+        <source>The instrument did not answer the active fibre check.</source>
+        <translation>Прибор не ответил на проверку активного волокна.</translation>
+    </message>
+    <message>
+        <source>The instrument did not answer the connection quality check.</source>
+        <translation>Прибор не ответил на проверку качества соединения.</translation>
+    </message>
+    <message>
+        <source>The instrument did not confirm the end of the measurement.</source>
+        <translation>Прибор не подтвердил окончание измерения.</translation>
+    </message>
+    <message>
+        <source>The instrument did not send its measurement parameters.</source>
+        <translation>Прибор не передал параметры измерения.</translation>
+    </message>
+    <message>
+        <source>The instrument stopped sending data.</source>
+        <translation>Прибор перестал передавать данные.</translation>
+    </message>
+    <message>
+        <source>The instrument&apos;s reports are too short for a measurement.</source>
+        <translation>Пакеты прибора слишком короткие для измерения.</translation>
+    </message>
+    <message>
+        <source>The measurement could not be sent to the instrument.</source>
+        <translation>Не удалось передать прибору команду измерения.</translation>
+    </message>
+    <message>
+        <source>The trace-processing library lacks functions this instrument needs (%1).</source>
+        <translation>В библиотеке обработки рефлектограмм нет функций, нужных этому прибору (%1).</translation>
+    </message>
+    <message>
+        <source>These settings give %1 points per trace; at most %2 can be measured.</source>
+        <translation>При этих настройках получается %1 точек рефлектограммы; измерить можно не более %2.</translation>
+    </message>
+</context>
+<context>
     <name>InfoBox</name>
     <message>
         <source>File name</source>
@@ -508,6 +559,26 @@
     <message>
         <source>Ovix Viewer J-Mark</source>
         <translation>Ovix Viewer J-Mark</translation>
+    </message>
+    <message>
+        <source>Connecting device</source>
+        <translation>Подключение прибора</translation>
+    </message>
+    <message>
+        <source>Do you want to create new window?</source>
+        <translation>Создать новое окно?</translation>
+    </message>
+    <message>
+        <source>Device disconnected</source>
+        <translation>Прибор отключён</translation>
+    </message>
+    <message>
+        <source>Fiber is active!</source>
+        <translation>В волокне обнаружен активный сигнал!</translation>
+    </message>
+    <message>
+        <source>Device is not calibrated. Do you want to calibrate it?</source>
+        <translation>Прибор не откалиброван. Выполнить калибровку?</translation>
     </message>
     <message>
         <source>Warning!</source>
@@ -793,6 +864,10 @@
     <message>
         <source>Unable to connect device</source>
         <translation>Не удалось подключить прибор</translation>
+    </message>
+    <message>
+        <source>The instrument sends datagrams of %1 bytes; this program receives even sizes from %2 to %3 bytes.</source>
+        <translation>Прибор передаёт датаграммы по %1 байт; программа принимает датаграммы чётного размера от %2 до %3 байт.</translation>
     </message>
 </context>
 <context>
@@ -2426,6 +2501,67 @@
     <message>
         <source>A and B</source>
         <translation>A и B</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationWindow</name>
+    <message>
+        <source>Device calibration</source>
+        <translation>Калибровка прибора</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Calibration is in progress...</source>
+        <translation>Идёт калибровка...</translation>
+    </message>
+    <message>
+        <source>Device is successfully calibrated</source>
+        <translation>Прибор успешно откалиброван</translation>
+    </message>
+    <message>
+        <source>Calibration failed: the device did not confirm it</source>
+        <translation>Калибровка не удалась: прибор её не подтвердил</translation>
+    </message>
+    <message>
+        <source>The device cannot be calibrated while a measurement is running</source>
+        <translation>Прибор нельзя калибровать во время измерения</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceList</name>
+    <message>
+        <source>Device list</source>
+        <translation>Список приборов</translation>
+    </message>
+    <message>
+        <source>IP:</source>
+        <translation>IP:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Порт:</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceListItem</name>
+    <message>
+        <source>OTDR Name</source>
+        <translation>Название</translation>
+    </message>
+    <message>
+        <source>OTDR ID</source>
+        <translation>Номер</translation>
+    </message>
+    <message>
+        <source>Optical module</source>
+        <translation>Модуль</translation>
+    </message>
+    <message>
+        <source>Wavelength</source>
+        <translation>Длина волны</translation>
     </message>
 </context>
 </TS>

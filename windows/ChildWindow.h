@@ -25,6 +25,7 @@ class ProgramSettings;
 class QComboBox;
 class QLabel;
 class QProgressBar;
+class QTimer;
 class QVBoxLayout;
 class Sorfile;
 struct PrintItem;
@@ -209,11 +210,19 @@ public:
     /// trace leaves the window.
     void onDeviceDisconnected();
     /// -1 hides the indicator; 0 good; anything else bad.
-    void setConnectionQuality(char quality);
+    void setConnectionQuality(int quality);
     bool isConnectionQualityShown() const;
     const QProgressBar *measurementProgressBar() const { return progressBar; }
+    /// Blocks come faster than anyone can see: their repaints are merged, one per frame.
+    static constexpr int blockFrameMs = 33;
+    /// Repaints made for measured blocks so far.
+    int blockRepaintCount() const { return m_blockRepaints; }
 
 private:
+    void scheduleBlockRepaint();
+    /// The repaint of the blocks taken so far, now (before the trace is analysed or let go).
+    void flushBlockRepaint();
+    void repaintBlocks();
     void showMeasurementRows(Sorfile *trace, const QString &averagingTime);
     /// The status bar's progress bar is shown only while a measurement runs.
     void showProgressBar(bool running);
@@ -402,10 +411,14 @@ private:
     // Fitted lines: level (dB) = slope x position + offset.
     double fitSlopeL = 0.0, fitSlopeR = 0.0, fitOffsetL = 0.0, fitOffsetR = 0.0;
     bool fitValid = false;
-    QList<Sorfile *> m_traces;                     ///< in the order added; children of the window
-    QHash<const Sorfile *, InfoBox *> m_infoBoxes; ///< the box of each trace of the list
+    bool mapDragging = false;
+    QList<Sorfile *> m_traces; ///< in the order added; children of the window
+    // The information box of each trace of the list.
+    QHash<const Sorfile *, InfoBox *> m_infoBoxes;
     int fileTraceCount = 0;
     bool autoStarted = false;
+    QTimer *blockRepaintTimer = nullptr; ///< single shot, one frame after the first unpainted block
+    int m_blockRepaints = 0;
     int keyRepeatCount = 0;
     bool measuring = false;
     int selectedEventRow = -1;

@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 
 namespace
 {
@@ -29,6 +30,7 @@ void showBusy(QProgressBar *bar)
 void ChildWindow::setMeasurementState(bool automatic, bool finished)
 {
     if (finished) {
+        flushBlockRepaint();
         progressBar->setMaximum(100);
         setMeasuring(false);
         for (Sorfile *trace : {measurementTrace, secondTrace}) {
@@ -99,6 +101,33 @@ void ChildWindow::onProgress(const TracePoints &samples, int count, quint16 lowe
         progressBar->setMaximum(100);
         progressBar->setValue(percent);
     }
+    scheduleBlockRepaint();
+}
+
+void ChildWindow::scheduleBlockRepaint()
+{
+    if (!blockRepaintTimer) {
+        blockRepaintTimer = new QTimer(this);
+        blockRepaintTimer->setSingleShot(true);
+        blockRepaintTimer->setInterval(blockFrameMs);
+        connect(blockRepaintTimer, &QTimer::timeout, this, &ChildWindow::repaintBlocks);
+    }
+    // A running timer already covers this block: it fires once for all of them.
+    if (!blockRepaintTimer->isActive())
+        blockRepaintTimer->start();
+}
+
+void ChildWindow::flushBlockRepaint()
+{
+    if (!blockRepaintTimer || !blockRepaintTimer->isActive())
+        return;
+    blockRepaintTimer->stop();
+    repaintBlocks();
+}
+
+void ChildWindow::repaintBlocks()
+{
+    ++m_blockRepaints;
     redrawPlot(false);
     updateCursorReadouts();
 }
@@ -126,11 +155,12 @@ void ChildWindow::onDeviceDisconnected()
     // take a measured second wavelength with it.
     const bool anyData =
         (measurementTrace && measurementTrace->hasData()) || (secondTrace && secondTrace->hasData());
+    // An empty measurement trace holds nothing worth a question: it goes without one.
     if (measurementTrace && !anyData) {
-        if (closeTrace(measurementTrace, false))
-            return;
-        // The user kept the empty trace: it stays, as an ordinary trace.
+        closeTrace(measurementTrace, true);
+        return;
     }
+    flushBlockRepaint();
     if (measurementTrace) {
         measurementTrace->clearMeasurement();
         if (secondTrace && infoBox(measurementTrace))
@@ -143,7 +173,7 @@ void ChildWindow::onDeviceDisconnected()
     updateEventButtons();
 }
 
-void ChildWindow::setConnectionQuality(char quality)
+void ChildWindow::setConnectionQuality(int quality)
 {
     if (quality == -1) {
         qualityCaption->hide();

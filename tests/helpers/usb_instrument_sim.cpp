@@ -1,11 +1,13 @@
 // A simulated USB serial instrument (device type 1, 2 or 3) on a pseudo-terminal, for trying
-// the program without an instrument: it prints the device node to give the program in
-// OVIX_SERIAL_DEVICES, then every request it receives, until interrupted.
+// the program without an instrument: it prints the device node and the setting that makes the
+// program search it, then the requests it receives (a run of equal requests as one line with a
+// count), until interrupted. It identifies itself, calibrates and measures the simulated fibre.
 //
-//     build/bin/usb_instrument_sim 1 [--calibrated] [--no-options]
+//     build/bin/usb_instrument_sim [TYPE] [--calibrated] [--no-options]
 
 #include "sim/SimSerialInstrument.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -19,46 +21,100 @@ void onSignal(int)
 {
     interrupted = 1;
 }
+
+int fail(const QString &problem)
+{
+    std::fprintf(stderr, "usb_instrument_sim: %s\n", qPrintable(problem));
+    return 2;
+}
+
+// Prints the requests not yet shown; equal requests in a row become one line with a count.
+class RequestPrinter
+{
+public:
+    void print(const QList<QByteArray> &requests)
+    {
+        for (; m_shown < requests.size(); ++m_shown) {
+            if (requests[m_shown] == m_last) {
+                ++m_repeats;
+                continue;
+            }
+            flushRepeats();
+            m_last = requests[m_shown];
+            std::printf("request: %s\n", m_last.toHex(' ').constData());
+        }
+        std::fflush(stdout);
+    }
+    void flushRepeats()
+    {
+        if (m_repeats > 0)
+            std::printf("         (%d more alike)\n", m_repeats);
+        m_repeats = 0;
+    }
+
+private:
+    int m_shown = 0;
+    int m_repeats = 0;
+    QByteArray m_last;
+};
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    const int type = args.isEmpty() ? 0 : args.first().toInt();
-    if (type < 1 || type > 3) {
-        std::fprintf(stderr,
-                     "usage: usb_instrument_sim TYPE [--calibrated] [--no-options]   (TYPE 1, 2 or 3)\n");
-        return 2;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("A simulated USB serial OTDR instrument of device type 1, 2 or 3 (default 1) on a\n"
+                       "pseudo-terminal. Start the program with the OVIX_SERIAL_DEVICES setting it prints."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("TYPE"), QStringLiteral("Device type: 1, 2 or 3."),
+                                 QStringLiteral("[TYPE]"));
+    const QCommandLineOption calibratedOption(QStringLiteral("calibrated"),
+                                              QStringLiteral("Type 1: report itself calibrated."));
+    const QCommandLineOption noOptionsOption(QStringLiteral("no-options"),
+                                             QStringLiteral("Type 1: leave the options request unanswered."));
+    parser.addOptions({calibratedOption, noOptionsOption});
+    if (!parser.parse(app.arguments()))
+        return fail(parser.errorText());
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        std::printf("%s", qPrintable(parser.helpText()));
+        return 0;
     }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return fail(QStringLiteral("one device type only (see --help)"));
+    bool ok = true;
+    const int type = positional.isEmpty() ? 1 : positional.first().toInt(&ok);
+    if (!ok || type < 1 || type > 3)
+        return fail(QStringLiteral("device type %1 is not 1, 2 or 3").arg(positional.value(0)));
+
     SimSerialInstrument::Config config = type == 1   ? SimSerialInstrument::type1()
                                          : type == 2 ? SimSerialInstrument::type2()
                                                      : SimSerialInstrument::type3();
-    if (args.contains(QStringLiteral("--calibrated")))
+    if (parser.isSet(calibratedOption))
         config.calibrationByte = 0x11;
-    if (args.contains(QStringLiteral("--no-options")))
+    if (parser.isSet(noOptionsOption))
         config.answersOptions = false;
     SimSerialInstrument sim(config);
-    if (!sim.isValid()) {
-        std::fprintf(stderr, "usb_instrument_sim: no pseudo-terminal could be opened\n");
-        return 1;
-    }
+    if (!sim.isValid())
+        return fail(QStringLiteral("no pseudo-terminal could be opened"));
     std::printf("simulated type %d instrument on %s\n", type, qPrintable(sim.node()));
-    std::printf("the device manager finds it with:  OVIX_SERIAL_DEVICES=%s:%d build/bin/usb_device_probe\n",
+    std::printf("start the program with:  OVIX_SERIAL_DEVICES=%s:%d build/bin/OvixViewer\n",
+                qPrintable(sim.node()), type);
+    std::printf("or the device manager alone:  OVIX_SERIAL_DEVICES=%s:%d build/bin/usb_device_probe\n",
                 qPrintable(sim.node()), type);
     std::fflush(stdout);
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    int shown = 0;
+    RequestPrinter printer;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, &app, [&] {
-        const QList<QByteArray> requests = sim.requests();
-        for (; shown < requests.size(); ++shown)
-            std::printf("request: %s\n", requests[shown].toHex(' ').constData());
-        std::fflush(stdout);
-        if (interrupted)
+        printer.print(sim.requests());
+        if (interrupted) {
+            printer.flushRepeats();
             app.quit();
+        }
     });
     timer.start(50);
     return app.exec();

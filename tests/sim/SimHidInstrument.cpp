@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <chrono>
+#include <cmath>
 
 namespace
 {
@@ -42,6 +43,12 @@ SimHidInstrument::Config SimHidInstrument::config() const
 {
     std::lock_guard<std::mutex> locker(m_lock);
     return m_config;
+}
+
+void SimHidInstrument::setConfig(const Config &config)
+{
+    std::lock_guard<std::mutex> locker(m_lock);
+    m_config = config;
 }
 
 void SimHidInstrument::setSilent(bool silent)
@@ -107,6 +114,7 @@ bool SimHidInstrument::write(const QByteArray &report)
             queueIdentity();
             break;
         case 1:
+            m_rangeIndex = quint8(report[4]);
             m_streaming = true;
             m_sinceBlock.restart();
             queueBlock();
@@ -129,7 +137,8 @@ HidDevice::ReadResult SimHidInstrument::read(QByteArray &report, int timeoutMs)
     for (;;) {
         if (!m_plugged)
             return HidDevice::ReadResult::Gone;
-        if (m_streaming && m_reports.empty() && m_sinceBlock.elapsed() >= m_config.blockIntervalMs) {
+        if (m_streaming && !m_silent && m_reports.empty() &&
+            m_sinceBlock.elapsed() >= m_config.blockIntervalMs) {
             m_sinceBlock.restart();
             queueBlock();
         }
@@ -168,12 +177,12 @@ void SimHidInstrument::queueIdentity()
 
 void SimHidInstrument::queueBlock()
 {
-    m_lastBlock = m_fibre.levels(BlockLevels, m_config.metresPerPoint);
+    m_lastBlock = m_fibre.levels(BlockLevels, m_config.metresPerPoint * std::pow(2.0, m_rangeIndex - 4));
     QByteArray bytes(2 * BlockLevels, '\0');
     for (int i = 0; i < BlockLevels; ++i)
         qToLittleEndian(m_lastBlock[i], bytes.data() + 2 * i);
     bytes.append(QByteArray(FirstPacketBytes + 3 * PacketBytes - bytes.size(), '\0'));
-    for (int packet = 0; packet < 4; ++packet) {
+    for (int packet = 0; packet < qMin(4, m_config.packetsPerBlock); ++packet) {
         QByteArray r = inputReport();
         r[1] = char(packet);
         if (packet == 0) {

@@ -36,9 +36,10 @@ public:
         quint8 wavelengthCount = 1;
         quint16 wavelength = 1625;
         quint8 modelCode = 2;
-        quint8 headerByte = 96; ///< c of packet 0: the block has 4096 - c points
-        double metresPerPoint = 8.0;
+        quint8 headerByte = 96;      ///< c of packet 0: the block has 4096 - c points
+        double metresPerPoint = 8.0; ///< at range index 4
         int blockIntervalMs = 20;
+        int packetsPerBlock = 4; ///< fewer: every block stops short after that many reports
     };
 
     SimHidInstrument();
@@ -47,6 +48,7 @@ public:
     Config config() const;
     void setSilent(bool silent);
     void unplug();
+    void setConfig(const Config &config);
     bool isPlugged() const;
 
     /// Every output report written, in order.
@@ -71,6 +73,8 @@ private:
     bool m_silent = false;
     bool m_plugged = true;
     bool m_streaming = false;
+    int m_rangeIndex =
+        4; ///< of the start report: range index 4 samples at metresPerPoint, each further doubles it
     QList<QByteArray> m_written;
     std::deque<QByteArray> m_reports;
     QVector<quint16> m_lastBlock;

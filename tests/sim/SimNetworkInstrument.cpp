@@ -1,5 +1,7 @@
 #include "sim/SimNetworkInstrument.h"
 
+#include "sim/SimFibre.h"
+
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QtEndian>
@@ -9,8 +11,17 @@ using namespace UdpProtocol;
 SimNetworkInstrument::SimNetworkInstrument(const Config &config, QObject *parent)
     : QObject(parent), m_config(config)
 {
-    if (!m_socket.bind(QHostAddress(QHostAddress::LocalHost), 0))
-        qFatal("the simulated instrument cannot bind to 127.0.0.1");
+    const QHostAddress host(config.bindAddress);
+    if (!host.isLoopback()) {
+        m_bindError = QStringLiteral("%1 is not a loopback address").arg(config.bindAddress);
+        return;
+    }
+    if (!m_socket.bind(host, config.bindPort)) {
+        m_bindError = m_socket.errorString();
+        if (config.bindPort == 0)
+            qFatal("the simulated instrument cannot bind to %s", qPrintable(config.bindAddress));
+        return;
+    }
     connect(&m_socket, &QUdpSocket::readyRead, this, &SimNetworkInstrument::readPending);
     if (config.controlledElsewhere) {
         controller = QHostAddress(QStringLiteral("192.168.1.20")); // only named, never sent to
@@ -51,6 +62,8 @@ QByteArray SimNetworkInstrument::datagram(quint8 type, quint32 id, const QByteAr
 QVector<quint16> SimNetworkInstrument::blockLevels(int blockNumber) const
 {
     const int points = int(m_config.pointsPerBlock);
+    if (m_config.levels == Fibre)
+        return m_fibre.levels(points, m_config.metresPerPoint);
     QVector<quint16> levels(points);
     for (int i = 0; i < points; ++i) {
         if (m_config.levels == EarlyEdge)

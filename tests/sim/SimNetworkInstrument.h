@@ -1,6 +1,7 @@
 #pragma once
 
 #include "instrument/UdpProtocol.h"
+#include "sim/SimFibre.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -20,8 +21,9 @@ class SimNetworkInstrument : public QObject
 
 public:
     enum LevelProfile {
-        Ramp,     ///< level i of block b = 1000 + i + b
-        EarlyEdge ///< the trace leaves the noise at once: the automatic range steps down
+        Ramp,      ///< level i of block b = 1000 + i + b
+        EarlyEdge, ///< the trace leaves the noise at once: the automatic range steps down
+        Fibre      ///< the simulated fibre, with fresh noise in every block
     };
 
     struct Config {
@@ -42,13 +44,18 @@ public:
         char quality = 2;
         bool answerStop = true;
         LevelProfile levels = Ramp;
+        double metresPerPoint = 8.0;                       ///< Fibre: the distance between two levels
+        QString bindAddress = QStringLiteral("127.0.0.1"); ///< a loopback address
+        quint16 bindPort = 0;                              ///< 0: a free port
     };
 
     explicit SimNetworkInstrument(const Config &config, QObject *parent = nullptr);
 
     static Config defaultConfig();
     Config &config() { return m_config; }
-    QString address() const { return QStringLiteral("127.0.0.1"); }
+    QString address() const { return m_config.bindAddress; }
+    /// Why the socket could not be bound to the address and port asked for; empty when it is.
+    QString bindError() const { return m_bindError; }
     quint16 port() const { return m_socket.localPort(); }
     /// A muted instrument answers nothing and sends no packets.
     void setMuted(bool muted);
@@ -82,6 +89,8 @@ private:
     void sendPacket(int index);
 
     Config m_config;
+    QString m_bindError;
+    mutable SimFibre m_fibre; ///< Fibre levels; its noise goes on from block to block
     QUdpSocket m_socket;
     bool m_muted = false;
     bool m_sending = false;

@@ -140,6 +140,21 @@ QList<int> SimSerialInstrument::lastRegister() const
     return {m_rangeCode, m_pulseCode, m_phase, m_finePhase, m_channel};
 }
 
+QList<QList<int>> SimSerialInstrument::registers() const
+{
+    std::lock_guard<std::mutex> locker(m_lock);
+    return m_registers;
+}
+
+int SimSerialInstrument::longStageRequests() const
+{
+    std::lock_guard<std::mutex> locker(m_lock);
+    int n = 0;
+    for (const QByteArray &r : m_requests)
+        n += r.size() >= 2 && r[1] == 'U' ? 1 : 0;
+    return n;
+}
+
 bool SimSerialInstrument::isStreaming() const
 {
     std::lock_guard<std::mutex> locker(m_lock);
@@ -347,6 +362,7 @@ void SimSerialInstrument::readRegister(const QByteArray &r)
         m_finePhase = 0;
         m_channel = quint8(r[10]);
     }
+    m_registers << QList<int>{m_rangeCode, m_pulseCode, m_phase, m_finePhase, m_channel};
 }
 
 double SimSerialInstrument::phaseOffset() const
@@ -370,6 +386,12 @@ double SimSerialInstrument::phaseOffset() const
     return (m_phase + fine) / 6.0;
 }
 
+double SimSerialInstrument::metresPerPoint() const
+{
+    // Longer ranges sample more sparsely: range code 5 samples at the configured spacing.
+    return m_config.metresPerPoint * std::pow(2.0, m_rangeCode - 5);
+}
+
 int SimSerialInstrument::blockValues() const
 {
     return qMax(0, int(m_config.pointsPerBlock) + m_blockSizeError);
@@ -377,12 +399,12 @@ int SimSerialInstrument::blockValues() const
 
 void SimSerialInstrument::sendBlock1()
 {
-    const QVector<quint32> raw = m_fibre.rawPass(blockValues(), m_config.metresPerPoint, phaseOffset(),
-                                                 m_longStage ? LongStageGain : 1.0);
+    const QVector<quint32> raw =
+        m_fibre.rawPass(blockValues(), metresPerPoint(), phaseOffset(), m_longStage ? LongStageGain : 1.0);
     QByteArray block;
     if (m_config.answersOptions) {
         block.resize(2);
-        putU16(block, 0, m_config.wavelength);
+        putU16(block, 0, m_channel == 1 ? m_config.secondWavelength : m_config.wavelength);
     }
     const int at = block.size();
     block.resize(at + 4 * raw.size());
@@ -409,6 +431,7 @@ void SimSerialInstrument::handleType2(const QByteArray &r)
         reply(padded(head + char(m_config.lightOnFibre ? 0 : 1)), letter);
         break;
     case 'f': {
+        m_rangeCode = quint8(r[4]); // range index + 1
         QByteArray b = padded(head);
         putU32(b, 2, m_config.pointsPerBlock);
         reply(b, letter);
@@ -440,7 +463,9 @@ void SimSerialInstrument::handleType2(const QByteArray &r)
 void SimSerialInstrument::sendBlock2()
 {
     m_sinceBlock.restart();
-    const QVector<quint16> levels = m_fibre.levels(blockValues(), m_config.metresPerPoint);
+    const QVector<quint16> levels = m_fibre.levels(blockValues(), metresPerPoint());
+    // Each packet is a write of its own, as the instrument sends them; the gap keeps them apart.
+    int packets = 0;
     for (int first = 0; first < levels.size(); first += m_config.levelsPerPacket) {
         const int n = qMin(m_config.levelsPerPacket, levels.size() - first);
         QByteArray packet(4 + 2 * n, '\0');
@@ -448,8 +473,12 @@ void SimSerialInstrument::sendBlock2()
         putU16(packet, 2, quint16(m_blockNumber));
         for (int i = 0; i < n; ++i)
             putU16(packet, 4 + 2 * i, levels[first + i]);
-        queue(packet);
+        queue(packet, packets * m_config.packetGapMs);
+        ++packets;
+        if (m_blocksSent == 0 && packets == m_config.cutFirstBlockAfter)
+            break;
     }
+    m_sinceBlock.restart();
     ++m_blockNumber;
     ++m_blocksSent;
 }
@@ -477,7 +506,7 @@ void SimSerialInstrument::handleType3(const QByteArray &r)
         reply(identity3(), code);
         break;
     case 0x01: {
-        m_rangeCode = quint8(r[4]);
+        m_rangeCode = quint8(r[4]) + 1; // sent as the range index
         m_pulseCode = quint8(r[5]);
         QByteArray b = padded(bytesOf({Lead3, 0x01}));
         putU32(b, 2, m_config.pointsPerBlock);
@@ -501,10 +530,17 @@ void SimSerialInstrument::handleType3(const QByteArray &r)
 
 void SimSerialInstrument::sendBlock3()
 {
-    const QVector<quint16> levels = m_fibre.levels(blockValues(), m_config.metresPerPoint);
+    const QVector<quint16> levels = m_fibre.levels(blockValues(), metresPerPoint());
     QByteArray block(2 * levels.size(), '\0');
     for (int i = 0; i < levels.size(); ++i)
         putU16(block, 2 * i, levels[i]);
-    queue(block, 60); // after the worker's pause that follows the parameter reply
+    if (m_config.splitLevelsOddly && block.size() > 3) {
+        // A level's two bytes in two reads.
+        const int half = (block.size() / 4) * 2 + 1;
+        queue(block.left(half), 60);
+        queue(block.mid(half), 70);
+    } else {
+        queue(block, 60); // after the worker's pause that follows the parameter reply
+    }
     ++m_blocksSent;
 }

@@ -43,11 +43,15 @@ public:
         bool lightOnFibre = false;
         quint8 quality = 0;
         // measurement
-        quint32 pointsPerBlock = 2500; ///< 20 km at 8 m: the fibre end and a dark tail
-        bool extended = false;         ///< type 1 register layout
-        double metresPerPoint = 8.0;
-        int blockIntervalMs = 20;   ///< type 2: between blocks
-        int levelsPerPacket = 1024; ///< type 2
+        quint32 pointsPerBlock = 2500;   ///< 20 km at 8 m: the fibre end and a dark tail
+        bool extended = false;           ///< type 1 register layout
+        double metresPerPoint = 8.0;     ///< at range code 5; each code further doubles it
+        int blockIntervalMs = 20;        ///< type 2: between blocks
+        int levelsPerPacket = 1024;      ///< type 2
+        int packetGapMs = 2;             ///< type 2: between the packets of a block
+        int cutFirstBlockAfter = 0;      ///< type 2: the first block ends after this many packets (0: whole)
+        quint16 secondWavelength = 1550; ///< type 1: the wavelength of channel 1's blocks
+        bool splitLevelsOddly = false;   ///< type 3: each block in two writes split inside a level
     };
 
     explicit SimSerialInstrument(const Config &config);
@@ -82,6 +86,10 @@ public:
     /// The register of the last parameter request of type 1: range code, pulse code, phase,
     /// fine phase, channel.
     QList<int> lastRegister() const;
+    /// Every register received (parameter requests and resends), as lastRegister gives one.
+    QList<QList<int>> registers() const;
+    /// Type 1: how many long-stage requests ('U') came.
+    int longStageRequests() const;
     bool isStreaming() const;
 
 private:
@@ -105,6 +113,7 @@ private:
     void sendBlock2();
     void sendBlock3();
     int blockValues() const;
+    double metresPerPoint() const;
 
     mutable std::mutex m_lock;
     Config m_config;
@@ -115,11 +124,12 @@ private:
     QList<QByteArray> m_requests;
     QByteArray m_pending;
     // measurement state (pty thread)
-    int m_rangeCode = 0, m_pulseCode = 0, m_phase = 0, m_finePhase = 0, m_channel = 0;
+    int m_rangeCode = 5, m_pulseCode = 0, m_phase = 0, m_finePhase = 0, m_channel = 0;
     bool m_longStage = false;
     bool m_streaming = false;
     int m_blockNumber = 0;
     int m_blocksSent = 0;
+    QList<QList<int>> m_registers;
     QElapsedTimer m_sinceBlock;
     QList<std::pair<qint64, QByteArray>> m_outbox; ///< (due in ms on m_clock, bytes), in order
     QElapsedTimer m_clock;

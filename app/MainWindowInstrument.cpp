@@ -1,0 +1,240 @@
+// The main window between the device manager and the trace windows: a found instrument gets a
+// measurement trace and a window, Start and Stop go to the instrument, its reports go to the
+// measurement window, and the loss of the instrument lets the traces go. GUI thread only; the
+// device manager's reports arrive as signals on it.
+#include "app/MainWindow.h"
+
+#include "document/Sorfile.h"
+#include "platform/UserDialogs.h"
+#include "windows/ChildWindow.h"
+
+ChildWindow *MainWindow::measurementTraceWindow() const
+{
+    return measurementWindow;
+}
+
+// --- an instrument is found ----------------------------------------------------------------------
+
+Sorfile *MainWindow::newMeasurementTrace(int deviceid, bool hasmoreranges, uchar hasmoreresolutions,
+                                         bool hashighres, short nw, ushort nwl, const QList<short> &waves,
+                                         const QString &otdr, const QString &mfid, const QString &omid)
+{
+    ++measurementCounter;
+    auto *trace = new Sorfile(settings, true);
+    trace->initNewMeasurement(quint32(deviceid), hasmoreranges ? 1 : 0, hasmoreresolutions,
+                              hashighres ? 1 : 0, nw, nwl, waves, otdr, mfid, omid, measurementCounter,
+                              settings);
+    return trace;
+}
+
+void MainWindow::OnDeviceDetected(int deviceid, bool hasmoreranges, uchar hasmoreresolutions, bool hashighres,
+                                  uchar /*dwm*/, short nw, ushort nwl, QList<short> waves, QString otdr,
+                                  QString mfid, QString omid)
+{
+    ++instrumentChanges;
+    const int seen = instrumentChanges;
+    Sorfile *trace = newMeasurementTrace(deviceid, hasmoreranges, hasmoreresolutions, hashighres, nw, nwl,
+                                         waves, otdr, mfid, omid);
+
+    QPointer<ChildWindow> target;
+    ChildWindow *current = activeChildWindow();
+    if (current && !current->isTZKWindow() && current->canAddTrace()) {
+        const QPointer<ChildWindow> asked(current);
+        const QMessageBox::StandardButton answer = UserDialogs::instance().question(
+            this, QMessageBox::Question, tr("Connecting device"), tr("Do you want to create new window?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        // The question waits for the user: meanwhile the instrument may have gone (or another
+        // taken its place), and the window may have closed.
+        if (seen != instrumentChanges || !device->IsConnected()) {
+            delete trace;
+            return;
+        }
+        if (answer == QMessageBox::No && asked && asked->canAddTrace())
+            target = asked;
+    }
+
+    if (target) {
+        measurementWindow = target;
+        target->addTrace(trace, false, TraceMeasurement);
+        target->redrawPlot(false);
+    } else {
+        measurementWindow = createChildWindow(trace);
+    }
+    enableDeviceActions(true, true, deviceid);
+    if (measuring)
+        enableStartActions(false); // an earlier measurement still has to report its end
+    SetActionsEnabled();
+}
+
+void MainWindow::onMenuConnect()
+{
+    if (measurementWindow || !device->IsConnected())
+        return;
+    int type = 0;
+    bool extendedRange = false;
+    uchar samplingVariant = 0;
+    short wavelength = 0;
+    ushort wavelengthCount = 0;
+    QList<short> wavelengths;
+    QString serial, name, model;
+    device->GetDeviceInfo(type, extendedRange, samplingVariant, wavelength, wavelengthCount, wavelengths,
+                          serial, name, model);
+    // The identity without the high-resolution flag: such a trace records it as not supported.
+    Sorfile *trace = newMeasurementTrace(type, extendedRange, samplingVariant, false, wavelength,
+                                         wavelengthCount, wavelengths, serial, name, model);
+    measurementWindow = createChildWindow(trace);
+    enableDeviceActions(true, true, type);
+    if (measuring)
+        enableStartActions(false);
+}
+
+// --- start and stop ------------------------------------------------------------------------------------
+
+void MainWindow::onMenuMeasurement()
+{
+    startMeasurement(false);
+}
+
+void MainWindow::onMenuAutomeasurement()
+{
+    startMeasurement(true);
+}
+
+void MainWindow::startMeasurement(bool automatic)
+{
+    // A second press stops; the start actions wait for the end report.
+    if (measuring) {
+        device->StopMeasurement();
+        enableStartActions(false);
+        SetActionsEnabled();
+        return;
+    }
+    if (!measurementWindow)
+        onMenuConnect();
+    ChildWindow *window = measurementWindow;
+    Sorfile *trace = window ? window->measurementTraceDocument() : nullptr;
+    if (!trace || !device->IsConnected()) {
+        SetActionsEnabled();
+        return;
+    }
+    setMeasureIcons(true, automatic);
+    window->setMeasurementState(automatic, false);
+    measuring = true;
+    device->StartMeasurement(automatic, checkActiveFiber, checkConnectionQuality,
+                             trace->measurementParameters(), window->secondTraceDocument() != nullptr,
+                             trace->highResolutionChosen());
+    SetActionsEnabled();
+}
+
+void MainWindow::OnChildWindowStopMeasurement()
+{
+    if (measuring)
+        startMeasurement(false);
+}
+
+// --- reports of the instrument ----------------------------------------------------------------------------
+
+void MainWindow::OnDeviceProgressChanged(QVector<quint16> dbdata, int tndp, ushort mindb, ushort maxdb,
+                                         MeasurementParameters mp, int time, int perc, short wave)
+{
+    // With the measurement window gone the instrument's last blocks have nowhere to go.
+    if (measurementWindow)
+        measurementWindow->onProgress(dbdata, tndp, mindb, maxdb, mp, time, perc, wave);
+}
+
+void MainWindow::OnDeviceStopMeasure()
+{
+    measuring = false;
+    showMeasurementEnded();
+    // Only a window that was measuring finishes: a late second end report must not analyse and
+    // autosave the trace again.
+    if (measurementWindow && measurementWindow->isMeasuring())
+        measurementWindow->setMeasurementState(false, true);
+    SetActionsEnabled();
+}
+
+void MainWindow::showMeasurementEnded()
+{
+    setMeasureIcons(false, false);
+    enableStartActions(device->IsConnected());
+}
+
+void MainWindow::OnDeviceDisconnected()
+{
+    ++instrumentChanges;
+    enableDeviceActions(false, false, 0);
+    device->StartPolling();
+    if (ChildWindow *window = measurementWindow) {
+        measurementWindow = nullptr;
+        window->onDeviceDisconnected();
+    }
+    // The measurement ended with the instrument, whether or not its end is still reported.
+    measuring = false;
+    showMeasurementEnded();
+    SetActionsEnabled();
+    UserDialogs::instance().message(this, QMessageBox::Warning, tr("Warning!"), tr("Device disconnected"));
+}
+
+void MainWindow::OnMeasureTraceClosed()
+{
+    measurementWindowGone();
+}
+
+void MainWindow::measurementWindowGone()
+{
+    measurementWindow = nullptr;
+    enableDeviceActions(device->IsConnected(), false, 0);
+    if (measuring)
+        enableStartActions(false); // stopping: the end report brings them back
+}
+
+void MainWindow::OnFiberActive()
+{
+    UserDialogs::instance().message(this, QMessageBox::Warning, tr("Warning!"), tr("Fiber is active!"));
+}
+
+void MainWindow::OnFiberQuality(int qual)
+{
+    if (measurementWindow)
+        measurementWindow->setConnectionQuality(qual);
+}
+
+void MainWindow::OnDeviceWarning(QString title, QString text)
+{
+    UserDialogs::instance().message(this, QMessageBox::Warning, title, text);
+}
+
+void MainWindow::OnTakeOverQuestion(QString title, QString text, QString ip, ushort port)
+{
+    // Without an answer (no display) the other computer keeps its instrument.
+    const QMessageBox::StandardButton answer = UserDialogs::instance().question(
+        this, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    device->AnswerTakeOver(answer == QMessageBox::Yes, ip, port);
+}
+
+// --- check switches ------------------------------------------------------------------------------------
+
+void MainWindow::onMenuCheckConnectionQuality()
+{
+    checkConnectionQuality = !checkConnectionQuality;
+    m_checkConnectionQuality.setChecked(checkConnectionQuality);
+}
+
+void MainWindow::onMenuCheckActiveFiber()
+{
+    if (checkActiveFiber) {
+        checkActiveFiber = false;
+    } else if (device->IsCalibrated()) {
+        checkActiveFiber = true;
+    } else {
+        const QMessageBox::StandardButton answer =
+            UserDialogs::instance().question(this, QMessageBox::Warning, tr("Warning!"),
+                                             tr("Device is not calibrated. Do you want to calibrate it?"),
+                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        // The instrument may have gone while the question was open.
+        checkActiveFiber = answer == QMessageBox::Yes && device->IsConnected();
+        if (checkActiveFiber)
+            onMenuDeviceCalibration();
+    }
+    m_checkActiveFiber.setChecked(checkActiveFiber);
+}

@@ -1,0 +1,124 @@
+#include "instrument/DevCon.h"
+
+#include "document/TraceUnits.h"
+#include "instrument/DevConProcessing.h"
+#include "instrument/HidLink.h"
+
+#include <QDeadlineTimer>
+#include <QtEndian>
+
+// Device type 4: output reports start and stop the measurement; a block of 4096 levels comes
+// in four input reports, of which the first says how many of the levels are points.
+
+namespace
+{
+constexpr quint8 StartCommand = 1;
+constexpr quint8 StopCommand = 0;
+constexpr int BlockLevels = 4096;
+constexpr int FirstPacketBytes = 2108; ///< report bytes 5 to 2112
+constexpr int PacketBytes = 2111;      ///< report bytes 2 to 2112 of packets 1 to 3
+constexpr int ReportBytes = 2113;      ///< input report, report id included
+constexpr int LastPacket = 3;
+} // namespace
+
+DevCon::Ending DevCon::measureHid()
+{
+    HidDevice &hid = *m_setup.hid;
+    const int outputLength = hid.outputReportLength();
+    if (hid.inputReportLength() < ReportBytes || outputLength < 6)
+        return fail(tr("The instrument's reports are too short for a measurement."));
+    m_hidBlock.fill('\0', FirstPacketBytes + LastPacket * PacketBytes);
+    m_levels.fill(0, BlockLevels);
+    for (;;) {
+        if (m_userStop.load())
+            return Ending::Stopped; // the instrument has not started: nothing to stop
+        const QByteArray start =
+            UsbProtocol::hidReport(outputLength, StartCommand,
+                                   {m_mp.wavelengthIndex, 0, m_mp.rangeIndex, quint8(m_mp.pulseIndex + 1)});
+        if (!hid.writeReport(start))
+            return fail(tr("The measurement could not be sent to the instrument."));
+        pause(m_timings.commandGapMs);
+        m_hidNextPacket = 0;
+        dataArrived();
+        bool stopSeen = false;
+        QDeadlineTimer restOfBlock;
+        for (;;) {
+            if (stopRequested()) {
+                if (m_hidNextPacket == 0)
+                    break;
+                // A block half received may finish, but only within a bound.
+                if (!stopSeen) {
+                    stopSeen = true;
+                    restOfBlock.setRemainingTime(m_timings.hidHalfBlockMs);
+                } else if (restOfBlock.hasExpired()) {
+                    m_hidNextPacket = 0;
+                    ++m_dropped;
+                    break;
+                }
+            }
+            int waitMs = m_timings.hidReportMs;
+            if (stopSeen)
+                waitMs = int(qBound<qint64>(0, restOfBlock.remainingTime(), waitMs));
+            QByteArray report;
+            const HidDevice::ReadResult got = hid.readReport(report, waitMs);
+            if (got == HidDevice::ReadResult::Gone)
+                return Ending::Disconnected;
+            if (got == HidDevice::ReadResult::Report) {
+                dataArrived();
+                takeHidReport(report);
+            } else if (dataSilent() && !stopRequested()) {
+                fail(tr("The instrument stopped sending data."));
+                m_endRun = true;
+            }
+        }
+        hid.writeReport(UsbProtocol::hidReport(outputLength, StopCommand));
+        if (!m_problem.isEmpty() || afterStopShared() == Next::End)
+            return Ending::Stopped;
+    }
+}
+
+void DevCon::takeHidReport(const QByteArray &input)
+{
+    if (input.size() < ReportBytes)
+        return;
+    const int packet = quint8(input[1]);
+    if (packet == 0) {
+        m_hidHeader = quint8(input[4]);
+        m_hidBlock.replace(0, FirstPacketBytes, input.constData() + 5, FirstPacketBytes);
+        m_hidNextPacket = 1;
+        return;
+    }
+    if (packet != m_hidNextPacket || packet > LastPacket) {
+        // Out of order, or a packet of no block: the half block cannot be completed.
+        if (m_hidNextPacket != 0)
+            ++m_dropped;
+        m_hidNextPacket = 0;
+        return;
+    }
+    m_hidBlock.replace(FirstPacketBytes + (packet - 1) * PacketBytes, PacketBytes, input.constData() + 2,
+                       PacketBytes);
+    if (packet < LastPacket) {
+        ++m_hidNextPacket;
+        return;
+    }
+    m_hidNextPacket = 0;
+    const int points = BlockLevels - m_hidHeader;
+    if (points <= 0 || points > BlockLevels) {
+        ++m_dropped;
+        return;
+    }
+    for (int i = 0; i < BlockLevels; ++i)
+        m_levels[i] = qFromLittleEndian<quint16>(m_hidBlock.constData() + 2 * i);
+    int elapsed = -1;
+    int percent = -1;
+    progress(elapsed, percent);
+    filterNoise(m_levels.data(), points, TraceUnits::dataSpacingByRange(m_mp.rangeIndex));
+    if (m_automatic) {
+        checkNoiseRange(m_levels.mid(0, points));
+        return;
+    }
+    quint16 smallest = 0;
+    quint16 largest = 0;
+    DevConProcessing::levelRange(m_levels.constData(), points, smallest, largest);
+    report(m_levels.mid(0, points), points, smallest, largest, elapsed, percent, 0);
+}

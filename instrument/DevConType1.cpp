@@ -1,0 +1,316 @@
+#include "instrument/DevCon.h"
+
+#include "document/TraceUnits.h"
+#include "instrument/DevConProcessing.h"
+#include "instrument/SerialLink.h"
+#include "instrument/UsbLog.h"
+
+#include <QtEndian>
+
+// Device type 1: requests 0x13 and a letter; raw 32-bit values in passes that the sums put
+// together into sets of points.
+
+using namespace DevConPasses;
+
+namespace
+{
+constexpr quint8 Lead = 0x13;
+constexpr int ReplyLength = 10;
+constexpr int FirstRegisterSize = 50;
+constexpr int RegisterResendSize = 16;
+constexpr int NextBlockSize = 16;
+constexpr int LongPulseCode = 6;
+
+QByteArray request1(char letter, quint8 byte3 = 0, int size = 10)
+{
+    return UsbProtocol::request({Lead, quint8(letter), 0, byte3}, size);
+}
+
+QByteArray prefix1(char letter)
+{
+    return QByteArray(1, char(Lead)) + letter + '\0';
+}
+} // namespace
+
+DevCon::Ending DevCon::measureUsbCdc()
+{
+    for (;;) {
+        if (const auto ended = checkActiveFibre1())
+            return *ended;
+        if (const auto ended = setUpType1())
+            return *ended;
+        if (m_userStop.load())
+            return Ending::Stopped; // the instrument has not started: nothing to stop
+        if (!write(request1('C', m_register.pulseCode >= LongPulseCode ? 'S' : 0)))
+            return m_setup.port->isPresent()
+                       ? fail(tr("The measurement could not be sent to the instrument."))
+                       : Ending::Disconnected;
+        Next next = Next::End;
+        const Ending ending = receiveUsbCdc(next);
+        if (ending != Ending::Stopped || next == Next::End)
+            return ending;
+    }
+}
+
+std::optional<DevCon::Ending> DevCon::checkActiveFibre1()
+{
+    if (!m_checkActive)
+        return std::nullopt;
+    QByteArray reply;
+    write(request1('Y'));
+    switch (awaitReply(prefix1('Y'), 4, m_timings.replyMs, reply, ReplyLength)) {
+    case Wait::Reply:
+        break;
+    case Wait::Timeout:
+        return fail(tr("The instrument did not answer the active fibre check."));
+    case Wait::UserStop:
+        return Ending::Stopped;
+    case Wait::Gone:
+        return Ending::Disconnected;
+    }
+    if (quint8(reply[3]) == 0x10)
+        return Ending::FibreActive;
+    qCDebug(lcUsb) << "Test passed";
+    m_checkActive = false;
+    return std::nullopt;
+}
+
+DevConPasses::Register DevCon::makeRegister() const
+{
+    const bool qualityTest = m_checkQuality && !m_automatic;
+    Register r;
+    r.rangeCode = m_rangeCode;
+    r.pulseCode = qualityTest ? 4 : m_mp.pulseIndex + 1;
+    r.shortFlag = !qualityTest && (m_setup.waveCode == 1 ? r.rangeCode < 6 : r.pulseCode < 6);
+    r.highResolution = m_setup.identity.highResolution && m_setup.highResolution;
+    if (!m_setup.secondTrace)
+        r.channel = m_mp.wavelengthIndex;
+    else if (!m_automatic && !qualityTest && m_mp.averagingIndex == 0)
+        r.channel = 15; // a live two-wavelength measurement: both at once
+    else
+        r.channel = m_secondPassDone ? 1 : 0;
+    return r;
+}
+
+std::optional<DevCon::Ending> DevCon::setUpType1()
+{
+    m_rangeCode = rangeCode(m_extended, m_mp.rangeIndex);
+    m_mode = passMode(m_extended, m_mp.resolutionIndex, m_rangeCode);
+    if (m_rangeCode < FirstRangeCode || m_rangeCode > LastRangeCode || m_mode < FirstMode ||
+        m_mode > LastMode)
+        return fail(tr("The instrument cannot measure with these settings (range %1, resolution %2).")
+                        .arg(m_mp.rangeIndex)
+                        .arg(m_mp.resolutionIndex));
+    m_sums.fill(0, MaxSetPoints);
+    m_levelsA.fill(0, MaxSetPoints);
+    m_levelsB.fill(0, MaxSetPoints);
+    m_register = makeRegister();
+    m_register.phase = firstPhase(m_rangeCode);
+    m_register.finePhase = 0;
+    m_pass = 0;
+    m_longStage = false;
+    if (!write(registerRequest(m_register, m_extended, FirstRegisterSize)))
+        return m_setup.port->isPresent() ? fail(tr("The measurement could not be sent to the instrument."))
+                                         : Ending::Disconnected;
+    pause(m_timings.registerPauseMs);
+
+    if (m_points == 0 || m_points > quint32(MaxBlockPoints)) {
+        QByteArray reply;
+        write(request1('>'));
+        switch (awaitReply(prefix1('>'), 7, m_timings.replyMs, reply, ReplyLength)) {
+        case Wait::Reply:
+            break;
+        case Wait::Timeout:
+            return fail(tr("The instrument did not send its measurement parameters."));
+        case Wait::UserStop:
+            return Ending::Stopped;
+        case Wait::Gone:
+            return Ending::Disconnected;
+        }
+        const quint32 points = qFromLittleEndian<quint32>(reply.constData() + 3);
+        qCDebug(lcUsb) << "measureDimansion: " << points;
+        if (points == 0 || points > quint32(MaxBlockPoints))
+            return fail(tr("The instrument announced %1 points per block; at most %2 can be measured.")
+                            .arg(points)
+                            .arg(MaxBlockPoints));
+        m_points = points;
+        qCDebug(lcUsb) << "passed";
+    }
+    const qint64 set = setPoints(m_mode, m_rangeCode, m_points);
+    if (set <= 0 || set > MaxSetPoints)
+        return fail(tr("These settings give %1 points per trace; at most %2 can be measured.")
+                        .arg(set)
+                        .arg(MaxSetPoints));
+    m_raw.resize(int(m_points));
+    m_awaitStart = true;
+    return std::nullopt;
+}
+
+DevCon::Ending DevCon::receiveUsbCdc(Next &next)
+{
+    next = Next::End;
+    m_block.clear();
+    m_blockWave = -1;
+    m_waveBytes.clear();
+    dataArrived();
+    while (!stopRequested()) {
+        bool gone = false;
+        const QByteArray chunk = readData(gone);
+        if (gone)
+            return Ending::Disconnected;
+        if (!chunk.isEmpty()) {
+            if (!takeType1Bytes(chunk))
+                return Ending::Disconnected;
+        } else if (dataSilent()) {
+            fail(tr("The instrument stopped sending data."));
+            break;
+        }
+    }
+    const Wait stopped = awaitStop(request1('A'), prefix1('A') + char(0x02));
+    m_awaitStart = true;
+    if (stopped == Wait::Gone)
+        return Ending::Disconnected;
+    if (stopped != Wait::Reply)
+        fail(stopFailure());
+    if (m_problem.isEmpty())
+        next = afterStopType1();
+    return Ending::Stopped;
+}
+
+bool DevCon::takeType1Bytes(QByteArray chunk)
+{
+    if (m_awaitStart) {
+        // Nothing is data until the start acknowledgement; the data follow its ten bytes.
+        const int at = chunk.indexOf(prefix1('<'));
+        if (at < 0)
+            return true;
+        m_awaitStart = false;
+        const int after = at + ReplyLength;
+        m_skip = qMax(0, after - chunk.size());
+        chunk.remove(0, qMin(after, chunk.size()));
+    }
+    if (m_setup.identity.optionsReply && m_blockWave < 0 && !chunk.isEmpty()) {
+        // The block begins with its wavelength; the two bytes may come in two reads.
+        const int need = 2 - m_waveBytes.size();
+        m_waveBytes += chunk.left(need);
+        chunk.remove(0, qMin(need, chunk.size()));
+        if (m_waveBytes.size() == 2) {
+            m_blockWave = qFromLittleEndian<quint16>(m_waveBytes.constData());
+            qCDebug(lcUsb) << "Wavelength: " << m_blockWave;
+        }
+    }
+    m_block += chunk;
+    const int expected = int(m_points) * 4;
+    if (m_block.size() < expected)
+        return true;
+    if (m_block.size() == expected) {
+        processDrawData();
+    } else {
+        qCDebug(lcUsb) << "Wrong byte read: " << m_block.size() << expected;
+        ++m_dropped;
+        drain(); // the rest of the wrong block must not start the next one
+    }
+    m_block.clear();
+    m_blockWave = -1;
+    m_waveBytes.clear();
+    if (!m_endRun && !m_userStop.load() && !write(request1('D', 0, NextBlockSize)))
+        return m_setup.port->isPresent();
+    dataArrived();
+    return true;
+}
+
+void DevCon::processDrawData()
+{
+    const int k = int(m_points);
+    for (int i = 0; i < k; ++i)
+        m_raw[i] = qFromLittleEndian<quint32>(m_block.constData() + 4 * i);
+    accumulatePass(m_sums.data(), m_raw.constData(), k, m_mode, m_rangeCode, m_pass);
+    if (const auto next = phaseAfterPass(m_rangeCode, m_mode, m_pass)) {
+        m_register.phase = next->phase;
+        m_register.finePhase = next->finePhase;
+        write(registerRequest(m_register, m_extended, RegisterResendSize));
+    }
+    if (++m_pass < passesInSet(m_mode, m_rangeCode))
+        return;
+    m_pass = 0;
+    finishSet();
+}
+
+void DevCon::finishSet()
+{
+    const int points = int(setPoints(m_mode, m_rangeCode, m_points));
+    const int pulseCode = m_register.pulseCode;
+    const bool qualityTest = m_checkQuality && !m_automatic;
+    const bool averaged = m_averagingIndex != 0 && !m_automatic;
+    const TraceLibraryEntries &lib = m_setup.library;
+    quint16 largest = 0;
+    if (pulseCode >= LongPulseCode && averaged) {
+        if (!m_longStage) {
+            // The first stage holds the near part; the instrument goes on with the long stage.
+            DevConProcessing::levelsOfSums(lib, m_sums.constData(), m_levelsB.data(), points);
+            write(request1('U'));
+            m_longStage = true;
+            return;
+        }
+        const int factor = joinMultiplier(m_mode) * longPulseFactor(m_rangeCode, pulseCode);
+        largest = lib.logsSH(reinterpret_cast<const uint64_t *>(m_sums.constData()), m_levelsA.data(),
+                             m_levelsB.constData(), points, DevConProcessing::DarkTail, 0, quint16(factor));
+    } else {
+        largest = DevConProcessing::levelsOfSums(lib, m_sums.constData(), m_levelsA.data(), points);
+    }
+    if (pulseCode != 0)
+        filterNoise(m_levelsA.data(), points,
+                    TraceUnits::dataSpacingFor(m_mp.rangeIndex, m_mp.resolutionIndex, m_extended, m_variant));
+
+    int elapsed = -1;
+    int percent = -1;
+    if (averaged)
+        progress(elapsed, percent);
+    else if (!m_automatic && !qualityTest)
+        m_sums.fill(0); // live: every set stands alone
+
+    if (m_automatic) {
+        checkNoiseRange(QVector<quint16>(m_levelsA.cbegin(), m_levelsA.cbegin() + points));
+        return;
+    }
+    if (qualityTest) {
+        const int quality =
+            connectionQuality(QVector<quint16>(m_levelsA.cbegin(), m_levelsA.cbegin() + points),
+                              m_mp.resolutionIndex, m_mp.rangeIndex);
+        qCDebug(lcUsb) << "Test Done:" << quality;
+        m_endRun = true;
+        emit FiberQualitySignal(quality);
+        return;
+    }
+    int shown = points;
+    if (m_extended && m_mp.rangeIndex == 0)
+        shown = points / 4;
+    else if (m_extended && m_mp.rangeIndex == 1)
+        shown = points / 2;
+    QVector<quint16> block(m_levelsA.cbegin(), m_levelsA.cbegin() + shown);
+    quint16 smallest = 0;
+    quint16 unused = 0;
+    DevConProcessing::levelRange(block.constData(), shown, smallest, unused);
+    report(block, shown, smallest, largest, elapsed, percent, short(qMax(0, m_blockWave)));
+}
+
+DevCon::Next DevCon::afterStopType1()
+{
+    if (m_automatic)
+        return afterStopShared();
+    if (m_userStop.load())
+        return Next::End;
+    if (m_checkQuality) {
+        // The quality test is done: the measurement proper follows.
+        m_checkQuality = false;
+        m_endRun = false;
+        return Next::Again;
+    }
+    if (m_setup.secondTrace && m_mp.averagingIndex != 0 && !m_secondPassDone) {
+        m_secondPassDone = true;
+        startAveraging();
+        m_endRun = false;
+        return Next::Again;
+    }
+    return Next::End;
+}

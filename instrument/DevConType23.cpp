@@ -1,0 +1,315 @@
+#include "instrument/DevCon.h"
+
+#include "document/TraceUnits.h"
+#include "instrument/DevConProcessing.h"
+#include "instrument/SerialLink.h"
+#include "instrument/UsbLog.h"
+
+#include <QtEndian>
+
+// Device type 2 (requests of a bare letter; finished levels in packets that carry their block
+// number) and device type 3 (requests 0x37 and a code; a block of unfiltered levels at a time).
+
+namespace
+{
+constexpr quint8 Lead3 = 0x37;
+constexpr int ReplyLength = 10;
+constexpr int PacketHeader = 4;
+constexpr int NextBlockSize = 16;
+/// Levels one block may hold: the largest trace the program keeps.
+constexpr quint32 MaxLevelsPerBlock = DevConPasses::MaxSetPoints;
+
+QByteArray request2(char letter, int size = 10)
+{
+    return UsbProtocol::request({quint8(letter)}, size);
+}
+
+QByteArray prefix2(char letter)
+{
+    return QByteArray(1, letter) + '\0';
+}
+
+QByteArray request3(quint8 code, int size = 10)
+{
+    return UsbProtocol::request({Lead3, code}, size);
+}
+
+QByteArray prefix3(quint8 code)
+{
+    return QByteArray(1, char(Lead3)) + char(code);
+}
+} // namespace
+
+bool DevCon::pointsUsable(quint32 points, quint32 limit)
+{
+    if (points > 0 && points <= limit)
+        return true;
+    fail(tr("The instrument announced %1 points per block; at most %2 can be measured.")
+             .arg(points)
+             .arg(limit));
+    return false;
+}
+
+/// A finished block of levels (types 2 and 3): progress, the noise filter where the levels
+/// are unfiltered, then the range check or the report.
+void DevCon::finishLevelsBlock(int spacing, bool filter)
+{
+    const int points = int(m_points);
+    int elapsed = -1;
+    int percent = -1;
+    progress(elapsed, percent);
+    if (filter)
+        filterNoise(m_levels.data(), points, spacing);
+    if (m_automatic) {
+        checkNoiseRange(m_levels.mid(0, points));
+        return;
+    }
+    quint16 smallest = 0;
+    quint16 largest = 0;
+    DevConProcessing::levelRange(m_levels.constData(), points, smallest, largest);
+    report(m_levels.mid(0, points), points, smallest, largest, elapsed, percent, 0);
+}
+
+// --- device type 2 ---------------------------------------------------------------------------------
+
+DevCon::Ending DevCon::measureOtdrCdc()
+{
+    for (;;) {
+        QByteArray reply;
+        if (m_checkActive) {
+            write(request2('g'));
+            switch (awaitReply(prefix2('g'), 3, m_timings.replyMs, reply, ReplyLength)) {
+            case Wait::Reply:
+                break;
+            case Wait::Timeout:
+                return fail(tr("The instrument did not answer the active fibre check."));
+            case Wait::UserStop:
+                return Ending::Stopped;
+            case Wait::Gone:
+                return Ending::Disconnected;
+            }
+            if (reply.at(2) == 0)
+                return Ending::FibreActive;
+            qCDebug(lcUsb) << "Test passed";
+            m_checkActive = false;
+        }
+
+        const QByteArray parameters = UsbProtocol::request(
+            {'f', 0, quint8(m_setup.waveCode), m_mp.averagingIndex, quint8(m_mp.rangeIndex + 1),
+             quint8(m_mp.pulseIndex + 1), m_mp.resolutionIndex},
+            7);
+        if (!write(parameters))
+            return m_setup.port->isPresent()
+                       ? fail(tr("The measurement could not be sent to the instrument."))
+                       : Ending::Disconnected;
+        pause(m_timings.commandGapMs);
+        switch (awaitReply(prefix2('f'), 6, m_timings.replyMs, reply, ReplyLength)) {
+        case Wait::Reply:
+            break;
+        case Wait::Timeout:
+            return fail(tr("The instrument did not send its measurement parameters."));
+        case Wait::UserStop:
+            return Ending::Stopped;
+        case Wait::Gone:
+            return Ending::Disconnected;
+        }
+        m_points = qFromLittleEndian<quint32>(reply.constData() + 2);
+        if (!pointsUsable(m_points, MaxLevelsPerBlock))
+            return Ending::Stopped;
+
+        if (m_setup.identity.highResolution) {
+            write(UsbProtocol::request({'j', 0, quint8(m_setup.highResolution ? 1 : 0)}, 3));
+            // The reply says nothing the measurement needs.
+            awaitReply(prefix2('j'), 2, m_timings.commandGapMs, reply, ReplyLength);
+        }
+
+        if (m_checkQuality && !m_automatic) {
+            qCDebug(lcUsb) << "Enter";
+            write(request2('i'));
+            // An acknowledgement ('i' 1) comes first; the quality when the test is done.
+            switch (awaitReply(prefix2('i'), 3, m_timings.qualityReplyMs, reply, ReplyLength)) {
+            case Wait::Reply:
+                break;
+            case Wait::Timeout:
+                return fail(tr("The instrument did not answer the connection quality check."));
+            case Wait::UserStop:
+                return Ending::Stopped;
+            case Wait::Gone:
+                return Ending::Disconnected;
+            }
+            const int quality = qint8(reply[2]);
+            qCDebug(lcUsb) << "Test Done:" << quality;
+            emit FiberQualitySignal(quality);
+            qCDebug(lcUsb) << "Check quality passed";
+            m_checkQuality = false;
+        }
+
+        if (m_userStop.load())
+            return Ending::Stopped; // the instrument has not started: nothing to stop
+        m_input.clear();
+        if (!write(request2('d')))
+            return m_setup.port->isPresent()
+                       ? fail(tr("The measurement could not be sent to the instrument."))
+                       : Ending::Disconnected;
+        // The start acknowledgement ('d' 0 and zeros) would read as a packet of block 0.
+        if (awaitReply(prefix2('d'), 2, m_timings.replyMs, reply, ReplyLength) == Wait::Gone)
+            return Ending::Disconnected;
+        m_blockNumber = 0;
+        m_block.clear();
+        m_levels.fill(0, int(m_points));
+
+        Next next = Next::End;
+        const Ending ending = receiveOtdrCdc(next);
+        if (ending != Ending::Stopped || next == Next::End)
+            return ending;
+    }
+}
+
+DevCon::Ending DevCon::receiveOtdrCdc(Next &next)
+{
+    next = Next::End;
+    dataArrived();
+    while (!stopRequested()) {
+        bool gone = false;
+        const QByteArray chunk = readData(gone);
+        if (gone)
+            return Ending::Disconnected;
+        if (!chunk.isEmpty())
+            takeType2Packet(chunk);
+        else if (dataSilent()) {
+            fail(tr("The instrument stopped sending data."));
+            break;
+        }
+    }
+    const Wait stopped = awaitStop(request2('e'), prefix2('e'));
+    if (stopped == Wait::Gone)
+        return Ending::Disconnected;
+    if (stopped != Wait::Reply)
+        fail(stopFailure());
+    if (m_problem.isEmpty())
+        next = afterStopShared();
+    return Ending::Stopped;
+}
+
+void DevCon::takeType2Packet(const QByteArray &packet)
+{
+    // A packet is 'd', a byte, the block number, then levels; the link may cut a packet into
+    // several reads. A read that begins as a packet of this block or the next (or of any block
+    // when none is under way) opens a packet; any other read continues the packet under way.
+    // Packets carry no length: a header taken for levels makes the block too long, and it is
+    // dropped, so a block is reported only when its levels came whole and in order.
+    int number = -1;
+    if (packet.size() >= PacketHeader && packet[0] == 'd')
+        number = qFromLittleEndian<quint16>(packet.constData() + 2);
+    const bool opens = number >= 0 && (m_block.isEmpty() || number == m_blockNumber ||
+                                       number == ((m_blockNumber + 1) & 0xFFFF));
+    if (opens) {
+        if (number != m_blockNumber) {
+            m_blockNumber = number; // a new block: whatever came of the other one is dropped
+            m_block.clear();
+        }
+        m_block.append(packet.constData() + PacketHeader, packet.size() - PacketHeader);
+    } else if (!m_block.isEmpty()) {
+        m_block += packet;
+    } else {
+        return;
+    }
+    const int expected = 2 * int(m_points);
+    if (m_block.size() > expected) {
+        ++m_dropped;
+        m_block.clear();
+        return;
+    }
+    if (m_block.size() < expected)
+        return;
+    for (int i = 0; i < int(m_points); ++i)
+        m_levels[i] = qFromLittleEndian<quint16>(m_block.constData() + 2 * i);
+    m_block.clear();
+    finishLevelsBlock(0, false);
+    m_blockNumber = (m_blockNumber + 1) & 0xFFFF;
+}
+
+// --- device type 3 -----------------------------------------------------------------------------------
+
+DevCon::Ending DevCon::measureUsbCdcH()
+{
+    for (;;) {
+        const QByteArray parameters =
+            UsbProtocol::request({Lead3, 0x01, m_mp.wavelengthIndex, m_mp.averagingIndex, m_mp.rangeIndex,
+                                  quint8(m_mp.pulseIndex + 1), 0},
+                                 7);
+        if (m_userStop.load())
+            return Ending::Stopped;
+        m_input.clear();
+        if (!write(parameters))
+            return m_setup.port->isPresent()
+                       ? fail(tr("The measurement could not be sent to the instrument."))
+                       : Ending::Disconnected;
+        pause(m_timings.commandGapMs);
+        QByteArray reply;
+        // The instrument starts measuring on this request: from here on it has to be stopped.
+        const Wait answered = awaitReply(prefix3(0x01), 6, m_timings.replyMs, reply, ReplyLength);
+        if (answered == Wait::Gone)
+            return Ending::Disconnected;
+        Next next = Next::End;
+        if (answered != Wait::Reply) {
+            if (answered == Wait::Timeout)
+                fail(tr("The instrument did not send its measurement parameters."));
+            m_endRun = true;
+        } else {
+            m_points = qFromLittleEndian<quint32>(reply.constData() + 2);
+            const bool usable = pointsUsable(m_points, MaxLevelsPerBlock);
+            m_endRun = !usable;
+            m_levels.fill(0, usable ? int(m_points) : 0);
+        }
+        m_block.clear();
+        const Ending ending = receiveUsbCdcH(next);
+        if (ending != Ending::Stopped || next == Next::End)
+            return ending;
+    }
+}
+
+DevCon::Ending DevCon::receiveUsbCdcH(Next &next)
+{
+    next = Next::End;
+    const int spacing = TraceUnits::dataSpacingByRange(m_mp.rangeIndex);
+    const int expected = int(m_points) * 2;
+    dataArrived();
+    while (!stopRequested()) {
+        bool gone = false;
+        const QByteArray chunk = readData(gone);
+        if (gone)
+            return Ending::Disconnected;
+        if (chunk.isEmpty()) {
+            if (dataSilent()) {
+                fail(tr("The instrument stopped sending data."));
+                break;
+            }
+            continue;
+        }
+        // Levels only; a level split between two reads waits here for its second byte.
+        m_block += chunk;
+        if (m_block.size() < expected)
+            continue;
+        if (m_block.size() > expected) {
+            ++m_dropped;
+            drain();
+        } else {
+            for (int i = 0; i < int(m_points); ++i)
+                m_levels[i] = qFromLittleEndian<quint16>(m_block.constData() + 2 * i);
+            finishLevelsBlock(spacing, true);
+        }
+        m_block.clear();
+        if (!stopRequested())
+            write(request3(0x05, NextBlockSize));
+        dataArrived();
+    }
+    const Wait stopped = awaitStop(request3(0x00), prefix3(0x00));
+    if (stopped == Wait::Gone)
+        return Ending::Disconnected;
+    if (stopped != Wait::Reply)
+        fail(stopFailure());
+    if (m_problem.isEmpty())
+        next = afterStopShared();
+    return Ending::Stopped;
+}

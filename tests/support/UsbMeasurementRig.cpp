@@ -1,0 +1,112 @@
+#include "support/UsbMeasurementRig.h"
+
+#include "app/CrossThreadTypes.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+DevConTimings UsbMeasurementRig::fastTimings()
+{
+    DevConTimings t;
+    t.replyMs = 400;
+    t.qualityReplyMs = 1000;
+    t.stopReplyMs = 400;
+    t.stopResendMs = 50;
+    t.dataSilenceMs = 400;
+    t.readSliceMs = 20;
+    t.registerPauseMs = 20;
+    t.commandGapMs = 5;
+    t.drainQuietMs = 10;
+    t.hidReportMs = 100;
+    t.hidHalfBlockMs = 300;
+    return t;
+}
+
+UsbTimings UsbMeasurementRig::fastUsbTimings()
+{
+    UsbTimings t;
+    t.pollMs = 100;
+    t.commandGapMs = 5;
+    t.identityReplyMs = 300;
+    t.optionsReplyMs = 100;
+    t.hidReplyMs = 300;
+    t.calibrationReplyMs = 400;
+    t.serviceGapMs = 5;
+    t.workerStopWaitMs = 2000;
+    return t;
+}
+
+UsbMeasurementRig::UsbMeasurementRig(SimSerialInstrument *serial, std::shared_ptr<SimHidInstrument> hid,
+                                     const QString &libraryPath, const DevConTimings &timings)
+{
+    CrossThreadTypes::registerAll();
+    m_ports = std::make_shared<SimSerialPorts>();
+    if (serial)
+        m_ports->ports.append({serial->node(), serial->deviceType()});
+    m_hid = std::make_shared<SimHidBackend>();
+    m_hid->others.clear();
+    if (hid)
+        m_hid->instruments << hid;
+    OvixDeviceSetup setup;
+    setup.usb = fastUsbTimings();
+    setup.serialPorts = m_ports;
+    setup.hid = m_hid;
+    setup.traceLibraryPath = libraryPath;
+    setup.workerFactory = [timings] {
+        auto timer = std::make_shared<QElapsedTimer>();
+        timer->start();
+        return new DevCon(timings, [timer] { return timer->elapsed() * ClockSpeed; });
+    };
+    m_device = std::make_unique<OvixDevice>(setup);
+    OvixDevice *d = m_device.get();
+    connect(d, &OvixDevice::DeviceDetected, this, [this] { events << "DeviceDetected"; });
+    connect(d, &OvixDevice::DeviceDisconnected, this, [this] { events << "DeviceDisconnected"; });
+    connect(d, &OvixDevice::MeasurementStopped, this, [this] { events << "MeasurementStopped"; });
+    connect(d, &OvixDevice::FiberIsActive, this, [this] { events << "FiberIsActive"; });
+    connect(d, &OvixDevice::FiberQualitySignal, this, [this](int quality) {
+        events << "FiberQuality";
+        qualities << quality;
+    });
+    connect(d, &OvixDevice::WarningMessage, this, [this](QString, QString text) {
+        events << "Warning";
+        warnings << text;
+    });
+    connect(d, &OvixDevice::ChangeProgress, this,
+            [this](QVector<quint16> levels, int points, ushort smallest, ushort largest,
+                   MeasurementParameters mp, int time, int percent, short wave) {
+                events << "ChangeProgress";
+                blocks << MeasuredBlock{levels, points, smallest, largest, mp, time, percent, wave};
+            });
+}
+
+UsbMeasurementRig::~UsbMeasurementRig()
+{
+    m_device.reset();
+}
+
+bool UsbMeasurementRig::detect()
+{
+    m_device->StartPolling();
+    return waitFor(QStringLiteral("DeviceDetected"));
+}
+
+void UsbMeasurementRig::start(const MeasurementParameters &mp, bool automatic, bool checkActive,
+                              bool checkQuality, bool secondTrace)
+{
+    m_device->StartMeasurement(automatic, checkActive, checkQuality, mp, secondTrace, false);
+}
+
+bool UsbMeasurementRig::waitFor(const QString &event, int n, int ms)
+{
+    return QTest::qWaitFor([&] { return count(event) >= n; }, ms);
+}
+
+bool UsbMeasurementRig::waitForEnd(int ms)
+{
+    if (!waitFor(QStringLiteral("MeasurementStopped"), 1, ms))
+        return false;
+    if (!QTest::qWaitFor([&] { return !m_device->isMeasuring(); }, ms))
+        return false;
+    QTest::qWait(100);
+    return true;
+}

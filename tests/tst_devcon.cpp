@@ -1,0 +1,734 @@
+#include "document/myutils.h"
+#include "instrument/DevCon.h"
+#include "instrument/TermiosSerialLink.h"
+#include "support/UsbMeasurementRig.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+// The USB measurement worker through the device manager, over the program's own serial and HID
+// links, against the simulated instruments of device types 1 to 4: live, averaged and automatic
+// measurements, the active-fibre and quality checks, device type 1's passes and phases, the
+// long-pulse stage and the second wavelength, the framing of types 2 to 4, and the faults:
+// every measurement ends with exactly one stop report.
+namespace
+{
+constexpr int Bound = UsbMeasurementRig::Bound;
+
+/// One simulated instrument of a device type, serial or HID.
+struct Instrument {
+    std::unique_ptr<SimSerialInstrument> serial;
+    std::shared_ptr<SimHidInstrument> hid;
+
+    explicit Instrument(int type, const std::function<void(SimSerialInstrument::Config &)> &change = {})
+    {
+        if (type == 4) {
+            hid = std::make_shared<SimHidInstrument>();
+            return;
+        }
+        SimSerialInstrument::Config c = type == 1   ? SimSerialInstrument::type1()
+                                        : type == 2 ? SimSerialInstrument::type2()
+                                                    : SimSerialInstrument::type3();
+        if (change)
+            change(c);
+        serial = std::make_unique<SimSerialInstrument>(c);
+    }
+    bool isStreaming() const { return serial ? serial->isStreaming() : hid->isStreaming(); }
+    void unplug()
+    {
+        if (serial)
+            serial->unplug();
+        else
+            hid->unplug();
+    }
+    SimFibre &fibre() { return serial ? serial->fibre() : hidFibre; }
+    SimFibre hidFibre;
+};
+
+/// Choices every device type measures at range index 4 (8 m per point in the simulation),
+/// with device type 1 in pass mode 0 (one pass per set).
+MeasurementParameters plainParameters(int averagingIndex = 0)
+{
+    MeasurementParameters mp;
+    mp.rangeIndex = 4;
+    mp.pulseIndex = 2;
+    mp.resolutionIndex = 3;
+    mp.averagingIndex = quint8(averagingIndex);
+    return mp;
+}
+
+int pointsOf(int type)
+{
+    return type == 4 ? 4096 - 96 : 2500;
+}
+
+void addTypes()
+{
+    QTest::addColumn<int>("type");
+    for (int type = 1; type <= 4; ++type)
+        QTest::newRow(qPrintable(QStringLiteral("type %1").arg(type))) << type;
+}
+
+/// Levels of a block against the simulated fibre, away from its events: the largest difference.
+int worstDifference(const QVector<quint16> &levels, const SimFibre &fibre, double metresPerPoint)
+{
+    int worst = 0;
+    for (int i = 0; i < levels.size(); ++i) {
+        const double at = i * metresPerPoint;
+        bool nearEvent = false;
+        for (double e : fibre.eventPositions())
+            nearEvent = nearEvent || (at > e - 2 * fibre.pulseMetres && at < e + 4 * fibre.pulseMetres);
+        if (nearEvent || at > fibre.endMetres - 500 || at < 300)
+            continue;
+        worst = qMax(worst, int(std::lround(std::abs(levels[i] - fibre.trueLevel(at)))));
+    }
+    return worst;
+}
+} // namespace
+
+class TestDevCon : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // --- each device type ------------------------------------------------------------------
+
+    void liveMeasurementRunsUntilStopped_data() { addTypes(); }
+    void liveMeasurementRunsUntilStopped()
+    {
+        QFETCH(int, type);
+        Instrument sim(type);
+        UsbMeasurementRig rig(sim.serial.get(), sim.hid);
+        QVERIFY(rig.detect());
+        rig.start(plainParameters());
+        QVERIFY(rig.waitFor("ChangeProgress", 3));
+        QVERIFY(rig.count("MeasurementStopped") == 0);
+        rig.stop();
+        QVERIFY(rig.waitForEnd());
+        QCOMPARE(rig.count("MeasurementStopped"), 1);
+        QVERIFY(!sim.isStreaming());
+        QVERIFY(rig.warnings.isEmpty());
+        for (const MeasuredBlock &b : rig.blocks) {
+            QCOMPARE(b.points, pointsOf(type));
+            QCOMPARE(b.levels.size(), b.points);
+            QCOMPARE(b.time, -1);
+            QCOMPARE(b.percent, -1);
+            QCOMPARE(b.smallest, *std::min_element(b.levels.begin(), b.levels.end()));
+        }
+        // The levels are the fibre's (a live block: one pass, more noise).
+        QVERIFY2(worstDifference(rig.blocks.last().levels, sim.fibre(), 8.0) < 150,
+                 qPrintable(QString::number(worstDifference(rig.blocks.last().levels, sim.fibre(), 8.0))));
+        QVERIFY(rig.device().isPolling()); // the search watches the instrument again
+    }
+
+    void averagedMeasurementEndsByItself_data() { addTypes(); }
+    void averagedMeasurementEndsByItself()
+    {
+        QFETCH(int, type);
+        Instrument sim(type);
+        UsbMeasurementRig rig(sim.serial.get(), sim.hid);
+        QVERIFY(rig.detect());
+        rig.start(plainParameters(1)); // 15 s on the fast clock
+        QVERIFY(rig.waitForEnd());
+        QCOMPARE(rig.count("MeasurementStopped"), 1);
+        QVERIFY(rig.blocks.size() >= 2);
+        int last = -1;
+        for (const MeasuredBlock &b : rig.blocks) {
+            QVERIFY(b.percent >= last);
+            QVERIFY(b.time >= 0);
+            last = b.percent;
+        }
+        QCOMPARE(rig.blocks.last().percent, 100);
+        QVERIFY(rig.blocks.last().time >= 15);
+        QVERIFY(!sim.isStreaming());
+    }
+
+    void automaticMeasurementStepsDownThenAverages_data() { addTypes(); }
+    void automaticMeasurementStepsDownThenAverages()
+    {
+        QFETCH(int, type);
+        Instrument sim(type);
+        UsbMeasurementRig rig(sim.serial.get(), sim.hid);
+        QVERIFY(rig.detect());
+        rig.start(plainParameters(1), true);
+        QVERIFY(rig.waitForEnd());
+        QCOMPARE(rig.count("MeasurementStopped"), 1);
+        QVERIFY(!rig.blocks.isEmpty());
+        // Ranges longer than a third beyond the fibre's end are passed over; the accepted one
+        // is measured for the averaging time.
+        const OvixDevice &device = rig.device();
+        const int top = myutils::lastRangeIndex(type, device.identity().extendedRange);
+        const int accepted = rig.blocks.first().mp.rangeIndex;
+        QVERIFY2(accepted < top && accepted >= 4, qPrintable(QString::number(accepted)));
+        for (const MeasuredBlock &b : rig.blocks)
+            QCOMPARE(int(b.mp.rangeIndex), accepted);
+        QCOMPARE(int(rig.blocks.first().mp.pulseIndex),
+                 myutils::defaultPulseIndex(type, device.identity().extendedRange, accepted));
+        QCOMPARE(rig.blocks.last().percent, 100);
+    }
+
+    void activeFibre_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("light");
+        for (int type : {1, 2})
+            for (bool light : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("type %1 %2").arg(type).arg(light ? "lit" : "dark")))
+                    << type << light;
+    }
+    void activeFibre()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, light);
+        Instrument sim(type, [&](SimSerialInstrument::Config &c) { c.lightOnFibre = light; });
+        UsbMeasurementRig rig(sim.serial.get());
+        QVERIFY(rig.detect());
+        rig.start(plainParameters(), false, true);
+        if (light) {
+            QVERIFY(rig.waitForEnd());
+            QCOMPARE(rig.events.mid(rig.events.indexOf("MeasurementStopped")),
+                     (QStringList{"MeasurementStopped", "FiberIsActive"}));
+            QCOMPARE(rig.count("ChangeProgress"), 0);
+            QCOMPARE(sim.serial->count(type == 1 ? QByteArray("\x13\x43") : QByteArray("d")), 0);
+        } else {
+            QVERIFY(rig.waitFor("ChangeProgress"));
+            rig.stop();
+            QVERIFY(rig.waitForEnd());
+            QCOMPARE(rig.count("FiberIsActive"), 0);
+            QCOMPARE(rig.count("MeasurementStopped"), 1);
+        }
+    }
+
+    void connectionQuality_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("badLossDb"); ///< type 1: a loss just after the connector
+        QTest::addColumn<int>("sent");      ///< type 2: the instrument's quality byte
+        QTest::addColumn<int>("expected");
+        QTest::newRow("type 1 good") << 1 << 0 << 0 << 0;
+        QTest::newRow("type 1 poor") << 1 << 3 << 0 << 1;
+        QTest::newRow("type 2 good") << 2 << 0 << 0 << 0;
+        QTest::newRow("type 2 poor") << 2 << 0 << 1 << 1;
+        QTest::newRow("type 2 unknown stays -1") << 2 << 0 << 0xFF << -1;
+    }
+    void connectionQuality()
+    {
+        QFETCH(int, type);
+        QFETCH(int, badLossDb);
+        QFETCH(int, sent);
+        QFETCH(int, expected);
+        Instrument sim(type, [&](SimSerialInstrument::Config &c) { c.quality = quint8(sent); });
+        if (badLossDb)
+            sim.fibre().events.prepend({95, double(badLossDb), 0}); // between the two stretches compared
+        UsbMeasurementRig rig(sim.serial.get());
+        QVERIFY(rig.detect());
+        MeasurementParameters mp = plainParameters();
+        mp.rangeIndex = 0; // the check reads a stretch near the start
+        mp.resolutionIndex = 3;
+        mp.pulseIndex = 0;
+        rig.start(mp, false, false, true);
+        QVERIFY(rig.waitFor("ChangeProgress"));
+        rig.stop();
+        QVERIFY(rig.waitForEnd());
+        QCOMPARE(rig.qualities, QList<int>{expected});
+        QVERIFY(rig.events.indexOf("FiberQuality") < rig.events.indexOf("ChangeProgress"));
+        if (type == 1) {
+            // The test set runs with pulse code 4 and without the short-pulse flag, then the
+            // measurement proper with the trace's pulse.
+            const QList<QList<int>> registers = sim.serial->registers();
+            QCOMPARE(registers.first()[1], 4);
+            QCOMPARE(registers.last()[1], 1);
+        }
+    }
+
+    // --- device type 1 ----------------------------------------------------------------------
+
+    void passesAndPhases_data()
+    {
+        QTest::addColumn<bool>("extended");
+        QTest::addColumn<int>("rangeIndex");
+        QTest::addColumn<int>("resolutionIndex");
+        QTest::addColumn<QList<QList<int>>>("phases"); ///< (phase, fine phase) of each register sent
+        QTest::addColumn<int>("reported");
+        QTest::newRow("extended, range code 1, mode -3, six phases, half reported")
+            << true << 1 << 2 << QList<QList<int>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {0, 0}}
+            << 6 * 2500 / 2;
+        QTest::newRow("extended, range index 0: a quarter reported")
+            << true << 0 << 2 << QList<QList<int>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {0, 0}}
+            << 6 * 2500 / 4;
+        QList<QList<int>> fine{{0, 0}};
+        const int order[4] = {0, 2, 1, 3};
+        for (int p = 1; p < 24; ++p)
+            fine << QList<int>{p / 4, order[p % 4]};
+        fine << QList<int>{0, 0};
+        QTest::newRow("extended, mode -5: 24 passes with fine phases") << true << 3 << 0 << fine << 24 * 2500;
+        QTest::newRow("extended, mode -4: 12 passes")
+            << true << 3 << 1 << QList<QList<int>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0},
+                                                   {3, 1}, {4, 0}, {4, 1}, {5, 0}, {5, 1}, {0, 0}}
+            << 12 * 2500;
+        QTest::newRow("range code 7, mode -2: four passes at phase 6, no register between")
+            << false << 6 << 2 << QList<QList<int>>{{6, 0}} << 4 * 2500;
+        QTest::newRow("range code 8, mode -1: 8, 6, then 8 again")
+            << false << 7 << 4 << QList<QList<int>>{{8, 0}, {6, 0}, {8, 0}} << 2 * 2500;
+        QTest::newRow("range code 8, mode -2: 8, 7, 6, 0, then 8")
+            << false << 7 << 3 << QList<QList<int>>{{8, 0}, {7, 0}, {6, 0}, {0, 0}, {8, 0}} << 4 * 2500;
+        QTest::newRow("range code 5, mode -1: 0, 3, then 0")
+            << false << 4 << 2 << QList<QList<int>>{{0, 0}, {3, 0}, {0, 0}} << 2 * 2500;
+        QTest::newRow("mode 0: one pass") << false << 4 << 3 << QList<QList<int>>{{0, 0}} << 2500;
+        QTest::newRow("mode 1: pairs") << false << 4 << 4 << QList<QList<int>>{{0, 0}} << 1250;
+        QTest::newRow("mode 2: fours") << false << 4 << 5 << QList<QList<int>>{{0, 0}} << 625;
+    }
+    void passesAndPhases()
+    {
+        QFETCH(bool, extended);
+        QFETCH(int, rangeIndex);
+        QFETCH(int, resolutionIndex);
+        QFETCH(QList<QList<int>>, phases);
+        QFETCH(int, reported);
+        Instrument sim(1, [&](SimSerialInstrument::Config &c) {
+            c.extended = extended;
+            c.optionsByte4 = extended ? 2 : 1;
+        });
+        UsbMeasurementRig rig(sim.serial.get());
+        QVERIFY(rig.detect());
+        QCOMPARE(rig.device().identity().extendedRange, extended);
+        MeasurementParameters mp = plainParameters();
+        mp.rangeIndex = quint8(rangeIndex);
+        mp.resolutionIndex = quint8(resolutionIndex);
+        mp.pulseIndex = 1;
+        rig.start(mp);
+        QVERIFY(rig.waitFor("ChangeProgress"));
+        rig.stop();
+        QVERIFY(rig.waitForEnd());
+        QCOMPARE(rig.blocks.first().points, reported);
+        QList<QList<int>> sent;
+        for (const QList<int> &r : sim.serial->registers())
+            sent << QList<int>{r[2], r[3]};
+        QCOMPARE(sent.mid(0, phases.size()), phases);
+        const int rangeCode = extended ? (rangeIndex <= 2 ? 1 : rangeIndex - 1) : rangeIndex + 1;
+        QCOMPARE(sim.serial->registers().first()[0], rangeCode);
+    }
+
+    void settingsThatCannotBeMeasuredEndAtOnce_data()
+    {
+        QTest::addColumn<bool>("extended");
+        QTest::addColumn<int>("rangeIndex");
+        QTest::addColumn<int>("resolutionIndex");
+        QTest::addColumn<quint32>("points");
+        QTest::newRow("mode 3") << false << 7 << 8 << quint32(2500);
+        QTest::newRow("range code 9") << false << 8 << 5 << quint32(2500);
+        QTest::newRow("more points per block than a block holds") << false << 4 << 3 << quint32(16385);
+        QTest::newRow("no points per block") << false << 4 << 3 << quint32(0);
+        QTest::newRow("a set beyond the sums") << true << 3 << 0 << quint32(16384); // mode -5: 24 x 16384
+    }
+    void settingsThatCannotBeMeasuredEndAtOnce()
+    {
+        QFETCH(bool, extended);
+        QFETCH(int, rangeIndex);
+        QFETCH(int, resolutionIndex);
+        QFETCH(quint32, points);
+        Instrument sim(1, [&](SimSerialInstrument::Config &c) {
+            c.pointsPerBlock = points;
+            c.extended = extended;
+            c.optionsByte4 = extended ? 2 : 1;
+        });
+        UsbMeasurementRig rig(sim.serial.get());
+        QVERIFY(rig.detect());
+        MeasurementParameters mp = plainParameters();
+        mp.rangeIndex = quint8(rangeIndex);
+        mp.resolutionIndex = quint8(resolutionIndex);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^The instrument|^These settings")));
+        rig.start(mp);
+        QVERIFY(rig.waitForEnd());
+        QCOMPARE(rig.count("MeasurementStopped"), 1);
+        QCOMPARE(rig.count("Warning"), 1);
+        QCOMPARE(rig.count("ChangeProgress"), 0);
+        QCOMPARE(sim.serial->count("\x13\x43"), 0); // never started
+    }
+
+    void longPulseStageJoinsTwoStages()
+    {
+        Instrument sim(1);
+        UsbMeasurementRig rig(sim.serial.get());
+        QVERIFY(rig.detect());
+        MeasurementParameters mp = plainParameters(1);
+        mp.rangeIndex = 5;      // range code 6
+        mp.pulseIndex = 5;      // pulse code 6: the long-pulse stage
+        mp.resolutionIndex = 3; // mode 0
+        rig.start(mp);
+        QVERIFY(rig.waitForEnd());
+        QCOMPARE(rig.count("MeasurementStopped"), 1);
+        QCOMPARE(sim.serial->longStageRequests(), 1);
+        // The first set only fed the near part: one block more was sent than reported.
+        QVERIFY(sim.serial->blocksSent() > rig.blocks.size());
+        // After the join the strong long stage is moved onto the first stage's levels.
+        const QVector<quint16> &levels = rig.blocks.last().levels;
+        QVERIFY2(worstDifference(levels, sim.fibre(), 16.0) < 100,
+                 qPrintable(QString::number(worstDifference(levels, sim.fibre(), 16.0))));
+    }
+
+    void secondWavelengthOnTwoChannels_data()
+    {
+        QTest::addColumn<int>("averagingIndex");
+        QTest::newRow("averaged: channel 0, then 1") << 1;
+        QTest::newRow("live: both at once on channel 15") << 0;
+    }
+    void secondWavelengthOnTwoChannels()
+    {
+        QFETCH(int, averagingIndex);
+        Instrument sim(1, [](SimSerialInstrument::Config &c) { c.wavelengthCount = 2; });
+        UsbMeasurementRig rig(sim.serial.get());
+        QVERIFY(rig.detect());
+        QCOMPARE(int(rig.device().identity().wavelengthCount), 5);
+        rig.start(plainParameters(averagingIndex), false, false, false, true);
+        if (averagingIndex == 0) {
+            QVERIFY(rig.waitFor("ChangeProgress", 2));
+            rig.stop();
+        }
+        QVERIFY(rig.waitForEnd());
+        QCOMPARE(rig.count("MeasurementStopped"), 1);
+        QList<int> channels;
+        for (const QList<int> &r : sim.serial->registers())
+            if (channels.isEmpty() || channels.last() != r[4])
+                channels << r[4];
+        QSet<int> waves;
+        for (const MeasuredBlock &b : rig.blocks)
+            waves << b.wave;
+        if (averagingIndex == 0) {
+            QCOMPARE(channels, QList<int>{15});
+        } else {
+            QCOMPARE(channels, (QList<int>{0, 1}));
+            QCOMPARE(waves, (QSet<int>{1310, 1550})); // each block carries its wavelength
+            QCOMPARE(rig.blocks.last().wave, short(1550));
+            QCOMPARE(rig.blocks.last().percent, 100);
+        }
+    }
+
+    void blocksWithoutTheOptionsReplyHaveNoWavelength()
+    {
+        Instrument sim(1, [](SimSerialInstrument::Config &c) { c.answersOptions = false; });
+        UsbMeasurementRig rig(sim.serial.get());
+        QVERIFY(rig.detect());
+        rig.start(plainParameters());
+        QVERIFY(rig.waitFor("ChangeProgress", 2));
+        rig.stop();
+        QVERIFY(rig.waitForEnd());
+        QCOMPARE(rig.blocks.first().wave, short(0));
+        QVERIFY(worstDifference(rig.blocks.first().levels, sim.fibre(), 8.0) < 150);
+    }
+
+    // --- device types 2, 3, 4 -----------------------------------------------------------------
+
+    void type2NewBlockNumberMidBlock()
+    {
+        Instrument sim(2, [](SimSerialInstrument::Config &c) { c.cutFirstBlockAfter = 1; });
+        UsbMeasurementRig rig(sim.serial.get());
+        QVERIFY(rig.detect());
+        rig.start(plainParameters());
+        QVERIFY(rig.waitFor("ChangeProgress", 2));
+        rig.stop();
+        QVERIFY(rig.waitForEnd());
+        // Block 0 broke off after its first packet; block 1 started at index 0 and every block
+        // reported is whole and in place.
+        for (const MeasuredBlock &b : rig.blocks) {
+            QCOMPARE(b.points, 2500);
+            QVERIFY2(worstDifference(b.levels, sim.fibre(), 8.0) < 150,
+                     qPrintable(QString::number(worstDifference(b.levels, sim.fibre(), 8.0))));
+        }
+        QVERIFY(rig.blocks.size() < sim.serial->blocksSent());
+    }
+
+    void type3LevelSplitBetweenReads()
+    {
+        Instrument sim(3, [](SimSerialInstrument::Config &c) { c.splitLevelsOddly = true; });
+        UsbMeasurementRig rig(sim.serial.get());
+        QVERIFY(rig.detect());
+        rig.start(plainParameters());
+        QVERIFY(rig.waitFor("ChangeProgress", 2));
+        rig.stop();
+        QVERIFY(rig.waitForEnd());
+        for (const MeasuredBlock &b : rig.blocks)
+            QVERIFY(worstDifference(b.levels, sim.fibre(), 8.0) < 150);
+    }
+
+    void type4BlockOfFourPackets_data()
+    {
+        QTest::addColumn<int>("header");
+        QTest::newRow("c = 96: 4000 points") << 96;
+        QTest::newRow("c = 0: 4096 points") << 0;
+        QTest::newRow("c = 255: 3841 points") << 255;
+    }
+    void type4BlockOfFourPackets()
+    {
+        QFETCH(int, header);
+        SimHidInstrument::Config config;
+        config.headerByte = quint8(header);
+        auto sim = std::make_shared<SimHidInstrument>(config);
+        UsbMeasurementRig rig(nullptr, sim);
+        QVERIFY(rig.detect());
+        rig.start(plainParameters());
+        QVERIFY(rig.waitFor("ChangeProgress", 2));
+        rig.stop();
+        QVERIFY(rig.waitForEnd());
+        QCOMPARE(rig.count("MeasurementStopped"), 1);
+        QCOMPARE(rig.blocks.first().points, 4096 - header);
+        QVERIFY(worstDifference(rig.blocks.first().levels, SimFibre(), 8.0) < 150);
+        QCOMPARE(sim->count(0), 1); // the stop report
+        QVERIFY(!sim->isStreaming());
+    }
+
+    // --- faults ------------------------------------------------------------------------------
+
+    void unplugMidBlock_data() { addTypes(); }
+    void unplugMidBlock()
+    {
+        QFETCH(int, type);
+        Instrument sim(type);
+        UsbMeasurementRig rig(sim.serial.get(), sim.hid);
+        QVERIFY(rig.detect());
+        rig.start(plainParameters());
+        QVERIFY(rig.waitFor("ChangeProgress"));
+        sim.unplug();
+        QVERIFY(rig.waitFor("DeviceDisconnected"));
+        QVERIFY(rig.waitForEnd());
+        QTest::qWait(300); // the search must not report the loss again
+        QCOMPARE(rig.count("MeasurementStopped"), 1);
+        QCOMPARE(rig.count("DeviceDisconnected"), 1);
+        QVERIFY(rig.events.indexOf("MeasurementStopped") < rig.events.indexOf("DeviceDisconnected"));
+        QVERIFY(!rig.device().IsConnected());
+    }
+
+    void silenceEndsTheMeasurementWithAReason_data() { addTypes(); }
+    void silenceEndsTheMeasurementWithAReason()
+    {
+        QFETCH(int, type);
+        Instrument sim(type);
+        UsbMeasurementRig rig(sim.serial.get(), sim.hid);
+        QVERIFY(rig.detect());
+        rig.start(plainParameters());
+        QVERIFY(rig.waitFor("ChangeProgress"));
+        QTest::ignoreMessage(QtWarningMsg, "The instrument stopped sending data.");
+        if (sim.serial)
+            sim.serial->setSilent(true);
+        else
+            sim.hid->setSilent(true);
+        QVERIFY(rig.waitForEnd());
+        QCOMPARE(rig.count("MeasurementStopped"), 1);
+        QCOMPARE(rig.count("DeviceDisconnected"), 0);
+        QCOMPARE(rig.warnings, QStringList{"The instrument stopped sending data."});
+    }
+
+    void silentFromTheStart_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("checkActive");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("type 1, active fibre")
+            << 1 << true << "The instrument did not answer the active fibre check.";
+        QTest::newRow("type 1, dimension")
+            << 1 << false << "The instrument did not send its measurement parameters.";
+        QTest::newRow("type 2, parameters")
+            << 2 << false << "The instrument did not send its measurement parameters.";
+        QTest::newRow("type 3, parameters")
+            << 3 << false << "The instrument did not send its measurement parameters.";
+    }
+    void silentFromTheStart()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, checkActive);
+        QFETCH(QString, reason);
+        Instrument sim(type);
+        UsbMeasurementRig rig(sim.serial.get());
+        QVERIFY(rig.detect());
+        sim.serial->setSilent(true);
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(reason));
+        rig.start(plainParameters(), false, checkActive);
+        QVERIFY(rig.waitForEnd());
+        QCOMPARE(rig.count("MeasurementStopped"), 1);
+        QCOMPARE(rig.warnings.first(), reason);
+    }
+
+    void overlongBlocksAreDropped_data()
+    {
+        QTest::addColumn<int>("type");
+        for (int type = 1; type <= 3; ++type)
+            QTest::newRow(qPrintable(QStringLiteral("type %1").arg(type))) << type;
+    }
+    void overlongBlocksAreDropped()
+    {
+        QFETCH(int, type);
+        Instrument sim(type);
+        UsbMeasurementRig rig(sim.serial.get());
+        QVERIFY(rig.detect());
+        sim.serial->setBlockSizeError(3);
+        rig.start(plainParameters());
+        QTRY_VERIFY_WITH_TIMEOUT(sim.serial->blocksSent() >= 3, Bound);
+        QCOMPARE(rig.count("ChangeProgress"), 0);
+        // Blocks of the right size are taken again at once.
+        sim.serial->setBlockSizeError(0);
+        QVERIFY(rig.waitFor("ChangeProgress"));
+        QVERIFY(worstDifference(rig.blocks.first().levels, sim.fibre(), 8.0) < 150);
+        rig.stop();
+        QVERIFY(rig.waitForEnd());
+        QCOMPARE(rig.count("MeasurementStopped"), 1);
+    }
+
+    void garbageBeforeEveryReply_data()
+    {
+        QTest::addColumn<int>("type");
+        for (int type = 1; type <= 3; ++type)
+            QTest::newRow(qPrintable(QStringLiteral("type %1").arg(type))) << type;
+    }
+    void garbageBeforeEveryReply()
+    {
+        QFETCH(int, type);
+        Instrument sim(type);
+        UsbMeasurementRig rig(sim.serial.get());
+        QVERIFY(rig.detect());
+        sim.serial->setGarbage(QByteArray("\x55\xAA\x01junk", 7));
+        rig.start(plainParameters(), false, type != 3);
+        QVERIFY(rig.waitFor("ChangeProgress", 2));
+        rig.stop();
+        QVERIFY(rig.waitForEnd());
+        QCOMPARE(rig.count("MeasurementStopped"), 1);
+        QVERIFY(rig.warnings.isEmpty());
+        QVERIFY(!sim.isStreaming());
+    }
+
+    void stopAtEveryStage_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("stage");
+        for (int type = 1; type <= 4; ++type) {
+            for (const char *stage : {"at once", "before the first block", "after the first block",
+                                      "during the automatic restart"})
+                QTest::newRow(qPrintable(QStringLiteral("type %1 %2").arg(type).arg(stage))) << type << stage;
+        }
+        QTest::newRow("type 1 between passes") << 1 << "between passes";
+        QTest::newRow("type 2 during the quality test") << 2 << "during the quality test";
+        QTest::newRow("type 1 stop not confirmed") << 1 << "stop not confirmed";
+        QTest::newRow("type 3 stop not confirmed") << 3 << "stop not confirmed";
+    }
+    void stopAtEveryStage()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, stage);
+        Instrument sim(type);
+        UsbMeasurementRig rig(sim.serial.get(), sim.hid);
+        QVERIFY(rig.detect());
+        MeasurementParameters mp = plainParameters();
+        bool automatic = false;
+        bool quality = false;
+        if (stage == "between passes")
+            mp.resolutionIndex = 0; // mode -3: six passes make a set
+        if (stage == "during the automatic restart")
+            automatic = true;
+        if (stage == "during the quality test")
+            quality = true;
+        if (stage == "stop not confirmed") {
+            sim.serial->setNeverAnswer(type == 1 ? "A" : QByteArray(1, '\0'));
+            QTest::ignoreMessage(QtWarningMsg, "The instrument did not confirm the end of the measurement.");
+        }
+        rig.start(mp, automatic, false, quality);
+        if (stage == "before the first block")
+            QTest::qWait(5);
+        else if (stage == "after the first block" || stage == "stop not confirmed")
+            QVERIFY(rig.waitFor("ChangeProgress"));
+        else if (stage == "between passes")
+            QTRY_VERIFY_WITH_TIMEOUT(sim.serial->blocksSent() >= 2, Bound);
+        else if (stage == "during the quality test")
+            QTRY_VERIFY_WITH_TIMEOUT(sim.serial->count("i") == 1, Bound);
+        else if (stage == "during the automatic restart")
+            QTRY_VERIFY_WITH_TIMEOUT(
+                sim.serial ? sim.serial->blocksSent() >= 1 : !sim.hid->lastBlock().isEmpty(), Bound);
+        rig.stop();
+        QVERIFY(rig.waitForEnd(3000));
+        QCOMPARE(rig.count("MeasurementStopped"), 1);
+        QVERIFY(!rig.device().isMeasuring());
+        QTest::qWait(100);
+        QVERIFY(!sim.isStreaming());
+    }
+
+    void hidStopWhileABlockIsHalfReceived()
+    {
+        SimHidInstrument::Config config;
+        config.packetsPerBlock = 2; // every block breaks off after two of its four reports
+        auto sim = std::make_shared<SimHidInstrument>(config);
+        UsbMeasurementRig rig(nullptr, sim);
+        QVERIFY(rig.detect());
+        rig.start(plainParameters());
+        QTRY_VERIFY_WITH_TIMEOUT(!sim->lastBlock().isEmpty(), Bound);
+        QTest::qWait(30);
+        QElapsedTimer clock;
+        clock.start();
+        rig.stop();
+        QVERIFY(rig.waitFor("MeasurementStopped", 1, 2000));
+        QVERIFY2(clock.elapsed() < UsbMeasurementRig::fastTimings().hidHalfBlockMs + 500,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(rig.waitForEnd());
+        QCOMPARE(rig.count("MeasurementStopped"), 1);
+        QCOMPARE(rig.count("ChangeProgress"), 0);
+        QCOMPARE(sim->count(0), 1);
+    }
+
+    void missingLibraryEntryEndsAtOnce_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("type 1") << 1;
+        QTest::newRow("type 3") << 3;
+        QTest::newRow("type 4") << 4;
+    }
+    void missingLibraryEntryEndsAtOnce()
+    {
+        QFETCH(int, type);
+        UsbSetupForTest s(type);
+        DevCon worker;
+        QSignalSpy stopped(&worker, &DevCon::Stopped);
+        QSignalSpy problems(&worker, &DevCon::MeasurementProblem);
+        worker.Init(s.setup);
+        worker.Start();
+        QCOMPARE(stopped.count(), 1);
+        QCOMPARE(problems.count(), 1);
+        QVERIFY(problems.first().first().toString().contains(QStringLiteral("NoiseFilter")));
+        QVERIFY(s.nothingSent());
+    }
+
+private:
+    /// A set-up whose library lacks its entries, on an instrument that must not be touched.
+    struct UsbSetupForTest {
+        std::unique_ptr<SimSerialInstrument> sim;
+        std::unique_ptr<SerialLink> link;
+        std::shared_ptr<SimHidInstrument> hid;
+        std::unique_ptr<HidDevice> hidDevice;
+        UsbMeasurementSetup setup;
+        explicit UsbSetupForTest(int type)
+        {
+            setup.identity.deviceType = type;
+            setup.parameters = plainParameters();
+            if (type == 4) {
+                hid = std::make_shared<SimHidInstrument>();
+                SimHidBackend backend;
+                backend.instruments << hid;
+                hidDevice = backend.open(hid->config().path, nullptr);
+                setup.hid = hidDevice.get();
+            } else {
+                sim = std::make_unique<SimSerialInstrument>(type == 1 ? SimSerialInstrument::type1()
+                                                                      : SimSerialInstrument::type3());
+                link = TermiosSerialLink::open(sim->node());
+                setup.port = link.get();
+            }
+        }
+        bool nothingSent() const
+        {
+            QTest::qWait(50);
+            return sim ? sim->requests().isEmpty() : hid->written().isEmpty();
+        }
+    };
+};
+
+QTEST_MAIN(TestDevCon)
+#include "tst_devcon.moc"

@@ -1,0 +1,362 @@
+#include <QtTest>
+
+#include "app/CrossThreadTypes.h"
+#include "app/MainWindow.h"
+#include "app/ResourceBundle.h"
+#include "document/ProgramSettings.h"
+#include "document/Sorfile.h"
+#include "instrument/OvixDevice.h"
+#include "sim/SimHidInstrument.h"
+#include "sim/SimNetworkInstrument.h"
+#include "sim/SimSerialInstrument.h"
+#include "sim/SimSerialPorts.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempSettingsHome.h"
+#include "windows/ChildWindow.h"
+#include "windows/InfoBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+
+#include <memory>
+
+#if __has_include("instrument/DevCon.h")
+#define OVIX_HAS_USB_WORKER 1
+#endif
+
+// Measuring from the main window with the simulated instruments behind the real device
+// manager: a network instrument on loopback (live, averaged, automatic, lost, busy elsewhere,
+// light on the fibre) and a USB serial instrument on a pseudo-terminal.
+namespace
+{
+
+constexpr int Bound = 8000; ///< ms: every expected report of a short exchange comes well within this
+
+EthernetTimings fastUdpTimings()
+{
+    EthernetTimings t;
+    t.pollMs = 2;
+    t.replyTimeoutMs = 300;
+    t.replyWaitLimitMs = 1200;
+    t.discoveryLimitMs = 1000;
+    t.idleReceiveMs = 20;
+    t.keepAliveAfterMs = 400;
+    t.keepAliveEveryMs = 200;
+    t.connectionLostAfterMs = 1500;
+    t.packetTimeoutMs = 60;
+    t.blockTimeoutMs = 700;
+    t.disconnectReplyMs = 100;
+    t.commandGapMs = 5;
+    t.stopThreadWaitMs = 3000;
+    t.wakeSliceMs = 10;
+    return t;
+}
+
+UsbTimings fastUsbTimings()
+{
+    UsbTimings t;
+    t.pollMs = 100;
+    t.commandGapMs = 5;
+    t.identityReplyMs = 300;
+    t.optionsReplyMs = 100;
+    t.hidReplyMs = 300;
+    t.calibrationReplyMs = 400;
+    t.serviceGapMs = 5;
+    t.workerStopWaitMs = 3000;
+    return t;
+}
+
+constexpr int pulseRow = 8; ///< of an information box
+
+} // namespace
+
+class TestMainWindowMeasuring : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempSettingsHome> home;
+    std::unique_ptr<ProgramSettings> spareSettings; ///< for traces the test makes itself
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::shared_ptr<SimSerialPorts> ports;
+    std::unique_ptr<MainWindow> window;
+    OvixDevice *device = nullptr;
+
+    MainWindow &w() { return *window; }
+    QString autosaveFolder() const { return QDir(home->home()).filePath(QStringLiteral("autosave")); }
+
+    void makeWindow()
+    {
+        OvixDeviceSetup setup;
+        setup.usb = fastUsbTimings();
+        setup.udp = fastUdpTimings();
+        setup.serialPorts = ports;
+        setup.hid = std::make_shared<SimHidBackend>();
+        auto made = std::make_unique<OvixDevice>(setup);
+        device = made.get();
+        window = std::make_unique<MainWindow>(nullptr, SettingsAccess::ReadWrite, std::move(made));
+        window->resize(1000, 700);
+        window->show();
+    }
+
+    /// The dock's road: a typed address; the main window prepares the measurement window.
+    ChildWindow *connectTo(const SimNetworkInstrument &net)
+    {
+        device->ConnectDeviceTCPSlot(net.address(), net.port());
+        if (!QTest::qWaitFor([&] { return w().measurementTraceWindow() != nullptr; }, Bound))
+            return nullptr;
+        return w().measurementTraceWindow();
+    }
+
+    static void setAveraging(Sorfile *trace, quint8 index)
+    {
+        MeasurementParameters mp = trace->measurementParameters();
+        mp.averagingIndex = index;
+        trace->setMeasurementParameters(mp);
+    }
+
+    bool measurementEnds(int ms = Bound)
+    {
+        return QTest::qWaitFor([&] { return !w().isMeasuring(); }, ms);
+    }
+
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const ScriptedDialogs::Shown &s : dialogs->shown)
+            texts << s.text;
+        return texts;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ResourceBundle::registerAll();
+        CrossThreadTypes::registerAll();
+    }
+
+    void init()
+    {
+        home = std::make_unique<TempSettingsHome>();
+        {
+            // Every finished measurement is saved by the template, into a folder of the test's.
+            ProgramSettings settings;
+            QVERIFY(QDir().mkpath(autosaveFolder()));
+            QVERIFY(settings
+                        .setTemplate(QStringLiteral("RUN"), true, false, false, false, false, false,
+                                     autosaveFolder())
+                        .ok);
+        }
+        spareSettings = std::make_unique<ProgramSettings>();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        ports = std::make_shared<SimSerialPorts>();
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        device = nullptr;
+        dialogs.reset();
+        spareSettings.reset();
+        home.reset();
+    }
+
+    void liveMeasurementGrowsAndStops()
+    {
+        SimNetworkInstrument net(SimNetworkInstrument::defaultConfig());
+        makeWindow();
+        ChildWindow *measuring = connectTo(net);
+        QVERIFY(measuring);
+        QVERIFY(w().command(QStringLiteral("Start measurement"))->isEnabled());
+        Sorfile *trace = measuring->measurementTraceDocument();
+        setAveraging(trace, 0);
+        w().onMenuCheckConnectionQuality(); // the instrument answers "bad"
+
+        w().onMenuMeasurement();
+        QVERIFY(w().isMeasuring());
+        QVERIFY(QTest::qWaitFor([&] { return trace->displayedPoints() == net.blockLevels(2); }, Bound));
+        QVERIFY(measuring->isConnectionQualityShown());
+        QVERIFY(QTest::qWaitFor([&] { return measuring->blockRepaintCount() > 0; }, Bound));
+        QCOMPARE(measuring->infoBox(trace)->value(10), QStringLiteral("Live"));
+
+        w().onMenuMeasurement(); // the running kind stops
+        QVERIFY(!w().command(QStringLiteral("Start measurement"))->isEnabled());
+        QVERIFY(measurementEnds());
+        QVERIFY(!measuring->isMeasuring());
+        QVERIFY(w().command(QStringLiteral("Start measurement"))->isEnabled());
+        QVERIFY(!w().command(QStringLiteral("Start measurement"))->isChecked());
+        QVERIFY(trace->hasData());
+        QVERIFY(QFileInfo::exists(trace->filePath())); // autosaved
+        QCOMPARE(dialogs->shown.size(), 0);
+    }
+
+    void averagedMeasurementEndsAnalysedAndSaved()
+    {
+        SimNetworkInstrument net(SimNetworkInstrument::defaultConfig());
+        net.config().levels = SimNetworkInstrument::Fibre;
+        makeWindow();
+        ChildWindow *measuring = connectTo(net);
+        QVERIFY(measuring);
+        Sorfile *trace = measuring->measurementTraceDocument();
+        setAveraging(trace, 1); // 15 s, the shortest the instrument knows
+
+        w().onMenuMeasurement();
+        QVERIFY(QTest::qWaitFor([&] { return trace->hasData(); }, Bound));
+        QVERIFY(measurementEnds(30000)); // by itself
+        QVERIFY(!measuring->isMeasuring());
+        QCOMPARE(measuring->measurementProgressBar()->value(), 100);
+        QVERIFY2(trace->eventCount() >= 2, qPrintable(QString::number(trace->eventCount())));
+
+        // The autosave file holds what the window shows.
+        const QStringList saved = QDir(autosaveFolder()).entryList({QStringLiteral("*.sor")}, QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(QFileInfo(trace->filePath()).fileName(), saved.first());
+        QFile file(trace->filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        Sorfile reread(nullptr, false);
+        QVERIFY(reread.loadSor(file.readAll(), trace->filePath()));
+        QCOMPARE(reread.rawPoints(), trace->rawPoints());
+        QCOMPARE(reread.eventCount(), trace->eventCount());
+        QCOMPARE(dialogs->shown.size(), 0);
+    }
+
+    void automaticMeasurementSearchesThenMeasures()
+    {
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.levels = SimNetworkInstrument::EarlyEdge; // the range steps down
+        SimNetworkInstrument net(config);
+        makeWindow();
+        ChildWindow *measuring = connectTo(net);
+        QVERIFY(measuring);
+        Sorfile *trace = measuring->measurementTraceDocument();
+        setAveraging(trace, 0);
+
+        w().onMenuAutomeasurement();
+        QVERIFY(!w().command(QStringLiteral("Start measurement"))->isEnabled());
+        QVERIFY(w().command(QStringLiteral("Start automeasurement"))->isChecked());
+        QCOMPARE(measuring->infoBox(trace)->value(pulseRow),
+                 QCoreApplication::translate("InfoBox", "Search..."));
+        QVERIFY(QTest::qWaitFor([&] { return trace->hasData(); }, Bound));
+        QVERIFY(net.parameterCommands.size() >= 2);
+        QCOMPARE(trace->measurementParameters().rangeIndex, net.parameterCommands.last().rangeIndex);
+        QCOMPARE(measuring->infoBox(trace)->value(pulseRow), trace->pulseWidthText());
+
+        w().onMenuAutomeasurement();
+        QVERIFY(measurementEnds());
+        QVERIFY(w().command(QStringLiteral("Start measurement"))->isEnabled());
+        QVERIFY(!w().command(QStringLiteral("Start automeasurement"))->isChecked());
+    }
+
+    void instrumentLostMidMeasurement()
+    {
+        SimNetworkInstrument net(SimNetworkInstrument::defaultConfig());
+        makeWindow();
+        ChildWindow *measuring = connectTo(net);
+        QVERIFY(measuring);
+        Sorfile *trace = measuring->measurementTraceDocument();
+        setAveraging(trace, 0);
+        w().onMenuMeasurement();
+        QVERIFY(QTest::qWaitFor([&] { return trace->hasData(); }, Bound));
+
+        net.setMuted(true);
+        QVERIFY(QTest::qWaitFor([&] { return !device->IsConnected(); }, Bound));
+        QVERIFY(measurementEnds());
+        QTest::qWait(100);
+        QCOMPARE(shownTexts(), QStringList{"Device disconnected"});
+        QVERIFY(!w().measurementTraceWindow());
+        QCOMPARE(measuring->traceList(), QList<Sorfile *>{trace}); // kept, as an ordinary trace
+        QVERIFY(!trace->isMeasurement());
+        QVERIFY(!measuring->isMeasuring());
+        for (const char *a : {"Connect", "Start measurement", "Start automeasurement"})
+            QVERIFY2(!w().command(QString::fromLatin1(a))->isEnabled(), a);
+        QVERIFY(device->isPolling());
+    }
+
+    void busyInstrumentIsTakenOverWhenTheUserSaysSo_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes") << int(QMessageBox::Yes);
+        QTest::newRow("No") << int(QMessageBox::No);
+    }
+
+    void busyInstrumentIsTakenOverWhenTheUserSaysSo()
+    {
+        QFETCH(int, answer);
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.controlledElsewhere = true;
+        SimNetworkInstrument net(config);
+        makeWindow();
+        dialogs->buttons << QMessageBox::StandardButton(answer);
+        device->ConnectDeviceTCPSlot(net.address(), net.port());
+        QVERIFY(QTest::qWaitFor([&] { return dialogs->count(QStringLiteral("question")) == 1; }, Bound));
+        QCOMPARE(dialogs->shown.first().title, QStringLiteral("Перехватить управление?"));
+        if (answer == QMessageBox::Yes) {
+            QVERIFY(QTest::qWaitFor([&] { return w().measurementTraceWindow() != nullptr; }, Bound));
+            QCOMPARE(net.takeOversReceived, 1);
+        } else {
+            QTest::qWait(300);
+            QVERIFY(!w().measurementTraceWindow());
+            QCOMPARE(net.takeOversReceived, 0);
+            QCOMPARE(dialogs->shown.size(), 1); // no warning after a No
+        }
+    }
+
+    void lightOnTheFibreEndsTheMeasurement()
+    {
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.lightOnFibre = true;
+        SimNetworkInstrument net(config);
+        makeWindow();
+        ChildWindow *measuring = connectTo(net);
+        QVERIFY(measuring);
+        dialogs->buttons << QMessageBox::Yes; // not calibrated: calibrate, and check
+        w().onMenuCheckActiveFiber();
+        QVERIFY(w().checksActiveFiber());
+        w().onMenuMeasurement();
+        QVERIFY(measurementEnds());
+        QVERIFY(QTest::qWaitFor([&] { return shownTexts().contains(QStringLiteral("Fiber is active!")); },
+                                Bound));
+        QVERIFY(!measuring->measurementTraceDocument()->hasData());
+        QVERIFY(!measuring->isMeasuring());
+        QVERIFY(w().command(QStringLiteral("Start measurement"))->isEnabled());
+    }
+
+    void usbTwoWavelengthMeasurement()
+    {
+#ifndef OVIX_HAS_USB_WORKER
+        QSKIP("this build has no USB measurement worker yet");
+#else
+        auto config = SimSerialInstrument::type1();
+        config.wavelengthCount = 2; // with the options reply: the two-wavelength module
+        SimSerialInstrument sim(config);
+        QVERIFY(sim.isValid());
+        ports->ports.append({sim.node(), sim.deviceType()});
+        makeWindow();
+        QVERIFY(QTest::qWaitFor([&] { return w().measurementTraceWindow() != nullptr; }, Bound));
+        ChildWindow *measuring = w().measurementTraceWindow();
+        Sorfile *first = measuring->measurementTraceDocument();
+        setAveraging(first, 1); // averaged: one wavelength after the other
+        // As accepting "1310+1550 nm" in the parameters window does.
+        auto *second = new Sorfile(spareSettings.get(), true);
+        second->initNewMeasurement(1, 0, 0, 1, 1550, 5, {}, first->mainframeSerial(), first->mainframeId(),
+                                   first->moduleId(), 0, spareSettings.get());
+        second->setMeasurementParameters(first->measurementParameters());
+        measuring->addTrace(second, false, TraceSecondWavelength);
+
+        w().onMenuMeasurement();
+        QVERIFY(QTest::qWaitFor([&] { return first->hasData(); }, 3 * Bound));
+        QVERIFY(measurementEnds(60000)); // by itself, after the second wavelength
+        QVERIFY(second->hasData());
+        QCOMPARE(first->measurementParameters().wavelengthIndex, quint8(0));
+        QCOMPARE(second->measurementParameters().wavelengthIndex, quint8(1));
+        QVERIFY(first->displayedPoints() != second->displayedPoints());
+        QVERIFY(!measuring->isMeasuring());
+        QVERIFY(first->eventCount() >= 1);
+        QVERIFY(second->eventCount() >= 1);
+        QVERIFY(w().command(QStringLiteral("Start measurement"))->isEnabled());
+#endif
+    }
+};
+
+QTEST_MAIN(TestMainWindowMeasuring)
+#include "tst_mainwindowmeasuring.moc"
