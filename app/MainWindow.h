@@ -96,7 +96,6 @@ public:
     const QList<QAction *> &windowListActions() const { return windowActions; }
     /// The zoom actions from the window's present zoom.
     void updateZoomActions(ChildWindow *window);
-    void updateZoomActionsTZK(TZKWindow *window);
 
     // --- files (MainWindowFiles.cpp) -------------------------------------------------------------
     /// Opens a trace file in a new window, or with newWindow false into the current one.

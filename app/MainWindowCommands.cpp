@@ -7,7 +7,6 @@
 #include "printing/PrintQueue.h"
 #include "printing/PrintWindows.h"
 #include "windows/ChildWindow.h"
-#include "windows/TZKWindow.h"
 
 #include "ui_MainWindow.h"
 
@@ -97,8 +96,7 @@ void MainWindow::onMenuPrint()
     const auto add = [&windows](const ChildWindow *window) {
         PrintItem view;
         window->fillPrintView(view);
-        const auto *older = qobject_cast<const TZKWindow *>(window);
-        windows.add(older ? older->visibleTraces() : window->visibleTraces(), view);
+        windows.add(window->visibleTraces(), view);
     };
     add(active);
     for (const ChildWindow *window : traceWindows()) {

@@ -64,7 +64,7 @@ bool MainWindow::openFile(bool newWindow, const QString &path)
             if (!target->canAddTrace())
                 return false;
             target->addTrace(trace.release(), false, TraceFromFile);
-            target->redrawIfSor(false);
+            target->redrawPlot(false);
         }
         break;
     }
@@ -123,10 +123,7 @@ void MainWindow::onMenuNextFile(int direction)
     const ChildWindow *window = activeChildWindow();
     if (!window)
         return;
-    const auto *older = qobject_cast<const TZKWindow *>(window);
-    const QString path = older ? older->filePath() : window->activeFilePath();
-    const QString name = older ? older->fileName() : window->activeFileName();
-    const QString target = NeighbourFile::of(path, name, direction);
+    const QString target = NeighbourFile::of(window->activeFilePath(), window->activeFileName(), direction);
     if (target.isEmpty())
         return;
     qDebug().noquote() << target;

@@ -56,7 +56,7 @@ void MainWindow::OnDeviceDetected(int deviceid, bool hasmoreranges, uchar hasmor
     if (target) {
         measurementWindow = target;
         target->addTrace(trace, false, TraceMeasurement);
-        target->redrawIfSor(false);
+        target->redrawPlot(false);
     } else {
         measurementWindow = createChildWindow(trace);
     }

@@ -110,12 +110,7 @@ ActiveWindowState MainWindow::activeWindowState() const
     const ChildWindow *window = activeChildWindow();
     if (!window || !window->hasTrace())
         return state;
-    if (const auto *older = qobject_cast<const TZKWindow *>(window)) {
-        state.kind = ActiveWindowKind::Older;
-        state.window = older->actionStates();
-        return state;
-    }
-    state.kind = ActiveWindowKind::Sor;
+    state.kind = window->isTZKWindow() ? ActiveWindowKind::Older : ActiveWindowKind::Sor;
     state.window = window->actionStates();
     return state;
 }
@@ -184,21 +179,14 @@ void MainWindow::updateZoomActions(ChildWindow *window)
 {
     if (!window)
         return;
-    const ZoomStates s = window->zoomActionStates();
-    enableZoomActions(s.inX, s.outX, s.inY, s.outY, s.area, s.cancel);
-}
-
-void MainWindow::updateZoomActionsTZK(TZKWindow *window)
-{
-    if (!window)
-        return;
-    const ZoomStates s = window->zoomActionStates();
+    const ZoomStates s = window->plotView().zoomStates();
     enableZoomActions(s.inX, s.outX, s.inY, s.outY, s.area, s.cancel);
 }
 
 // --- commands on the active trace window -------------------------------------------------------
 //
-// The trace windows have no virtual operations: an older-format window gets its own.
+// Both kinds of trace window take the view commands, saving and printing alike; the commands
+// that only one kind has test ChildWindow::isTZKWindow.
 
 void MainWindow::onMenuCloseTrace()
 {
@@ -215,20 +203,14 @@ void MainWindow::onMenuCloseChildWindow()
 void MainWindow::onMenuSave()
 {
     qDebug() << "Save";
-    ChildWindow *w = activeChildWindow();
-    if (TZKWindow *older = olderFormat(w))
-        older->save();
-    else if (w)
+    if (ChildWindow *w = activeChildWindow())
         w->saveActiveTrace();
 }
 
 void MainWindow::onMenuSaveAs()
 {
     qDebug() << "SaveAs";
-    ChildWindow *w = activeChildWindow();
-    if (TZKWindow *older = olderFormat(w))
-        older->saveAs();
-    else if (w)
+    if (ChildWindow *w = activeChildWindow())
         w->saveActiveTraceAs();
 }
 
@@ -294,53 +276,37 @@ void MainWindow::onMenuShowSidePanel()
 void MainWindow::onMenuShowGrid()
 {
     if (ChildWindow *w = activeChildWindow(); w && !w->isTZKWindow())
-        m_grid.setChecked(w->toggleGrid());
+        m_grid.setChecked(w->plotView().toggleGrid());
 }
 
 void MainWindow::onMenuZoomInX()
 {
-    ChildWindow *w = activeChildWindow();
-    if (TZKWindow *older = olderFormat(w)) {
-        older->zoomX(true);
-        updateZoomActionsTZK(older);
-    } else if (w) {
-        w->zoomX(true);
+    if (ChildWindow *w = activeChildWindow()) {
+        w->plotView().zoomX(true);
         updateZoomActions(w);
     }
 }
 
 void MainWindow::onMenuZoomOutX()
 {
-    ChildWindow *w = activeChildWindow();
-    if (TZKWindow *older = olderFormat(w)) {
-        older->zoomX(false);
-        updateZoomActionsTZK(older);
-    } else if (w) {
-        w->zoomX(false);
+    if (ChildWindow *w = activeChildWindow()) {
+        w->plotView().zoomX(false);
         updateZoomActions(w);
     }
 }
 
 void MainWindow::onMenuZoomInY()
 {
-    ChildWindow *w = activeChildWindow();
-    if (TZKWindow *older = olderFormat(w)) {
-        older->zoomY(true);
-        updateZoomActionsTZK(older);
-    } else if (w) {
-        w->zoomY(true);
+    if (ChildWindow *w = activeChildWindow()) {
+        w->plotView().zoomY(true);
         updateZoomActions(w);
     }
 }
 
 void MainWindow::onMenuZoomOutY()
 {
-    ChildWindow *w = activeChildWindow();
-    if (TZKWindow *older = olderFormat(w)) {
-        older->zoomY(false);
-        updateZoomActionsTZK(older);
-    } else if (w) {
-        w->zoomY(false);
+    if (ChildWindow *w = activeChildWindow()) {
+        w->plotView().zoomY(false);
         updateZoomActions(w);
     }
 }
@@ -348,7 +314,7 @@ void MainWindow::onMenuZoomOutY()
 void MainWindow::onMenuAreaZoom()
 {
     if (ChildWindow *w = activeChildWindow())
-        setAreaZoomChecked(w->toggleAreaZoom());
+        setAreaZoomChecked(w->plotView().toggleAreaZoom());
 }
 
 void MainWindow::onMenuCancelZoom()
@@ -356,10 +322,7 @@ void MainWindow::onMenuCancelZoom()
     ChildWindow *w = activeChildWindow();
     if (!w)
         return;
-    if (TZKWindow *older = olderFormat(w))
-        older->cancelZoom(true);
-    else
-        w->cancelZoom(true);
+    w->plotView().cancelZoom(true);
     enableZoomActions(true, false, true, false, true, false);
 }
 

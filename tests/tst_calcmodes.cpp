@@ -219,22 +219,22 @@ private slots:
     void arrowKeyStepsGrowWithAutoRepeat()
     {
         auto w = openWindow(makeTrace(), 500, 1000); // B at x 130, the active cursor
-        QCOMPARE(w->markerPixel(MarkerCursorB), 130);
+        QCOMPARE(w->plotView().markerPixel(MarkerCursorB), 130);
         sendKey(*w, Qt::Key_Right, false);
         for (int k = 1; k <= 10; ++k)
             sendKey(*w, Qt::Key_Right, true);
-        QCOMPARE(w->markerPixel(MarkerCursorB), 130 + 11);
+        QCOMPARE(w->plotView().markerPixel(MarkerCursorB), 130 + 11);
         for (int k = 11; k <= 30; ++k)
             sendKey(*w, Qt::Key_Right, true);
-        QCOMPARE(w->markerPixel(MarkerCursorB), 141 + 20 * 5);
+        QCOMPARE(w->plotView().markerPixel(MarkerCursorB), 141 + 20 * 5);
         for (int k = 31; k <= 40; ++k)
             sendKey(*w, Qt::Key_Right, true);
-        QCOMPARE(w->markerPixel(MarkerCursorB), 241 + 10 * 10);
+        QCOMPARE(w->plotView().markerPixel(MarkerCursorB), 241 + 10 * 10);
         // A fresh press starts again at one pixel, to the left.
         sendKey(*w, Qt::Key_Left, false);
-        QCOMPARE(w->markerPixel(MarkerCursorB), 340);
-        QCOMPARE(w->cursorBPosition(), 3100.0);
-        QCOMPARE(w->cursorAPosition(), 500.0);
+        QCOMPARE(w->plotView().markerPixel(MarkerCursorB), 340);
+        QCOMPARE(w->plotView().cursorBPosition(), 3100.0);
+        QCOMPARE(w->plotView().cursorAPosition(), 500.0);
     }
 
     void pressPicksACursor_data()
@@ -259,9 +259,9 @@ private slots:
         w->CBCursorsModeActivated(cursorMode);
         press(*w, x);
         release(*w, x);
-        QCOMPARE(w->markerPixel(moved), x);
-        QCOMPARE(w->markerPixel(moved == 1 ? 2 : 1), moved == 1 ? 430 : 230);
-        QCOMPARE(w->activeCursorNumber(), moved);
+        QCOMPARE(w->plotView().markerPixel(moved), x);
+        QCOMPARE(w->plotView().markerPixel(moved == 1 ? 2 : 1), moved == 1 ? 430 : 230);
+        QCOMPARE(w->plotView().activeCursorNumber(), moved);
     }
 
     void pairDragKeepsItsSpacingInsideThePlot_data()
@@ -286,13 +286,13 @@ private slots:
         w->CBCursorsModeActivated(CursorPair);
         press(*w, x);
         release(*w, x);
-        QCOMPARE(w->markerPixel(MarkerCursorA), expectedA);
-        QCOMPARE(w->markerPixel(MarkerCursorB), expectedB);
+        QCOMPARE(w->plotView().markerPixel(MarkerCursorA), expectedA);
+        QCOMPARE(w->plotView().markerPixel(MarkerCursorB), expectedB);
         // The pair leaves the active cursor as it was: the keys still move B.
-        QCOMPARE(w->activeCursorNumber(), 2);
+        QCOMPARE(w->plotView().activeCursorNumber(), 2);
         sendKey(*w, Qt::Key_Left, false);
-        QCOMPARE(w->markerPixel(MarkerCursorB), expectedB - 1);
-        QCOMPARE(w->markerPixel(MarkerCursorA), expectedA);
+        QCOMPARE(w->plotView().markerPixel(MarkerCursorB), expectedB - 1);
+        QCOMPARE(w->plotView().markerPixel(MarkerCursorA), expectedA);
     }
 
     void fivePointPressTakesTheNearerMarker_data()
@@ -435,8 +435,8 @@ private slots:
         Sorfile *trace = makeTrace(shape);
         auto w = openWindow(trace, a, b);
         w->changeCalcMode(mode, true);
-        QCOMPARE(w->cursorAPosition(), a);
-        QCOMPARE(w->cursorBPosition(), b);
+        QCOMPARE(w->plotView().cursorAPosition(), a);
+        QCOMPARE(w->plotView().cursorBPosition(), b);
         QCOMPARE(labelText(*w, "resultLabel"), value + "; " + trace->distanceText(std::abs(a - b)));
     }
 
@@ -491,15 +491,15 @@ private slots:
     {
         auto w = openWindow(makeTrace(), 1000, 7000);
         for (int k = 0; k < 4; ++k)
-            w->zoomX(true); // around B: A is scrolled out of view
-        QVERIFY(w->markerPixel(MarkerCursorA) < 30);
+            w->plotView().zoomX(true); // around B: A is scrolled out of view
+        QVERIFY(w->plotView().markerPixel(MarkerCursorA) < 30);
         QEvent change(QEvent::LanguageChange);
         QCoreApplication::sendEvent(w.get(), &change);
         w->updateCursorReadouts();
         w->changeCalcMode(CalcLsa, true);
         w->changeCalcMode(CalcTwoPoint, true);
-        QCOMPARE(w->cursorAPosition(), 1000.0);
-        QCOMPARE(w->cursorBPosition(), 7000.0);
+        QCOMPARE(w->plotView().cursorAPosition(), 1000.0);
+        QCOMPARE(w->plotView().cursorBPosition(), 7000.0);
         QCOMPARE(labelText(*w, "cursorAText"), w->cursorText(true));
         QVERIFY(labelText(*w, "cursorAText").startsWith(w->activeTraceDocument()->distanceText(1000)));
     }
@@ -513,7 +513,7 @@ private slots:
         sendKey(*w, Qt::Key_Left, false);
         QCOMPARE(w->fivePointMarkers().centre, 3990.0);
         QCOMPARE(w->fivePointMarkers().leftStart, 990.0);
-        QCOMPARE(w->cursorBPosition(), 3000.0);
+        QCOMPARE(w->plotView().cursorBPosition(), 3000.0);
         QCOMPARE(labelText(*w, "cursorAName"), QStringLiteral("0:"));
         QVERIFY(w->findChild<QLabel *>("cursorBText")->isHidden());
     }
@@ -540,14 +540,15 @@ private slots:
         if (mode == CalcFivePoint) {
             for (int x : {430, 230, 630})
                 QVERIFY2(redPixelsInColumn(panel, x) > 20, qPrintable(QString::number(x)));
-            QCOMPARE(redPixelsInColumn(panel, w->markerPixel(MarkerCursorA)), 0);
+            QCOMPARE(redPixelsInColumn(panel, w->plotView().markerPixel(MarkerCursorA)), 0);
         } else {
-            QVERIFY(redPixelsInColumn(panel, w->markerPixel(MarkerCursorA)) > 20);
-            QVERIFY(redPixelsInColumn(panel, w->markerPixel(MarkerCursorB)) > 20);
+            QVERIFY(redPixelsInColumn(panel, w->plotView().markerPixel(MarkerCursorA)) > 20);
+            QVERIFY(redPixelsInColumn(panel, w->plotView().markerPixel(MarkerCursorB)) > 20);
         }
         if (mode == CalcLsa) {
             // The fitted line lies on the trace half-way between the cursors.
-            const int x = (w->markerPixel(MarkerCursorA) + w->markerPixel(MarkerCursorB)) / 2;
+            const int x =
+                (w->plotView().markerPixel(MarkerCursorA) + w->plotView().markerPixel(MarkerCursorB)) / 2;
             const int y = w->levelPixel(w->activeTraceDocument()->levelAt(2000));
             bool red = false;
             for (int dy = -3; dy <= 3; ++dy)

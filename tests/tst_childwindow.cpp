@@ -242,33 +242,33 @@ private slots:
         first->setCursorTimes(first->pointToTime(4000), first->pointToTime(9000));
         auto w = openWindow(first);
         w->addTrace(second, false, TraceFromFile);
-        w->zoomX(true);
-        w->zoomX(true);
-        w->zoomY(true);
-        const double dBPerPixel =
-            (first->maxLevel() - first->minLevel()) / (w->plotHeightPx() * w->zoomFactorY());
-        const double metresA = first->pointToDistance(w->cursorAPosition());
-        const double metresB = first->pointToDistance(w->cursorBPosition());
-        const double metresPerPixel =
-            first->pointToDistance(first->pointCount()) / (w->plotWidthPx() * w->zoomFactorX());
-        const int scroll = w->scrollX();
+        w->plotView().zoomX(true);
+        w->plotView().zoomX(true);
+        w->plotView().zoomY(true);
+        const double dBPerPixel = (first->maxLevel() - first->minLevel()) /
+                                  (w->plotView().plotHeightPx() * w->plotView().zoomFactorY());
+        const double metresA = first->pointToDistance(w->plotView().cursorAPosition());
+        const double metresB = first->pointToDistance(w->plotView().cursorBPosition());
+        const double metresPerPixel = first->pointToDistance(first->pointCount()) /
+                                      (w->plotView().plotWidthPx() * w->plotView().zoomFactorX());
+        const int scroll = w->plotView().scrollX();
 
         w->setActiveTrace(second, true);
         QCOMPARE(w->activeTraceDocument(), second);
         QCOMPARE(w->windowTitle(), QStringLiteral("b.sor"));
         QVERIFY(TraceWindowFixture::infoBoxOf(second)->isReference());
         QVERIFY(!TraceWindowFixture::infoBoxOf(first)->isReference());
-        QVERIFY(qAbs(second->pointToDistance(w->cursorAPosition()) - metresA) < 1e-6);
-        QVERIFY(qAbs(second->pointToDistance(w->cursorBPosition()) - metresB) < 1e-6);
-        const double after =
-            second->pointToDistance(second->pointCount()) / (w->plotWidthPx() * w->zoomFactorX());
+        QVERIFY(qAbs(second->pointToDistance(w->plotView().cursorAPosition()) - metresA) < 1e-6);
+        QVERIFY(qAbs(second->pointToDistance(w->plotView().cursorBPosition()) - metresB) < 1e-6);
+        const double after = second->pointToDistance(second->pointCount()) /
+                             (w->plotView().plotWidthPx() * w->plotView().zoomFactorX());
         QVERIFY(qAbs(after - metresPerPixel) < 1e-9);
-        QCOMPARE(w->scrollX(), scroll);
-        QCOMPARE(w->zoomFactorX(), 6.0);
-        const double dBAfter =
-            (second->maxLevel() - second->minLevel()) / (w->plotHeightPx() * w->zoomFactorY());
+        QCOMPARE(w->plotView().scrollX(), scroll);
+        QCOMPARE(w->plotView().zoomFactorX(), 6.0);
+        const double dBAfter = (second->maxLevel() - second->minLevel()) /
+                               (w->plotView().plotHeightPx() * w->plotView().zoomFactorY());
         QVERIFY(qAbs(dBAfter - dBPerPixel) < 1e-9);
-        QCOMPARE(w->scrollMaxX(), bar(*w, "hScrollBar")->maximum());
+        QCOMPARE(w->plotView().scrollMaxX(), bar(*w, "hScrollBar")->maximum());
         // The cursors' read-outs follow the new trace.
         QCOMPARE(w->findChild<QLabel *>("cursorAText")->text(), w->cursorText(true));
     }
@@ -285,17 +285,17 @@ private slots:
         first->setCursorTimes(0, first->pointToTime(15000));
         auto w = openWindow(first);
         w->addTrace(second, false, TraceFromFile);
-        w->zoomX(true);
-        w->zoomX(true);
-        w->zoomX(true);
-        QCOMPARE(w->zoomFactorX(), 8.0);
+        w->plotView().zoomX(true);
+        w->plotView().zoomX(true);
+        w->plotView().zoomX(true);
+        QCOMPARE(w->plotView().zoomFactorX(), 8.0);
         w->setActiveTrace(second, true);
-        QCOMPARE(w->zoomFactorX(), 1.0);
-        QCOMPARE(w->zoomFactorY(), 1.0);
-        QCOMPARE(w->scrollX(), 0);
+        QCOMPARE(w->plotView().zoomFactorX(), 1.0);
+        QCOMPARE(w->plotView().zoomFactorY(), 1.0);
+        QCOMPARE(w->plotView().scrollX(), 0);
         QVERIFY(bar(*w, "hScrollBar")->isHidden());
         // Cursor B lay beyond the shorter trace's last point: it goes to 0.
-        QCOMPARE(w->cursorBPosition(), 0.0);
+        QCOMPARE(w->plotView().cursorBPosition(), 0.0);
     }
 
     void flatTraceKeepsZoomFinite()
@@ -307,12 +307,12 @@ private slots:
         Sorfile *second = makeTrace(flat, "flat.sor");
         auto w = openWindow(first);
         w->addTrace(second, false, TraceFromFile);
-        w->zoomY(true);
+        w->plotView().zoomY(true);
         w->setActiveTrace(second, true);
-        QVERIFY(std::isfinite(w->zoomFactorY()));
-        QVERIFY(w->zoomFactorY() >= 1.0);
+        QVERIFY(std::isfinite(w->plotView().zoomFactorY()));
+        QVERIFY(w->plotView().zoomFactorY() >= 1.0);
         w->setActiveTrace(first, true);
-        QVERIFY(std::isfinite(w->zoomFactorY()));
+        QVERIFY(std::isfinite(w->plotView().zoomFactorY()));
     }
 
     // --- stored cursors -----------------------------------------------------------------------------
@@ -346,9 +346,9 @@ private slots:
             QCoreApplication::processEvents();
         }
         w.setFirstTrace(trace);
-        QVERIFY(std::isfinite(w.cursorAPosition()));
-        QCOMPARE(w.cursorAPosition(), trace->timeToPoint(timeA));
-        QCOMPARE(w.cursorBPosition(), trace->timeToPoint(timeB));
+        QVERIFY(std::isfinite(w.plotView().cursorAPosition()));
+        QCOMPARE(w.plotView().cursorAPosition(), trace->timeToPoint(timeA));
+        QCOMPARE(w.plotView().cursorBPosition(), trace->timeToPoint(timeB));
         trace->setCursorTimes(0, 0);
         w.storeCursorsInTrace(trace);
         QCOMPARE(trace->cursorATime(), timeA);
@@ -388,34 +388,34 @@ private slots:
         for (const QChar step : steps) {
             switch (step.toLatin1()) {
             case 'i':
-                w->zoomX(true);
+                w->plotView().zoomX(true);
                 break;
             case 'o':
-                w->zoomX(false);
+                w->plotView().zoomX(false);
                 break;
             case 'I':
-                w->zoomY(true);
+                w->plotView().zoomY(true);
                 break;
             case 'O':
-                w->zoomY(false);
+                w->plotView().zoomY(false);
                 break;
             case 'c':
-                w->cancelZoom(true);
+                w->plotView().cancelZoom(true);
                 break;
             }
-            QVERIFY(w->scrollX() >= 0 && w->scrollX() <= w->scrollMaxX());
-            QVERIFY(w->scrollY() >= 0 && w->scrollY() <= w->scrollMaxY());
+            QVERIFY(w->plotView().scrollX() >= 0 && w->plotView().scrollX() <= w->plotView().scrollMaxX());
+            QVERIFY(w->plotView().scrollY() >= 0 && w->plotView().scrollY() <= w->plotView().scrollMaxY());
         }
-        QCOMPARE(w->zoomFactorX(), zoomX);
-        QCOMPARE(w->zoomFactorY(), zoomY);
+        QCOMPARE(w->plotView().zoomFactorX(), zoomX);
+        QCOMPARE(w->plotView().zoomFactorY(), zoomY);
         QCOMPARE(!bar(*w, "hScrollBar")->isHidden(), barX);
         QCOMPARE(!bar(*w, "vScrollBar")->isHidden(), barY);
-        QCOMPARE(bar(*w, "hScrollBar")->maximum(), w->scrollMaxX());
-        QCOMPARE(bar(*w, "hScrollBar")->value(), w->scrollX());
+        QCOMPARE(bar(*w, "hScrollBar")->maximum(), w->plotView().scrollMaxX());
+        QCOMPARE(bar(*w, "hScrollBar")->value(), w->plotView().scrollX());
         // The map shows while either axis is zoomed.
         QCOMPARE(!w->findChild<QWidget *>("mapWidget")->isHidden(), barX || barY);
         QCOMPARE(w->findChild<QWidget *>("bShowMap")->isHidden(), barX || barY);
-        const ZoomStates states = w->zoomActionStates();
+        const ZoomStates states = w->plotView().zoomStates();
         QCOMPARE(states.outX, zoomX > 1.0);
         QCOMPARE(states.inX, zoomX < 200.0);
     }
@@ -425,11 +425,11 @@ private slots:
         Sorfile *trace = makeTrace(TraceShape());
         trace->setCursorTimes(trace->pointToTime(1000), trace->pointToTime(7000));
         auto w = openWindow(trace);
-        const int before = w->markerPixel(MarkerCursorB);
-        w->zoomX(true);
-        QVERIFY(qAbs(w->markerPixel(MarkerCursorB) - before) <= 1);
-        w->zoomX(true);
-        QVERIFY(qAbs(w->markerPixel(MarkerCursorB) - before) <= 1);
+        const int before = w->plotView().markerPixel(MarkerCursorB);
+        w->plotView().zoomX(true);
+        QVERIFY(qAbs(w->plotView().markerPixel(MarkerCursorB) - before) <= 1);
+        w->plotView().zoomX(true);
+        QVERIFY(qAbs(w->plotView().markerPixel(MarkerCursorB) - before) <= 1);
     }
 
     void zoomAroundAnAnchorOffScreen()
@@ -437,23 +437,23 @@ private slots:
         Sorfile *trace = makeTrace(TraceShape());
         trace->setCursorTimes(trace->pointToTime(200), trace->pointToTime(19900));
         auto w = openWindow(trace);
-        w->zoomX(true);
-        w->zoomX(true);
+        w->plotView().zoomX(true);
+        w->plotView().zoomX(true);
         // Scroll to the start: cursor B lies far right of the panel.
         bar(*w, "hScrollBar")->setValue(0);
-        QVERIFY(w->markerPixel(MarkerCursorB) > w->width());
-        w->zoomX(true);
-        QVERIFY(w->scrollX() >= 0 && w->scrollX() <= w->scrollMaxX());
-        QCOMPARE(w->zoomFactorX(), 8.0);
-        w->zoomX(false);
-        QVERIFY(w->scrollX() >= 0 && w->scrollX() <= w->scrollMaxX());
+        QVERIFY(w->plotView().markerPixel(MarkerCursorB) > w->width());
+        w->plotView().zoomX(true);
+        QVERIFY(w->plotView().scrollX() >= 0 && w->plotView().scrollX() <= w->plotView().scrollMaxX());
+        QCOMPARE(w->plotView().zoomFactorX(), 8.0);
+        w->plotView().zoomX(false);
+        QVERIFY(w->plotView().scrollX() >= 0 && w->plotView().scrollX() <= w->plotView().scrollMaxX());
         // Cursor A, left of the view, as the anchor.
-        bar(*w, "hScrollBar")->setValue(w->scrollMaxX());
+        bar(*w, "hScrollBar")->setValue(w->plotView().scrollMaxX());
         w->handleKey(Qt::Key_W, 0);
-        QVERIFY(w->markerPixel(MarkerCursorA) < 0);
-        w->zoomX(false);
-        QCOMPARE(w->zoomFactorX(), 2.0);
-        QVERIFY(w->scrollX() >= 0 && w->scrollX() <= w->scrollMaxX());
+        QVERIFY(w->plotView().markerPixel(MarkerCursorA) < 0);
+        w->plotView().zoomX(false);
+        QCOMPARE(w->plotView().zoomFactorX(), 2.0);
+        QVERIFY(w->plotView().scrollX() >= 0 && w->plotView().scrollX() <= w->plotView().scrollMaxX());
     }
 
     void wheelZoomsAroundTheMouse()
@@ -462,15 +462,15 @@ private slots:
         GraphicPanel *panel = plot(*w);
         const QPoint mouse(400, 200);
         sendMouse(panel, QEvent::MouseMove, mouse);
-        const double under = 400 - 30 + w->scrollX();
+        const double under = 400 - 30 + w->plotView().scrollX();
         sendWheel(panel, mouse, true);
-        QCOMPARE(w->zoomFactorX(), 2.0);
-        QCOMPARE(w->zoomFactorY(), 2.0);
+        QCOMPARE(w->plotView().zoomFactorX(), 2.0);
+        QCOMPARE(w->plotView().zoomFactorY(), 2.0);
         // The point under the mouse stays under it.
-        QVERIFY(qAbs((400 - 30 + w->scrollX()) / 2.0 - under) <= 1.0);
+        QVERIFY(qAbs((400 - 30 + w->plotView().scrollX()) / 2.0 - under) <= 1.0);
         sendWheel(panel, mouse, false);
-        QCOMPARE(w->zoomFactorX(), 1.0);
-        QCOMPARE(w->zoomFactorY(), 1.0);
+        QCOMPARE(w->plotView().zoomFactorX(), 1.0);
+        QCOMPARE(w->plotView().zoomFactorY(), 1.0);
     }
 
     void areaZoomByDrag_data()
@@ -493,30 +493,30 @@ private slots:
         QFETCH(double, zoomY);
         auto w = openWindow(makeTrace(TraceShape()));
         GraphicPanel *panel = plot(*w);
-        const int pw = w->plotWidthPx();
-        const int ph = w->plotHeightPx();
+        const int pw = w->plotView().plotWidthPx();
+        const int ph = w->plotView().plotHeightPx();
         if (to == QPoint(0, 0)) // a quarter of the plot in each direction
             to = from + QPoint(pw / 4, ph / 4);
-        QVERIFY(w->toggleAreaZoom());
+        QVERIFY(w->plotView().toggleAreaZoom());
         QSignalSpy icons(w.get(), &ChildWindow::SetAreaScaleIconsSignal);
         sendMouse(panel, QEvent::MouseButtonPress, from, Qt::LeftButton);
         sendMouse(panel, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
         sendMouse(panel, QEvent::MouseButtonRelease, to, Qt::LeftButton);
-        QVERIFY(!w->isAreaZoomArmed());
+        QVERIFY(!w->plotView().isAreaZoomArmed());
         QCOMPARE(icons.count(), 1);
         QVERIFY(!icons.first().at(6).toBool());
         if (zoomX > 0)
-            QVERIFY(qAbs(w->zoomFactorX() - zoomX) < 0.01 * zoomX);
+            QVERIFY(qAbs(w->plotView().zoomFactorX() - zoomX) < 0.01 * zoomX);
         if (zoomY > 0)
-            QVERIFY(qAbs(w->zoomFactorY() - zoomY) < 0.01 * zoomY);
+            QVERIFY(qAbs(w->plotView().zoomFactorY() - zoomY) < 0.01 * zoomY);
         // Whatever the drag, the view stays inside the zoomed plot.
-        QVERIFY(std::isfinite(w->zoomFactorX()) && w->zoomFactorX() >= 1.0);
-        QVERIFY(w->scrollX() >= 0 && w->scrollX() <= w->scrollMaxX());
-        QVERIFY(w->scrollY() >= 0 && w->scrollY() <= w->scrollMaxY());
+        QVERIFY(std::isfinite(w->plotView().zoomFactorX()) && w->plotView().zoomFactorX() >= 1.0);
+        QVERIFY(w->plotView().scrollX() >= 0 && w->plotView().scrollX() <= w->plotView().scrollMaxX());
+        QVERIFY(w->plotView().scrollY() >= 0 && w->plotView().scrollY() <= w->plotView().scrollMaxY());
         if (zoomX < 0 && zoomY < 0) {
-            QVERIFY(w->zoomFactorX() > 1.0);
+            QVERIFY(w->plotView().zoomFactorX() > 1.0);
             // Clamped to the panel's right edge: the view shows the end of the trace.
-            QVERIFY(w->scrollX() >= w->scrollMaxX() - 1);
+            QVERIFY(w->plotView().scrollX() >= w->plotView().scrollMaxX() - 1);
         }
     }
 
@@ -530,17 +530,17 @@ private slots:
         Sorfile *second = makeTrace(longer, "b.sor");
         w->addTrace(second, false, TraceFromFile);
         w->setActiveTrace(second, true);
-        QVERIFY(w->zoomFactorX() > 1.0 && w->zoomFactorX() < 1.001);
-        QCOMPARE(w->scrollMaxX(), 0);
+        QVERIFY(w->plotView().zoomFactorX() > 1.0 && w->plotView().zoomFactorX() < 1.001);
+        QCOMPARE(w->plotView().scrollMaxX(), 0);
         w->resize(900, 650);
         QCoreApplication::processEvents();
-        QCOMPARE(w->scrollMaxX(), 0);
+        QCOMPARE(w->plotView().scrollMaxX(), 0);
         sendMouse(map(*w), QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton);
         sendMouse(map(*w), QEvent::MouseButtonRelease, QPoint(100, 100), Qt::LeftButton);
         QTest::keyClick(w.get(), Qt::Key_Right);
         QTest::keyClick(w.get(), Qt::Key_Left);
-        QCOMPARE(w->scrollX(), 0);
-        const MapRect frame = w->mapViewRect();
+        QCOMPARE(w->plotView().scrollX(), 0);
+        const MapRect frame = w->plotView().mapViewRect();
         QCOMPARE(frame.left, 0);
         QVERIFY(frame.right >= 117 && frame.right <= 119);
     }
@@ -550,17 +550,21 @@ private slots:
     void mapAndScrollAgree()
     {
         auto w = openWindow(makeTrace(TraceShape()));
-        w->zoomX(true);
-        w->zoomX(true);
-        w->zoomY(true);
+        w->plotView().zoomX(true);
+        w->plotView().zoomX(true);
+        w->plotView().zoomY(true);
         QScrollBar *h = bar(*w, "hScrollBar");
         QScrollBar *v = bar(*w, "vScrollBar");
         for (int step = 0; step <= 4; ++step) {
             h->setValue(h->maximum() * step / 4);
             v->setValue(v->maximum() * (4 - step) / 4);
-            const MapRect frame = w->mapViewRect();
-            const double expectedLeft = viewStart(w->scrollX(), w->plotWidthPx(), w->zoomFactorX()) * 120;
-            const double expectedTop = viewStart(w->scrollY(), w->plotHeightPx(), w->zoomFactorY()) * 120;
+            const MapRect frame = w->plotView().mapViewRect();
+            const double expectedLeft =
+                viewStart(w->plotView().scrollX(), w->plotView().plotWidthPx(), w->plotView().zoomFactorX()) *
+                120;
+            const double expectedTop = viewStart(w->plotView().scrollY(), w->plotView().plotHeightPx(),
+                                                 w->plotView().zoomFactorY()) *
+                                       120;
             QVERIFY2(qAbs(frame.left - expectedLeft) <= 1.0, qPrintable(QString::number(frame.left)));
             QVERIFY2(qAbs(frame.top - expectedTop) <= 1.0, qPrintable(QString::number(frame.top)));
             QCOMPARE(frame.right - frame.left + 1, 30);
@@ -570,45 +574,48 @@ private slots:
         GraphicPanel *mapPanel = map(*w);
         sendMouse(mapPanel, QEvent::MouseButtonPress, QPoint(30, 60), Qt::LeftButton);
         sendMouse(mapPanel, QEvent::MouseButtonRelease, QPoint(30, 60), Qt::LeftButton);
-        const MapRect frame = w->mapViewRect();
+        const MapRect frame = w->plotView().mapViewRect();
         QVERIFY(qAbs((frame.left + frame.right) / 2.0 - 30) <= 1.0);
         QVERIFY(qAbs((frame.top + frame.bottom) / 2.0 - 60) <= 1.0);
-        QCOMPARE(h->value(), w->scrollX());
-        QCOMPARE(v->value(), w->scrollY());
-        const double centre = (viewStart(w->scrollX(), w->plotWidthPx(), w->zoomFactorX()) + 0.125) * 120;
+        QCOMPARE(h->value(), w->plotView().scrollX());
+        QCOMPARE(v->value(), w->plotView().scrollY());
+        const double centre =
+            (viewStart(w->plotView().scrollX(), w->plotView().plotWidthPx(), w->plotView().zoomFactorX()) +
+             0.125) *
+            120;
         QVERIFY(qAbs(centre - 30) <= 1.5);
     }
 
     void mapPressOnTheFrameDragsWithoutJumping()
     {
         auto w = openWindow(makeTrace(TraceShape()));
-        w->zoomX(true);
-        w->zoomX(true);
+        w->plotView().zoomX(true);
+        w->plotView().zoomX(true);
         GraphicPanel *mapPanel = map(*w);
-        const MapRect frame = w->mapViewRect();
-        const int scroll = w->scrollX();
+        const MapRect frame = w->plotView().mapViewRect();
+        const int scroll = w->plotView().scrollX();
         sendMouse(mapPanel, QEvent::MouseButtonPress, QPoint(frame.right + 5, 60), Qt::LeftButton);
-        QCOMPARE(w->scrollX(), scroll);
+        QCOMPARE(w->plotView().scrollX(), scroll);
         sendMouse(mapPanel, QEvent::MouseMove, QPoint(100, 60), Qt::LeftButton);
-        QVERIFY(w->scrollX() > scroll);
+        QVERIFY(w->plotView().scrollX() > scroll);
         sendMouse(mapPanel, QEvent::MouseButtonRelease, QPoint(100, 60), Qt::LeftButton);
-        const int after = w->scrollX();
+        const int after = w->plotView().scrollX();
         sendMouse(mapPanel, QEvent::MouseMove, QPoint(10, 60));
-        QCOMPARE(w->scrollX(), after);
+        QCOMPARE(w->plotView().scrollX(), after);
     }
 
     void resizeKeepsTheViewAtTheFarRight()
     {
         auto w = openWindow(makeTrace(TraceShape()));
-        w->zoomX(true);
+        w->plotView().zoomX(true);
         QScrollBar *h = bar(*w, "hScrollBar");
         h->setValue(h->maximum());
-        QCOMPARE(w->scrollX(), w->scrollMaxX());
+        QCOMPARE(w->plotView().scrollX(), w->plotView().scrollMaxX());
         w->resize(700, 500);
         QCoreApplication::processEvents();
-        QCOMPARE(w->scrollX(), w->scrollMaxX());
-        QCOMPARE(h->maximum(), w->scrollMaxX());
-        QCOMPARE(h->value(), w->scrollX());
+        QCOMPARE(w->plotView().scrollX(), w->plotView().scrollMaxX());
+        QCOMPARE(h->maximum(), w->plotView().scrollMaxX());
+        QCOMPARE(h->value(), w->plotView().scrollX());
     }
 
     void keysMoveTheCursorOrScroll()
@@ -616,24 +623,24 @@ private slots:
         Sorfile *trace = makeTrace(TraceShape());
         trace->setCursorTimes(trace->pointToTime(1000), trace->pointToTime(10000));
         auto w = openWindow(trace);
-        const int before = w->markerPixel(MarkerCursorB);
+        const int before = w->plotView().markerPixel(MarkerCursorB);
         QTest::keyClick(w.get(), Qt::Key_Right);
-        QCOMPARE(w->markerPixel(MarkerCursorB), before + 1);
+        QCOMPARE(w->plotView().markerPixel(MarkerCursorB), before + 1);
         QTest::keyClick(w.get(), Qt::Key_W);
         QTest::keyClick(w.get(), Qt::Key_Left);
-        QVERIFY(w->markerPixel(MarkerCursorA) < before);
+        QVERIFY(w->plotView().markerPixel(MarkerCursorA) < before);
         // Zoomed, the arrows scroll, and stop one short of the end.
-        w->zoomX(true);
-        w->zoomY(true);
+        w->plotView().zoomX(true);
+        w->plotView().zoomY(true);
         QScrollBar *h = bar(*w, "hScrollBar");
         h->setValue(h->maximum() - 2);
         for (int k = 0; k < 5; ++k)
             QTest::keyClick(w.get(), Qt::Key_Right);
-        QCOMPARE(w->scrollX(), w->scrollMaxX() - 1);
-        QCOMPARE(h->value(), w->scrollX());
-        const int scrollY = w->scrollY();
+        QCOMPARE(w->plotView().scrollX(), w->plotView().scrollMaxX() - 1);
+        QCOMPARE(h->value(), w->plotView().scrollX());
+        const int scrollY = w->plotView().scrollY();
         QTest::keyClick(w.get(), Qt::Key_Down);
-        QCOMPARE(w->scrollY(), scrollY + 1);
+        QCOMPARE(w->plotView().scrollY(), scrollY + 1);
     }
 
     // --- mouse on the plot --------------------------------------------------------------------------
@@ -644,12 +651,12 @@ private slots:
         trace->setCursorTimes(trace->pointToTime(2000), trace->pointToTime(16000));
         auto w = openWindow(trace);
         GraphicPanel *panel = plot(*w);
-        const int xA = w->markerPixel(MarkerCursorA);
+        const int xA = w->plotView().markerPixel(MarkerCursorA);
         sendMouse(panel, QEvent::MouseButtonPress, QPoint(xA + 20, 200), Qt::LeftButton);
         sendMouse(panel, QEvent::MouseMove, QPoint(xA + 40, 200), Qt::LeftButton);
         sendMouse(panel, QEvent::MouseButtonRelease, QPoint(xA + 40, 200), Qt::LeftButton);
-        QCOMPARE(w->markerPixel(MarkerCursorA), xA + 40);
-        QCOMPARE(w->activeCursorNumber(), 1);
+        QCOMPARE(w->plotView().markerPixel(MarkerCursorA), xA + 40);
+        QCOMPARE(w->plotView().activeCursorNumber(), 1);
         auto *readout = w->findChildren<QLabel *>().at(0);
         Q_UNUSED(readout);
     }
@@ -675,14 +682,14 @@ private slots:
     {
         auto w = openWindow(makeTrace(TraceShape()));
         GraphicPanel *panel = plot(*w);
-        const qint64 key = w->plotImage().cacheKey();
+        const qint64 key = w->plotView().plotImage().cacheKey();
         sendMouse(panel, QEvent::MouseMove, QPoint(500, 300));
         panel->repaint();
         sendMouse(panel, QEvent::MouseMove, QPoint(600, 200));
         panel->repaint();
-        QCOMPARE(w->plotImage().cacheKey(), key);
-        w->zoomX(true);
-        QVERIFY(w->plotImage().cacheKey() != key);
+        QCOMPARE(w->plotView().plotImage().cacheKey(), key);
+        w->plotView().zoomX(true);
+        QVERIFY(w->plotView().plotImage().cacheKey() != key);
     }
 
     void hoverTextFollowsTheView()
@@ -696,11 +703,11 @@ private slots:
             return w->hoverText();
         };
         const QString whole = textAfterAFreshMove();
-        w->zoomX(true);
+        w->plotView().zoomX(true);
         const QString zoomed = w->hoverText();
         QVERIFY(zoomed != whole);
         QCOMPARE(zoomed, textAfterAFreshMove());
-        bar(*w, "hScrollBar")->setValue(w->scrollMaxX());
+        bar(*w, "hScrollBar")->setValue(w->plotView().scrollMaxX());
         const QString scrolled = w->hoverText();
         QVERIFY(scrolled != zoomed);
         QCOMPARE(scrolled, textAfterAFreshMove());
@@ -711,7 +718,7 @@ private slots:
         auto w = openWindow(makeTrace(TraceShape()));
         GraphicPanel *panel = plot(*w);
         const QImage before = panel->grab().toImage();
-        QVERIFY(w->toggleAreaZoom());
+        QVERIFY(w->plotView().toggleAreaZoom());
         const QRect area(QPoint(60, 25), QPoint(400, 250));
         sendMouse(panel, QEvent::MouseButtonPress, area.topLeft(), Qt::LeftButton);
         sendMouse(panel, QEvent::MouseMove, area.bottomRight(), Qt::LeftButton);
@@ -786,9 +793,9 @@ private slots:
         Sorfile *trace = makeTrace(TraceShape());
         trace->setCursorTimes(trace->pointToTime(1234.5), trace->pointToTime(5678));
         w.setFirstTrace(trace);
-        const double a = w.cursorAPosition();
+        const double a = w.plotView().cursorAPosition();
         QCoreApplication::sendEvent(&w, &change);
-        QCOMPARE(w.cursorAPosition(), a);
+        QCOMPARE(w.plotView().cursorAPosition(), a);
         QCOMPARE(TraceWindowFixture::infoBoxOf(trace)->value(0), QStringLiteral("a.sor"));
     }
 
@@ -850,13 +857,13 @@ private slots:
         Sorfile *trace = makeTrace(TraceShape());
         trace->setCursorTimes(trace->pointToTime(1000), trace->pointToTime(3000));
         auto w = openWindow(trace);
-        w->zoomX(true);
-        const int zeroX = 30 - w->scrollX();
-        QCOMPARE(w->markerPixel(7), zeroX);
-        QCOMPARE(w->markerPixel(42), zeroX);
-        QCOMPARE(w->markerPixel(-1), zeroX);
-        w->setMarkerFromPixel(42, 300); // writes nothing
-        QCOMPARE(w->markerPixel(42), zeroX);
+        w->plotView().zoomX(true);
+        const int zeroX = 30 - w->plotView().scrollX();
+        QCOMPARE(w->plotView().markerPixel(7), zeroX);
+        QCOMPARE(w->plotView().markerPixel(42), zeroX);
+        QCOMPARE(w->plotView().markerPixel(-1), zeroX);
+        w->plotView().setMarkerFromPixel(42, 300); // writes nothing
+        QCOMPARE(w->plotView().markerPixel(42), zeroX);
     }
 
     // --- pictures and timing ----------------------------------------------------------------------
@@ -873,8 +880,8 @@ private slots:
         first->setCursorTimes(first->pointToTime(3000), first->pointToTime(12000));
         auto w = openWindow(first);
         w->addTrace(makeTrace(second, "second.sor"), false, TraceFromFile);
-        w->redrawIfSor(false);
-        w->zoomY(true);
+        w->redrawPlot(false);
+        w->plotView().zoomY(true);
         sendMouse(plot(*w), QEvent::MouseMove, QPoint(450, 250));
         QCoreApplication::processEvents();
         const QImage image = w->grab().toImage();
@@ -895,7 +902,7 @@ private slots:
         QVERIFY(blue > 0);  // the active trace
         QVERIFY(brown > 0); // the second trace
         // Cursor A's dashed red line.
-        const int xA = w->markerPixel(MarkerCursorA);
+        const int xA = w->plotView().markerPixel(MarkerCursorA);
         int red = 0;
         for (int y = 60; y < panel.height() - 40; ++y)
             red += isRed(panel.pixel(xA, y)) ? 1 : 0;
@@ -933,12 +940,12 @@ private slots:
             }
             return timer.nsecsElapsed() / 1e6 / rounds;
         };
-        const double full = measure([&](int) { w.redrawIfSor(false); });
-        w.zoomX(true);
-        w.zoomX(true);
+        const double full = measure([&](int) { w.redrawPlot(false); });
+        w.plotView().zoomX(true);
+        w.plotView().zoomX(true);
         QScrollBar *h = bar(w, "hScrollBar");
         const double scroll = measure([&](int k) { h->setValue(k * h->maximum() / rounds); });
-        const double zoom = measure([&](int k) { w.zoomX(k % 2 == 0); });
+        const double zoom = measure([&](int k) { w.plotView().zoomX(k % 2 == 0); });
         const double hover =
             measure([&](int k) { sendMouse(panel, QEvent::MouseMove, QPoint(300 + 20 * k, 400)); });
         qInfo("panel %dx%d, ten traces of %d points: full repaint %.2f ms, scroll %.2f ms, zoom %.2f ms, "
@@ -974,7 +981,7 @@ private slots:
             const qint32 timeB = trace->cursorBTime();
             QCOMPARE(timeA, original.cursorATime());
             auto w = openWindow(trace);
-            w->zoomX(true); // a view change moves no cursor either
+            w->plotView().zoomX(true); // a view change moves no cursor either
             w->storeCursorsInTrace(trace);
             const QString saved = dir.filePath(QStringLiteral("saved.sor"));
             QVERIFY(writeFile(saved, trace->saveSor()));
@@ -1002,7 +1009,7 @@ private slots:
             QSKIP("fewer than two readable corpus files");
         auto w = openWindow(loaded.at(0));
         w->addTrace(loaded.at(1), false, TraceFromFile);
-        w->redrawIfSor(false);
+        w->redrawPlot(false);
         sendMouse(plot(*w), QEvent::MouseMove, QPoint(450, 250));
         QCoreApplication::processEvents();
         keepPicture(w->grab().toImage(), "childwindow-corpus.png");

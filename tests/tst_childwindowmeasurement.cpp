@@ -288,7 +288,7 @@ private slots:
 
         w->setMeasurementState(false, true);
         QVERIFY2(m->eventCount() > 1, "the event search ran on the measured trace");
-        QVERIFY(w->cursorBPosition() > w->cursorAPosition());
+        QVERIFY(w->plotView().cursorBPosition() > w->plotView().cursorAPosition());
         const QStringList saved = QDir(folder).entryList({QStringLiteral("*.sor")}, QDir::Files);
         QCOMPARE(saved.size(), autosave ? 1 : 0);
         QCOMPARE(settings->lastAveragingIndex(), quint8(3));

@@ -115,11 +115,7 @@ class TestChildWindowSaving : public QObject
 
     QString path(const QString &name) const { return dir->filePath(name); }
 
-    void setCursors(ChildWindow &w, double a, double b)
-    {
-        w.cursorA = a;
-        w.cursorB = b;
-    }
+    void setCursors(ChildWindow &w, double a, double b) { w.plotView().setCursorPositions(a, b); }
 
     /// Nothing of the window names a trace outside its list, and every trace that left is gone.
     void checkNoDangling(ChildWindow &w, const QList<QPointer<Sorfile>> &all)
@@ -134,7 +130,7 @@ class TestChildWindowSaving : public QObject
         // Everything that reads the traces still works.
         w.updateCursorReadouts();
         w.actionStates();
-        w.redrawIfSor(false);
+        w.redrawPlot(false);
         w.grab();
     }
 

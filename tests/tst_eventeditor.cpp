@@ -182,9 +182,9 @@ private slots:
     void selectedRowIsMarkedOnThePlot()
     {
         auto w = openWindow(traceWithEvents(), 1000, 3000);
-        const qint64 before = w->plotImage().cacheKey();
+        const qint64 before = w->plotView().plotImage().cacheKey();
         table(*w)->setCurrentCell(2, 1);
-        QVERIFY(w->plotImage().cacheKey() != before);
+        QVERIFY(w->plotView().plotImage().cacheKey() != before);
     }
 
     // --- buttons ------------------------------------------------------------------------------------
@@ -487,8 +487,8 @@ private slots:
                 continue;
             ++analysed;
             const int last = count - 1;
-            QCOMPARE(w->cursorAPosition(), trace->eventTimeToPoint(trace->eventMarker(0, last)));
-            QCOMPARE(w->cursorBPosition(), trace->eventTimeToPoint(trace->eventMarker(1, last)));
+            QCOMPARE(w->plotView().cursorAPosition(), trace->eventTimeToPoint(trace->eventMarker(0, last)));
+            QCOMPARE(w->plotView().cursorBPosition(), trace->eventTimeToPoint(trace->eventMarker(1, last)));
             QCOMPARE(child<QLabel>(*w, "cursorAText")->text(), w->cursorText(true));
             QVERIFY(w->toggleEventTable());
             QCoreApplication::processEvents();
@@ -496,9 +496,9 @@ private slots:
 
             // In the five-point mode the cursors stay.
             w->changeCalcMode(CalcFivePoint, true);
-            const double a = w->cursorAPosition();
+            const double a = w->plotView().cursorAPosition();
             w->runAutoanalysis();
-            QCOMPARE(w->cursorAPosition(), a);
+            QCOMPARE(w->plotView().cursorAPosition(), a);
             QCOMPARE(trace->eventCount(), count);
         }
         if (analysed == 0)
@@ -522,11 +522,11 @@ private slots:
         w->autoanalyseTrace(other);
         QCOMPARE(other->eventCount(), 3);
         QCOMPARE(active->eventCount(), 0);
-        QCOMPARE(w->cursorAPosition(), 21.0);
-        QCOMPARE(w->cursorBPosition(), 23.0);
+        QCOMPARE(w->plotView().cursorAPosition(), 21.0);
+        QCOMPARE(w->plotView().cursorBPosition(), 23.0);
         w->autoanalyseTrace(active);
-        QCOMPARE(w->cursorAPosition(), 42.0);
-        QCOMPARE(w->cursorBPosition(), 46.0);
+        QCOMPARE(w->plotView().cursorAPosition(), 42.0);
+        QCOMPARE(w->plotView().cursorBPosition(), 46.0);
         QCOMPARE(table(*w)->rowCount(), 3);
     }
 
@@ -540,7 +540,7 @@ private slots:
         w->runAutoanalysis();
         QCOMPARE(describe(*trace), before);
         QCOMPARE(dialogs->count(QStringLiteral("message")), shown + 1);
-        QCOMPARE(w->cursorAPosition(), 1000.0);
+        QCOMPARE(w->plotView().cursorAPosition(), 1000.0);
         // Adding an event still works, with the defaults of the key events alone.
         w->on_bAddEvent_clicked();
         QVERIFY(w->isEditingEvent());

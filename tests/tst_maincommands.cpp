@@ -152,17 +152,17 @@ private slots:
         QVERIFY(!window->command("Zoom out X")->isEnabled());
 
         window->onMenuZoomInX();
-        QVERIFY(window->activeChildWindow()->zoomFactorX() > 1.0);
+        QVERIFY(window->activeChildWindow()->plotView().zoomFactorX() > 1.0);
         QVERIFY(window->command("Zoom out X")->isEnabled());
         QVERIFY(window->command("Cancel zoom")->isEnabled());
         window->onMenuCancelZoom();
-        QCOMPARE(window->activeChildWindow()->zoomFactorX(), 1.0);
+        QCOMPARE(window->activeChildWindow()->plotView().zoomFactorX(), 1.0);
         QVERIFY(!window->command("Zoom out X")->isEnabled());
         QVERIFY(window->command("Area zoom")->isEnabled());
 
         window->onMenuShowGrid();
         QVERIFY(!window->command("Show grid")->isChecked());
-        QVERIFY(!window->activeChildWindow()->isGridShown());
+        QVERIFY(!window->activeChildWindow()->plotView().isGridShown());
 
         window->onMenuChangeCalcMode(3);
         QCOMPARE(window->activeChildWindow()->calculationMode(), 3);
@@ -295,15 +295,15 @@ private slots:
         ChildWindow *w = window->activeChildWindow();
 
         QTest::keyClick(window.get(), Qt::Key_Q);
-        QCOMPARE(w->zoomFactorY(), 2.0);
+        QCOMPARE(w->plotView().zoomFactorY(), 2.0);
         QTest::keyClick(window.get(), Qt::Key_X);
-        QCOMPARE(w->zoomFactorX(), 2.0);
+        QCOMPARE(w->plotView().zoomFactorX(), 2.0);
         QVERIFY(window->command("Cancel zoom")->isEnabled());
         QTest::keyClick(window.get(), Qt::Key_C);
-        QCOMPARE(w->zoomFactorX(), 1.0);
-        QCOMPARE(w->zoomFactorY(), 1.0);
+        QCOMPARE(w->plotView().zoomFactorX(), 1.0);
+        QCOMPARE(w->plotView().zoomFactorY(), 1.0);
         QTest::keyClick(window.get(), Qt::Key_Q, Qt::ShiftModifier); // not a command
-        QCOMPARE(w->zoomFactorY(), 1.0);
+        QCOMPARE(w->plotView().zoomFactorY(), 1.0);
 
         QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
         QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);

@@ -122,7 +122,7 @@ std::unique_ptr<TZKWindow> openWindow(Tzkfile *doc, ProgramSettings *settings = 
 
 QImage plotImage(TZKWindow &window)
 {
-    return window.plotImage().toImage();
+    return window.plotView().plotImage().toImage();
 }
 
 /// Answers the next shortening dialog: types text and presses OK (or Cancel when text is null).
@@ -165,9 +165,9 @@ private slots:
         QVERIFY(window->hasTrace());
         QCOMPARE(window->windowTitle(), QString("t.tzk"));
         QCOMPARE(window->visibleTraces().size(), 1);
-        QCOMPARE(window->filePath(), QString("/nonexistent/t.tzk"));
+        QCOMPARE(window->activeFilePath(), QString("/nonexistent/t.tzk"));
         // Cursor A on the plot's left edge, at the trace start; one segment: an empty table.
-        QCOMPARE(window->markerPixel(MarkerCursorA), 30);
+        QCOMPARE(window->plotView().markerPixel(MarkerCursorA), 30);
         QCOMPARE(labelText(*window, "cursorAText"), QString("0 m"));
         QCOMPARE(tableOf(*window)->rowCount(), 0);
         QVERIFY(tableOf(*window)->isVisibleTo(window.get()) || !window->actionStates().eventPanelVisible);
@@ -182,29 +182,29 @@ private slots:
         auto window = openWindow(makeDocument());
         TraceWindowFixture::press(*window, 430); // nearer to B (at 30 as well): B takes it
         TraceWindowFixture::release(*window, 430);
-        QCOMPARE(window->markerPixel(MarkerCursorB), 430);
+        QCOMPARE(window->plotView().markerPixel(MarkerCursorB), 430);
         // 400 px of 800 for 6000 m.
         QCOMPARE(labelText(*window, "cursorBText"), QString("3 km"));
         QCOMPARE(labelText(*window, "resultLabel"), QString("3 km"));
         TraceWindowFixture::press(*window, 100);
         TraceWindowFixture::drag(*window, 130);
         TraceWindowFixture::release(*window, 130);
-        QCOMPARE(window->markerPixel(MarkerCursorA), 130);
+        QCOMPARE(window->plotView().markerPixel(MarkerCursorA), 130);
         QCOMPARE(labelText(*window, "cursorAText"), QString("750 m"));
         QCOMPARE(labelText(*window, "resultLabel"), QString("2.25 km"));
 
         // Zoomed and scrolled, the span between the cursors reads the same.
-        window->zoomX(true);
-        QCOMPARE(window->zoomFactorX(), 2.0);
+        window->plotView().zoomX(true);
+        QCOMPARE(window->plotView().zoomFactorX(), 2.0);
         const QString span = labelText(*window, "resultLabel");
-        window->moveCursor(true, window->markerPixel(MarkerCursorA));
-        window->moveCursor(false, window->markerPixel(MarkerCursorB));
+        window->plotView().moveCursor(true, window->plotView().markerPixel(MarkerCursorA));
+        window->plotView().moveCursor(false, window->plotView().markerPixel(MarkerCursorB));
         QCOMPARE(labelText(*window, "resultLabel"), span);
         auto *bar = window->findChild<QScrollBar *>("hScrollBar");
         bar->setValue(bar->maximum() / 3); // A leaves the view, B stays in it
-        QCOMPARE(window->scrollX(), bar->maximum() / 3);
-        QVERIFY(window->markerPixel(MarkerCursorA) < 30);
-        window->moveCursor(false, window->markerPixel(MarkerCursorB));
+        QCOMPARE(window->plotView().scrollX(), bar->maximum() / 3);
+        QVERIFY(window->plotView().markerPixel(MarkerCursorA) < 30);
+        window->plotView().moveCursor(false, window->plotView().markerPixel(MarkerCursorB));
         QCOMPARE(labelText(*window, "resultLabel"), span);
     }
 
@@ -250,8 +250,8 @@ private slots:
         QFETCH(int, messages);
         QFETCH(int, segments);
         auto window = openWindow(makeDocument());
-        window->moveCursor(true, 230);  // sample 320
-        window->moveCursor(false, 430); // sample 640
+        window->plotView().moveCursor(true, 230);  // sample 320
+        window->plotView().moveCursor(false, 430); // sample 640
         window->showShorteningDialog();
         QPointer<ShorteningDialog> dialog = window->shorteningDialog();
         QVERIFY(dialog && dialog->isVisible());
@@ -278,9 +278,11 @@ private slots:
             QCOMPARE(doc->segmentEnd(1), 640);
             QCOMPARE(double(doc->segmentCoefficient(1)), typed.toDouble());
             // The cursors stay on their samples; the read-outs follow the new distances.
-            QCOMPARE(window->markerPixel(MarkerCursorA) < window->markerPixel(MarkerCursorB), true);
+            QCOMPARE(window->plotView().markerPixel(MarkerCursorA) <
+                         window->plotView().markerPixel(MarkerCursorB),
+                     true);
             QCOMPARE(labelText(*window, "cursorAText"),
-                     doc->distanceText(window->markerPixel(MarkerCursorA), 800, 1.0, 0));
+                     doc->distanceText(window->plotView().markerPixel(MarkerCursorA), 800, 1.0, 0));
         }
     }
 
@@ -309,8 +311,8 @@ private slots:
         QCOMPARE(table->currentRow(), 0);
         QCOMPARE(window->selectedSegment(), 0);
         QCOMPARE(row(table, 0).at(2), QString("1.25"));
-        window->moveCursor(true, 300);
-        window->moveCursor(false, 600);
+        window->plotView().moveCursor(true, 300);
+        window->plotView().moveCursor(false, 600);
         window->toggleEventTable();
         TraceWindowFixture::drag(*window, 450);
         TraceWindowFixture::keepPicture(window.get(), "tzkwindow-segments.png");
@@ -350,31 +352,31 @@ private slots:
     void zoomAndScroll()
     {
         auto window = openWindow(makeDocument());
-        QCOMPARE(window->zoomActionStates().outX, false);
-        window->moveCursor(false, 430);
-        window->zoomX(true);
+        QCOMPARE(window->plotView().zoomStates().outX, false);
+        window->plotView().moveCursor(false, 430);
+        window->plotView().zoomX(true);
         // Around the active cursor (B): it keeps its pixel.
-        QCOMPARE(window->zoomFactorX(), 2.0);
-        QCOMPARE(window->markerPixel(MarkerCursorB), 430);
-        window->zoomY(true);
-        QCOMPARE(window->zoomFactorY(), 2.0);
-        const ZoomStates states = window->zoomActionStates();
+        QCOMPARE(window->plotView().zoomFactorX(), 2.0);
+        QCOMPARE(window->plotView().markerPixel(MarkerCursorB), 430);
+        window->plotView().zoomY(true);
+        QCOMPARE(window->plotView().zoomFactorY(), 2.0);
+        const ZoomStates states = window->plotView().zoomStates();
         QVERIFY(states.outX && states.outY && states.cancel && states.inX);
         // The horizontal zoom stops at n / 10.
         for (int i = 0; i < 10; ++i)
-            window->zoomX(true);
-        QCOMPARE(window->zoomFactorX(), samples / 10.0);
-        QVERIFY(!window->zoomActionStates().inX);
+            window->plotView().zoomX(true);
+        QCOMPARE(window->plotView().zoomFactorX(), samples / 10.0);
+        QVERIFY(!window->plotView().zoomStates().inX);
 
         // A scroll by key repaints the plot.
         const QImage before = plotImage(*window);
         QTest::keyClick(window.get(), Qt::Key_Right);
-        QCOMPARE(window->scrollX(), window->findChild<QScrollBar *>("hScrollBar")->value());
+        QCOMPARE(window->plotView().scrollX(), window->findChild<QScrollBar *>("hScrollBar")->value());
         QVERIFY(plotImage(*window) != before);
 
-        window->cancelZoom(true);
-        QCOMPARE(window->zoomFactorX(), 1.0);
-        QCOMPARE(window->zoomFactorY(), 1.0);
+        window->plotView().cancelZoom(true);
+        QCOMPARE(window->plotView().zoomFactorX(), 1.0);
+        QCOMPARE(window->plotView().zoomFactorY(), 1.0);
         QVERIFY(!window->findChild<QScrollBar *>("hScrollBar")->isVisible());
     }
 
@@ -384,13 +386,13 @@ private slots:
         QSignalSpy icons(window.get(), &ChildWindow::SetAreaScaleIconsSignal);
         TraceWindowFixture::drag(*window, 430);
         const int level = window->document()->levelAtScreen(430, 370, 0, 1.0, 0);
-        window->GraphWheel(true);
-        QCOMPARE(window->zoomFactorX(), 2.0);
-        QCOMPARE(window->zoomFactorY(), 2.0);
-        QCOMPARE(window->markerPixel(MarkerHover), 430);
-        QVERIFY(
-            std::abs(window->document()->levelAtScreen(430, 370, window->scrollX(), 2.0, window->scrollY()) -
-                     level) <= 1);
+        emit plotOf(*window)->MouseWheel(true);
+        QCOMPARE(window->plotView().zoomFactorX(), 2.0);
+        QCOMPARE(window->plotView().zoomFactorY(), 2.0);
+        QCOMPARE(window->plotView().markerPixel(MarkerHover), 430);
+        QVERIFY(std::abs(window->document()->levelAtScreen(430, 370, window->plotView().scrollX(), 2.0,
+                                                           window->plotView().scrollY()) -
+                         level) <= 1);
         QCOMPARE(icons.size(), 1);
         QCOMPARE(icons.first().at(1).toBool(), true); // zoom out X
     }
@@ -398,9 +400,35 @@ private slots:
     void keysAtZoomOneMoveNoCursor()
     {
         auto window = openWindow(makeDocument());
-        window->moveCursor(false, 300);
+        window->plotView().moveCursor(false, 300);
         QTest::keyClick(window.get(), Qt::Key_Right);
-        QCOMPARE(window->markerPixel(MarkerCursorB), 300);
+        QCOMPARE(window->plotView().markerPixel(MarkerCursorB), 300);
+    }
+
+    void keysFromTheMainWindowScrollAndRepaint()
+    {
+        // The main window passes the keys it does not take itself to the active window.
+        auto window = openWindow(makeDocument());
+        window->plotView().zoomX(true);
+        const QImage before = plotImage(*window);
+        const int scroll = window->plotView().scrollX();
+        window->handleKey(Qt::Key_Right, 0);
+        QCOMPARE(window->plotView().scrollX(), scroll + 1);
+        QVERIFY(plotImage(*window) != before);
+    }
+
+    void wSwapsTheActiveCursorWhateverTheDefaultMode()
+    {
+        // The five-point mode belongs to .sor windows: stored as the default it must not block W.
+        ProgramSettings settings;
+        settings.setDefaultCalcMode(CalcFivePoint);
+        auto window = openWindow(makeDocument(), &settings);
+        QCOMPARE(window->plotView().activeCursorNumber(), int(MarkerCursorB));
+        QTest::keyClick(window.get(), Qt::Key_W);
+        QCOMPARE(window->plotView().activeCursorNumber(), int(MarkerCursorA));
+        window->plotView().moveCursor(true, 230);
+        window->plotView().zoomX(true);
+        QCOMPARE(window->plotView().markerPixel(MarkerCursorA), 230); // the zoom keeps A in place
     }
 
     void saveAs_data()
@@ -420,17 +448,17 @@ private slots:
         QTemporaryDir dir;
         ProgramSettings settings;
         auto window = openWindow(makeDocument(), &settings);
-        window->moveCursor(true, 230);
-        window->moveCursor(false, 430);
+        window->plotView().moveCursor(true, 230);
+        window->plotView().moveCursor(false, 430);
         window->showShorteningDialog();
         answerDialog(window->shorteningDialog(), "3.0000");
         QSignalSpy recent(window.get(), &ChildWindow::AddRecentFileSignal);
 
         dialogs->fileNames << dir.filePath(answer);
-        QVERIFY(window->saveAs());
+        QVERIFY(window->saveActiveTraceAs());
         const QString path = dir.filePath(written);
         QCOMPARE(readFile(path), window->document()->toByteArray());
-        QCOMPARE(window->filePath(), path);
+        QCOMPARE(window->activeFilePath(), path);
         QCOMPARE(window->windowTitle(), written);
         QCOMPARE(settings.lastDirectory(), dir.path());
         QCOMPARE(recent.size(), 1);
@@ -449,23 +477,23 @@ private slots:
         QTemporaryDir dir;
         auto window = openWindow(makeDocument());
         // Its own file is gone: Save asks for a name; cancelling writes nothing.
-        QVERIFY(!window->save());
+        QVERIFY(!window->saveActiveTrace());
         QCOMPARE(dialogs->count("save"), 1);
         // A folder that does not exist: the failure is shown, the name stays.
         dialogs->fileNames << dir.filePath("missing/x.tzk");
-        QVERIFY(!window->saveAs());
+        QVERIFY(!window->saveActiveTraceAs());
         QCOMPARE(dialogs->count("message"), 1);
         QCOMPARE(dialogs->shown.last().icon, QMessageBox::Critical);
-        QCOMPARE(window->filePath(), QString("/nonexistent/t.tzk"));
+        QCOMPARE(window->activeFilePath(), QString("/nonexistent/t.tzk"));
 
         // Save over an existing file writes it whole, without a question.
         const QString path = dir.filePath("own.tzk");
         QVERIFY(writeFile(path, "old"));
         dialogs->fileNames << path;
-        QVERIFY(window->saveAs());
+        QVERIFY(window->saveActiveTraceAs());
         QVERIFY(writeFile(path, "old again"));
         window->document()->setSegmentName("x", 0);
-        QVERIFY(window->save());
+        QVERIFY(window->saveActiveTrace());
         QCOMPARE(readFile(path), window->document()->toByteArray());
         QCOMPARE(dialogs->count("save"), 3); // Save over its own file asks nothing
     }
@@ -497,7 +525,7 @@ private slots:
 
         window = openWindow(makeDocument({}, path));
         QSignalSpy closing2(window.get(), &ChildWindow::CloseSignal);
-        window->moveCursor(false, 430);
+        window->plotView().moveCursor(false, 430);
         window->showShorteningDialog();
         answerDialog(window->shorteningDialog(), "2.0000");
         dialogs->buttons << QMessageBox::StandardButton(answer);
@@ -548,10 +576,10 @@ private slots:
             QVERIFY2(!main.command(name)->isEnabled(), name);
 
         main.onMenuZoomInX();
-        QCOMPARE(window->zoomFactorX(), 2.0);
+        QCOMPARE(window->plotView().zoomFactorX(), 2.0);
         QVERIFY(main.command("Zoom out X")->isEnabled());
         main.onMenuCancelZoom();
-        QCOMPARE(window->zoomFactorX(), 1.0);
+        QCOMPARE(window->plotView().zoomFactorX(), 1.0);
 
         main.onMenuTZKLog();
         QVERIFY(window->isLogScale());
@@ -560,7 +588,7 @@ private slots:
         QVERIFY(main.command("Show cable map")->isChecked());
         QVERIFY(window->actionStates().eventPanelVisible);
 
-        window->moveCursor(false, 430);
+        window->plotView().moveCursor(false, 430);
         main.onMenuShorteningCoefficient();
         answerDialog(window->shorteningDialog(), "2.0000");
         QCOMPARE(window->document()->segmentCount(), 2);

@@ -82,7 +82,7 @@ ChildWindow::ChildWindow(ProgramSettings *settings, QWidget *parent)
     createStatusBar();
     traceColors = {Qt::blue, QColor(150, 75, 0), Qt::yellow, Qt::darkRed,           Qt::lightGray,
                    Qt::gray, Qt::magenta,        Qt::cyan,   QColor(255, 203, 219), Qt::darkCyan};
-    connectPanels();
+    createPlotView();
 
     auto *sideLayout = new QVBoxLayout(ui->saWidget);
     infoBoxLayout = new QVBoxLayout;
@@ -102,6 +102,9 @@ ChildWindow::ChildWindow(ProgramSettings *settings, QWidget *parent)
 
 ChildWindow::~ChildWindow()
 {
+    // The plot view calls back into the window: it goes first, before anything of the window does.
+    delete plot;
+    plot = nullptr;
     // An open parameters window outlives this one: it must not report to it.
     if (parametersWindow) {
         QObject::disconnect(parametersWindow, nullptr, this, nullptr);
@@ -169,21 +172,21 @@ QLabel *ChildWindow::addStatusLabel(const QString &name, int width, bool framed)
     return label;
 }
 
-void ChildWindow::connectPanels()
+void ChildWindow::createPlotView()
 {
-    GraphicPanel *plot = ui->graphP;
-    connect(plot, &GraphicPanel::Resized, this, &ChildWindow::GraphResize);
-    connect(plot, &GraphicPanel::Paint, this, &ChildWindow::GraphPaint);
-    connect(plot, &GraphicPanel::MousePress, this, &ChildWindow::GraphMousePress);
-    connect(plot, &GraphicPanel::MouseMove, this, &ChildWindow::GraphMouseMove);
-    connect(plot, &GraphicPanel::MouseRealease, this, &ChildWindow::GraphMouseRelease);
-    connect(plot, &GraphicPanel::MouseWheel, this, &ChildWindow::GraphWheel);
-    GraphicPanel *map = ui->mapGraph;
-    connect(map, &GraphicPanel::Paint, this, &ChildWindow::MapGraphPaint);
-    connect(map, &GraphicPanel::MousePress, this, &ChildWindow::MapGraphMousePress);
-    connect(map, &GraphicPanel::MouseMove, this, &ChildWindow::MapGraphMouseMove);
-    connect(map, &GraphicPanel::MouseRealease, this, &ChildWindow::MapGraphMouseRelease);
-    // The leave signals stay unconnected: the hover line stays where the mouse left the plot.
+    TracePlotView::Widgets widgets;
+    widgets.window = this;
+    widgets.plot = ui->graphP;
+    widgets.map = ui->mapGraph;
+    widgets.horizontalBar = ui->hScrollBar;
+    widgets.verticalBar = ui->vScrollBar;
+    widgets.mapWidget = ui->mapWidget;
+    widgets.showMapButton = ui->bShowMap;
+    widgets.hideMapButton = ui->bHideMap;
+    plot = new TracePlotView(*this, widgets, this);
+    connect(plot, &TracePlotView::zoomStatesChanged, this, [this](const ZoomStates &s, bool armed) {
+        emit SetAreaScaleIconsSignal(s.inX, s.outX, s.inY, s.outY, s.area, s.cancel, armed);
+    });
 }
 
 void ChildWindow::prepareEventPanel()
@@ -193,10 +196,7 @@ void ChildWindow::prepareEventPanel()
     ui->eventTable->setColumnWidth(2, 110);
     ui->eventTable->setColumnWidth(4, 140);
     ui->ukorTable->hide();
-    syncScrollBar(ui->hScrollBar, m_viewX, false);
-    syncScrollBar(ui->vScrollBar, m_viewY, false);
     setEventEditMode(false, false, 0);
-    ui->mapWidget->hide();
     ui->eventTable->setContextMenuPolicy(Qt::CustomContextMenu);
     connectEventTable();
 }
@@ -237,7 +237,7 @@ void ChildWindow::changeEvent(QEvent *event)
     // The older-format window keeps its document outside the list: only traces of the list
     // and an active trace are touched here.
     if (activeTrace) {
-        redrawIfSor(false);
+        redrawPlot(false);
         updateCursorReadouts();
     }
     updateEventSummary();
@@ -327,11 +327,11 @@ void ChildWindow::setFirstTrace(Sorfile *trace)
     if (!trace)
         return;
     addTrace(trace, true, trace->isMeasurement() ? TraceMeasurement : TraceFromFile);
-    redrawIfSor(true);
+    redrawPlot(true);
     // The stored cursors are kept as exact positions: a round trip through plot pixels would
     // move them (below 1 pixel per point, or before the panel has a size).
-    cursorA = trace->timeToPoint(trace->cursorATime());
-    cursorB = trace->timeToPoint(trace->cursorBTime());
+    plot->setCursorPositions(trace->timeToPoint(trace->cursorATime()),
+                             trace->timeToPoint(trace->cursorBTime()));
     readoutsForNewTrace();
     traceShown = true;
     resetSplitter();
@@ -363,31 +363,19 @@ void ChildWindow::setActiveTrace(Sorfile *trace, bool rescale)
     carryCursors(previous);
     if (!trace->isVisible())
         trace->toggleVisible();
-    redrawIfSor(false);
+    redrawPlot(false);
     readoutsForNewTrace();
-    refreshZoomIcons();
+    plot->refreshZoomIcons();
     fillEventTable();
     updateEventButtons();
-    updateMapVisibility();
+    plot->updateMapVisibility();
 }
 
 void ChildWindow::rescaleToActiveTrace(Sorfile *previous)
 {
     // The zoom keeps the scale in dB and metres per pixel.
-    m_viewY.zoom *= usableRatio(paintedLevelSpan(activeTrace), paintedLevelSpan(previous));
-    m_viewX.zoom *= traceLengthRatio(previous, activeTrace);
-    const bool finite = std::isfinite(m_viewX.zoom) && std::isfinite(m_viewY.zoom);
-    m_viewX.scrollMax = finite ? PlotView::scrollMaximum(plotWidth, m_viewX.zoom) : 0;
-    m_viewY.scrollMax = finite ? PlotView::scrollMaximum(plotHeight, m_viewY.zoom) : 0;
-    const bool outside = !finite || m_viewX.scrollMax < m_viewX.scroll || m_viewX.zoom < 1.0 ||
-                         m_viewX.zoom > activeTrace->maxZoomX() || m_viewY.scrollMax < m_viewY.scroll ||
-                         m_viewY.zoom < 1.0 || m_viewY.zoom > activeTrace->maxZoomY();
-    if (outside) {
-        cancelZoom(false);
-        return;
-    }
-    syncScrollBar(ui->hScrollBar, m_viewX, m_viewX.zoom > 1.0);
-    syncScrollBar(ui->vScrollBar, m_viewY, m_viewY.zoom > 1.0);
+    plot->carryZoom(traceLengthRatio(previous, activeTrace),
+                    usableRatio(paintedLevelSpan(activeTrace), paintedLevelSpan(previous)));
 }
 
 void ChildWindow::carryCursors(const Sorfile *previous)
@@ -395,12 +383,13 @@ void ChildWindow::carryCursors(const Sorfile *previous)
     // Positions are data points: the same distance is a different point on the new trace.
     const double ratio = usableRatio(spacingPerIndex(activeTrace), spacingPerIndex(previous));
     const double last = activeTrace->pointCount();
-    cursorA /= ratio;
-    cursorB /= ratio;
-    if (cursorA >= last)
-        cursorA = 0.0;
-    if (cursorB >= last)
-        cursorB = 0.0;
+    double a = plot->cursorAPosition() / ratio;
+    double b = plot->cursorBPosition() / ratio;
+    if (a >= last)
+        a = 0.0;
+    if (b >= last)
+        b = 0.0;
+    plot->setCursorPositions(a, b);
 }
 
 QString ChildWindow::activeFilePath() const
@@ -441,13 +430,14 @@ void ChildWindow::resetSplitter()
 
 void ChildWindow::fillPrintView(PrintItem &item) const
 {
-    item.zoomX = m_viewX.zoom;
-    item.zoomY = m_viewY.zoom;
-    item.scrollX = plotWidth != 0 ? double(m_viewX.scroll) / plotWidth : 0.0;
-    item.scrollY = plotHeight != 0 ? double(m_viewY.scroll) / plotHeight : 0.0;
-    item.cursorA = cursorA;
-    item.cursorB = cursorB;
-    item.grid = gridShown;
+    const TracePlotView &view = *plot;
+    item.zoomX = view.zoomFactorX();
+    item.zoomY = view.zoomFactorY();
+    item.scrollX = view.plotWidthPx() != 0 ? double(view.scrollX()) / view.plotWidthPx() : 0.0;
+    item.scrollY = view.plotHeightPx() != 0 ? double(view.scrollY()) / view.plotHeightPx() : 0.0;
+    item.cursorA = view.cursorAPosition();
+    item.cursorB = view.cursorBPosition();
+    item.grid = view.isGridShown();
 }
 
 TraceWindowFlags ChildWindow::actionStates() const
@@ -456,10 +446,10 @@ TraceWindowFlags ChildWindow::actionStates() const
     flags.fileTraceCount = fileTraceCount;
     flags.measuring = measuring;
     flags.editing = editMode;
-    flags.zoom = ZoomActionStates::from(zoomActionStates());
-    flags.areaZoomArmed = areaZoomArmed;
+    flags.zoom = ZoomActionStates::from(plot->zoomStates());
+    flags.areaZoomArmed = plot->isAreaZoomArmed();
     flags.sidePanelVisible = !ui->scrollArea->isHidden();
-    flags.gridShown = gridShown;
+    flags.gridShown = plot->isGridShown();
     flags.calcMode = calcMode;
     flags.eventPanelVisible = !ui->evWidget->isHidden();
     flags.filterOn = filterOn;

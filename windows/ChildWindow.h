@@ -5,7 +5,8 @@
 #include "document/TracePoints.h"
 #include "document/TraceWindowTypes.h"
 #include "windows/FivePointMarkers.h"
-#include "windows/PlotView.h"
+#include "windows/TracePlotClient.h"
+#include "windows/TracePlotView.h"
 #include "windows/TraceWindowFlags.h"
 
 #include <QColor>
@@ -24,7 +25,6 @@ class ProgramSettings;
 class QComboBox;
 class QLabel;
 class QProgressBar;
-class QScrollBar;
 class QTimer;
 class QVBoxLayout;
 class Sorfile;
@@ -41,14 +41,19 @@ class ChildWindow;
 // traces (they are its QObject children); a trace that leaves the window is deleted, and no
 // member names it any more. GUI thread only.
 //
+// The plot (zoom, scroll bars, overview map, cursors A and B, hover line, mouse and keys) is the
+// window's TracePlotView; the window is its client: it paints the traces and keeps the
+// five-point markers and the read-outs. The older-format window (TZKWindow) derives from this
+// frame and supplies its own document through the same client functions.
+//
 // The class is spread over several files, one per concern: ChildWindow.cpp (frame, traces,
-// active trace, texts, closing), ChildWindowPlot.cpp (rendering, overlay, mouse on the plot),
-// ChildWindowZoom.cpp (zoom, scroll bars, overview map), ChildWindowCursors.cpp (cursor
-// read-outs and moves, keys), ChildWindowModes.cpp (calculation modes, five-point markers),
+// active trace, texts, closing), ChildWindowPlot.cpp (painting for the plot view, levels and
+// markers), ChildWindowCursors.cpp (cursor read-outs and moves, keys), ChildWindowModes.cpp
+// (calculation modes, five-point markers),
 // ChildWindowEvents.cpp (event table, automatic analysis), ChildWindowEventEditor.cpp (adding,
 // editing and deleting events), ChildWindowParameters.cpp (the parameters window) and the files
 // of the traces leaving (saving, autosave and CSV export, closing, filter).
-class ChildWindow : public QMainWindow, public CursorReadouts
+class ChildWindow : public QMainWindow, public CursorReadouts, protected TracePlotClient
 {
     Q_OBJECT
 
@@ -62,7 +67,7 @@ public:
     // --- traces (ChildWindow.cpp) --------------------------------------------------------------
     /// Shows the first trace of a new window; takes ownership.
     void setFirstTrace(Sorfile *trace);
-    /// Adds a trace; takes ownership. The caller repaints (redrawIfSor) when the window is shown.
+    /// Adds a trace; takes ownership. The caller repaints (redrawPlot) when the window is shown.
     void addTrace(Sorfile *trace, bool activate, TraceRole role);
     bool canAddTrace() const { return m_traces.size() < maxTraces; }
     /// Makes trace the reference of the cursors, events and zoom; with rescale the zoom and the
@@ -70,14 +75,15 @@ public:
     void setActiveTrace(Sorfile *trace, bool rescale);
     bool hasTrace() const { return traceShown; }
     bool isTZKWindow() const { return tzkFlag; }
-    QString activeFilePath() const;
-    QString activeFileName() const;
+    /// The file of the active trace (the older-format window: of its document).
+    virtual QString activeFilePath() const;
+    virtual QString activeFileName() const;
     Sorfile *activeTraceDocument() const { return activeTrace; }
     const QList<Sorfile *> &traceList() const { return m_traces; }
     /// The information box of a trace of the window, or null.
     InfoBox *infoBox(const Sorfile *trace) const { return m_infoBoxes.value(trace); }
-    /// The active trace first, then every other visible trace in order.
-    QList<Sorfile *> visibleTraces() const;
+    /// The active trace first, then every other visible trace in order (what is printed).
+    virtual QList<Sorfile *> visibleTraces() const;
     /// Ratio of the lengths (points x spacing / group index) of trace b to trace a; 1 when
     /// either length cannot be used.
     static double traceLengthRatio(const Sorfile *a, const Sorfile *b);
@@ -87,67 +93,26 @@ public:
     void resetSplitter();
     void fillPrintView(PrintItem &item) const;
     /// The window's state behind the main window's actions.
-    TraceWindowFlags actionStates() const;
+    virtual TraceWindowFlags actionStates() const;
     bool closeForExit(bool &yesToAll, bool &noToAll);
     void retranslate();
     void updateEventSummary();
 
-    // --- plot (ChildWindowPlot.cpp, ChildWindowZoom.cpp) ----------------------------------------
-    void redrawIfSor(bool keepRelativeScroll);
+    // --- plot (TracePlotView; ChildWindowPlot.cpp paints for it) ------------------------------
+    /// Zoom, scroll, cursors A and B and the mouse on the plot, for the main window, the print
+    /// view and the tests.
+    TracePlotView &plotView() { return *plot; }
+    const TracePlotView &plotView() const { return *plot; }
     /// Renders the traces into the cached plot and map images.
     void redrawPlot(bool keepRelativeScroll);
-    void zoomX(bool zoomIn);
-    void zoomY(bool zoomIn);
-    void cancelZoom(bool redraw);
-    bool toggleAreaZoom();
-    bool toggleGrid();
-    ZoomStates zoomActionStates() const;
-    ZoomStates zoomStates(double maxZoomX, double maxZoomY) const;
-    void updateZoomIcons(double maxZoomX, double maxZoomY);
-    void refreshZoomIcons();
-    /// One axis; returns nothing, the caller repaints. factor 2 for the zoom commands.
-    void zoomAxisX(bool zoomIn, double factor, int centre, double maxZoom);
-    void zoomAxisY(bool zoomIn, double factor, int centre, double maxZoom);
-    /// Panel x of a marker's position; position 0 for a number outside the list.
-    int markerPixel(int marker) const;
-    /// Sets a marker's position from a panel x; a number outside the list writes nothing.
-    void setMarkerFromPixel(int marker, int x);
-    /// Position of a marker (MarkerId), 0 for a number outside the list.
-    double markerPosition(int marker) const;
-    void drawMarkers(QPainter *painter, int x, int marker, const QPen &pen, int otherX) const;
-    void updateMapViewport();
-    void updateMapVisibility();
-    void moveViewportFromMap(int x, int y);
-
-    // View state, read by the main window, the print window and the tests.
-    double zoomFactorX() const { return m_viewX.zoom; }
-    double zoomFactorY() const { return m_viewY.zoom; }
-    int scrollX() const { return m_viewX.scroll; }
-    int scrollY() const { return m_viewY.scroll; }
-    int scrollMaxX() const { return m_viewX.scrollMax; }
-    int scrollMaxY() const { return m_viewY.scrollMax; }
-    MapRect mapViewRect() const { return mapView; }
-    int plotWidthPx() const { return plotWidth; }
-    int plotHeightPx() const { return plotHeight; }
-    bool isGridShown() const { return gridShown; }
-    bool isAreaZoomArmed() const { return areaZoomArmed; }
-    /// The cached plot image that paint events copy.
-    const QPixmap &plotImage() const { return plotPixmap; }
     /// First line of the hover box: distance and level under the hover line (active trace needed).
-    QString hoverText() const;
+    QString hoverText() const override;
     /// Panel y of a level in dB (0 or negative, as Sorfile::levelAt gives it) on the active
     /// trace's level axis: the same range rule as the painted trace and its grid.
     int levelPixel(double level) const;
 
     // --- cursors, markers and calculation modes (ChildWindowCursors.cpp, ChildWindowModes.cpp) ---
     // x arguments are plot-panel pixels; positions are data points of the active trace.
-    void moveCursor(bool isA, int x);
-    /// Moves marker 0, 3, 4, 5 or 6 of the five-point mode to plot x, within the markers' rules.
-    void move5PMarker(int marker, int x);
-    /// 0 and 3 to 6: move5PMarker; 1 and 2: moveCursor; other numbers: nothing.
-    void moveMarker(int marker, int x);
-    /// A press (press true) picks the marker under the mouse; a move drags it.
-    void dragMarker(int x, bool press);
     /// Switches the calculation mode; updateCombo: cbMode shows it; notifyMenu: SetMenuCalcMode.
     void setCalcMode(int mode, bool updateCombo, bool notifyMenu);
     /// Computes the result of the calculation mode into the status bar; reset in the five-point
@@ -155,10 +120,8 @@ public:
     void updateCalcResult(bool reset);
     /// Read-outs and result from the stored positions; moves nothing.
     void updateCursorReadouts();
+    /// A key the main window passes on: the plot view's arrow keys and W.
     void handleKey(int key, int repeatCount);
-    double cursorAPosition() const { return cursorA; }
-    double cursorBPosition() const { return cursorB; }
-    int activeCursorNumber() const { return activeCursor; }
     int calculationMode() const { return calcMode; }
     FivePointMarkers::Markers fivePointMarkers() const
     {
@@ -276,8 +239,10 @@ public:
     /// Asks for a name and writes .sor or CSV text; only a .sor file gives the trace its new
     /// name. True when the file was written; false when cancelled or failed.
     bool saveAs(Sorfile *trace);
-    bool saveActiveTrace();
-    bool saveActiveTraceAs();
+    /// The active trace (the older-format window: its document) over its file, or under a new
+    /// name; true when a file was written.
+    virtual bool saveActiveTrace();
+    virtual bool saveActiveTraceAs();
     /// Saves the measurement trace under the first free number of the autosave template's name,
     /// in the autosave folder or (intoTitleFolder) its subfolder named by the template title.
     void autosave(bool intoTitleFolder);
@@ -304,8 +269,8 @@ public slots:
     // The buttons of a trace's information box (the sender).
     void InfoBoxCheckBoxClicked();
     void InfoBoxRadioButtonClicked();
-    void InfoBoxColorButtonClicked();
-    void InfoBoxCloseButtonClicked();
+    virtual void InfoBoxColorButtonClicked();
+    virtual void InfoBoxCloseButtonClicked();
 
 signals:
     void SetMenuCalcMode(int calcMode);
@@ -319,26 +284,8 @@ signals:
     void KeyPressedSignal(QKeyEvent *event, bool fromChildWindow);
 
 public slots:
-    void GraphResize(int width, int height);
-    void MapGraphPaint(QPainter &painter);
-    void MapGraphMousePress(int x, int y, Qt::MouseButton button);
-    void MapGraphMouseMove(int x, int y);
-    void MapGraphMouseRelease(int x, int y, Qt::MouseButton button);
-    void MapGraphMouseLeave();
-    void GraphPaint(QPainter &painter);
-    void GraphMousePress(int x, int y, Qt::MouseButton button);
-    void GraphMouseMove(int x, int y);
-    void GraphMouseRelease(int x, int y, Qt::MouseButton button);
-    void GraphMouseLeave();
-    void GraphWheel(bool up);
     void CBModeActivated(int index);
     void CBCursorsModeActivated(int index);
-    void on_hScrollBar_sliderMoved(int value);
-    void on_vScrollBar_sliderMoved(int value);
-    void on_bShowMap_clicked();
-    void on_bHideMap_clicked();
-    void on_hScrollBar_valueChanged(int value);
-    void on_vScrollBar_valueChanged(int value);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -348,11 +295,29 @@ protected:
     /// Set by the older-format window's constructor.
     void setTzkWindow() { tzkFlag = true; }
 
+    // The plot view's client (ChildWindowPlot.cpp, ChildWindowCursors.cpp); the older-format
+    // window supplies its own document through the same functions.
+    bool hasPlotTrace() const override { return activeTrace != nullptr; }
+    double pixelsPerPoint() const override;
+    double maxZoomX() const override;
+    double maxZoomY() const override;
+    void paintTraces(QPixmap &image) override;
+    void paintThumbnail(QPixmap &image) override;
+    void paintMarkers(QPainter &painter) override;
+    int levelOffsetAt(int marker) const override;
+    bool fivePointMode() const override { return calcMode == CalcFivePoint; }
+    double markerPosition(int marker) const override;
+    void moveOtherMarker(int marker, int x) override;
+    void cursorMoved(bool isA, int x) override;
+    void stepMarker(int delta) override;
+
+    TracePlotView *plot = nullptr;
+
 private:
     // Construction
     void createStatusBar();
     QLabel *addStatusLabel(const QString &name, int width, bool framed);
-    void connectPanels();
+    void createPlotView();
     void prepareEventPanel();
     void addInfoBox(Sorfile *trace, TraceRole role, const QColor &color);
     /// Shows the document's texts in the trace's box.
@@ -362,17 +327,11 @@ private:
     void carryCursors(const Sorfile *previous);
 
     // Plot
-    void syncScrollBar(QScrollBar *bar, const AxisView &axis, bool visible);
-    void zoomAxis(AxisView &axis, bool zoomIn, double factor, int centre, double maxZoom, int extent,
-                  QScrollBar *bar);
-    void areaZoom(double maxZoomX, double maxZoomY);
-    void drawMapPixmap();
-    void drawCursorHints(QPainter &painter, const QString &hoverText);
-    void drawOverlay(QPainter &painter);
     void drawFittedLine(QPainter &painter, double from, double to, double slope, double offset);
+    /// Marker 0 or 3 to 6 or their drag positions (MarkerId); null for any other number.
     double *markerField(int marker);
-    /// Repaints only the overlay above the cached plot image.
-    void updateOverlay();
+    /// Sets marker 0 or 3 to 6 or a drag position from a panel x.
+    void setMarkerFromPixel(int marker, int x);
 
     // Cursors and modes
     /// Status-bar labels of the cursors (or of marker 0) from the stored positions.
@@ -385,7 +344,8 @@ private:
     std::optional<double> positionOn(const Sorfile &trace, double activePosition) const;
     /// Read-outs and result for a new active trace; the five-point markers are placed anew.
     void readoutsForNewTrace();
-    void scrollByKey(AxisView &axis, QScrollBar *bar, int delta);
+    /// Moves marker 0, 3, 4, 5 or 6 of the five-point mode to plot x, within the markers' rules.
+    void move5PMarker(int marker, int x);
     QString calcResultText(bool reset);
     QString fivePointResult(bool reset);
     void placeFivePointMarkers();
@@ -416,12 +376,9 @@ private:
     /// The trace of the information box that sent a signal, or none.
     Sorfile *senderTrace() const;
 
-    friend class TestChildWindowSaving; ///< places the cursors directly
-    friend class TZKWindow;             ///< the older-format window shares the frame's view state
+    friend class TZKWindow; ///< the older-format window uses the frame's form and status bar
 
     Ui::ChildWindow *ui = nullptr;
-    QPixmap plotPixmap; ///< cached plot panel, rebuilt by redrawPlot
-    QPixmap mapPixmap;  ///< cached 120 x 120 overview map
     QProgressBar *progressBar = nullptr;
     QLabel *resultLabel = nullptr;
     QLabel *cursorAText = nullptr;
@@ -437,28 +394,6 @@ private:
     QVBoxLayout *infoBoxLayout = nullptr;
     QList<QColor> traceColors; ///< palette of traces from files
 
-    AxisView m_viewX;    ///< horizontal zoom and scroll (px), extent plotWidth
-    AxisView m_viewY;    ///< vertical zoom and scroll (px), extent plotHeight
-    MapRect mapView;     ///< frame of the view in the overview map
-    int panelWidth = 0;  ///< px, plot panel
-    int panelHeight = 0; ///< px
-    int plotWidth = 0;   ///< px, panelWidth - 30
-    int plotHeight = 0;  ///< px, panelHeight - 50
-    bool gridShown = true;
-    bool hoverShown = true;
-    bool mousePressed = false;
-    bool areaZoomArmed = false;
-    QPoint areaStart; ///< px, first corner of the area-zoom rectangle
-    QPoint areaEnd;   ///< px, second corner
-    int cursorMode = CursorNearer;
-    int draggedMarker = MarkerCursorB;
-    int activeCursor = MarkerCursorB; ///< 1 cursor A, 2 cursor B
-    // Positions in data points of the active trace.
-    double cursorA = 0.0;
-    double cursorB = 0.0;
-    double hoverPos = 0.0;
-    int hoverX = 0; ///< px, mouse of the hover line
-    int hoverY = 0; ///< px
     bool filterOn = false;
     ProgramSettings *settings = nullptr;
     Sorfile *activeTrace = nullptr;

@@ -117,7 +117,7 @@ bool ChildWindow::closeTrace(Sorfile *trace, bool silent)
         }
     }
     releaseTraces(leaving);
-    redrawIfSor(false);
+    redrawPlot(false);
     emit AddModeSignal();
     if (measurementLeaves)
         emit MeasureTraceClosed();

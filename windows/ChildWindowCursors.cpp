@@ -1,32 +1,17 @@
 // Cursors of a trace window: their read-outs (status bar and the information items of the
-// documents), moving them and the five-point markers with the mouse and the keys, and the
-// cursor-mode box of the status bar.
+// documents), what follows when the plot view moves a cursor or steps it by key, and the
+// cursor-mode box of the status bar. The plot view keeps the cursors' positions.
 
 #include "windows/ChildWindow.h"
 
 #include "document/Sorfile.h"
 #include "windows/ResultText.h"
 
-#include "ui_ChildWindow.h"
-
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScrollBar>
-#include <QSignalBlocker>
 
 #include <cmath>
 #include <cstdlib>
-
-namespace
-{
-
-/// Pixels an arrow key moves: 1 for the fresh press and 10 repeats, then 5, from the 31st repeat 10.
-int keyStep(int repeatCount)
-{
-    return repeatCount > 30 ? 10 : (repeatCount > 10 ? 5 : 1);
-}
-
-} // namespace
 
 // --- read-outs -------------------------------------------------------------------------------------
 
@@ -82,14 +67,15 @@ QString ChildWindow::orlText() const
 
 QString ChildWindow::cursorText(const Sorfile &trace, bool isA) const
 {
-    const std::optional<double> position = positionOn(trace, isA ? cursorA : cursorB);
+    const std::optional<double> position =
+        positionOn(trace, isA ? plot->cursorAPosition() : plot->cursorBPosition());
     return position ? positionReadout(trace, *position) : ResultText::noValue();
 }
 
 QString ChildWindow::lossText(const Sorfile &trace) const
 {
-    const std::optional<double> a = positionOn(trace, cursorA);
-    const std::optional<double> b = positionOn(trace, cursorB);
+    const std::optional<double> a = positionOn(trace, plot->cursorAPosition());
+    const std::optional<double> b = positionOn(trace, plot->cursorBPosition());
     if (!a || !b)
         return ResultText::noValue();
     const bool aIsFarther = trace.pointToDistance(*a) > trace.pointToDistance(*b);
@@ -103,8 +89,8 @@ QString ChildWindow::lossText(const Sorfile &trace) const
 
 QString ChildWindow::lsaText(const Sorfile &trace) const
 {
-    const std::optional<double> a = positionOn(trace, cursorA);
-    const std::optional<double> b = positionOn(trace, cursorB);
+    const std::optional<double> a = positionOn(trace, plot->cursorAPosition());
+    const std::optional<double> b = positionOn(trace, plot->cursorBPosition());
     double slope = 0.0, intercept = 0.0, attenuation = 0.0;
     if (!a || !b || !trace.fitLine(slope, intercept, attenuation, *a, *b))
         return ResultText::noValue();
@@ -113,8 +99,8 @@ QString ChildWindow::lsaText(const Sorfile &trace) const
 
 QString ChildWindow::orlText(const Sorfile &trace) const
 {
-    const std::optional<double> a = positionOn(trace, cursorA);
-    const std::optional<double> b = positionOn(trace, cursorB);
+    const std::optional<double> a = positionOn(trace, plot->cursorAPosition());
+    const std::optional<double> b = positionOn(trace, plot->cursorBPosition());
     if (!a || !b)
         return ResultText::noValue();
     return ResultText::valueText(trace.returnLoss(*a, *b), tr("dB"));
@@ -147,89 +133,37 @@ void ChildWindow::updateCursorReadouts()
 
 // --- moves ---------------------------------------------------------------------------------------
 
-void ChildWindow::moveCursor(bool isA, int x)
+void ChildWindow::cursorMoved(bool isA, int)
 {
     cursorBName->show();
     cursorBText->show();
     cursorAName->setText(QStringLiteral("A"));
     cursorBName->setText(QStringLiteral("B"));
-    if (x < PlotView::leftMargin)
-        x = PlotView::leftMargin;
-    if (x >= panelWidth)
-        x = panelWidth - 1;
-    setMarkerFromPixel(isA ? MarkerCursorA : MarkerCursorB, x);
     (isA ? cursorAText : cursorBText)->setText(cursorText(isA));
     updateCalcResult(false);
 }
 
-void ChildWindow::moveMarker(int marker, int x)
+void ChildWindow::moveOtherMarker(int marker, int x)
 {
-    switch (marker) {
-    case MarkerCentre:
-    case MarkerLeftStart:
-    case MarkerLeftEnd:
-    case MarkerRightStart:
-    case MarkerRightEnd:
-        move5PMarker(marker, x);
-        break;
-    case MarkerCursorA:
-    case MarkerCursorB:
-        moveCursor(marker == MarkerCursorA, x);
-        break;
-    default:
-        break;
-    }
+    move5PMarker(marker, x);
 }
 
-void ChildWindow::dragMarker(int x, bool press)
+void ChildWindow::stepMarker(int delta)
 {
-    if (!activeTrace)
-        return;
-    if (press && calcMode == CalcFivePoint) {
-        draggedMarker = FivePointMarkers::pick(x, markerPixel(MarkerCentre), markerPixel(MarkerLeftStart),
-                                               markerPixel(MarkerLeftEnd), markerPixel(MarkerRightStart),
-                                               markerPixel(MarkerRightEnd));
-        moveMarker(draggedMarker, x);
+    // In the five-point mode the cursors are not shown: the keys move the centre marker.
+    if (calcMode == CalcFivePoint) {
+        move5PMarker(MarkerCentre, plot->markerPixel(MarkerCentre) + delta);
         return;
     }
-    if (press) {
-        const int b = markerPixel(MarkerCursorA);
-        const int c = markerPixel(MarkerCursorB);
-        switch (cursorMode) {
-        case CursorOnlyA:
-            draggedMarker = MarkerCursorA;
-            break;
-        case CursorOnlyB:
-            draggedMarker = MarkerCursorB;
-            break;
-        case CursorPair:
-            draggedMarker = MarkerPair;
-            break;
-        default:
-            // A press half-way between the two takes B.
-            draggedMarker = std::abs(x - b) < std::abs(x - c) ? MarkerCursorA : MarkerCursorB;
-            break;
-        }
-    }
-    if (draggedMarker != MarkerPair) {
-        moveMarker(draggedMarker, x);
-        return;
-    }
-    // The pair keeps its spacing and is centred on the mouse.
-    const int b = markerPixel(MarkerCursorA);
-    const int c = markerPixel(MarkerCursorB);
-    const int half = std::abs(c - b) / 2;
-    if (x - half < PlotView::leftMargin || x + half >= panelWidth)
-        return;
-    moveCursor(b < c, x - half);
-    moveCursor(!(b < c), x + half);
+    const int active = plot->activeCursorNumber();
+    plot->moveCursor(active == MarkerCursorA, plot->markerPixel(active) + delta);
 }
 
 // --- status-bar box ------------------------------------------------------------------------------
 
 void ChildWindow::CBCursorsModeActivated(int index)
 {
-    cursorMode = index;
+    plot->setCursorMode(index);
 }
 
 // --- keys ------------------------------------------------------------------------------------------
@@ -241,49 +175,7 @@ void ChildWindow::keyPressEvent(QKeyEvent *event)
     handleKey(event->key(), keyRepeatCount);
 }
 
-void ChildWindow::scrollByKey(AxisView &axis, QScrollBar *bar, int delta)
-{
-    int scroll = axis.scroll + delta;
-    if (scroll < 0)
-        scroll = 0;
-    if (scroll >= axis.scrollMax)
-        scroll = std::max(0, axis.scrollMax - 1);
-    axis.scroll = scroll;
-    {
-        const QSignalBlocker blocker(bar);
-        bar->setValue(scroll);
-    }
-    redrawIfSor(false);
-}
-
 void ChildWindow::handleKey(int key, int repeatCount)
 {
-    const int step = keyStep(repeatCount);
-    const int direction = (key == Qt::Key_Left || key == Qt::Key_Up) ? -1 : 1;
-    switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        if (m_viewX.zoom != 1.0) {
-            scrollByKey(m_viewX, ui->hScrollBar, direction * step);
-        } else if (activeTrace) {
-            // In the five-point mode the cursors are not shown: the keys move the centre marker.
-            if (calcMode == CalcFivePoint)
-                move5PMarker(MarkerCentre, markerPixel(MarkerCentre) + direction * step);
-            else
-                moveCursor(activeCursor == MarkerCursorA, markerPixel(activeCursor) + direction * step);
-            updateOverlay();
-        }
-        break;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (m_viewY.zoom > 1.0)
-            scrollByKey(m_viewY, ui->vScrollBar, direction * step);
-        break;
-    case Qt::Key_W:
-        if (cursorMode == CursorNearer && calcMode != CalcFivePoint)
-            activeCursor = activeCursor == MarkerCursorA ? MarkerCursorB : MarkerCursorA;
-        break;
-    default:
-        break;
-    }
+    plot->handleKey(key, repeatCount);
 }

@@ -68,7 +68,7 @@ void ChildWindow::openEventEditor()
                      activeTrace->selectedEventIsReflective() ? 1 : 0);
     fillEventTable();
     setCalcMode(CalcFivePoint, true, true);
-    redrawIfSor(false);
+    redrawPlot(false);
 }
 
 // --- context menu --------------------------------------------------------------------------------
@@ -124,7 +124,7 @@ void ChildWindow::deleteSelectedEvent()
     if (row < 0 || row >= activeTrace->eventCount())
         return;
     activeTrace->deleteEvent(row);
-    redrawIfSor(false);
+    redrawPlot(false);
     fillEventTable();
 }
 
@@ -144,7 +144,7 @@ void ChildWindow::on_chbEndOfFiber_clicked()
         return;
     activeTrace->setEventEndOfFiber();
     fillEventTable();
-    redrawIfSor(false);
+    redrawPlot(false);
     ui->chbEndOfFiber->setEnabled(false);
 }
 
@@ -185,7 +185,7 @@ void ChildWindow::cancelEventEdit()
         trace->restoreEvents(editingExisting);
     leaveEventEditMode();
     fillEventTable();
-    redrawIfSor(false);
+    redrawPlot(false);
 }
 
 // --- deleting between the cursors ----------------------------------------------------------------------
@@ -195,8 +195,10 @@ void ChildWindow::on_bDeleteEvent_clicked()
     if (!activeTrace || activeTrace->eventCount() <= 0 || calcMode == CalcFivePoint || editMode ||
         eventsLocked())
         return;
+    const double cursorA = plot->cursorAPosition();
+    const double cursorB = plot->cursorBPosition();
     activeTrace->deleteEventsInRange(TraceUnits::roundHalfAway(std::min(cursorA, cursorB)),
                                      TraceUnits::roundHalfAway(std::max(cursorA, cursorB)));
-    redrawIfSor(false);
+    redrawPlot(false);
     fillEventTable();
 }

@@ -114,7 +114,7 @@ void ChildWindow::onEventTableRowChanged(int row)
 {
     selectedEventRow = row;
     // The plot marks the selected event.
-    redrawIfSor(false);
+    redrawPlot(false);
 }
 
 bool ChildWindow::toggleEventTable()
@@ -137,7 +137,7 @@ bool ChildWindow::toggleEventTable()
 
 double ChildWindow::pointForNewEvent() const
 {
-    return draggedMarker == MarkerCursorA ? cursorA : cursorB;
+    return plot->lastDraggedMarker() == MarkerCursorA ? plot->cursorAPosition() : plot->cursorBPosition();
 }
 
 bool ChildWindow::eventsLocked() const
@@ -225,17 +225,18 @@ void ChildWindow::autoanalyseTrace(Sorfile *trace)
     trace->setKeyEvents(count, events, endToEndLoss, firstEventTime, lastEventTime, zero, lastEventTime2,
                         returnLoss);
     fillEventTable();
-    redrawIfSor(false);
+    redrawPlot(false);
     updateEventButtons();
 
     const int last = trace->eventCount() - 1;
     if (last < 1 || calcMode == CalcFivePoint || !activeTrace)
         return;
     // The section before the last event; positions are the active trace's.
-    cursorA = positionOnActiveTrace(trace, trace->eventTimeToPoint(trace->eventMarker(0, last)));
-    cursorB = positionOnActiveTrace(trace, trace->eventTimeToPoint(trace->eventMarker(1, last)));
+    plot->setCursorPositions(
+        positionOnActiveTrace(trace, trace->eventTimeToPoint(trace->eventMarker(0, last))),
+        positionOnActiveTrace(trace, trace->eventTimeToPoint(trace->eventMarker(1, last))));
     updateCursorReadouts();
-    updateOverlay();
+    plot->updateOverlay();
 }
 
 double ChildWindow::positionOnActiveTrace(const Sorfile *trace, double position) const

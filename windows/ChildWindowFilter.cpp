@@ -23,7 +23,7 @@ bool ChildWindow::toggleFilter()
     filterOn = !filterOn;
     for (Sorfile *trace : qAsConst(m_traces))
         trace->setFiltered(filterOn);
-    redrawIfSor(false);
+    redrawPlot(false);
     updateCursorReadouts();
     QSettings store(QStringLiteral("Marvex"), QStringLiteral("Marvex"));
     store.setValue(filterKey, filterOn);
@@ -54,7 +54,7 @@ void ChildWindow::InfoBoxColorButtonClicked()
     trace->setColor(chosen);
     if (infoBox(trace))
         infoBox(trace)->setColor(chosen);
-    redrawIfSor(false);
+    redrawPlot(false);
 }
 
 void ChildWindow::InfoBoxCheckBoxClicked()
@@ -64,7 +64,7 @@ void ChildWindow::InfoBoxCheckBoxClicked()
         return;
     trace->toggleVisible();
     infoBox(trace)->setVisibleChecked(trace->isVisible());
-    redrawIfSor(false);
+    redrawPlot(false);
 }
 
 void ChildWindow::InfoBoxRadioButtonClicked()

@@ -128,7 +128,7 @@ void ChildWindow::flushBlockRepaint()
 void ChildWindow::repaintBlocks()
 {
     ++m_blockRepaints;
-    redrawIfSor(false);
+    redrawPlot(false);
     updateCursorReadouts();
 }
 

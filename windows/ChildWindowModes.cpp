@@ -32,7 +32,7 @@ void ChildWindow::setCalcMode(int mode, bool updateCombo, bool notifyMenu)
         cbMode->setCurrentIndex(mode);
     if (notifyMenu)
         emit SetMenuCalcMode(mode);
-    updateOverlay();
+    plot->updateOverlay();
 }
 
 void ChildWindow::changeCalcMode(int mode, bool fromMenu)
@@ -72,6 +72,8 @@ QString ChildWindow::calcResultText(bool reset)
         return fivePointResult(reset);
 
     const Sorfile *trace = activeTrace;
+    const double cursorA = plot->cursorAPosition();
+    const double cursorB = plot->cursorBPosition();
     const double levelA = trace->levelAt(cursorA);
     const double levelB = trace->levelAt(cursorB);
     const double distanceA = trace->pointToDistance(cursorA);
@@ -145,11 +147,12 @@ void ChildWindow::placeFivePointMarkers()
 {
     // Across the visible plot: the centre in the middle, the sections a quarter wide each.
     const int left = PlotView::leftMargin;
+    const int plotWidth = plot->plotWidthPx();
     setMarkerFromPixel(MarkerCentre, plotWidth / 2 + left);
     setMarkerFromPixel(MarkerLeftStart, left);
     setMarkerFromPixel(MarkerLeftEnd, plotWidth / 4 + left);
     setMarkerFromPixel(MarkerRightStart, 3 * plotWidth / 4 + left);
-    setMarkerFromPixel(MarkerRightEnd, panelWidth - 1);
+    setMarkerFromPixel(MarkerRightEnd, plot->panelWidthPx() - 1);
     // A short trace ends before the panel does.
     setFivePointMarkers(fivePointMarkers());
 }
@@ -200,7 +203,7 @@ void ChildWindow::move5PMarker(int marker, int x)
         marker6 += delta;
         updateCalcResult(false);
         if (editMode)
-            redrawIfSor(false);
+            redrawPlot(false);
         return;
     }
     case MarkerLeftStart: {

@@ -73,7 +73,7 @@ void ChildWindow::OnParametersClosed(Parameters *window)
         return;
 
     if (ParametersExchange::readWindow(window, *trace)) {
-        redrawIfSor(false);
+        redrawPlot(false);
         showGroupIndex(trace, infoBox(trace));
     }
     if (!trace->isMeasurement())

@@ -30,7 +30,8 @@ bool hasNothingToSave(const Sorfile *trace)
 void ChildWindow::storeCursorsInTrace(Sorfile *trace) const
 {
     if (trace)
-        trace->setCursorTimes(trace->pointToTime(cursorA), trace->pointToTime(cursorB));
+        trace->setCursorTimes(trace->pointToTime(plot->cursorAPosition()),
+                              trace->pointToTime(plot->cursorBPosition()));
 }
 
 bool ChildWindow::writeReported(const QString &path, const QByteArray &bytes)

@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 
@@ -52,9 +51,6 @@ QTableWidgetItem *cell(const QString &text, bool editable)
 TZKWindow::TZKWindow(ProgramSettings *settings, QWidget *parent) : ChildWindow(settings, parent)
 {
     setTzkWindow();
-    // The frame read the filter switch; here the flag is the logarithmic view, which starts off.
-    filterOn = false;
-    connectOwnPanels();
 
     // One trace without calculation modes: the mode box would only change the frame's state.
     cbMode->hide();
@@ -79,32 +75,6 @@ TZKWindow::~TZKWindow()
     }
 }
 
-void TZKWindow::connectOwnPanels()
-{
-    GraphicPanel *plot = ui->graphP;
-    GraphicPanel *map = ui->mapGraph;
-    QObject::disconnect(plot, nullptr, this, nullptr);
-    QObject::disconnect(map, nullptr, this, nullptr);
-    QObject::disconnect(ui->hScrollBar, nullptr, this, nullptr);
-    QObject::disconnect(ui->vScrollBar, nullptr, this, nullptr);
-
-    // The leave signals stay unconnected: the hover line stays where the mouse left the plot.
-    connect(plot, &GraphicPanel::Paint, this, &TZKWindow::GraphPaint);
-    connect(plot, &GraphicPanel::Resized, this, &TZKWindow::GraphResize);
-    connect(plot, &GraphicPanel::MousePress, this, &TZKWindow::GraphMousePress);
-    connect(plot, &GraphicPanel::MouseMove, this, &TZKWindow::GraphMouseMove);
-    connect(plot, &GraphicPanel::MouseRealease, this, &TZKWindow::GraphMouseRelease);
-    connect(plot, &GraphicPanel::MouseWheel, this, &TZKWindow::GraphWheel);
-    connect(map, &GraphicPanel::Paint, this, &ChildWindow::MapGraphPaint);
-    connect(map, &GraphicPanel::MousePress, this, &TZKWindow::MapGraphMousePress);
-    connect(map, &GraphicPanel::MouseMove, this, &TZKWindow::MapGraphMouseMove);
-    connect(map, &GraphicPanel::MouseRealease, this, &ChildWindow::MapGraphMouseRelease);
-    // Every change of a bar's value, not only a dragged slider: the arrows and the page clicks
-    // scroll the plot too. The window's own updates of the bars are made with signals blocked.
-    connect(ui->hScrollBar, &QScrollBar::valueChanged, this, &TZKWindow::on_hScrollBar_sliderMoved);
-    connect(ui->vScrollBar, &QScrollBar::valueChanged, this, &TZKWindow::on_vScrollBar_sliderMoved);
-}
-
 void TZKWindow::setTableHeaders()
 {
     ui->ukorTable->setHorizontalHeaderLabels({myutils::shorteningColumnTitle(), myutils::startColumnTitle(),
@@ -120,7 +90,7 @@ void TZKWindow::changeEvent(QEvent *event)
     if (!tzkFile)
         return;
     fillInfoBox();
-    showReadouts(markerPixel(MarkerCursorA), markerPixel(MarkerCursorB));
+    showReadouts(plot->markerPixel(MarkerCursorA), plot->markerPixel(MarkerCursorB));
 }
 
 // --- the document ------------------------------------------------------------------------------
@@ -144,7 +114,7 @@ void TZKWindow::setFile(Tzkfile *document)
     fillUkorTable();
     setWindowTitle(tzkFile->fileName());
     redrawPlot(true);
-    moveCursor(true, 0);
+    plot->moveCursor(true, 0);
     traceShown = true;
     resetSplitter();
 }
@@ -164,12 +134,12 @@ QList<Sorfile *> TZKWindow::visibleTraces() const
     return tzkFile ? QList<Sorfile *>{tzkFile} : QList<Sorfile *>{};
 }
 
-QString TZKWindow::fileName() const
+QString TZKWindow::activeFileName() const
 {
     return tzkFile ? tzkFile->fileName() : QString();
 }
 
-QString TZKWindow::filePath() const
+QString TZKWindow::activeFilePath() const
 {
     return tzkFile ? tzkFile->filePath() : QString();
 }
@@ -265,22 +235,25 @@ void TZKWindow::onShorteningDialogClose(ShorteningDialog *dialog)
     if (!dialog || !dialog->isAccepted() || !tzkFile || tzkFile->sampleCount() <= 0)
         return;
     const int last = tzkFile->sampleCount() - 1;
-    const int xA = markerPixel(MarkerCursorA);
-    const int xB = markerPixel(MarkerCursorB);
-    const int sA = std::min(tzkFile->screenToSample(xA, plotWidth, m_viewX.zoom, m_viewX.scroll), last);
-    const int sB = std::min(tzkFile->screenToSample(xB, plotWidth, m_viewX.zoom, m_viewX.scroll), last);
+    const TracePlotView &view = *plot;
+    const int xA = view.markerPixel(MarkerCursorA);
+    const int xB = view.markerPixel(MarkerCursorB);
+    const int sA =
+        std::min(tzkFile->screenToSample(xA, view.plotWidthPx(), view.zoomFactorX(), view.scrollX()), last);
+    const int sB =
+        std::min(tzkFile->screenToSample(xB, view.plotWidthPx(), view.zoomFactorX(), view.scrollX()), last);
     tzkFile->applyShortening(std::min(sA, sB), std::max(sA, sB), dialog->coefficient());
     tzkFile->setModified();
     redrawPlot(false);
     fillInfoBox();
     // The cursors stay on their samples; their distances follow the new segments.
-    showReadouts(markerPixel(MarkerCursorA), markerPixel(MarkerCursorB));
+    showReadouts(plot->markerPixel(MarkerCursorA), plot->markerPixel(MarkerCursorB));
     fillUkorTable();
 }
 
 // --- saving and closing ------------------------------------------------------------------------------
 
-bool TZKWindow::writeReported(const QString &path)
+bool TZKWindow::writeDocument(const QString &path)
 {
     QString reason;
     if (tzkFile->writeFile(path, &reason))
@@ -291,20 +264,20 @@ bool TZKWindow::writeReported(const QString &path)
     return false;
 }
 
-bool TZKWindow::save()
+bool TZKWindow::saveActiveTrace()
 {
     if (!tzkFile)
         return false;
     const QString path = tzkFile->filePath();
     if (path.isEmpty() || !QFileInfo::exists(path))
-        return saveAs();
-    if (!writeReported(path))
+        return saveActiveTraceAs();
+    if (!writeDocument(path))
         return false;
     tzkFile->clearModified();
     return true;
 }
 
-bool TZKWindow::saveAs()
+bool TZKWindow::saveActiveTraceAs()
 {
     if (!tzkFile)
         return false;
@@ -314,7 +287,7 @@ bool TZKWindow::saveAs()
         return false;
     const QString path = answer.endsWith(tzkExtension, Qt::CaseInsensitive) ? answer : answer + tzkExtension;
     // A file that was not written keeps the document's name: its own file is still the one.
-    if (!writeReported(path))
+    if (!writeDocument(path))
         return false;
     tzkFile->setFilePath(path);
     setWindowTitle(tzkFile->fileName());
@@ -326,7 +299,7 @@ bool TZKWindow::saveAs()
     return true;
 }
 
-bool TZKWindow::settleChanges()
+bool TZKWindow::settleDocumentChanges()
 {
     if (!tzkFile || !tzkFile->isModified())
         return true;
@@ -337,7 +310,7 @@ bool TZKWindow::settleChanges()
     switch (answer) {
     case QMessageBox::Yes:
         // A cancelled file dialog or a failed write keeps the window, as Cancel does.
-        return save();
+        return saveActiveTrace();
     case QMessageBox::No:
         return true;
     default:
@@ -347,7 +320,7 @@ bool TZKWindow::settleChanges()
 
 void TZKWindow::closeEvent(QCloseEvent *event)
 {
-    if (!settleChanges()) {
+    if (!settleDocumentChanges()) {
         event->ignore();
         return;
     }
@@ -375,23 +348,16 @@ void TZKWindow::InfoBoxColorButtonClicked()
 
 // --- action states -----------------------------------------------------------------------------------
 
-ZoomStates TZKWindow::zoomActionStates() const
-{
-    if (!tzkFile)
-        return zoomStates(0.0, 0.0);
-    return zoomStates(tzkFile->maxZoomX(), tzkFile->maxZoomY());
-}
-
 TraceWindowFlags TZKWindow::actionStates() const
 {
     TraceWindowFlags flags;
     flags.fileTraceCount = tzkFile ? 1 : 0;
-    flags.zoom = ZoomActionStates::from(zoomActionStates());
-    flags.areaZoomArmed = areaZoomArmed;
+    flags.zoom = ZoomActionStates::from(plot->zoomStates());
+    flags.areaZoomArmed = plot->isAreaZoomArmed();
     flags.sidePanelVisible = !ui->scrollArea->isHidden();
     flags.gridShown = false;
     flags.calcMode = 0;
     flags.eventPanelVisible = !ui->evWidget->isHidden();
-    flags.filterOn = filterOn; // the logarithmic view
+    flags.filterOn = logScale; // the menu's filter state shows the logarithmic view
     return flags;
 }

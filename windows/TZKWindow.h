@@ -11,15 +11,16 @@ class InfoBox;
 class Tzkfile;
 
 // The window of one older-format (.tzk) trace. It uses the trace window's frame (plot panel,
-// overview map, scroll bars, side panel, zoom and scroll state, cursors A and B, status bar) but
-// paints through the document's own painting, keeps the document outside the frame's trace
-// list, shows the shortening segments in the panel above the plot and offers a logarithmic
-// view. Cursor positions are samples of the uniform scale (the document's pixels per sample of
-// the last painting). Its operations hide the frame's of the same name: the main window calls
-// them on a TZKWindow pointer (ChildWindow::isTZKWindow). GUI thread only.
+// overview map, scroll bars, side panel, status bar) and its plot view (zoom, scroll, cursors A
+// and B, mouse and keys), but keeps the document outside the frame's trace list: it supplies the
+// document's scale and painting to the plot view through the frame's client functions, shows the
+// shortening segments in the panel above the plot and offers a logarithmic view. Cursor
+// positions are samples of the uniform scale (the document's pixels per sample of the last
+// painting). Saving, the file name, the printed traces and the action states override the
+// frame's, so that the main window treats both kinds alike. GUI thread only.
 //
 // TZKWindow.cpp: construction, the document, the segment table, shortening, saving, states;
-// TZKWindowPlot.cpp: painting, cursors, mouse, zoom and scrolling.
+// TZKWindowPlot.cpp: what the plot view asks of the document, and the read-outs.
 class TZKWindow : public ChildWindow
 {
     Q_OBJECT
@@ -33,81 +34,78 @@ public:
     void setFile(Tzkfile *document);
     Tzkfile *document() const { return tzkFile; }
 
-    /// Writes the document over its own file; asks for a name (saveAs) when that file does not
-    /// exist. True when the file was written; a failure is shown and changes nothing.
-    bool save();
+    /// Writes the document over its own file; asks for a name (saveActiveTraceAs) when that file
+    /// does not exist. True when the file was written; a failure is shown and changes nothing.
+    bool saveActiveTrace() override;
     /// Asks for a name (".tzk" appended unless it ends so, any case) and writes there; only a
     /// written file gives the document its new name. False when cancelled or failed.
-    bool saveAs();
+    bool saveActiveTraceAs() override;
 
     /// Flips the logarithmic view and repaints; returns the new state.
     bool toggleLogScale();
-    bool isLogScale() const { return filterOn; }
+    bool isLogScale() const { return logScale; }
     /// Opens a shortening dialog (application-modal, no parent) for the span between A and B.
     void showShorteningDialog();
     /// The open shortening dialog, or null.
     ShorteningDialog *shorteningDialog() const { return m_shorteningDialog; }
 
-    void zoomX(bool zoomIn);
-    void zoomY(bool zoomIn);
-    void cancelZoom(bool redraw);
-    ZoomStates zoomActionStates() const;
-    TraceWindowFlags actionStates() const;
+    TraceWindowFlags actionStates() const override;
     /// The document, for printing; empty before setFile.
-    QList<Sorfile *> visibleTraces() const;
-    QString fileName() const;
-    QString filePath() const;
+    QList<Sorfile *> visibleTraces() const override;
+    QString activeFileName() const override;
+    QString activeFilePath() const override;
 
-    // The plot; x arguments are plot-panel pixels.
-    void redrawPlot(bool keepRelativeScroll);
-    int markerPixel(int marker) const;
-    void setMarkerFromPixel(int marker, int x);
-    void moveCursor(bool isA, int x);
-    void moveMarker(int marker, int x);
-    void dragMarker(int x, bool press);
     /// Rebuilds the segment table from the document.
     void fillUkorTable();
     int selectedSegment() const { return selectedSegmentRow; }
 
 public slots:
-    void GraphPaint(QPainter &painter);
-    void GraphResize(int width, int height);
-    void GraphMousePress(int x, int y, Qt::MouseButton button);
-    void GraphMouseMove(int x, int y);
-    void GraphMouseRelease(int x, int y, Qt::MouseButton button);
-    void GraphWheel(bool up);
-    void MapGraphMousePress(int x, int y, Qt::MouseButton button);
-    void MapGraphMouseMove(int x, int y);
-    void on_hScrollBar_sliderMoved(int value);
-    void on_vScrollBar_sliderMoved(int value);
     void onShorteningDialogClose(ShorteningDialog *dialog);
     void onUkorTableCellChanged(int row, int column);
     void onUkorTableCurrentRowChanged(int row, int column, int previousRow, int previousColumn);
-    void InfoBoxColorButtonClicked();
-    void InfoBoxCloseButtonClicked();
+    void InfoBoxColorButtonClicked() override;
+    void InfoBoxCloseButtonClicked() override;
 
 protected:
     /// Asks to save changed segments first; an accepted close emits CloseSignal.
     void closeEvent(QCloseEvent *event) override;
-    /// The frame's keys; a scroll by key also repaints this window's plot.
-    void keyPressEvent(QKeyEvent *event) override;
     /// The frame's texts, then the segment table's headers and the information box.
     void changeEvent(QEvent *event) override;
 
+    // The plot view's client (TZKWindowPlot.cpp).
+    bool hasPlotTrace() const override { return tzkFile != nullptr; }
+    double pixelsPerPoint() const override;
+    double maxZoomX() const override;
+    double maxZoomY() const override;
+    void paintTraces(QPixmap &image) override;
+    void paintThumbnail(QPixmap &image) override;
+    void paintMarkers(QPainter &painter) override;
+    QString hoverText() const override;
+    int levelOffsetAt(int marker) const override;
+    /// Only the cursors A and B: no calculation modes, no other markers.
+    bool fivePointMode() const override { return false; }
+    double markerPosition(int) const override { return 0.0; }
+    void moveOtherMarker(int, int) override {}
+    void cursorMoved(bool isA, int x) override;
+    /// The arrow keys move no cursor here, at zoom 1; they scroll a zoomed plot.
+    void stepMarker(int) override {}
+    /// Between the first sample and the end: a panel narrower than its margin (not laid out
+    /// yet) would give a place left of the start.
+    double keepInside(double position) const override;
+
 private:
-    void connectOwnPanels();
     void setTableHeaders();
     void fillInfoBox();
-    void drawMapPixmap();
     /// Writes the document to path; a failure is shown to the user.
-    bool writeReported(const QString &path);
+    bool writeDocument(const QString &path);
     /// The save-changes question; false when the window is to stay open.
-    bool settleChanges();
+    bool settleDocumentChanges();
     /// The cursor read-outs and the distance A-B for cursors at panel x xA and xB.
     void showReadouts(int xA, int xB);
 
     Tzkfile *tzkFile = nullptr;
     int selectedSegmentRow = -1;
+    bool logScale = false;
     InfoBox *infoBox = nullptr;
     QPointer<ShorteningDialog> m_shorteningDialog;
 };
