@@ -30,6 +30,10 @@ constexpr int32_t TrendReach = 8;
 /// binary search.
 constexpr size_t ShortWindow = 48;
 
+/// When the trend changes, the median is sought from the last one over at most this many keys
+/// before the window is sorted afresh.
+constexpr int NearSteps = 3;
+
 /// The first index of the ascending values[0 .. n - 1] whose value is not below value.
 template <typename T, typename Less>
 size_t firstNotBelow(const T *values, size_t n, const T &value, Less less)
@@ -178,7 +182,7 @@ private:
 /// 2 o[j] - slope2 (j - i) = key(j) + slope2 i with key(j) = 2 o[j] - slope2 j. While the trend
 /// stays the same, which it does over most of a trace, only the keys that leave and enter the
 /// window are counted against the median, and the median moves to the next key when the counts
-/// say so; a new trend starts the count again.
+/// say so; a new trend counts the keys again against the carried level of the last median.
 class CarriedMedian
 {
 public:
@@ -195,38 +199,34 @@ public:
     {
         const int32_t wantFirst = i - std::min(i, half);
         const int32_t wantLast = int32_t(std::min<int64_t>(points - 1, int64_t(i) + half)); // inclusive
-        if (!started || wantFirst > last || slope2 != trend) {
+        if (!started || wantFirst > last) {
             first = wantFirst;
             last = wantLast;
             trend = slope2;
             started = true;
             recount();
+            carriedTo = i;
             return;
         }
+        if (slope2 != trend) {
+            // A new trend: the carried level of the last median is mostly near the new one.
+            // Counted from there when it is, else sorted afresh.
+            const int64_t level = median + trend * carriedTo;
+            first = wantFirst;
+            last = wantLast;
+            trend = slope2;
+            setMedian(level - slope2 * i);
+            carriedTo = i;
+            if (!walkToRank(NearSteps))
+                recount();
+            return;
+        }
+        carriedTo = i;
         while (first < wantFirst)
             count(key(first++), -1);
         while (last < wantLast)
             count(key(++last), +1);
-        const int64_t rank = (int64_t(last) - first) / 2; // of the lower median, from 0
-        while (below > rank) {
-            // The median moves down to the next smaller key.
-            int64_t next = std::numeric_limits<int64_t>::min();
-            for (int32_t j = first; j <= last; ++j) {
-                const int64_t k = key(j);
-                if (k < median)
-                    next = std::max(next, k);
-            }
-            setMedian(next);
-        }
-        while (below + equal <= rank) {
-            int64_t next = std::numeric_limits<int64_t>::max();
-            for (int32_t j = first; j <= last; ++j) {
-                const int64_t k = key(j);
-                if (k > median)
-                    next = std::min(next, k);
-            }
-            setMedian(next);
-        }
+        walkToRank(std::numeric_limits<int>::max());
     }
 
     /// The carried levels within limit of their lower median: their sum and their count (at
@@ -247,6 +247,37 @@ public:
     }
 
 private:
+    /// Moves the median key by key until it has its rank, at most steps keys; whether it has it.
+    /// The median need not be a key to start with.
+    bool walkToRank(int steps)
+    {
+        const int64_t rank = (int64_t(last) - first) / 2; // of the lower median, from 0
+        while (below > rank) {
+            if (steps-- == 0)
+                return false;
+            // The median moves down to the next smaller key.
+            int64_t next = std::numeric_limits<int64_t>::min();
+            for (int32_t j = first; j <= last; ++j) {
+                const int64_t k = key(j);
+                if (k < median)
+                    next = std::max(next, k);
+            }
+            setMedian(next);
+        }
+        while (below + equal <= rank) {
+            if (steps-- == 0)
+                return false;
+            int64_t next = std::numeric_limits<int64_t>::max();
+            for (int32_t j = first; j <= last; ++j) {
+                const int64_t k = key(j);
+                if (k > median)
+                    next = std::min(next, k);
+            }
+            setMedian(next);
+        }
+        return true;
+    }
+
     int64_t key(int32_t j) const { return 2 * int64_t(o[j]) - trend * j; }
 
     void count(int64_t k, int sign)
@@ -288,8 +319,9 @@ private:
     int32_t first = 0;
     int32_t last = -1;
     int64_t median = 0;
-    int64_t below = 0; ///< keys in the window below the median
-    int64_t equal = 0; ///< keys in the window equal to it
+    int32_t carriedTo = 0; ///< the point the median was last counted for
+    int64_t below = 0;     ///< keys in the window below the median
+    int64_t equal = 0;     ///< keys in the window equal to it
     std::vector<int64_t> scratch;
 };
 
