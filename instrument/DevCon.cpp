@@ -125,6 +125,21 @@ DevCon::Ending DevCon::fail(const QString &reason)
     return Ending::Stopped;
 }
 
+std::optional<DevCon::Ending> DevCon::endingOfWait(Wait wait, const QString &silenceReason)
+{
+    switch (wait) {
+    case Wait::Reply:
+        return std::nullopt;
+    case Wait::Timeout:
+        return fail(silenceReason);
+    case Wait::UserStop:
+        return Ending::Stopped;
+    case Wait::Gone:
+        return Ending::Disconnected;
+    }
+    return std::nullopt;
+}
+
 void DevCon::startAveraging()
 {
     m_averagingIndex = m_mp.averagingIndex;

@@ -66,6 +66,8 @@ private:
     // shared rules (DevCon.cpp)
     Ending run();
     Ending fail(const QString &reason);
+    /// How a wait for a reply ends the measurement, if it does (nothing when the reply came).
+    std::optional<Ending> endingOfWait(Wait wait, const QString &silenceReason);
     bool stopRequested() const { return m_userStop.load() || m_endRun; }
     void startAveraging();
     void progress(int &elapsed, int &percent);

@@ -58,16 +58,9 @@ std::optional<DevCon::Ending> DevCon::checkActiveFibre1()
         return std::nullopt;
     QByteArray reply;
     write(request1('Y'));
-    switch (awaitReply(prefix1('Y'), 4, m_timings.replyMs, reply, ReplyLength)) {
-    case Wait::Reply:
-        break;
-    case Wait::Timeout:
-        return fail(tr("The instrument did not answer the active fibre check."));
-    case Wait::UserStop:
-        return Ending::Stopped;
-    case Wait::Gone:
-        return Ending::Disconnected;
-    }
+    if (const auto end = endingOfWait(awaitReply(prefix1('Y'), 4, m_timings.replyMs, reply, ReplyLength),
+                                      tr("The instrument did not answer the active fibre check.")))
+        return *end;
     if (quint8(reply[3]) == 0x10)
         return Ending::FibreActive;
     qCDebug(lcUsb) << "Test passed";
@@ -117,16 +110,9 @@ std::optional<DevCon::Ending> DevCon::setUpType1()
     if (m_points == 0 || m_points > quint32(MaxBlockPoints)) {
         QByteArray reply;
         write(request1('>'));
-        switch (awaitReply(prefix1('>'), 7, m_timings.replyMs, reply, ReplyLength)) {
-        case Wait::Reply:
-            break;
-        case Wait::Timeout:
-            return fail(tr("The instrument did not send its measurement parameters."));
-        case Wait::UserStop:
-            return Ending::Stopped;
-        case Wait::Gone:
-            return Ending::Disconnected;
-        }
+        if (const auto end = endingOfWait(awaitReply(prefix1('>'), 7, m_timings.replyMs, reply, ReplyLength),
+                                          tr("The instrument did not send its measurement parameters.")))
+            return *end;
         const quint32 points = qFromLittleEndian<quint32>(reply.constData() + 3);
         qCDebug(lcUsb) << "measureDimansion: " << points;
         if (points == 0 || points > quint32(MaxBlockPoints))

@@ -78,16 +78,10 @@ DevCon::Ending DevCon::measureOtdrCdc()
         QByteArray reply;
         if (m_checkActive) {
             write(request2('g'));
-            switch (awaitReply(prefix2('g'), 3, m_timings.replyMs, reply, ReplyLength)) {
-            case Wait::Reply:
-                break;
-            case Wait::Timeout:
-                return fail(tr("The instrument did not answer the active fibre check."));
-            case Wait::UserStop:
-                return Ending::Stopped;
-            case Wait::Gone:
-                return Ending::Disconnected;
-            }
+            if (const auto end =
+                    endingOfWait(awaitReply(prefix2('g'), 3, m_timings.replyMs, reply, ReplyLength),
+                                 tr("The instrument did not answer the active fibre check.")))
+                return *end;
             if (reply.at(2) == 0)
                 return Ending::FibreActive;
             qCDebug(lcUsb) << "Test passed";
@@ -103,16 +97,9 @@ DevCon::Ending DevCon::measureOtdrCdc()
                        ? fail(tr("The measurement could not be sent to the instrument."))
                        : Ending::Disconnected;
         pause(m_timings.commandGapMs);
-        switch (awaitReply(prefix2('f'), 6, m_timings.replyMs, reply, ReplyLength)) {
-        case Wait::Reply:
-            break;
-        case Wait::Timeout:
-            return fail(tr("The instrument did not send its measurement parameters."));
-        case Wait::UserStop:
-            return Ending::Stopped;
-        case Wait::Gone:
-            return Ending::Disconnected;
-        }
+        if (const auto end = endingOfWait(awaitReply(prefix2('f'), 6, m_timings.replyMs, reply, ReplyLength),
+                                          tr("The instrument did not send its measurement parameters.")))
+            return *end;
         m_points = qFromLittleEndian<quint32>(reply.constData() + 2);
         if (!pointsUsable(m_points, MaxLevelsPerBlock))
             return Ending::Stopped;
@@ -124,19 +111,12 @@ DevCon::Ending DevCon::measureOtdrCdc()
         }
 
         if (m_checkQuality && !m_automatic) {
-            qCDebug(lcUsb) << "Enter";
             write(request2('i'));
             // An acknowledgement ('i' 1) comes first; the quality when the test is done.
-            switch (awaitReply(prefix2('i'), 3, m_timings.qualityReplyMs, reply, ReplyLength)) {
-            case Wait::Reply:
-                break;
-            case Wait::Timeout:
-                return fail(tr("The instrument did not answer the connection quality check."));
-            case Wait::UserStop:
-                return Ending::Stopped;
-            case Wait::Gone:
-                return Ending::Disconnected;
-            }
+            if (const auto end =
+                    endingOfWait(awaitReply(prefix2('i'), 3, m_timings.qualityReplyMs, reply, ReplyLength),
+                                 tr("The instrument did not answer the connection quality check.")))
+                return *end;
             const int quality = qint8(reply[2]);
             qCDebug(lcUsb) << "Test Done:" << quality;
             emit FiberQualitySignal(quality);
