@@ -433,6 +433,23 @@ private slots:
         }
     }
 
+    void noiseFilterAroundTheFirstLevelWithAThreshold()
+    {
+        // Far below the noise floor the threshold is 0 and is not computed; about 21200 levels
+        // below a floor at 40000 it becomes 1 half unit with strength 4. Long noisy stretches
+        // across that level, in the instrument's windows, are smoothed exactly as defined.
+        std::mt19937 random(99);
+        for (int window : {3, 7, 15}) {
+            for (int centre = 18790; centre <= 18812; centre += 2) {
+                std::vector<quint16> o(400);
+                for (size_t i = 0; i < o.size(); ++i)
+                    o[i] =
+                        quint16(centre + int(i % 40) / 8 + std::uniform_int_distribution<int>(-2, 2)(random));
+                QCOMPARE(filtered(o, window, 0, 40000), referenceFilter(o, 4, window, 0, 40000));
+            }
+        }
+    }
+
     void negativeStrengthSmoothsAsLittleAsZero()
     {
         // No level would lie within a negative threshold, not even the median: nothing to average.

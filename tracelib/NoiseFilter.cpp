@@ -7,8 +7,15 @@
 // over most of a trace, only the keys that leave and enter are counted against the last median.
 // Everything is counted in half units of a level, so medians, sums and comparisons are exact
 // integers and the result is that of the plain definition.
+//
+// The windows the instruments use (up to 15 points) are smoothed away from the block's ends by
+// ShortWindowSmoother, in vector registers, where the processor has them; this file's sliding
+// windows serve every other window, the ends of the block and older processors.
 
+#include "FloorLimits.h"
+#include "HalfUnits.h"
 #include "OvixLib.h"
+#include "ShortWindowSmoother.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #define OVIX_EXPORT __attribute__((visibility("default")))
@@ -325,26 +333,16 @@ private:
     std::vector<int64_t> scratch;
 };
 
-/// The largest whole distance of half units within 2 x threshold (threshold never negative).
-int64_t limitOf(double threshold)
-{
-    const double limit = std::floor(2 * threshold);
-    if (!(limit < 9.0e18))
-        return std::numeric_limits<int64_t>::max();
-    return int64_t(limit);
-}
-
 class Smoother
 {
 public:
-    Smoother(const uint16_t *original, int32_t points, int32_t strength, int32_t noiseMean, int32_t half)
-        : o(original), points(points), strength(strength), noiseMean(noiseMean),
+    /// limits is null when the noise floor is not known.
+    Smoother(const uint16_t *original, int32_t points, int32_t strength, int32_t half, FloorLimits *limits)
+        : o(original), points(points), strength(strength), limits(limits),
           narrowSteps(original, points, std::max(half, TrendReach)),
           wideSteps(original, points, std::max(2 * half, TrendReach)), narrow(original, points, half),
           wide(original, points, 2 * half), narrowHalf(half), wideHalf(2 * half)
     {
-        if (noiseMean > 0)
-            knownLimits.assign(KnownLimits, KnownLimit{});
     }
 
     uint16_t at(int32_t i, bool inNoise)
@@ -355,9 +353,8 @@ public:
         // The trend around i, and the noise: from the noise floor when it is known, else from
         // the steps about the trend.
         const int64_t slope2 = window.twiceMedian();
-        const int64_t limit = noiseMean > 0
-                                  ? limitAtFloor(o[i])
-                                  : limitOf(strength * (double(window.fourTimesSpread(slope2)) / 4));
+        const int64_t limit =
+            limits ? limits->of(o[i]) : limitOf(strength * (double(window.fourTimesSpread(slope2)) / 4));
         // The window's levels carried along the trend to i. Beside an edge, i's own side holds
         // the larger part of the window, so their median lies on it.
         const int32_t half = inNoise ? wideHalf : narrowHalf;
@@ -398,49 +395,14 @@ private:
         return largest - smallest;
     }
 
-    /// The level of a mean sum2 / 2 / count, rounded half away from zero as std::round does,
-    /// held within 0 .. 65535. The mean is a fraction of denominator 2 count: it is either a
-    /// whole and a half exactly or far from one, so adding a half and cutting off is exact.
-    static uint16_t roundedMean(int64_t sum2, int64_t count)
-    {
-        const double mean = double(sum2) / 2 / double(count);
-        if (!(mean > 0))
-            return 0;
-        if (mean >= OVIX_LEVEL_MAX)
-            return uint16_t(OVIX_LEVEL_MAX);
-        return uint16_t(int32_t(mean + 0.5));
-    }
-
-    /// The limit for a level when the noise floor lies at noiseMean: the noise has the power of
-    /// a signal at the floor. Kept for the levels met lately (a small table: a large one would
-    /// cost more to clear on every call than it saves).
-    int64_t limitAtFloor(uint16_t level)
-    {
-        KnownLimit &known = knownLimits[level % KnownLimits];
-        if (known.level != level) {
-            const double noise =
-                5000.0 / std::log(10.0) * std::pow(10.0, (double(level) - noiseMean) / 5000.0);
-            known.level = level;
-            known.limit = limitOf(strength * noise);
-        }
-        return known.limit;
-    }
-
-    struct KnownLimit {
-        int32_t level = -1;
-        int64_t limit = 0;
-    };
-    static constexpr size_t KnownLimits = 4096;
-
     const uint16_t *o;
     int32_t points;
     int32_t strength;
-    int32_t noiseMean;
+    FloorLimits *limits;
     SlidingSteps narrowSteps;
     SlidingSteps wideSteps;
     CarriedMedian narrow;
     CarriedMedian wide;
-    std::vector<KnownLimit> knownLimits;
     int32_t narrowHalf;
     int32_t wideHalf;
 };
@@ -463,14 +425,27 @@ extern "C" OVIX_EXPORT void NoiseFilter(uint16_t *levels, const uint16_t *origin
     // A window beyond the block reaches the same points as one as wide as the block.
     const int32_t half =
         int32_t(std::min<int64_t>(std::max<int32_t>(3, window), 2 * int64_t(points) + 1) / 2);
-    Smoother smoother(original, points, strength, noiseMean, half);
+    std::unique_ptr<FloorLimits> limits;
+    if (noiseMean > 0)
+        limits = std::make_unique<FloorLimits>(strength, noiseMean);
+    // The short windows the instruments use are smoothed in registers away from the block's
+    // ends; everything else point after point with sliding sorted windows.
+    Smoother anyWindow(original, points, strength, half, limits.get());
+    std::unique_ptr<ShortWindowSmoother> shortWindow;
+    if (ShortWindowSmoother::fits(half))
+        shortWindow = std::make_unique<ShortWindowSmoother>(original, points, strength, half, limits.get());
+    const int32_t shortFirst = shortWindow ? shortWindow->firstPoint() : points;
+    const int32_t shortEnd = shortWindow ? shortWindow->endPoint() : points;
     for (int32_t i = 0; i < points; ++i) {
         if (i < eventSpan) {
             levels[i] = original[i];
             continue;
         }
         const bool inNoise = noiseMean > 0 && original[i] >= noiseMean;
-        levels[i] = smoother.at(i, inNoise);
+        if (i >= shortFirst && i < shortEnd)
+            levels[i] = shortWindow->at(i, inNoise);
+        else
+            levels[i] = anyWindow.at(i, inNoise);
     }
 }
 
