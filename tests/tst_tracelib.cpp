@@ -217,6 +217,58 @@ private slots:
         QCOMPARE(int(out[1]), 65535);
     }
 
+    void levelsFollowTheirFormulaInLongBlocks()
+    {
+        // Blocks of every length modulo four, from one pass to millions, with signals from below
+        // the dark level to far above full scale, sums beyond 2^52 and offsets: every level is
+        // round(5000 log10(full scale / signal)) + offset, held within 0 .. 65535.
+        std::mt19937_64 random(11);
+        auto uniform = [&](double low, double high) {
+            return std::uniform_real_distribution<double>(low, high)(random);
+        };
+        for (int block = 0; block < 48; ++block) {
+            // Every eighth block has so many passes that its sums all lie beyond 2^52.
+            const uint64_t passes = block % 8 == 7 ? (uint64_t(1) << 33) + random() % (uint64_t(1) << 33)
+                                                   : uint64_t(std::exp(uniform(0, std::log(5e6))));
+            std::vector<uint64_t> sums;
+            for (int i = 0; i < 1001 + block; ++i) {
+                const double signal = std::exp(uniform(std::log(1e-3), std::log(8.0 * FS)));
+                uint64_t sum = uint64_t(double(passes) * (double(P) + signal));
+                if (block % 6 == 5 && i % 3 == 0)
+                    sum = random() >> uint64_t(block % 4); // beyond 2^52, now and then
+                if (i % 50 == 7)
+                    sum = 0;
+                sums.push_back(sum);
+            }
+            for (int i = 0; i < Tail; ++i)
+                sums.push_back(passes * P + random() % (passes * 64 + 1));
+            const int offset = int(random() % 1001) - 500;
+            const std::vector<quint16> got = logsx(sums, Tail, offset);
+
+            double darkSum = 0;
+            for (size_t i = sums.size() - Tail; i < sums.size(); ++i)
+                darkSum += double(sums[i]);
+            const double dark = darkSum / Tail;
+            double squares = 0;
+            for (size_t i = sums.size() - Tail; i < sums.size(); ++i)
+                squares += (double(sums[i]) - dark) * (double(sums[i]) - dark);
+            const double fullScale = std::max(1.0, std::round(dark / P)) * double(FS);
+            const double floor = std::max(1.0, std::sqrt(squares / Tail));
+            for (size_t i = 0; i < sums.size(); ++i) {
+                const double signal = std::max(floor, double(sums[i]) - dark);
+                const double level = std::round(5000.0 * std::log10(fullScale / signal)) + offset;
+                const int expected = int(std::clamp(level, 0.0, 65535.0));
+                if (got[i] != expected)
+                    QFAIL(qPrintable(QStringLiteral("block %1, point %2 of %3: %4, not %5")
+                                         .arg(block)
+                                         .arg(i)
+                                         .arg(sums.size())
+                                         .arg(got[i])
+                                         .arg(expected)));
+            }
+        }
+    }
+
     void nothingIsWrittenWithoutPoints()
     {
         uint64_t sum = P;

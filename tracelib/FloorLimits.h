@@ -14,6 +14,9 @@ class FloorLimits
 public:
     FloorLimits(int32_t strength, int32_t noiseMean);
 
+    /// Every level below this one has the limit 0.
+    int32_t zeroBelowLevel() const { return zeroBelow; }
+
     int64_t of(uint16_t level)
     {
         if (level < zeroBelow)

@@ -9,8 +9,9 @@
 // integers and the result is that of the plain definition.
 //
 // The windows the instruments use (up to 15 points) are smoothed away from the block's ends by
-// ShortWindowSmoother, in vector registers, where the processor has them; this file's sliding
-// windows serve every other window, the ends of the block and older processors.
+// ShortWindowSmoother, eight points at once in vector registers, where the processor has them;
+// this file's sliding windows serve every other window, the ends of the block and older
+// processors.
 
 #include "FloorLimits.h"
 #include "HalfUnits.h"
@@ -428,24 +429,28 @@ extern "C" OVIX_EXPORT void NoiseFilter(uint16_t *levels, const uint16_t *origin
     std::unique_ptr<FloorLimits> limits;
     if (noiseMean > 0)
         limits = std::make_unique<FloorLimits>(strength, noiseMean);
-    // The short windows the instruments use are smoothed in registers away from the block's
-    // ends; everything else point after point with sliding sorted windows.
+    // The short windows the instruments use are smoothed in batches away from the block's ends;
+    // everything else point after point with sliding sorted windows.
     Smoother anyWindow(original, points, strength, half, limits.get());
     std::unique_ptr<ShortWindowSmoother> shortWindow;
     if (ShortWindowSmoother::fits(half))
-        shortWindow = std::make_unique<ShortWindowSmoother>(original, points, strength, half, limits.get());
-    const int32_t shortFirst = shortWindow ? shortWindow->firstPoint() : points;
-    const int32_t shortEnd = shortWindow ? shortWindow->endPoint() : points;
-    for (int32_t i = 0; i < points; ++i) {
-        if (i < eventSpan) {
-            levels[i] = original[i];
+        shortWindow =
+            std::make_unique<ShortWindowSmoother>(original, points, strength, noiseMean, half, limits.get());
+    const int32_t batchFirst = std::max(eventSpan, shortWindow ? shortWindow->firstPoint() : points);
+    const int32_t batchEnd = shortWindow ? shortWindow->endPoint() : 0;
+    for (int32_t i = 0; i < points;) {
+        if (i >= batchFirst && i + ShortWindowSmoother::BatchPoints <= batchEnd) {
+            shortWindow->smoothBatch(i, levels);
+            i += ShortWindowSmoother::BatchPoints;
             continue;
         }
-        const bool inNoise = noiseMean > 0 && original[i] >= noiseMean;
-        if (i >= shortFirst && i < shortEnd)
-            levels[i] = shortWindow->at(i, inNoise);
-        else
+        if (i < eventSpan) {
+            levels[i] = original[i];
+        } else {
+            const bool inNoise = noiseMean > 0 && original[i] >= noiseMean;
             levels[i] = anyWindow.at(i, inNoise);
+        }
+        ++i;
     }
 }
 

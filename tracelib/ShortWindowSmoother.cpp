@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -14,312 +15,335 @@
 
 namespace
 {
-/// Whole numbers worked on at once: one register of the processor's 256-bit vector unit.
-constexpr int32_t LaneCount = 8;
+
+/// One point in each lane: eight whole numbers, one register of a 256-bit vector unit.
+constexpr int32_t LaneCount = ShortWindowSmoother::BatchPoints;
 typedef int32_t Lanes __attribute__((vector_size(4 * LaneCount)));
 typedef uint16_t LevelLanes __attribute__((vector_size(2 * LaneCount)));
-/// Registers for the narrow windows (16 steps, up to 15 levels) and the wide ones (up to 28
-/// steps, up to 29 levels).
-constexpr int NarrowVectors = 16 / LaneCount;
-constexpr int WideVectors = 32 / LaneCount;
 
-/// The largest half-width whose wide windows (twice as wide, in the noise) fit the registers.
+/// The largest half-width served: the wide windows in the noise (twice as wide) then hold 28
+/// steps and 29 levels, within a network of 32.
 constexpr int32_t LargestHalf = 7;
-} // namespace
 
-/// The windows around one point: their size, the masks and factors that follow from it, and
-/// the medians found last.
-struct ShortWindowSmoother::Kind {
-    Kind(int32_t half, int32_t reach) : half(half), reach(reach)
-    {
-        for (int k = 0; k < WideVectors; ++k) {
-            for (int32_t l = 0; l < LaneCount; ++l) {
-                const int32_t lane = k * LaneCount + l;
-                steps[k][l] = lane < 2 * reach ? -1 : 0;
-                levels[k][l] = lane < 2 * half + 1 ? -1 : 0;
-                toCentre[k][l] = half - lane;
+/// Beyond the largest distance between two carried levels of a block: a limit this large lets
+/// every level in.
+constexpr int32_t LimitForAll = 1 << 30;
+
+/// Two slots of a network: the smaller value goes to the first.
+struct Comparator {
+    uint8_t low;
+    uint8_t high;
+};
+
+/// The comparators of a sorting network that two output ranks depend on, over the slots of
+/// values, and the slots where those ranks end up.
+struct Network {
+    std::array<Comparator, 256> pairs{};
+    int count = 0;
+    int lowSlot = 0;
+    int highSlot = 0;
+};
+
+/// Batcher's odd-even merge sort of Count values padded to Size (a power of two) with values
+/// above all, less every comparator that only moves a padding value (the padding is tracked
+/// instead: a comparator that would bring a real value down past it renames the two slots)
+/// and every comparator whose outputs reach neither rank low nor rank high.
+template <int Size> constexpr Network networkFor(int count, int low, int high)
+{
+    Network all;
+    std::array<int, Size> slot{};
+    std::array<bool, Size> padding{};
+    for (int k = 0; k < Size; ++k) {
+        slot[size_t(k)] = k;
+        padding[size_t(k)] = k >= count;
+    }
+    for (int p = 1; p < Size; p *= 2) {
+        for (int k = p; k >= 1; k /= 2) {
+            for (int j = k % p; j + k < Size; j += 2 * k) {
+                for (int i = 0; i < k && i + j + k < Size; ++i) {
+                    if ((i + j) / (2 * p) != (i + j + k) / (2 * p))
+                        continue;
+                    const size_t a = size_t(i + j);
+                    const size_t b = size_t(i + j + k);
+                    if (padding[b])
+                        continue;
+                    if (padding[a]) {
+                        const int moved = slot[a];
+                        slot[a] = slot[b];
+                        slot[b] = moved;
+                        padding[a] = false;
+                        padding[b] = true;
+                        continue;
+                    }
+                    all.pairs[size_t(all.count++)] = Comparator{uint8_t(slot[a]), uint8_t(slot[b])};
+                }
             }
         }
     }
+    all.lowSlot = slot[size_t(low)];
+    all.highSlot = slot[size_t(high)];
+    std::array<bool, Size> needed{};
+    needed[size_t(all.lowSlot)] = true;
+    needed[size_t(all.highSlot)] = true;
+    std::array<bool, 256> kept{};
+    for (int c = all.count - 1; c >= 0; --c) {
+        const Comparator pair = all.pairs[size_t(c)];
+        if (needed[pair.low] || needed[pair.high]) {
+            kept[size_t(c)] = true;
+            needed[pair.low] = needed[pair.high] = true;
+        }
+    }
+    Network cut;
+    cut.lowSlot = all.lowSlot;
+    cut.highSlot = all.highSlot;
+    for (int c = 0; c < all.count; ++c) {
+        if (kept[size_t(c)])
+            cut.pairs[size_t(cut.count++)] = all.pairs[size_t(c)];
+    }
+    return cut;
+}
 
-    int32_t half;
-    int32_t reach;
-    Lanes steps[WideVectors];    ///< the lanes of the 2 x reach steps
-    Lanes levels[WideVectors];   ///< the lanes of the 2 x half + 1 levels
-    Lanes toCentre[WideVectors]; ///< i - j for the level of each lane
-    int32_t lowerStep = 0;       ///< the lower middle step last found
-    int32_t lowerSpread = 0;     ///< the lower middle distance of a step from the trend last found
-    int32_t carriedMedian = 0;   ///< the median carried level last found (twice the level)
-};
+constexpr int networkSize(int values)
+{
+    return values <= 16 ? 16 : 32;
+}
+
+} // namespace
 
 bool ShortWindowSmoother::fits(int32_t half)
 {
 #ifdef OVIX_X86
     __builtin_cpu_init();
-    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("popcnt"))
+    if (!__builtin_cpu_supports("avx2"))
         return false;
 #endif
-    return half <= LargestHalf;
+    return half >= 1 && half <= LargestHalf;
 }
 
 // The functions from here to the end of the block below run only where fits() has found the
 // vector unit they are compiled for.
 #ifdef OVIX_X86
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2,popcnt")
+#pragma GCC target("avx2")
 #endif
 #endif
 
 namespace
 {
 
-/// Steps the median is walked from the last one, value by value, before it is sought afresh.
-constexpr int MostWalk = 6;
-
-/// Beyond the largest distance between two carried levels of a block: a limit this large lets
-/// every level in.
-constexpr int32_t LimitForAll = 1 << 30;
-
 Lanes splat(int32_t value)
 {
     return Lanes{} + value;
 }
 
+/// The levels at[0 .. LaneCount - 1], one in each lane.
 Lanes levelsFrom(const uint16_t *at)
 {
+#ifdef OVIX_X86
+    return Lanes(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at))));
+#else
     LevelLanes levels;
     std::memcpy(&levels, at, sizeof levels);
     return __builtin_convertvector(levels, Lanes);
+#endif
 }
 
-/// a where mask, else b (mask lanes are all ones or all zeros).
-Lanes choose(Lanes mask, Lanes a, Lanes b)
+/// Writes the lanes (each within 0 .. 65535) to at[0 .. LaneCount - 1].
+void storeLevels(Lanes levels, uint16_t *at)
 {
-    return (a & mask) | (b & ~mask);
+#ifdef OVIX_X86
+    const __m128i low = _mm256_castsi256_si128(__m256i(levels));
+    const __m128i high = _mm256_extracti128_si256(__m256i(levels), 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(at), _mm_packus_epi32(low, high));
+#else
+    for (int32_t l = 0; l < LaneCount; ++l)
+        at[l] = uint16_t(levels[l]);
+#endif
+}
+
+/// Whether no lane of a mask is set.
+bool noneOf(Lanes mask)
+{
+#ifdef OVIX_X86
+    return _mm256_testz_si256(__m256i(mask), __m256i(mask)) != 0;
+#else
+    for (int32_t l = 0; l < LaneCount; ++l) {
+        if (mask[l])
+            return false;
+    }
+    return true;
+#endif
 }
 
 Lanes smaller(Lanes a, Lanes b)
 {
-    return choose(a < b, a, b);
+#ifdef OVIX_X86
+    return Lanes(_mm256_min_epi32(__m256i(a), __m256i(b)));
+#else
+    const Lanes first = a < b;
+    return (a & first) | (b & ~first);
+#endif
 }
 
 Lanes larger(Lanes a, Lanes b)
 {
-    return choose(a > b, a, b);
-}
-
-/// One bit per lane of a mask, lane 0 the lowest.
-uint32_t bitsOf(Lanes mask)
-{
 #ifdef OVIX_X86
-    return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(__m256i(mask))));
+    return Lanes(_mm256_max_epi32(__m256i(a), __m256i(b)));
 #else
-    uint32_t bits = 0;
-    for (int32_t l = 0; l < LaneCount; ++l)
-        bits |= uint32_t(mask[l] & 1) << l;
-    return bits;
+    const Lanes first = a > b;
+    return (a & first) | (b & ~first);
 #endif
 }
 
-/// Folds the upper half of the lanes onto the lower, three times: lane 0 then holds all.
-Lanes halved(Lanes v, int step)
+/// The values of ranks Low and High (from 0) among values[0 .. Count - 1], lane by lane, found
+/// by ordering the values in place far enough.
+template <int Count, int Low, int High> void placeRanks(Lanes *values, Lanes &low, Lanes &high)
 {
-    switch (step) {
-    case 0:
-        return __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3);
-    case 1:
-        return __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5);
-    default:
-        return __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6);
+    static constexpr Network network = networkFor<networkSize(Count)>(Count, Low, High);
+#pragma GCC unroll 256
+    for (int c = 0; c < network.count; ++c) {
+        const int a = network.pairs[size_t(c)].low;
+        const int b = network.pairs[size_t(c)].high;
+        const Lanes smallest = smaller(values[a], values[b]);
+        values[b] = larger(values[a], values[b]);
+        values[a] = smallest;
     }
+    low = values[network.lowSlot];
+    high = values[network.highSlot];
 }
 
-int32_t sumOf(Lanes v)
+/// Twice the median of an even count of values (the sum of the middle two), lane by lane.
+/// values is reordered.
+template <int Count> Lanes twiceMedianOf(Lanes *values)
 {
-    for (int step = 0; step < 3; ++step)
-        v += halved(v, step);
-    return v[0];
+    Lanes low;
+    Lanes high;
+    placeRanks<Count, Count / 2 - 1, Count / 2>(values, low, high);
+    return low + high;
 }
 
-int32_t smallestOf(Lanes v)
+/// The levels of means sum2 / 2 / count lane by lane, with the same operations as roundedMean():
+/// floor(mean + 1/2) is what it takes for a positive mean, and 0 and 65535 hold it as it does.
+Lanes roundedMeans(Lanes sum2, Lanes count)
 {
-    for (int step = 0; step < 3; ++step)
-        v = smaller(v, halved(v, step));
-    return v[0];
+#ifdef OVIX_X86
+    __m128i halves[2];
+    for (int half = 0; half < 2; ++half) {
+        const __m128i sums =
+            half ? _mm256_extracti128_si256(__m256i(sum2), 1) : _mm256_castsi256_si128(__m256i(sum2));
+        const __m128i counts =
+            half ? _mm256_extracti128_si256(__m256i(count), 1) : _mm256_castsi256_si128(__m256i(count));
+        const __m256d mean = _mm256_div_pd(_mm256_div_pd(_mm256_cvtepi32_pd(sums), _mm256_set1_pd(2.0)),
+                                           _mm256_cvtepi32_pd(counts));
+        __m256d level = _mm256_floor_pd(_mm256_add_pd(mean, _mm256_set1_pd(0.5)));
+        level = _mm256_min_pd(_mm256_max_pd(level, _mm256_setzero_pd()), _mm256_set1_pd(OVIX_LEVEL_MAX));
+        halves[half] = _mm256_cvttpd_epi32(level);
+    }
+    return Lanes(_mm256_set_m128i(halves[1], halves[0]));
+#else
+    Lanes levels;
+    for (int32_t l = 0; l < LaneCount; ++l)
+        levels[l] = roundedMean(sum2[l], count[l]);
+    return levels;
+#endif
 }
 
-int32_t largestOf(Lanes v)
+/// The smoothed levels of the points from .. from + LaneCount - 1 with the windows of half-width
+/// Half (steps over Reach = max(Half, 8) to each side), one point in each lane.
+template <int Half> Lanes smoothLanes(const ShortWindowSmoother::Block &block, int32_t from, Lanes own)
 {
-    for (int step = 0; step < 3; ++step)
-        v = larger(v, halved(v, step));
-    return v[0];
-}
+    constexpr int Reach = std::max(Half, 8);
+    constexpr int StepCount = 2 * Reach;
+    constexpr int LevelCount = 2 * Half + 1;
+    const uint16_t *o = block.o;
 
-/// Values in Vectors registers; the lanes beyond the values hold the largest whole number, so
-/// that they rank above every value and the rank of a value is that among the values alone.
-template <int Vectors> struct RankedValues {
-    Lanes v[Vectors];
-
-    /// The values below pivot, and those not above it.
-    void countAround(int32_t pivot, int32_t &below, int32_t &notAbove) const
-    {
-        const Lanes p = splat(pivot);
-        uint32_t lower = 0;
-        uint32_t notHigher = 0;
-        for (int k = 0; k < Vectors; ++k) {
-            lower |= bitsOf(v[k] < p) << (k * LaneCount);
-            notHigher |= bitsOf(v[k] <= p) << (k * LaneCount);
+    // The trend: the median of the steps around each point.
+    Lanes steps[StepCount];
+    Lanes level = levelsFrom(o + from - Reach);
+#pragma GCC unroll 32
+    for (int k = 0; k < StepCount; ++k) {
+        const Lanes next = levelsFrom(o + from - Reach + k + 1);
+        steps[k] = next - level;
+        level = next;
+    }
+    Lanes limit;
+    Lanes slope2;
+    if (block.limits) {
+        slope2 = twiceMedianOf<StepCount>(steps);
+        // Mostly the points lie far below the floor, where every limit is 0.
+        if (noneOf(own >= splat(block.limits->zeroBelowLevel()))) {
+            limit = Lanes{};
+        } else {
+            for (int32_t l = 0; l < LaneCount; ++l)
+                limit[l] = int32_t(std::min<int64_t>(block.limits->of(o[from + l]), LimitForAll));
         }
-        below = __builtin_popcount(lower);
-        notAbove = __builtin_popcount(notHigher);
-    }
-
-    int32_t largestBelow(int32_t pivot) const
-    {
-        const Lanes p = splat(pivot);
-        Lanes best = splat(std::numeric_limits<int32_t>::min());
-        for (int k = 0; k < Vectors; ++k)
-            best = larger(best, choose(v[k] < p, v[k], best));
-        return largestOf(best);
-    }
-
-    int32_t smallestAbove(int32_t pivot) const
-    {
-        const Lanes p = splat(pivot);
-        Lanes best = splat(std::numeric_limits<int32_t>::max());
-        for (int k = 0; k < Vectors; ++k)
-            best = smaller(best, choose(v[k] > p, v[k], best));
-        return smallestOf(best);
-    }
-
-    int32_t sortedValue(int32_t rank) const
-    {
-        std::array<int32_t, Vectors * LaneCount> all;
-        std::memcpy(all.data(), v, sizeof v);
-        std::nth_element(all.begin(), all.begin() + rank, all.end());
-        return all[size_t(rank)];
-    }
-
-    /// The value of the given rank (from 0), sought from guess: the values move little from one
-    /// point to the next, so it is mostly found at once or a value or two away. notAbove
-    /// receives the number of values not above it.
-    int32_t valueOfRank(int32_t rank, int32_t guess, int32_t &notAbove) const
-    {
-        int32_t pivot = guess;
-        for (int walked = 0;; ++walked) {
-            int32_t below = 0;
-            countAround(pivot, below, notAbove);
-            if (below <= rank && rank < notAbove)
-                return pivot;
-            if (walked == MostWalk) {
-                pivot = sortedValue(rank);
-                countAround(pivot, below, notAbove);
-                return pivot;
-            }
-            pivot = below > rank ? largestBelow(pivot) : smallestAbove(pivot);
-        }
-    }
-
-    /// The sum of the values of ranks rank and rank + 1 (the middle two of an even count);
-    /// lower receives the first.
-    int32_t middlePair(int32_t rank, int32_t guess, int32_t &lower) const
-    {
-        int32_t notAbove = 0;
-        lower = valueOfRank(rank, guess, notAbove);
-        return lower + (notAbove > rank + 1 ? lower : smallestAbove(lower));
-    }
-};
-
-/// The rounded mean of count carried levels whose sum is sum2 (twice the levels), as
-/// roundedMean() has it, by a multiplication: floor((sum2 + count) / (2 count)) for sum2 > 0.
-/// The reciprocal is 2^40 / (2 count) rounded up; with sums below 2^27 and counts up to 32 its
-/// excess stays below a 2^-13th, too little to reach the next whole number.
-uint16_t roundedShortMean(int32_t sum2, int32_t count)
-{
-    static const std::array<uint64_t, 2 *LaneCount *WideVectors + 1> reciprocals = [] {
-        std::array<uint64_t, 2 * LaneCount * WideVectors + 1> r{};
-        for (size_t c = 1; c < r.size(); ++c)
-            r[c] = ((uint64_t(1) << 40) + 2 * c - 1) / (2 * c);
-        return r;
-    }();
-    if (sum2 <= 0)
-        return 0;
-    const uint64_t level = (uint64_t(sum2) + uint64_t(count)) * reciprocals[size_t(count)] >> 40;
-    return uint16_t(std::min<uint64_t>(level, OVIX_LEVEL_MAX));
-}
-
-/// Point i smoothed with the windows of kind; limits as the smoother has them.
-template <int Vectors>
-uint16_t smoothPoint(ShortWindowSmoother::Kind &kind, const uint16_t *o, int32_t i, int32_t strength,
-                     FloorLimits *limits)
-{
-    const Lanes none = splat(std::numeric_limits<int32_t>::max());
-
-    // The trend: the median of the 2 x reach steps around i (an even count: the middle two).
-    // Lanes beyond a window are worked out too (from levels beyond it) and left out by masks.
-    Lanes stepLanes[Vectors];
-    RankedValues<Vectors> steps;
-    const uint16_t *stepStart = o + (i - kind.reach);
-    for (int k = 0; k < Vectors; ++k) {
-        stepLanes[k] = levelsFrom(stepStart + k * LaneCount + 1) - levelsFrom(stepStart + k * LaneCount);
-        steps.v[k] = choose(kind.steps[k], stepLanes[k], none);
-    }
-    const int32_t slope2 = steps.middlePair(kind.reach - 1, kind.lowerStep, kind.lowerStep);
-
-    int64_t limit = 0;
-    if (limits) {
-        limit = limits->of(o[i]);
     } else {
         // The noise seen in the steps: the median distance of twice a step from the trend.
-        RankedValues<Vectors> spreads;
-        for (int k = 0; k < Vectors; ++k) {
-            const Lanes twice = stepLanes[k] + stepLanes[k] - splat(slope2);
-            spreads.v[k] = choose(kind.steps[k], larger(twice, -twice), none);
+        Lanes spreads[StepCount];
+        std::memcpy(spreads, steps, sizeof(Lanes) * StepCount);
+        slope2 = twiceMedianOf<StepCount>(steps);
+#pragma GCC unroll 32
+        for (int k = 0; k < StepCount; ++k) {
+            const Lanes twice = spreads[k] + spreads[k] - slope2;
+            spreads[k] = larger(twice, -twice);
         }
-        const int32_t fourTimesSpread =
-            spreads.middlePair(kind.reach - 1, kind.lowerSpread, kind.lowerSpread);
-        limit = limitOf(strength * (double(fourTimesSpread) / 4));
-    }
-    const int32_t limit32 = int32_t(std::min<int64_t>(limit, LimitForAll));
-
-    // The levels of the window carried along the trend to i, twice over: 2 o[j] + slope2 (i - j).
-    Lanes carriedLanes[Vectors];
-    RankedValues<Vectors> carried;
-    Lanes lowest = none;
-    Lanes highest = -none;
-    const uint16_t *levelStart = o + (i - kind.half);
-    for (int k = 0; k < Vectors; ++k) {
-        const Lanes level = levelsFrom(levelStart + k * LaneCount);
-        carriedLanes[k] = level + level + splat(slope2) * kind.toCentre[k];
-        carried.v[k] = choose(kind.levels[k], carriedLanes[k], none);
-        lowest = smaller(lowest, carried.v[k]);
-        highest = larger(highest, choose(kind.levels[k], carriedLanes[k], -none));
+        const Lanes fourTimesSpread = twiceMedianOf<StepCount>(spreads);
+        for (int32_t l = 0; l < LaneCount; ++l) {
+            const int64_t whole = limitOf(block.strength * (double(fourTimesSpread[l]) / 4));
+            limit[l] = int32_t(std::min<int64_t>(whole, LimitForAll));
+        }
     }
 
-    int32_t median = 0;
-    if (int64_t(largestOf(highest)) - smallestOf(lowest) <= limit32) {
-        // Every level lies within the threshold of the median, whichever it is: no need to find it.
-        median = smallestOf(lowest);
-    } else {
-        int32_t notAbove = 0;
-        median = carried.valueOfRank(kind.half, kind.carriedMedian + slope2, notAbove);
-        kind.carriedMedian = median;
+    // The levels of the window carried along the trend to each point, twice over:
+    // 2 o[j] + slope2 (i - j); and their lower median.
+    Lanes carried[LevelCount];
+    Lanes ordered[LevelCount];
+    Lanes alongTrend = slope2 * splat(Half);
+#pragma GCC unroll 32
+    for (int k = 0; k < LevelCount; ++k) {
+        const Lanes levels = levelsFrom(o + from - Half + k);
+        carried[k] = levels + levels + alongTrend;
+        ordered[k] = carried[k];
+        alongTrend -= slope2;
     }
-    const Lanes m = splat(median);
-    const Lanes within = splat(limit32);
+    Lanes median;
+    placeRanks<LevelCount, Half, Half>(ordered, median, median);
+
+    // The mean of those within the threshold of the median.
     Lanes distances{};
-    uint32_t included = 0;
-    for (int k = 0; k < Vectors; ++k) {
-        const Lanes d = carriedLanes[k] - m;
-        const Lanes near = kind.levels[k] & (d <= within) & (-d <= within);
-        distances += d & near;
-        included |= bitsOf(near) << (k * LaneCount);
+    Lanes left{}; // minus the number left out
+#pragma GCC unroll 32
+    for (int k = 0; k < LevelCount; ++k) {
+        const Lanes d = carried[k] - median;
+        const Lanes out = larger(d, -d) > limit;
+        distances += d & ~out;
+        left += out;
     }
-    const int32_t n = __builtin_popcount(included);
-    return roundedShortMean(sumOf(distances) + n * median, n);
+    const Lanes included = splat(LevelCount) + left;
+    return roundedMeans(distances + included * median, included);
+}
+
+/// The batch of the points from .. from + LaneCount - 1: the narrow windows for the points
+/// below the noise floor, the wide ones for those at or above it.
+template <int Half>
+void smoothBatchOf(const ShortWindowSmoother::Block &block, int32_t from, uint16_t *levels)
+{
+    const Lanes own = levelsFrom(block.o + from);
+    const Lanes inNoise = block.noiseMean > 0 ? own >= splat(block.noiseMean) : Lanes{};
+    if (noneOf(inNoise)) {
+        storeLevels(smoothLanes<Half>(block, from, own), levels + from);
+        return;
+    }
+    if (noneOf(~inNoise)) {
+        storeLevels(smoothLanes<2 * Half>(block, from, own), levels + from);
+        return;
+    }
+    const Lanes narrow = smoothLanes<Half>(block, from, own);
+    const Lanes wide = smoothLanes<2 * Half>(block, from, own);
+    storeLevels((wide & inNoise) | (narrow & ~inNoise), levels + from);
 }
 
 } // namespace
@@ -332,22 +356,32 @@ uint16_t smoothPoint(ShortWindowSmoother::Kind &kind, const uint16_t *o, int32_t
 #endif
 #endif
 
-ShortWindowSmoother::ShortWindowSmoother(const uint16_t *original, int32_t points, int32_t strength,
-                                         int32_t half, FloorLimits *limits)
-    : o(original), strength(strength), limits(limits)
+namespace
 {
-    narrow = std::make_unique<Kind>(half, std::max(half, 8));
-    wide = std::make_unique<Kind>(2 * half, std::max(2 * half, 8));
-    // Every window of a point from here on lies within the block, and so does every register
-    // read for it (up to WideVectors x LaneCount levels from the start of its windows).
-    first = std::max(wide->reach, wide->half);
-    end = points - WideVectors * LaneCount;
+
+template <int... Halves>
+ShortWindowSmoother::BatchFunction batchFor(int32_t half, std::integer_sequence<int, Halves...>)
+{
+    ShortWindowSmoother::BatchFunction found = nullptr;
+    ((found = Halves + 1 == half ? &smoothBatchOf<Halves + 1> : found), ...);
+    return found;
 }
 
-ShortWindowSmoother::~ShortWindowSmoother() = default;
+} // namespace
 
-uint16_t ShortWindowSmoother::at(int32_t i, bool inNoise)
+ShortWindowSmoother::ShortWindowSmoother(const uint16_t *original, int32_t points, int32_t strength,
+                                         int32_t noiseMean, int32_t half, FloorLimits *limits)
+    : block{original, strength, noiseMean, limits},
+      batch(batchFor(half, std::make_integer_sequence<int, LargestHalf>{}))
 {
-    return inNoise ? smoothPoint<WideVectors>(*wide, o, i, strength, limits)
-                   : smoothPoint<NarrowVectors>(*narrow, o, i, strength, limits);
+    // Every window of a point of a batch lies within the block: the wide ones reach
+    // max(2 half, 8) to each side.
+    const int32_t reach = std::max(2 * half, 8);
+    first = reach;
+    end = points - reach;
+}
+
+void ShortWindowSmoother::smoothBatch(int32_t from, uint16_t *levels)
+{
+    batch(block, from, levels);
 }

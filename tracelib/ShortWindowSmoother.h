@@ -7,38 +7,43 @@
 #include "FloorLimits.h"
 
 #include <cstdint>
-#include <memory>
 
-/// Smooths point i as the definition in OvixLib.h reads, with all the steps and levels of its
-/// windows held in a few vector registers: medians are sought from the last point's by counting,
-/// and the mean is one masked pass. Serves the points firstPoint() .. endPoint() - 1, whose windows
-/// (and the whole registers read for them) lie within the block.
+/// Smooths BatchPoints neighbouring points at once as the definition in OvixLib.h reads, one
+/// point in each lane of the vector registers: the steps and levels of the windows are loaded
+/// lane by lane, their medians found by a sorting network cut down to the ranks wanted, and the
+/// means taken with masks, so that noise costs no mispredicted branches. Serves batches that
+/// start at firstPoint() or later and end by endPoint(), whose windows lie within the block.
 class ShortWindowSmoother
 {
 public:
-    /// Whether the windows of half-width half fit the registers and the processor has the vector
+    static constexpr int32_t BatchPoints = 8;
+
+    /// Whether the windows of half-width half are short enough and the processor has the vector
     /// unit (AVX2 on x86) the smoother is compiled for.
     static bool fits(int32_t half);
 
-    /// limits is null when the noise floor is not known (noiseMean <= 0).
-    ShortWindowSmoother(const uint16_t *original, int32_t points, int32_t strength, int32_t half,
-                        FloorLimits *limits);
-    ~ShortWindowSmoother();
+    /// limits is null when the noise floor is not known (noiseMean <= 0). half must fit.
+    ShortWindowSmoother(const uint16_t *original, int32_t points, int32_t strength, int32_t noiseMean,
+                        int32_t half, FloorLimits *limits);
 
     int32_t firstPoint() const { return first; }
     int32_t endPoint() const { return end; }
 
-    uint16_t at(int32_t i, bool inNoise);
+    /// Writes the smoothed levels of the points from .. from + BatchPoints - 1 to levels[from ..].
+    void smoothBatch(int32_t from, uint16_t *levels);
 
-    /// The narrow or the wide windows, with what was found for the last point.
-    struct Kind;
+    struct Block {
+        const uint16_t *o;
+        int32_t strength;
+        int32_t noiseMean;
+        FloorLimits *limits;
+    };
+
+    using BatchFunction = void (*)(const Block &, int32_t, uint16_t *);
 
 private:
-    const uint16_t *o;
-    int32_t strength;
-    FloorLimits *limits;
-    std::unique_ptr<Kind> narrow;
-    std::unique_ptr<Kind> wide;
+    Block block;
+    BatchFunction batch = nullptr;
     int32_t first = 0;
     int32_t end = 0;
 };
