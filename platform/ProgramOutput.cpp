@@ -12,6 +12,10 @@ void dropPlatformNotices(QtMsgType type, const QMessageLogContext &context, cons
 {
     if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support ")))
         return;
+    // The session names no runtime folder and Qt takes its own; a folder that is unsafe to use
+    // is a different warning and still shows.
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set, ")))
+        return;
     if (type == QtDebugMsg && debugDropped)
         return;
     defaultHandler(type, context, text);

@@ -4,7 +4,8 @@
 // program started from a terminal: debug lines stay off unless the user turns them on with
 // QT_LOGGING_RULES (or QT_LOGGING_CONF), which take precedence over these rules, and a
 // platform plugin's notices about window features it lacks ("This plugin does not support
-// raise()") are dropped: nothing the user can act on. Call once at the start of main.
+// raise()") and Qt's notice that it takes a runtime folder of its own when the session names
+// none are dropped: nothing the user can act on. Call once at the start of main.
 class ProgramOutput
 {
 public:

@@ -122,6 +122,22 @@ private slots:
                  QByteArrayList{QFile::encodeName(dir) + "/broken.sor: not an SR-4731 revision 2 file"});
     }
 
+    // Started by root from a terminal, or from cron, there is often no runtime folder named:
+    // Qt's notice that it takes one of its own is nothing the user can act on.
+    void windowProgramWithoutRuntimeFolderSaysNothing()
+    {
+        QProcessEnvironment env = environment();
+        env.remove("XDG_RUNTIME_DIR");
+        env.insert("HOME", work->filePath("home")); // the window program keeps its settings there
+        env.insert("XDG_CONFIG_HOME", work->filePath("config"));
+        QProcess window;
+        start(window, program, {}, env);
+        QTest::qWait(2500);
+        window.kill();
+        window.waitForFinished(10000);
+        QCOMPARE(window.readAllStandardError(), QByteArray());
+    }
+
     // No display, no platform chosen, no runtime folder: the conversion needs none of them,
     // writes nothing but the CSV files (no settings) and says nothing when all went well.
     void goodFilesWithoutDisplayGiveNoOutput()
