@@ -172,6 +172,25 @@ QLabel *ChildWindow::addStatusLabel(const QString &name, int width, bool framed)
     return label;
 }
 
+void ChildWindow::useFixedCursorNames()
+{
+    cbMode->hide();
+    cursorAName->setText(QStringLiteral("A"));
+    cursorBName->setText(QStringLiteral("B"));
+}
+
+void ChildWindow::showCursorReadouts(const QString &cursorA, const QString &cursorB, const QString &span)
+{
+    cursorAText->setText(cursorA);
+    cursorBText->setText(cursorB);
+    resultLabel->setText(span);
+}
+
+void ChildWindow::addToSidePanel(QWidget *box)
+{
+    infoBoxLayout->addWidget(box);
+}
+
 void ChildWindow::createPlotView()
 {
     TracePlotView::Widgets widgets;

@@ -295,6 +295,17 @@ protected:
     /// Set by the older-format window's constructor.
     void setTzkWindow() { tzkFlag = true; }
 
+    // What the older-format window uses of the frame: its form, the settings, the status bar's
+    // readouts and the side panel.
+    Ui::ChildWindow *form() const { return ui; }
+    ProgramSettings *programSettings() const { return settings; }
+    /// One trace without calculation modes: no mode box, the cursors named A and B.
+    void useFixedCursorNames();
+    void showCursorReadouts(const QString &cursorA, const QString &cursorB, const QString &span);
+    /// Puts a trace's information box into the side panel.
+    void addToSidePanel(QWidget *box);
+    void setTraceShown() { traceShown = true; }
+
     // The plot view's client (ChildWindowPlot.cpp, ChildWindowCursors.cpp); the older-format
     // window supplies its own document through the same functions.
     bool hasPlotTrace() const override { return activeTrace != nullptr; }
@@ -375,8 +386,6 @@ private:
     void releaseTraces(const QList<Sorfile *> &leaving);
     /// The trace of the information box that sent a signal, or none.
     Sorfile *senderTrace() const;
-
-    friend class TZKWindow; ///< the older-format window uses the frame's form and status bar
 
     Ui::ChildWindow *ui = nullptr;
     QProgressBar *progressBar = nullptr;

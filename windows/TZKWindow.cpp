@@ -53,15 +53,13 @@ TZKWindow::TZKWindow(ProgramSettings *settings, QWidget *parent) : ChildWindow(s
     setTzkWindow();
 
     // One trace without calculation modes: the mode box would only change the frame's state.
-    cbMode->hide();
-    cursorAName->setText(QStringLiteral("A"));
-    cursorBName->setText(QStringLiteral("B"));
+    useFixedCursorNames();
 
-    QTableWidget *table = ui->ukorTable;
+    QTableWidget *table = form()->ukorTable;
     table->show();
     connect(table, &QTableWidget::cellChanged, this, &TZKWindow::onUkorTableCellChanged);
     connect(table, &QTableWidget::currentCellChanged, this, &TZKWindow::onUkorTableCurrentRowChanged);
-    ui->eventTableArea->hide();
+    form()->eventTableArea->hide();
     setTableHeaders();
     selectedSegmentRow = -1;
 }
@@ -77,8 +75,9 @@ TZKWindow::~TZKWindow()
 
 void TZKWindow::setTableHeaders()
 {
-    ui->ukorTable->setHorizontalHeaderLabels({myutils::shorteningColumnTitle(), myutils::startColumnTitle(),
-                                              myutils::endColumnTitle(), myutils::commentColumnTitle()});
+    form()->ukorTable->setHorizontalHeaderLabels({myutils::shorteningColumnTitle(),
+                                                  myutils::startColumnTitle(), myutils::endColumnTitle(),
+                                                  myutils::commentColumnTitle()});
 }
 
 void TZKWindow::changeEvent(QEvent *event)
@@ -103,7 +102,7 @@ void TZKWindow::setFile(Tzkfile *document)
     tzkFile->setParent(this);
 
     infoBox = new InfoBox(tzkFile, nullptr);
-    infoBoxLayout->addWidget(infoBox);
+    addToSidePanel(infoBox);
     fillInfoBox();
     tzkFile->setColor(paletteColor(0));
     infoBox->setColor(tzkFile->color());
@@ -115,7 +114,7 @@ void TZKWindow::setFile(Tzkfile *document)
     setWindowTitle(tzkFile->fileName());
     redrawPlot(true);
     plot->moveCursor(true, 0);
-    traceShown = true;
+    setTraceShown();
     resetSplitter();
 }
 
@@ -148,7 +147,7 @@ QString TZKWindow::activeFilePath() const
 
 void TZKWindow::fillUkorTable()
 {
-    QTableWidget *table = ui->ukorTable;
+    QTableWidget *table = form()->ukorTable;
     const QSignalBlocker blocker(table);
     table->setRowCount(0);
     const int count = tzkFile ? tzkFile->segmentCount() : 0;
@@ -175,7 +174,7 @@ void TZKWindow::onUkorTableCellChanged(int row, int column)
 {
     if (!tzkFile || row < 0 || row >= tzkFile->segmentCount())
         return;
-    const QTableWidgetItem *item = ui->ukorTable->item(row, column);
+    const QTableWidgetItem *item = form()->ukorTable->item(row, column);
     const QString text = item ? item->text() : QString();
     bool isNumber = false;
     const double value = text.toDouble(&isNumber);
@@ -282,7 +281,8 @@ bool TZKWindow::saveActiveTraceAs()
     if (!tzkFile)
         return false;
     const QString answer = UserDialogs::instance().saveFileName(
-        this, tr("Save file as"), settings ? settings->lastDirectory() : QString(), tzkFilter);
+        this, tr("Save file as"), programSettings() ? programSettings()->lastDirectory() : QString(),
+        tzkFilter);
     if (answer.isEmpty())
         return false;
     const QString path = answer.endsWith(tzkExtension, Qt::CaseInsensitive) ? answer : answer + tzkExtension;
@@ -293,8 +293,8 @@ bool TZKWindow::saveActiveTraceAs()
     setWindowTitle(tzkFile->fileName());
     if (infoBox)
         infoBox->setFileName(tzkFile->fileName());
-    if (settings)
-        settings->setLastDirectory(myutils::dirName(path));
+    if (programSettings())
+        programSettings()->setLastDirectory(myutils::dirName(path));
     emit AddRecentFileSignal(path);
     return true;
 }
@@ -354,10 +354,10 @@ TraceWindowFlags TZKWindow::actionStates() const
     flags.fileTraceCount = tzkFile ? 1 : 0;
     flags.zoom = ZoomActionStates::from(plot->zoomStates());
     flags.areaZoomArmed = plot->isAreaZoomArmed();
-    flags.sidePanelVisible = !ui->scrollArea->isHidden();
+    flags.sidePanelVisible = !form()->scrollArea->isHidden();
     flags.gridShown = false;
     flags.calcMode = 0;
-    flags.eventPanelVisible = !ui->evWidget->isHidden();
+    flags.eventPanelVisible = !form()->evWidget->isHidden();
     flags.filterOn = logScale; // the menu's filter state shows the logarithmic view
     return flags;
 }

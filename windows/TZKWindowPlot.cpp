@@ -91,10 +91,10 @@ void TZKWindow::showReadouts(int xA, int xB)
     const int plotWidth = plot->plotWidthPx();
     const double zoom = plot->zoomFactorX();
     const int scroll = plot->scrollX();
-    cursorAText->setText(tzkFile->distanceText(xA, plotWidth, zoom, scroll));
-    cursorBText->setText(tzkFile->distanceText(xB, plotWidth, zoom, scroll));
     // The span between the cursors as the distance of a point that far from the view's start:
     // length x |xA - xB| / (zoom x plotWidth), whatever the scroll.
-    resultLabel->setText(
+    showCursorReadouts(
+        tzkFile->distanceText(xA, plotWidth, zoom, scroll),
+        tzkFile->distanceText(xB, plotWidth, zoom, scroll),
         tzkFile->distanceText(PlotView::leftMargin + std::abs(xA - xB) - scroll, plotWidth, zoom, scroll));
 }
