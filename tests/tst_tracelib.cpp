@@ -1,5 +1,6 @@
 #include "instrument/TraceLibrary.h"
 #include "sim/SimFibre.h"
+#include "support/ReferenceLevels.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -34,65 +35,11 @@ std::vector<uint64_t> sumsOf(const std::vector<uint64_t> &counts, uint64_t passe
     return sums;
 }
 
-/// The median of values (of an even count, the mean of the middle two).
-double medianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-/// The edge-keeping smoothing written out as its definition reads, point by point with sorts,
-/// for the library's own to be held against.
+/// The edge-keeping smoothing as its definition reads.
 std::vector<quint16> referenceFilter(const std::vector<quint16> &o, int strength, int window, int eventSpan,
                                      int noiseMean)
 {
-    const qint64 n = qint64(o.size());
-    const qint64 half = std::max(3, window) / 2;
-    std::vector<quint16> out(o.size());
-    for (qint64 i = 0; i < n; ++i) {
-        if (i < eventSpan) {
-            out[size_t(i)] = o[size_t(i)];
-            continue;
-        }
-        const bool inNoise = noiseMean > 0 && o[size_t(i)] >= noiseMean;
-        const qint64 h = inNoise ? 2 * half : half;
-        const qint64 r = std::max<qint64>(h, 8);
-        std::vector<double> steps;
-        for (qint64 j = std::max<qint64>(0, i - r); j < std::min(n - 1, i + r); ++j)
-            steps.push_back(double(o[size_t(j + 1)]) - double(o[size_t(j)]));
-        if (steps.empty()) {
-            out[size_t(i)] = o[size_t(i)];
-            continue;
-        }
-        const double slope = medianOf(steps);
-        double noise = 0;
-        if (noiseMean > 0) {
-            noise = 5000.0 / std::log(10.0) * std::pow(10.0, (double(o[size_t(i)]) - noiseMean) / 5000.0);
-        } else {
-            std::vector<double> deviations;
-            for (double d : steps)
-                deviations.push_back(std::fabs(d - slope));
-            noise = medianOf(deviations);
-        }
-        const double threshold = strength * noise;
-        std::vector<double> carried;
-        for (qint64 j = std::max<qint64>(0, i - h); j <= std::min(n - 1, i + h); ++j)
-            carried.push_back(double(o[size_t(j)]) - slope * double(j - i));
-        std::vector<double> sorted = carried;
-        std::sort(sorted.begin(), sorted.end());
-        const double m = sorted[(sorted.size() - 1) / 2];
-        double sum = 0;
-        int count = 0;
-        for (double t : carried) {
-            if (std::fabs(t - m) <= threshold) {
-                sum += t;
-                ++count;
-            }
-        }
-        out[size_t(i)] = quint16(std::clamp(std::round(sum / count), 0.0, double(OVIX_LEVEL_MAX)));
-    }
-    return out;
+    return ReferenceLevels::filtered(o, strength, window, eventSpan, noiseMean);
 }
 } // namespace
 
@@ -244,27 +191,15 @@ private slots:
                 sums.push_back(passes * P + random() % (passes * 64 + 1));
             const int offset = int(random() % 1001) - 500;
             const std::vector<quint16> got = logsx(sums, Tail, offset);
-
-            double darkSum = 0;
-            for (size_t i = sums.size() - Tail; i < sums.size(); ++i)
-                darkSum += double(sums[i]);
-            const double dark = darkSum / Tail;
-            double squares = 0;
-            for (size_t i = sums.size() - Tail; i < sums.size(); ++i)
-                squares += (double(sums[i]) - dark) * (double(sums[i]) - dark);
-            const double fullScale = std::max(1.0, std::round(dark / P)) * double(FS);
-            const double floor = std::max(1.0, std::sqrt(squares / Tail));
+            const std::vector<quint16> expected = ReferenceLevels::levelsOf(sums, Tail, offset);
             for (size_t i = 0; i < sums.size(); ++i) {
-                const double signal = std::max(floor, double(sums[i]) - dark);
-                const double level = std::round(5000.0 * std::log10(fullScale / signal)) + offset;
-                const int expected = int(std::clamp(level, 0.0, 65535.0));
-                if (got[i] != expected)
+                if (got[i] != expected[i])
                     QFAIL(qPrintable(QStringLiteral("block %1, point %2 of %3: %4, not %5")
                                          .arg(block)
                                          .arg(i)
                                          .arg(sums.size())
                                          .arg(got[i])
-                                         .arg(expected)));
+                                         .arg(expected[i])));
             }
         }
     }
