@@ -118,6 +118,17 @@ bool DevCon::libraryReady(const QString &needs)
     return ready;
 }
 
+DevCon::Ending DevCon::endAfterStop(Wait stopped, Next &next, Next (DevCon::*following)())
+{
+    if (stopped == Wait::Gone)
+        return Ending::Disconnected;
+    if (stopped != Wait::Reply)
+        fail(stopFailure());
+    if (m_problem.isEmpty())
+        next = (this->*following)();
+    return Ending::Stopped;
+}
+
 DevCon::Ending DevCon::fail(const QString &reason)
 {
     if (m_problem.isEmpty())

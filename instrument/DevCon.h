@@ -88,6 +88,9 @@ private:
     Wait awaitReply(const QByteArray &prefix, int size, int boundMs, QByteArray &reply, int replyLength = 10);
     /// Sends the stop request until a read begins with the acknowledgement.
     Wait awaitStop(const QByteArray &request, const QByteArray &ack);
+    /// How a block loop ends once its stop request is answered (or not); what follows is
+    /// decided by following only when nothing has failed.
+    Ending endAfterStop(Wait stopped, Next &next, Next (DevCon::*following)());
     /// Next data from the link: what is left from a reply first, then reads. Empty on a slice
     /// without data. Sets gone when the instrument has vanished.
     QByteArray readData(bool &gone);

@@ -154,13 +154,7 @@ DevCon::Ending DevCon::receiveUsbCdc(Next &next)
     }
     const Wait stopped = awaitStop(request1('A'), prefix1('A') + char(0x02));
     m_awaitStart = true;
-    if (stopped == Wait::Gone)
-        return Ending::Disconnected;
-    if (stopped != Wait::Reply)
-        fail(stopFailure());
-    if (m_problem.isEmpty())
-        next = afterStopType1();
-    return Ending::Stopped;
+    return endAfterStop(stopped, next, &DevCon::afterStopType1);
 }
 
 bool DevCon::takeType1Bytes(QByteArray chunk)

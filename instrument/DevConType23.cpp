@@ -161,14 +161,7 @@ DevCon::Ending DevCon::receiveOtdrCdc(Next &next)
             break;
         }
     }
-    const Wait stopped = awaitStop(request2('e'), prefix2('e'));
-    if (stopped == Wait::Gone)
-        return Ending::Disconnected;
-    if (stopped != Wait::Reply)
-        fail(stopFailure());
-    if (m_problem.isEmpty())
-        next = afterStopShared();
-    return Ending::Stopped;
+    return endAfterStop(awaitStop(request2('e'), prefix2('e')), next, &DevCon::afterStopShared);
 }
 
 void DevCon::takeType2Packet(const QByteArray &packet)
@@ -284,12 +277,5 @@ DevCon::Ending DevCon::receiveUsbCdcH(Next &next)
             write(request3(0x05, NextBlockSize));
         dataArrived();
     }
-    const Wait stopped = awaitStop(request3(0x00), prefix3(0x00));
-    if (stopped == Wait::Gone)
-        return Ending::Disconnected;
-    if (stopped != Wait::Reply)
-        fail(stopFailure());
-    if (m_problem.isEmpty())
-        next = afterStopShared();
-    return Ending::Stopped;
+    return endAfterStop(awaitStop(request3(0x00), prefix3(0x00)), next, &DevCon::afterStopShared);
 }
