@@ -3,6 +3,7 @@
 #include "instrument/OvixDevice.h"
 #include "sim/SimHidInstrument.h"
 #include "sim/SimSerialPorts.h"
+#include "support/FastInstrumentTimings.h"
 
 #include <QProcess>
 #include <QUdpSocket>
@@ -52,14 +53,12 @@ void stop(QProcess &process)
 
 EthernetTimings fastUdpTimings()
 {
-    EthernetTimings t;
-    t.replyTimeoutMs = 2000; // a loaded machine must not end the measurement before the stop
-    t.discoveryLimitMs = 3000;
-    t.idleReceiveMs = 20;
+    const EthernetTimings own;
+    EthernetTimings t = FastInstrumentTimings::ethernet();
+    t.pollMs = own.pollMs;
+    t.replyTimeoutMs = own.replyTimeoutMs; // a loaded machine must not end the measurement before the stop
+    t.replyWaitLimitMs = own.replyWaitLimitMs;
     t.disconnectReplyMs = 200;
-    t.commandGapMs = 5;
-    t.stopThreadWaitMs = 3000;
-    t.wakeSliceMs = 10;
     return t;
 }
 } // namespace

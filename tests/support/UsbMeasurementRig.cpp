@@ -1,6 +1,7 @@
 #include "support/UsbMeasurementRig.h"
 
 #include "app/CrossThreadTypes.h"
+#include "support/FastInstrumentTimings.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -22,20 +23,6 @@ DevConTimings UsbMeasurementRig::fastTimings()
     return t;
 }
 
-UsbTimings UsbMeasurementRig::fastUsbTimings()
-{
-    UsbTimings t;
-    t.pollMs = 100;
-    t.commandGapMs = 5;
-    t.identityReplyMs = 300;
-    t.optionsReplyMs = 100;
-    t.hidReplyMs = 300;
-    t.calibrationReplyMs = 400;
-    t.serviceGapMs = 5;
-    t.workerStopWaitMs = 2000;
-    return t;
-}
-
 UsbMeasurementRig::UsbMeasurementRig(SimSerialInstrument *serial, std::shared_ptr<SimHidInstrument> hid,
                                      const QString &libraryPath, const DevConTimings &timings)
 {
@@ -48,7 +35,7 @@ UsbMeasurementRig::UsbMeasurementRig(SimSerialInstrument *serial, std::shared_pt
     if (hid)
         m_hid->instruments << hid;
     OvixDeviceSetup setup;
-    setup.usb = fastUsbTimings();
+    setup.usb = FastInstrumentTimings::usb();
     setup.serialPorts = m_ports;
     setup.hid = m_hid;
     setup.traceLibraryPath = libraryPath;

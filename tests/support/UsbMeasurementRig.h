@@ -36,7 +36,6 @@ public:
     static constexpr int Bound = 8000; ///< ms: every expected report comes well within this
 
     static DevConTimings fastTimings();
-    static UsbTimings fastUsbTimings();
 
     explicit UsbMeasurementRig(SimSerialInstrument *serial, std::shared_ptr<SimHidInstrument> hid = {},
                                const QString &libraryPath = QString(),
