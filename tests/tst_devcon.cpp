@@ -1,6 +1,8 @@
 #include "document/myutils.h"
 #include "instrument/DevCon.h"
 #include "instrument/TermiosSerialLink.h"
+#include "support/DeviceTypeRows.h"
+#include "support/SimUsbInstrument.h"
 #include "support/UsbMeasurementRig.h"
 
 #include <QSignalSpy>
@@ -18,36 +20,6 @@ namespace
 {
 constexpr int Bound = UsbMeasurementRig::Bound;
 
-/// One simulated instrument of a device type, serial or HID.
-struct Instrument {
-    std::unique_ptr<SimSerialInstrument> serial;
-    std::shared_ptr<SimHidInstrument> hid;
-
-    explicit Instrument(int type, const std::function<void(SimSerialInstrument::Config &)> &change = {})
-    {
-        if (type == 4) {
-            hid = std::make_shared<SimHidInstrument>();
-            return;
-        }
-        SimSerialInstrument::Config c = type == 1   ? SimSerialInstrument::type1()
-                                        : type == 2 ? SimSerialInstrument::type2()
-                                                    : SimSerialInstrument::type3();
-        if (change)
-            change(c);
-        serial = std::make_unique<SimSerialInstrument>(c);
-    }
-    bool isStreaming() const { return serial ? serial->isStreaming() : hid->isStreaming(); }
-    void unplug()
-    {
-        if (serial)
-            serial->unplug();
-        else
-            hid->unplug();
-    }
-    SimFibre &fibre() { return serial ? serial->fibre() : hidFibre; }
-    SimFibre hidFibre;
-};
-
 /// Choices every device type measures at range index 4 (8 m per point in the simulation),
 /// with device type 1 in pass mode 0 (one pass per set).
 MeasurementParameters plainParameters(int averagingIndex = 0)
@@ -63,13 +35,6 @@ MeasurementParameters plainParameters(int averagingIndex = 0)
 int pointsOf(int type)
 {
     return type == 4 ? 4096 - 96 : 2500;
-}
-
-void addTypes()
-{
-    QTest::addColumn<int>("type");
-    for (int type = 1; type <= 4; ++type)
-        QTest::newRow(qPrintable(QStringLiteral("type %1").arg(type))) << type;
 }
 
 /// Levels of a block against the simulated fibre, away from its events: the largest difference.
@@ -96,11 +61,11 @@ class TestDevCon : public QObject
 private slots:
     // --- each device type ------------------------------------------------------------------
 
-    void liveMeasurementRunsUntilStopped_data() { addTypes(); }
+    void liveMeasurementRunsUntilStopped_data() { addDeviceTypeRows({1, 2, 3, 4}); }
     void liveMeasurementRunsUntilStopped()
     {
         QFETCH(int, type);
-        Instrument sim(type);
+        SimUsbInstrument sim(type);
         UsbMeasurementRig rig(sim.serial.get(), sim.hid);
         QVERIFY(rig.detect());
         rig.start(plainParameters());
@@ -124,11 +89,11 @@ private slots:
         QVERIFY(rig.device().isPolling()); // the search watches the instrument again
     }
 
-    void averagedMeasurementEndsByItself_data() { addTypes(); }
+    void averagedMeasurementEndsByItself_data() { addDeviceTypeRows({1, 2, 3, 4}); }
     void averagedMeasurementEndsByItself()
     {
         QFETCH(int, type);
-        Instrument sim(type);
+        SimUsbInstrument sim(type);
         UsbMeasurementRig rig(sim.serial.get(), sim.hid);
         QVERIFY(rig.detect());
         rig.start(plainParameters(1)); // 15 s on the fast clock
@@ -146,11 +111,11 @@ private slots:
         QVERIFY(!sim.isStreaming());
     }
 
-    void automaticMeasurementStepsDownThenAverages_data() { addTypes(); }
+    void automaticMeasurementStepsDownThenAverages_data() { addDeviceTypeRows({1, 2, 3, 4}); }
     void automaticMeasurementStepsDownThenAverages()
     {
         QFETCH(int, type);
-        Instrument sim(type);
+        SimUsbInstrument sim(type);
         UsbMeasurementRig rig(sim.serial.get(), sim.hid);
         QVERIFY(rig.detect());
         rig.start(plainParameters(1), true);
@@ -183,7 +148,7 @@ private slots:
     {
         QFETCH(int, type);
         QFETCH(bool, light);
-        Instrument sim(type, [&](SimSerialInstrument::Config &c) { c.lightOnFibre = light; });
+        SimUsbInstrument sim(type, [&](SimSerialInstrument::Config &c) { c.lightOnFibre = light; });
         UsbMeasurementRig rig(sim.serial.get());
         QVERIFY(rig.detect());
         rig.start(plainParameters(), false, true);
@@ -220,7 +185,7 @@ private slots:
         QFETCH(int, badLossDb);
         QFETCH(int, sent);
         QFETCH(int, expected);
-        Instrument sim(type, [&](SimSerialInstrument::Config &c) { c.quality = quint8(sent); });
+        SimUsbInstrument sim(type, [&](SimSerialInstrument::Config &c) { c.quality = quint8(sent); });
         if (badLossDb)
             sim.fibre().events.prepend({95, double(badLossDb), 0}); // between the two stretches compared
         UsbMeasurementRig rig(sim.serial.get());
@@ -288,7 +253,7 @@ private slots:
         QFETCH(int, resolutionIndex);
         QFETCH(QList<QList<int>>, phases);
         QFETCH(int, reported);
-        Instrument sim(1, [&](SimSerialInstrument::Config &c) {
+        SimUsbInstrument sim(1, [&](SimSerialInstrument::Config &c) {
             c.extended = extended;
             c.optionsByte4 = extended ? 2 : 1;
         });
@@ -330,7 +295,7 @@ private slots:
         QFETCH(int, rangeIndex);
         QFETCH(int, resolutionIndex);
         QFETCH(quint32, points);
-        Instrument sim(1, [&](SimSerialInstrument::Config &c) {
+        SimUsbInstrument sim(1, [&](SimSerialInstrument::Config &c) {
             c.pointsPerBlock = points;
             c.extended = extended;
             c.optionsByte4 = extended ? 2 : 1;
@@ -352,7 +317,7 @@ private slots:
 
     void longPulseStageJoinsTwoStages()
     {
-        Instrument sim(1);
+        SimUsbInstrument sim(1);
         UsbMeasurementRig rig(sim.serial.get());
         QVERIFY(rig.detect());
         MeasurementParameters mp = plainParameters(1);
@@ -380,7 +345,7 @@ private slots:
     void secondWavelengthOnTwoChannels()
     {
         QFETCH(int, averagingIndex);
-        Instrument sim(1, [](SimSerialInstrument::Config &c) { c.wavelengthCount = 2; });
+        SimUsbInstrument sim(1, [](SimSerialInstrument::Config &c) { c.wavelengthCount = 2; });
         UsbMeasurementRig rig(sim.serial.get());
         QVERIFY(rig.detect());
         QCOMPARE(int(rig.device().identity().wavelengthCount), 5);
@@ -410,7 +375,7 @@ private slots:
 
     void blocksWithoutTheOptionsReplyHaveNoWavelength()
     {
-        Instrument sim(1, [](SimSerialInstrument::Config &c) { c.answersOptions = false; });
+        SimUsbInstrument sim(1, [](SimSerialInstrument::Config &c) { c.answersOptions = false; });
         UsbMeasurementRig rig(sim.serial.get());
         QVERIFY(rig.detect());
         rig.start(plainParameters());
@@ -425,7 +390,7 @@ private slots:
 
     void type2NewBlockNumberMidBlock()
     {
-        Instrument sim(2, [](SimSerialInstrument::Config &c) { c.cutFirstBlockAfter = 1; });
+        SimUsbInstrument sim(2, [](SimSerialInstrument::Config &c) { c.cutFirstBlockAfter = 1; });
         UsbMeasurementRig rig(sim.serial.get());
         QVERIFY(rig.detect());
         rig.start(plainParameters());
@@ -444,7 +409,7 @@ private slots:
 
     void type3LevelSplitBetweenReads()
     {
-        Instrument sim(3, [](SimSerialInstrument::Config &c) { c.splitLevelsOddly = true; });
+        SimUsbInstrument sim(3, [](SimSerialInstrument::Config &c) { c.splitLevelsOddly = true; });
         UsbMeasurementRig rig(sim.serial.get());
         QVERIFY(rig.detect());
         rig.start(plainParameters());
@@ -483,11 +448,11 @@ private slots:
 
     // --- faults ------------------------------------------------------------------------------
 
-    void unplugMidBlock_data() { addTypes(); }
+    void unplugMidBlock_data() { addDeviceTypeRows({1, 2, 3, 4}); }
     void unplugMidBlock()
     {
         QFETCH(int, type);
-        Instrument sim(type);
+        SimUsbInstrument sim(type);
         UsbMeasurementRig rig(sim.serial.get(), sim.hid);
         QVERIFY(rig.detect());
         rig.start(plainParameters());
@@ -502,20 +467,17 @@ private slots:
         QVERIFY(!rig.device().IsConnected());
     }
 
-    void silenceEndsTheMeasurementWithAReason_data() { addTypes(); }
+    void silenceEndsTheMeasurementWithAReason_data() { addDeviceTypeRows({1, 2, 3, 4}); }
     void silenceEndsTheMeasurementWithAReason()
     {
         QFETCH(int, type);
-        Instrument sim(type);
+        SimUsbInstrument sim(type);
         UsbMeasurementRig rig(sim.serial.get(), sim.hid);
         QVERIFY(rig.detect());
         rig.start(plainParameters());
         QVERIFY(rig.waitFor("ChangeProgress"));
         QTest::ignoreMessage(QtWarningMsg, "The instrument stopped sending data.");
-        if (sim.serial)
-            sim.serial->setSilent(true);
-        else
-            sim.hid->setSilent(true);
+        sim.setSilent(true);
         QVERIFY(rig.waitForEnd());
         QCOMPARE(rig.count("MeasurementStopped"), 1);
         QCOMPARE(rig.count("DeviceDisconnected"), 0);
@@ -541,7 +503,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(bool, checkActive);
         QFETCH(QString, reason);
-        Instrument sim(type);
+        SimUsbInstrument sim(type);
         UsbMeasurementRig rig(sim.serial.get());
         QVERIFY(rig.detect());
         sim.serial->setSilent(true);
@@ -552,16 +514,11 @@ private slots:
         QCOMPARE(rig.warnings.first(), reason);
     }
 
-    void overlongBlocksAreDropped_data()
-    {
-        QTest::addColumn<int>("type");
-        for (int type = 1; type <= 3; ++type)
-            QTest::newRow(qPrintable(QStringLiteral("type %1").arg(type))) << type;
-    }
+    void overlongBlocksAreDropped_data() { addDeviceTypeRows({1, 2, 3}); }
     void overlongBlocksAreDropped()
     {
         QFETCH(int, type);
-        Instrument sim(type);
+        SimUsbInstrument sim(type);
         UsbMeasurementRig rig(sim.serial.get());
         QVERIFY(rig.detect());
         sim.serial->setBlockSizeError(3);
@@ -577,16 +534,11 @@ private slots:
         QCOMPARE(rig.count("MeasurementStopped"), 1);
     }
 
-    void garbageBeforeEveryReply_data()
-    {
-        QTest::addColumn<int>("type");
-        for (int type = 1; type <= 3; ++type)
-            QTest::newRow(qPrintable(QStringLiteral("type %1").arg(type))) << type;
-    }
+    void garbageBeforeEveryReply_data() { addDeviceTypeRows({1, 2, 3}); }
     void garbageBeforeEveryReply()
     {
         QFETCH(int, type);
-        Instrument sim(type);
+        SimUsbInstrument sim(type);
         UsbMeasurementRig rig(sim.serial.get());
         QVERIFY(rig.detect());
         sim.serial->setGarbage(QByteArray("\x55\xAA\x01junk", 7));
@@ -617,7 +569,7 @@ private slots:
     {
         QFETCH(int, type);
         QFETCH(QString, stage);
-        Instrument sim(type);
+        SimUsbInstrument sim(type);
         UsbMeasurementRig rig(sim.serial.get(), sim.hid);
         QVERIFY(rig.detect());
         MeasurementParameters mp = plainParameters();
@@ -675,13 +627,7 @@ private slots:
         QCOMPARE(sim->count(0), 1);
     }
 
-    void missingLibraryEntryEndsAtOnce_data()
-    {
-        QTest::addColumn<int>("type");
-        QTest::newRow("type 1") << 1;
-        QTest::newRow("type 3") << 3;
-        QTest::newRow("type 4") << 4;
-    }
+    void missingLibraryEntryEndsAtOnce_data() { addDeviceTypeRows({1, 3, 4}); }
     void missingLibraryEntryEndsAtOnce()
     {
         QFETCH(int, type);
@@ -716,8 +662,7 @@ private:
                 hidDevice = backend.open(hid->config().path, nullptr);
                 setup.hid = hidDevice.get();
             } else {
-                sim = std::make_unique<SimSerialInstrument>(type == 1 ? SimSerialInstrument::type1()
-                                                                      : SimSerialInstrument::type3());
+                sim = std::make_unique<SimSerialInstrument>(SimSerialInstrument::ofType(type));
                 link = TermiosSerialLink::open(sim->node());
                 setup.port = link.get();
             }

@@ -7,6 +7,9 @@
 #include "sim/SimNetworkInstrument.h"
 #include "sim/SimSerialInstrument.h"
 #include "sim/SimSerialPorts.h"
+#include "support/DeviceTypeRows.h"
+#include "support/FastInstrumentTimings.h"
+#include "support/SimUsbInstrument.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -26,35 +29,9 @@ constexpr int Bound = 5000; ///< ms: every expected report comes well within thi
 
 UsbTimings fastTimings()
 {
-    UsbTimings t;
+    UsbTimings t = FastInstrumentTimings::usb();
     t.pollMs = PollMs;
-    t.commandGapMs = 5;
-    t.identityReplyMs = 300;
-    t.optionsReplyMs = 100;
-    t.hidReplyMs = 300;
-    t.calibrationReplyMs = 400;
-    t.serviceGapMs = 5;
     t.workerStopWaitMs = 1000;
-    return t;
-}
-
-EthernetTimings fastUdpTimings()
-{
-    EthernetTimings t;
-    t.pollMs = 2;
-    t.replyTimeoutMs = 300;
-    t.replyWaitLimitMs = 1200;
-    t.discoveryLimitMs = 3000;
-    t.idleReceiveMs = 20;
-    t.keepAliveAfterMs = 3000;
-    t.keepAliveEveryMs = 300;
-    t.connectionLostAfterMs = 6000;
-    t.packetTimeoutMs = 60;
-    t.blockTimeoutMs = 700;
-    t.disconnectReplyMs = 100;
-    t.commandGapMs = 5;
-    t.stopThreadWaitMs = 3000;
-    t.wakeSliceMs = 10;
     return t;
 }
 
@@ -136,7 +113,7 @@ private:
         hid->instruments = hidSims;
         OvixDeviceSetup setup;
         setup.usb = fastTimings();
-        setup.udp = fastUdpTimings();
+        setup.udp = FastInstrumentTimings::ethernetMeasuring(3000, 300, 6000);
         setup.serialPorts = ports;
         setup.hid = hid;
         setup.traceLibraryPath = libraryPath;
@@ -230,28 +207,16 @@ private slots:
 
     // --- presence ------------------------------------------------------------------------------
 
-    void unplugGivesOneDisconnectWithinOnePoll_data()
-    {
-        QTest::addColumn<int>("type");
-        QTest::newRow("type 1") << 1;
-        QTest::newRow("type 2") << 2;
-        QTest::newRow("type 3") << 3;
-        QTest::newRow("type 4") << 4;
-    }
+    void unplugGivesOneDisconnectWithinOnePoll_data() { addDeviceTypeRows({1, 2, 3, 4}); }
 
     void unplugGivesOneDisconnectWithinOnePoll()
     {
         QFETCH(int, type);
-        std::unique_ptr<SimSerialInstrument> serial;
-        auto hidSim = std::make_shared<SimHidInstrument>();
-        if (type == 4) {
-            makeDevice({}, {hidSim});
-        } else {
-            serial = std::make_unique<SimSerialInstrument>(type == 1   ? SimSerialInstrument::type1()
-                                                           : type == 2 ? SimSerialInstrument::type2()
-                                                                       : SimSerialInstrument::type3());
-            makeDevice(*serial);
-        }
+        SimUsbInstrument sim(type);
+        if (sim.hid)
+            makeDevice({}, {sim.hid});
+        else
+            makeDevice(*sim.serial);
         QVERIFY(detect());
         QCOMPARE(log.detectedTypes, QList<int>{type});
         // Present: the ticks go on and open nothing again.
@@ -260,10 +225,7 @@ private slots:
         QCOMPARE(ports->opens + hid->opens, 1);
         QVERIFY(device->isPolling());
 
-        if (serial)
-            serial->unplug();
-        else
-            hidSim->unplug();
+        sim.unplug();
         // The next tick of the poll tells.
         device->TimerTicks();
         QCOMPARE(log.count("DeviceDisconnected"), 1);
@@ -347,9 +309,7 @@ private slots:
     {
         QFETCH(int, type);
         QFETCH(QByteArray, sent);
-        SimSerialInstrument sim(type == 1   ? SimSerialInstrument::type1()
-                                : type == 2 ? SimSerialInstrument::type2()
-                                            : SimSerialInstrument::type3());
+        SimSerialInstrument sim(SimSerialInstrument::ofType(type));
         makeDevice(sim);
         QVERIFY(detect());
         const int before = sim.requests().size();

@@ -3,6 +3,8 @@
 #include "sim/SimHidInstrument.h"
 #include "sim/SimSerialInstrument.h"
 #include "sim/SimSerialPorts.h"
+#include "support/DeviceTypeRows.h"
+#include "support/FastInstrumentTimings.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -15,20 +17,6 @@
 // pseudo-terminals, the HID one (type 4) through the HID interface.
 namespace
 {
-
-UsbTimings fastTimings()
-{
-    UsbTimings t;
-    t.pollMs = 100;
-    t.commandGapMs = 5;
-    t.identityReplyMs = 300;
-    t.optionsReplyMs = 100;
-    t.hidReplyMs = 300;
-    t.calibrationReplyMs = 400;
-    t.serviceGapMs = 5;
-    t.workerStopWaitMs = 2000;
-    return t;
-}
 
 /// What DeviceDetected carried.
 struct Detected {
@@ -65,7 +53,7 @@ private:
         hid = std::make_shared<SimHidBackend>();
         hid->instruments = hidSims;
         OvixDeviceSetup setup;
-        setup.usb = fastTimings();
+        setup.usb = FastInstrumentTimings::usb();
         setup.serialPorts = ports;
         setup.hid = hid;
         device = std::make_unique<OvixDevice>(setup);
@@ -218,20 +206,12 @@ private slots:
         QCOMPARE(detections[0].wavelength, 1310);
     }
 
-    void silentInstrumentIsNotAnnounced_data()
-    {
-        QTest::addColumn<int>("type");
-        QTest::newRow("type 1") << 1;
-        QTest::newRow("type 2") << 2;
-        QTest::newRow("type 3") << 3;
-    }
+    void silentInstrumentIsNotAnnounced_data() { addDeviceTypeRows({1, 2, 3}); }
 
     void silentInstrumentIsNotAnnounced()
     {
         QFETCH(int, type);
-        SimSerialInstrument sim(type == 1   ? SimSerialInstrument::type1()
-                                : type == 2 ? SimSerialInstrument::type2()
-                                            : SimSerialInstrument::type3());
+        SimSerialInstrument sim(SimSerialInstrument::ofType(type));
         sim.setSilent(true);
         makeDevice(sim);
         QTest::ignoreMessage(QtWarningMsg,

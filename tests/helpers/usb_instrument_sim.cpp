@@ -88,9 +88,7 @@ int main(int argc, char **argv)
     if (!ok || type < 1 || type > 3)
         return fail(QStringLiteral("device type %1 is not 1, 2 or 3").arg(positional.value(0)));
 
-    SimSerialInstrument::Config config = type == 1   ? SimSerialInstrument::type1()
-                                         : type == 2 ? SimSerialInstrument::type2()
-                                                     : SimSerialInstrument::type3();
+    SimSerialInstrument::Config config = SimSerialInstrument::ofType(type);
     if (parser.isSet(calibratedOption))
         config.calibrationByte = 0x11;
     if (parser.isSet(noOptionsOption))
