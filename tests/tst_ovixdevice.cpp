@@ -9,6 +9,7 @@
 #include "sim/SimSerialPorts.h"
 #include "support/DeviceTypeRows.h"
 #include "support/FastInstrumentTimings.h"
+#include "support/SimUsbBus.h"
 #include "support/SimUsbInstrument.h"
 
 #include <QElapsedTimer>
@@ -106,16 +107,11 @@ private:
                     const QList<std::shared_ptr<SimHidInstrument>> &hidSims = {},
                     const QString &libraryPath = QString(), bool withWorker = true)
     {
-        ports = std::make_shared<SimSerialPorts>();
-        for (SimSerialInstrument *sim : sims)
-            ports->ports.append({sim->node(), sim->deviceType()});
-        hid = std::make_shared<SimHidBackend>();
-        hid->instruments = hidSims;
-        OvixDeviceSetup setup;
-        setup.usb = fastTimings();
+        const SimUsbBus bus(sims, hidSims);
+        ports = bus.ports;
+        hid = bus.hid;
+        OvixDeviceSetup setup = bus.setup(fastTimings());
         setup.udp = FastInstrumentTimings::ethernetMeasuring(3000, 300, 6000);
-        setup.serialPorts = ports;
-        setup.hid = hid;
         setup.traceLibraryPath = libraryPath;
         if (withWorker)
             setup.workerFactory = [this] {

@@ -4,6 +4,7 @@
 #include "sim/SimHidInstrument.h"
 #include "sim/SimSerialPorts.h"
 #include "support/FastInstrumentTimings.h"
+#include "support/SimUsbBus.h"
 
 #include <QProcess>
 #include <QUdpSocket>
@@ -192,13 +193,11 @@ private slots:
         const QString node = first.section(QLatin1Char(' '), -1);
         QVERIFY(sim.readLine().contains(QStringLiteral("OVIX_SERIAL_DEVICES=%1:1").arg(node).toLatin1()));
 
-        auto ports = std::make_shared<SimSerialPorts>();
-        ports->ports.append({node, 1});
-        OvixDeviceSetup setup;
-        setup.usb.pollMs = 50;
-        setup.serialPorts = ports;
-        setup.hid = std::make_shared<SimHidBackend>();
-        OvixDevice device(setup);
+        SimUsbBus bus;
+        bus.ports->ports.append({node, 1});
+        UsbTimings timings;
+        timings.pollMs = 50;
+        OvixDevice device(bus.setup(timings));
         QSignalSpy detected(&device, &DeviceLink::DeviceDetected);
         device.StartPolling();
         QVERIFY(detected.wait(Bound));

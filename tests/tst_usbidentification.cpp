@@ -5,6 +5,7 @@
 #include "sim/SimSerialPorts.h"
 #include "support/DeviceTypeRows.h"
 #include "support/FastInstrumentTimings.h"
+#include "support/SimUsbBus.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -47,16 +48,10 @@ private:
     void makeDevice(const QList<SimSerialInstrument *> &sims,
                     const QList<std::shared_ptr<SimHidInstrument>> &hidSims = {})
     {
-        ports = std::make_shared<SimSerialPorts>();
-        for (SimSerialInstrument *sim : sims)
-            ports->ports.append({sim->node(), sim->deviceType()});
-        hid = std::make_shared<SimHidBackend>();
-        hid->instruments = hidSims;
-        OvixDeviceSetup setup;
-        setup.usb = FastInstrumentTimings::usb();
-        setup.serialPorts = ports;
-        setup.hid = hid;
-        device = std::make_unique<OvixDevice>(setup);
+        const SimUsbBus bus(sims, hidSims);
+        ports = bus.ports;
+        hid = bus.hid;
+        device = std::make_unique<OvixDevice>(bus.setup(FastInstrumentTimings::usb()));
         connect(
             device.get(), &OvixDevice::DeviceDetected, this,
             [this](int type, bool ext, uchar variant, bool highRes, uchar dwm, short nw, ushort nwl,

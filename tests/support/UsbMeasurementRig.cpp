@@ -2,6 +2,7 @@
 
 #include "app/CrossThreadTypes.h"
 #include "support/FastInstrumentTimings.h"
+#include "support/SimUsbBus.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -27,17 +28,15 @@ UsbMeasurementRig::UsbMeasurementRig(SimSerialInstrument *serial, std::shared_pt
                                      const QString &libraryPath, const DevConTimings &timings)
 {
     CrossThreadTypes::registerAll();
-    m_ports = std::make_shared<SimSerialPorts>();
+    SimUsbBus bus;
     if (serial)
-        m_ports->ports.append({serial->node(), serial->deviceType()});
-    m_hid = std::make_shared<SimHidBackend>();
-    m_hid->others.clear();
+        bus = SimUsbBus({serial});
     if (hid)
-        m_hid->instruments << hid;
-    OvixDeviceSetup setup;
-    setup.usb = FastInstrumentTimings::usb();
-    setup.serialPorts = m_ports;
-    setup.hid = m_hid;
+        bus.hid->instruments << hid;
+    bus.hid->others.clear();
+    m_ports = bus.ports;
+    m_hid = bus.hid;
+    OvixDeviceSetup setup = bus.setup(FastInstrumentTimings::usb());
     setup.traceLibraryPath = libraryPath;
     setup.workerFactory = [timings] {
         auto timer = std::make_shared<QElapsedTimer>();
@@ -86,6 +85,14 @@ void UsbMeasurementRig::start(const MeasurementParameters &mp, bool automatic, b
 bool UsbMeasurementRig::waitFor(const QString &event, int n, int ms)
 {
     return QTest::qWaitFor([&] { return count(event) >= n; }, ms);
+}
+
+bool UsbMeasurementRig::stopAfterBlocks(int blocks)
+{
+    if (!waitFor(QStringLiteral("ChangeProgress"), blocks))
+        return false;
+    stop();
+    return waitForEnd();
 }
 
 bool UsbMeasurementRig::waitForEnd(int ms)

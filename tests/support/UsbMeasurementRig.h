@@ -54,6 +54,8 @@ public:
     /// Waits for the end of the measurement and a little more, so that a second stop report
     /// would have come.
     bool waitForEnd(int ms = Bound);
+    /// Waits for `blocks` blocks of the running measurement, stops it and waits for its end.
+    bool stopAfterBlocks(int blocks = 1);
 
     QStringList events;
     QList<MeasuredBlock> blocks;
