@@ -159,9 +159,7 @@ private slots:
             QCOMPARE(rig.count("ChangeProgress"), 0);
             QCOMPARE(sim.serial->count(type == 1 ? QByteArray("\x13\x43") : QByteArray("d")), 0);
         } else {
-            QVERIFY(rig.waitFor("ChangeProgress"));
-            rig.stop();
-            QVERIFY(rig.waitForEnd());
+            QVERIFY(rig.stopAfterBlocks());
             QCOMPARE(rig.count("FiberIsActive"), 0);
             QCOMPARE(rig.count("MeasurementStopped"), 1);
         }
@@ -195,9 +193,7 @@ private slots:
         mp.resolutionIndex = 3;
         mp.pulseIndex = 0;
         rig.start(mp, false, false, true);
-        QVERIFY(rig.waitFor("ChangeProgress"));
-        rig.stop();
-        QVERIFY(rig.waitForEnd());
+        QVERIFY(rig.stopAfterBlocks());
         QCOMPARE(rig.qualities, QList<int>{expected});
         QVERIFY(rig.events.indexOf("FiberQuality") < rig.events.indexOf("ChangeProgress"));
         if (type == 1) {
@@ -265,9 +261,7 @@ private slots:
         mp.resolutionIndex = quint8(resolutionIndex);
         mp.pulseIndex = 1;
         rig.start(mp);
-        QVERIFY(rig.waitFor("ChangeProgress"));
-        rig.stop();
-        QVERIFY(rig.waitForEnd());
+        QVERIFY(rig.stopAfterBlocks());
         QCOMPARE(rig.blocks.first().points, reported);
         QList<QList<int>> sent;
         for (const QList<int> &r : sim.serial->registers())
@@ -379,9 +373,7 @@ private slots:
         UsbMeasurementRig rig(sim.serial.get());
         QVERIFY(rig.detect());
         rig.start(plainParameters());
-        QVERIFY(rig.waitFor("ChangeProgress", 2));
-        rig.stop();
-        QVERIFY(rig.waitForEnd());
+        QVERIFY(rig.stopAfterBlocks(2));
         QCOMPARE(rig.blocks.first().wave, short(0));
         QVERIFY(worstDifference(rig.blocks.first().levels, sim.fibre(), 8.0) < 150);
     }
@@ -394,9 +386,7 @@ private slots:
         UsbMeasurementRig rig(sim.serial.get());
         QVERIFY(rig.detect());
         rig.start(plainParameters());
-        QVERIFY(rig.waitFor("ChangeProgress", 2));
-        rig.stop();
-        QVERIFY(rig.waitForEnd());
+        QVERIFY(rig.stopAfterBlocks(2));
         // Block 0 broke off after its first packet; block 1 started at index 0 and every block
         // reported is whole and in place.
         for (const MeasuredBlock &b : rig.blocks) {
@@ -413,9 +403,7 @@ private slots:
         UsbMeasurementRig rig(sim.serial.get());
         QVERIFY(rig.detect());
         rig.start(plainParameters());
-        QVERIFY(rig.waitFor("ChangeProgress", 2));
-        rig.stop();
-        QVERIFY(rig.waitForEnd());
+        QVERIFY(rig.stopAfterBlocks(2));
         for (const MeasuredBlock &b : rig.blocks)
             QVERIFY(worstDifference(b.levels, sim.fibre(), 8.0) < 150);
     }
@@ -436,9 +424,7 @@ private slots:
         UsbMeasurementRig rig(nullptr, sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters());
-        QVERIFY(rig.waitFor("ChangeProgress", 2));
-        rig.stop();
-        QVERIFY(rig.waitForEnd());
+        QVERIFY(rig.stopAfterBlocks(2));
         QCOMPARE(rig.count("MeasurementStopped"), 1);
         QCOMPARE(rig.blocks.first().points, 4096 - header);
         QVERIFY(worstDifference(rig.blocks.first().levels, SimFibre(), 8.0) < 150);
@@ -543,9 +529,7 @@ private slots:
         QVERIFY(rig.detect());
         sim.serial->setGarbage(QByteArray("\x55\xAA\x01junk", 7));
         rig.start(plainParameters(), false, type != 3);
-        QVERIFY(rig.waitFor("ChangeProgress", 2));
-        rig.stop();
-        QVERIFY(rig.waitForEnd());
+        QVERIFY(rig.stopAfterBlocks(2));
         QCOMPARE(rig.count("MeasurementStopped"), 1);
         QVERIFY(rig.warnings.isEmpty());
         QVERIFY(!sim.isStreaming());
