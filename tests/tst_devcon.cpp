@@ -66,7 +66,7 @@ private slots:
     {
         QFETCH(int, type);
         SimUsbInstrument sim(type);
-        UsbMeasurementRig rig(sim.serial.get(), sim.hid);
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters());
         QVERIFY(rig.waitFor("ChangeProgress", 3));
@@ -94,7 +94,7 @@ private slots:
     {
         QFETCH(int, type);
         SimUsbInstrument sim(type);
-        UsbMeasurementRig rig(sim.serial.get(), sim.hid);
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters(1)); // 15 s on the fast clock
         QVERIFY(rig.waitForEnd());
@@ -116,7 +116,7 @@ private slots:
     {
         QFETCH(int, type);
         SimUsbInstrument sim(type);
-        UsbMeasurementRig rig(sim.serial.get(), sim.hid);
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters(1), true);
         QVERIFY(rig.waitForEnd());
@@ -149,7 +149,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(bool, light);
         SimUsbInstrument sim(type, [&](SimSerialInstrument::Config &c) { c.lightOnFibre = light; });
-        UsbMeasurementRig rig(sim.serial.get());
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters(), false, true);
         if (light) {
@@ -186,7 +186,7 @@ private slots:
         SimUsbInstrument sim(type, [&](SimSerialInstrument::Config &c) { c.quality = quint8(sent); });
         if (badLossDb)
             sim.fibre().events.prepend({95, double(badLossDb), 0}); // between the two stretches compared
-        UsbMeasurementRig rig(sim.serial.get());
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         MeasurementParameters mp = plainParameters();
         mp.rangeIndex = 0; // the check reads a stretch near the start
@@ -253,7 +253,7 @@ private slots:
             c.extended = extended;
             c.optionsByte4 = extended ? 2 : 1;
         });
-        UsbMeasurementRig rig(sim.serial.get());
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         QCOMPARE(rig.device().identity().extendedRange, extended);
         MeasurementParameters mp = plainParameters();
@@ -294,7 +294,7 @@ private slots:
             c.extended = extended;
             c.optionsByte4 = extended ? 2 : 1;
         });
-        UsbMeasurementRig rig(sim.serial.get());
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         MeasurementParameters mp = plainParameters();
         mp.rangeIndex = quint8(rangeIndex);
@@ -312,7 +312,7 @@ private slots:
     void longPulseStageJoinsTwoStages()
     {
         SimUsbInstrument sim(1);
-        UsbMeasurementRig rig(sim.serial.get());
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         MeasurementParameters mp = plainParameters(1);
         mp.rangeIndex = 5;      // range code 6
@@ -340,7 +340,7 @@ private slots:
     {
         QFETCH(int, averagingIndex);
         SimUsbInstrument sim(1, [](SimSerialInstrument::Config &c) { c.wavelengthCount = 2; });
-        UsbMeasurementRig rig(sim.serial.get());
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         QCOMPARE(int(rig.device().identity().wavelengthCount), 5);
         rig.start(plainParameters(averagingIndex), false, false, false, true);
@@ -370,7 +370,7 @@ private slots:
     void blocksWithoutTheOptionsReplyHaveNoWavelength()
     {
         SimUsbInstrument sim(1, [](SimSerialInstrument::Config &c) { c.answersOptions = false; });
-        UsbMeasurementRig rig(sim.serial.get());
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters());
         QVERIFY(rig.stopAfterBlocks(2));
@@ -383,7 +383,7 @@ private slots:
     void type2NewBlockNumberMidBlock()
     {
         SimUsbInstrument sim(2, [](SimSerialInstrument::Config &c) { c.cutFirstBlockAfter = 1; });
-        UsbMeasurementRig rig(sim.serial.get());
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters());
         QVERIFY(rig.stopAfterBlocks(2));
@@ -400,7 +400,7 @@ private slots:
     void type3LevelSplitBetweenReads()
     {
         SimUsbInstrument sim(3, [](SimSerialInstrument::Config &c) { c.splitLevelsOddly = true; });
-        UsbMeasurementRig rig(sim.serial.get());
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters());
         QVERIFY(rig.stopAfterBlocks(2));
@@ -439,7 +439,7 @@ private slots:
     {
         QFETCH(int, type);
         SimUsbInstrument sim(type);
-        UsbMeasurementRig rig(sim.serial.get(), sim.hid);
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters());
         QVERIFY(rig.waitFor("ChangeProgress"));
@@ -458,7 +458,7 @@ private slots:
     {
         QFETCH(int, type);
         SimUsbInstrument sim(type);
-        UsbMeasurementRig rig(sim.serial.get(), sim.hid);
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters());
         QVERIFY(rig.waitFor("ChangeProgress"));
@@ -490,7 +490,7 @@ private slots:
         QFETCH(bool, checkActive);
         QFETCH(QString, reason);
         SimUsbInstrument sim(type);
-        UsbMeasurementRig rig(sim.serial.get());
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         sim.serial->setSilent(true);
         QTest::ignoreMessage(QtWarningMsg, qPrintable(reason));
@@ -505,7 +505,7 @@ private slots:
     {
         QFETCH(int, type);
         SimUsbInstrument sim(type);
-        UsbMeasurementRig rig(sim.serial.get());
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         sim.serial->setBlockSizeError(3);
         rig.start(plainParameters());
@@ -525,7 +525,7 @@ private slots:
     {
         QFETCH(int, type);
         SimUsbInstrument sim(type);
-        UsbMeasurementRig rig(sim.serial.get());
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         sim.serial->setGarbage(QByteArray("\x55\xAA\x01junk", 7));
         rig.start(plainParameters(), false, type != 3);
@@ -554,7 +554,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, stage);
         SimUsbInstrument sim(type);
-        UsbMeasurementRig rig(sim.serial.get(), sim.hid);
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         MeasurementParameters mp = plainParameters();
         bool automatic = false;

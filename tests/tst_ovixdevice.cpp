@@ -166,6 +166,9 @@ private:
         return log.waitFor("DeviceDetected");
     }
 
+    /// A measurement of parameters(): not automatic, without the checks.
+    void startMeasurement() { device->StartMeasurement(false, false, false, parameters(), false, false); }
+
     static MeasurementParameters parameters()
     {
         MeasurementParameters mp;
@@ -379,14 +382,14 @@ private slots:
         QVERIFY(detect());
         const QString line = device->traceLibrary().errorText().replace(QLatin1Char('\n'), QLatin1Char(' '));
         QTest::ignoreMessage(QtWarningMsg, qPrintable(line));
-        device->StartMeasurement(false, false, false, parameters(), false, false);
+        startMeasurement();
         QVERIFY(log.waitFor("MeasurementStopped"));
         QCOMPARE(log.warnings.size(), 1);
         QVERIFY(log.warnings[0].startsWith(QStringLiteral("Error: ")));
         QVERIFY(log.warnings[0].contains(QStringLiteral("/nonexistent/libovix_lib.so")));
         // Told once; every such measurement still ends with one stop report.
         QTest::ignoreMessage(QtWarningMsg, qPrintable(line));
-        device->StartMeasurement(false, false, false, parameters(), false, false);
+        startMeasurement();
         QVERIFY(log.waitFor("MeasurementStopped", 2));
         QTest::qWait(50);
         QCOMPARE(log.count("MeasurementStopped"), 2);
@@ -399,7 +402,7 @@ private slots:
         SimSerialInstrument sim(SimSerialInstrument::type2());
         makeDevice({&sim}, {}, QStringLiteral("/nonexistent/libovix_lib.so"));
         QVERIFY(detect());
-        device->StartMeasurement(false, false, false, parameters(), false, false);
+        startMeasurement();
         QVERIFY(log.waitFor("ChangeProgress"));
         QCOMPARE(lastWorker->setup.waveCode, 7); // the code of the second wavelength
         device->StopMeasurement();
@@ -410,7 +413,7 @@ private slots:
     void noInstrumentOrNoWorkerEndsAtOnce()
     {
         makeDevice({}, {}, QString(), false);
-        device->StartMeasurement(false, false, false, parameters(), false, false);
+        startMeasurement();
         QVERIFY(log.waitFor("MeasurementStopped"));
         device.reset();
         log = Log();
@@ -419,7 +422,7 @@ private slots:
         QVERIFY(detect());
         QTest::ignoreMessage(QtWarningMsg,
                              "no USB measurement worker in this build: the measurement cannot start");
-        device->StartMeasurement(false, false, false, parameters(), false, false);
+        startMeasurement();
         QVERIFY(log.waitFor("MeasurementStopped"));
         QTest::qWait(50);
         QCOMPARE(log.count("MeasurementStopped"), 1);
@@ -431,7 +434,7 @@ private slots:
         SimSerialInstrument sim(SimSerialInstrument::type1());
         makeDevice(sim);
         QVERIFY(detect());
-        device->StartMeasurement(false, false, false, parameters(), false, false);
+        startMeasurement();
         QVERIFY(log.waitFor("ChangeProgress"));
         sim.unplug();
         FakeWorker::loseDevice = true;
@@ -447,7 +450,7 @@ private slots:
         SimSerialInstrument sim(SimSerialInstrument::type1());
         makeDevice(sim);
         QVERIFY(detect());
-        device->StartMeasurement(false, false, false, parameters(), false, false);
+        startMeasurement();
         QVERIFY(log.waitFor("ChangeProgress"));
         QElapsedTimer clock;
         clock.start();
@@ -472,7 +475,7 @@ private slots:
         makeDevice(sim);
         QVERIFY(detect());
         FakeWorker::hang = true;
-        device->StartMeasurement(false, false, false, parameters(), false, false);
+        startMeasurement();
         QVERIFY(log.waitFor("ChangeProgress"));
         QElapsedTimer clock;
         clock.start();

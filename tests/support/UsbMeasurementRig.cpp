@@ -65,6 +65,11 @@ UsbMeasurementRig::UsbMeasurementRig(SimSerialInstrument *serial, std::shared_pt
             });
 }
 
+UsbMeasurementRig::UsbMeasurementRig(SimUsbInstrument &instrument)
+    : UsbMeasurementRig(instrument.serial.get(), instrument.hid)
+{
+}
+
 UsbMeasurementRig::~UsbMeasurementRig()
 {
     m_device.reset();

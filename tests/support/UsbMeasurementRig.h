@@ -5,6 +5,7 @@
 #include "sim/SimHidInstrument.h"
 #include "sim/SimSerialInstrument.h"
 #include "sim/SimSerialPorts.h"
+#include "support/SimUsbInstrument.h"
 
 #include <QObject>
 #include <QStringList>
@@ -40,6 +41,8 @@ public:
     explicit UsbMeasurementRig(SimSerialInstrument *serial, std::shared_ptr<SimHidInstrument> hid = {},
                                const QString &libraryPath = QString(),
                                const DevConTimings &timings = fastTimings());
+    /// The rig measuring against the given instrument of a device type.
+    explicit UsbMeasurementRig(SimUsbInstrument &instrument);
     ~UsbMeasurementRig() override;
 
     OvixDevice &device() { return *m_device; }
