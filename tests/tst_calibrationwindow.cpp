@@ -4,6 +4,7 @@
 #include "sim/SimHidInstrument.h"
 #include "sim/SimSerialInstrument.h"
 #include "sim/SimSerialPorts.h"
+#include "support/SimUsbBus.h"
 #include "windows/CalibrationWindow.h"
 
 #include <QLabel>
@@ -168,14 +169,10 @@ private slots:
         config.confirmsCalibration = confirms;
         SimSerialInstrument sim(config);
         QVERIFY(sim.isValid());
-        auto ports = std::make_shared<SimSerialPorts>();
-        ports->ports.append({sim.node(), sim.deviceType()});
-        OvixDeviceSetup setup;
-        setup.usb.pollMs = 50;
-        setup.usb.calibrationReplyMs = 300;
-        setup.serialPorts = ports;
-        setup.hid = std::make_shared<SimHidBackend>();
-        OvixDevice device(setup);
+        UsbTimings timings;
+        timings.pollMs = 50;
+        timings.calibrationReplyMs = 300;
+        OvixDevice device(SimUsbBus({&sim}).setup(timings));
         QSignalSpy detected(&device, &DeviceLink::DeviceDetected);
         device.StartPolling();
         QVERIFY(detected.wait(Bound));

@@ -1,6 +1,8 @@
 #include "document/myutils.h"
 #include "instrument/DevCon.h"
 #include "instrument/TermiosSerialLink.h"
+#include "support/DeviceTypeRows.h"
+#include "support/SimUsbInstrument.h"
 #include "support/UsbMeasurementRig.h"
 
 #include <QSignalSpy>
@@ -18,36 +20,6 @@ namespace
 {
 constexpr int Bound = UsbMeasurementRig::Bound;
 
-/// One simulated instrument of a device type, serial or HID.
-struct Instrument {
-    std::unique_ptr<SimSerialInstrument> serial;
-    std::shared_ptr<SimHidInstrument> hid;
-
-    explicit Instrument(int type, const std::function<void(SimSerialInstrument::Config &)> &change = {})
-    {
-        if (type == 4) {
-            hid = std::make_shared<SimHidInstrument>();
-            return;
-        }
-        SimSerialInstrument::Config c = type == 1   ? SimSerialInstrument::type1()
-                                        : type == 2 ? SimSerialInstrument::type2()
-                                                    : SimSerialInstrument::type3();
-        if (change)
-            change(c);
-        serial = std::make_unique<SimSerialInstrument>(c);
-    }
-    bool isStreaming() const { return serial ? serial->isStreaming() : hid->isStreaming(); }
-    void unplug()
-    {
-        if (serial)
-            serial->unplug();
-        else
-            hid->unplug();
-    }
-    SimFibre &fibre() { return serial ? serial->fibre() : hidFibre; }
-    SimFibre hidFibre;
-};
-
 /// Choices every device type measures at range index 4 (8 m per point in the simulation),
 /// with device type 1 in pass mode 0 (one pass per set).
 MeasurementParameters plainParameters(int averagingIndex = 0)
@@ -63,13 +35,6 @@ MeasurementParameters plainParameters(int averagingIndex = 0)
 int pointsOf(int type)
 {
     return type == 4 ? 4096 - 96 : 2500;
-}
-
-void addTypes()
-{
-    QTest::addColumn<int>("type");
-    for (int type = 1; type <= 4; ++type)
-        QTest::newRow(qPrintable(QStringLiteral("type %1").arg(type))) << type;
 }
 
 /// Levels of a block against the simulated fibre, away from its events: the largest difference.
@@ -96,12 +61,12 @@ class TestDevCon : public QObject
 private slots:
     // --- each device type ------------------------------------------------------------------
 
-    void liveMeasurementRunsUntilStopped_data() { addTypes(); }
+    void liveMeasurementRunsUntilStopped_data() { addDeviceTypeRows({1, 2, 3, 4}); }
     void liveMeasurementRunsUntilStopped()
     {
         QFETCH(int, type);
-        Instrument sim(type);
-        UsbMeasurementRig rig(sim.serial.get(), sim.hid);
+        SimUsbInstrument sim(type);
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters());
         QVERIFY(rig.waitFor("ChangeProgress", 3));
@@ -124,12 +89,12 @@ private slots:
         QVERIFY(rig.device().isPolling()); // the search watches the instrument again
     }
 
-    void averagedMeasurementEndsByItself_data() { addTypes(); }
+    void averagedMeasurementEndsByItself_data() { addDeviceTypeRows({1, 2, 3, 4}); }
     void averagedMeasurementEndsByItself()
     {
         QFETCH(int, type);
-        Instrument sim(type);
-        UsbMeasurementRig rig(sim.serial.get(), sim.hid);
+        SimUsbInstrument sim(type);
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters(1)); // 15 s on the fast clock
         QVERIFY(rig.waitForEnd());
@@ -146,12 +111,12 @@ private slots:
         QVERIFY(!sim.isStreaming());
     }
 
-    void automaticMeasurementStepsDownThenAverages_data() { addTypes(); }
+    void automaticMeasurementStepsDownThenAverages_data() { addDeviceTypeRows({1, 2, 3, 4}); }
     void automaticMeasurementStepsDownThenAverages()
     {
         QFETCH(int, type);
-        Instrument sim(type);
-        UsbMeasurementRig rig(sim.serial.get(), sim.hid);
+        SimUsbInstrument sim(type);
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters(1), true);
         QVERIFY(rig.waitForEnd());
@@ -183,8 +148,8 @@ private slots:
     {
         QFETCH(int, type);
         QFETCH(bool, light);
-        Instrument sim(type, [&](SimSerialInstrument::Config &c) { c.lightOnFibre = light; });
-        UsbMeasurementRig rig(sim.serial.get());
+        SimUsbInstrument sim(type, [&](SimSerialInstrument::Config &c) { c.lightOnFibre = light; });
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters(), false, true);
         if (light) {
@@ -194,9 +159,7 @@ private slots:
             QCOMPARE(rig.count("ChangeProgress"), 0);
             QCOMPARE(sim.serial->count(type == 1 ? QByteArray("\x13\x43") : QByteArray("d")), 0);
         } else {
-            QVERIFY(rig.waitFor("ChangeProgress"));
-            rig.stop();
-            QVERIFY(rig.waitForEnd());
+            QVERIFY(rig.stopAfterBlocks());
             QCOMPARE(rig.count("FiberIsActive"), 0);
             QCOMPARE(rig.count("MeasurementStopped"), 1);
         }
@@ -220,19 +183,17 @@ private slots:
         QFETCH(int, badLossDb);
         QFETCH(int, sent);
         QFETCH(int, expected);
-        Instrument sim(type, [&](SimSerialInstrument::Config &c) { c.quality = quint8(sent); });
+        SimUsbInstrument sim(type, [&](SimSerialInstrument::Config &c) { c.quality = quint8(sent); });
         if (badLossDb)
             sim.fibre().events.prepend({95, double(badLossDb), 0}); // between the two stretches compared
-        UsbMeasurementRig rig(sim.serial.get());
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         MeasurementParameters mp = plainParameters();
         mp.rangeIndex = 0; // the check reads a stretch near the start
         mp.resolutionIndex = 3;
         mp.pulseIndex = 0;
         rig.start(mp, false, false, true);
-        QVERIFY(rig.waitFor("ChangeProgress"));
-        rig.stop();
-        QVERIFY(rig.waitForEnd());
+        QVERIFY(rig.stopAfterBlocks());
         QCOMPARE(rig.qualities, QList<int>{expected});
         QVERIFY(rig.events.indexOf("FiberQuality") < rig.events.indexOf("ChangeProgress"));
         if (type == 1) {
@@ -288,11 +249,11 @@ private slots:
         QFETCH(int, resolutionIndex);
         QFETCH(QList<QList<int>>, phases);
         QFETCH(int, reported);
-        Instrument sim(1, [&](SimSerialInstrument::Config &c) {
+        SimUsbInstrument sim(1, [&](SimSerialInstrument::Config &c) {
             c.extended = extended;
             c.optionsByte4 = extended ? 2 : 1;
         });
-        UsbMeasurementRig rig(sim.serial.get());
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         QCOMPARE(rig.device().identity().extendedRange, extended);
         MeasurementParameters mp = plainParameters();
@@ -300,9 +261,7 @@ private slots:
         mp.resolutionIndex = quint8(resolutionIndex);
         mp.pulseIndex = 1;
         rig.start(mp);
-        QVERIFY(rig.waitFor("ChangeProgress"));
-        rig.stop();
-        QVERIFY(rig.waitForEnd());
+        QVERIFY(rig.stopAfterBlocks());
         QCOMPARE(rig.blocks.first().points, reported);
         QList<QList<int>> sent;
         for (const QList<int> &r : sim.serial->registers())
@@ -330,12 +289,12 @@ private slots:
         QFETCH(int, rangeIndex);
         QFETCH(int, resolutionIndex);
         QFETCH(quint32, points);
-        Instrument sim(1, [&](SimSerialInstrument::Config &c) {
+        SimUsbInstrument sim(1, [&](SimSerialInstrument::Config &c) {
             c.pointsPerBlock = points;
             c.extended = extended;
             c.optionsByte4 = extended ? 2 : 1;
         });
-        UsbMeasurementRig rig(sim.serial.get());
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         MeasurementParameters mp = plainParameters();
         mp.rangeIndex = quint8(rangeIndex);
@@ -352,8 +311,8 @@ private slots:
 
     void longPulseStageJoinsTwoStages()
     {
-        Instrument sim(1);
-        UsbMeasurementRig rig(sim.serial.get());
+        SimUsbInstrument sim(1);
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         MeasurementParameters mp = plainParameters(1);
         mp.rangeIndex = 5;      // range code 6
@@ -380,8 +339,8 @@ private slots:
     void secondWavelengthOnTwoChannels()
     {
         QFETCH(int, averagingIndex);
-        Instrument sim(1, [](SimSerialInstrument::Config &c) { c.wavelengthCount = 2; });
-        UsbMeasurementRig rig(sim.serial.get());
+        SimUsbInstrument sim(1, [](SimSerialInstrument::Config &c) { c.wavelengthCount = 2; });
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         QCOMPARE(int(rig.device().identity().wavelengthCount), 5);
         rig.start(plainParameters(averagingIndex), false, false, false, true);
@@ -410,13 +369,11 @@ private slots:
 
     void blocksWithoutTheOptionsReplyHaveNoWavelength()
     {
-        Instrument sim(1, [](SimSerialInstrument::Config &c) { c.answersOptions = false; });
-        UsbMeasurementRig rig(sim.serial.get());
+        SimUsbInstrument sim(1, [](SimSerialInstrument::Config &c) { c.answersOptions = false; });
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters());
-        QVERIFY(rig.waitFor("ChangeProgress", 2));
-        rig.stop();
-        QVERIFY(rig.waitForEnd());
+        QVERIFY(rig.stopAfterBlocks(2));
         QCOMPARE(rig.blocks.first().wave, short(0));
         QVERIFY(worstDifference(rig.blocks.first().levels, sim.fibre(), 8.0) < 150);
     }
@@ -425,13 +382,11 @@ private slots:
 
     void type2NewBlockNumberMidBlock()
     {
-        Instrument sim(2, [](SimSerialInstrument::Config &c) { c.cutFirstBlockAfter = 1; });
-        UsbMeasurementRig rig(sim.serial.get());
+        SimUsbInstrument sim(2, [](SimSerialInstrument::Config &c) { c.cutFirstBlockAfter = 1; });
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters());
-        QVERIFY(rig.waitFor("ChangeProgress", 2));
-        rig.stop();
-        QVERIFY(rig.waitForEnd());
+        QVERIFY(rig.stopAfterBlocks(2));
         // Block 0 broke off after its first packet; block 1 started at index 0 and every block
         // reported is whole and in place.
         for (const MeasuredBlock &b : rig.blocks) {
@@ -444,13 +399,11 @@ private slots:
 
     void type3LevelSplitBetweenReads()
     {
-        Instrument sim(3, [](SimSerialInstrument::Config &c) { c.splitLevelsOddly = true; });
-        UsbMeasurementRig rig(sim.serial.get());
+        SimUsbInstrument sim(3, [](SimSerialInstrument::Config &c) { c.splitLevelsOddly = true; });
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters());
-        QVERIFY(rig.waitFor("ChangeProgress", 2));
-        rig.stop();
-        QVERIFY(rig.waitForEnd());
+        QVERIFY(rig.stopAfterBlocks(2));
         for (const MeasuredBlock &b : rig.blocks)
             QVERIFY(worstDifference(b.levels, sim.fibre(), 8.0) < 150);
     }
@@ -471,9 +424,7 @@ private slots:
         UsbMeasurementRig rig(nullptr, sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters());
-        QVERIFY(rig.waitFor("ChangeProgress", 2));
-        rig.stop();
-        QVERIFY(rig.waitForEnd());
+        QVERIFY(rig.stopAfterBlocks(2));
         QCOMPARE(rig.count("MeasurementStopped"), 1);
         QCOMPARE(rig.blocks.first().points, 4096 - header);
         QVERIFY(worstDifference(rig.blocks.first().levels, SimFibre(), 8.0) < 150);
@@ -483,12 +434,12 @@ private slots:
 
     // --- faults ------------------------------------------------------------------------------
 
-    void unplugMidBlock_data() { addTypes(); }
+    void unplugMidBlock_data() { addDeviceTypeRows({1, 2, 3, 4}); }
     void unplugMidBlock()
     {
         QFETCH(int, type);
-        Instrument sim(type);
-        UsbMeasurementRig rig(sim.serial.get(), sim.hid);
+        SimUsbInstrument sim(type);
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters());
         QVERIFY(rig.waitFor("ChangeProgress"));
@@ -502,20 +453,17 @@ private slots:
         QVERIFY(!rig.device().IsConnected());
     }
 
-    void silenceEndsTheMeasurementWithAReason_data() { addTypes(); }
+    void silenceEndsTheMeasurementWithAReason_data() { addDeviceTypeRows({1, 2, 3, 4}); }
     void silenceEndsTheMeasurementWithAReason()
     {
         QFETCH(int, type);
-        Instrument sim(type);
-        UsbMeasurementRig rig(sim.serial.get(), sim.hid);
+        SimUsbInstrument sim(type);
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters());
         QVERIFY(rig.waitFor("ChangeProgress"));
         QTest::ignoreMessage(QtWarningMsg, "The instrument stopped sending data.");
-        if (sim.serial)
-            sim.serial->setSilent(true);
-        else
-            sim.hid->setSilent(true);
+        sim.setSilent(true);
         QVERIFY(rig.waitForEnd());
         QCOMPARE(rig.count("MeasurementStopped"), 1);
         QCOMPARE(rig.count("DeviceDisconnected"), 0);
@@ -541,8 +489,8 @@ private slots:
         QFETCH(int, type);
         QFETCH(bool, checkActive);
         QFETCH(QString, reason);
-        Instrument sim(type);
-        UsbMeasurementRig rig(sim.serial.get());
+        SimUsbInstrument sim(type);
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         sim.serial->setSilent(true);
         QTest::ignoreMessage(QtWarningMsg, qPrintable(reason));
@@ -552,17 +500,12 @@ private slots:
         QCOMPARE(rig.warnings.first(), reason);
     }
 
-    void overlongBlocksAreDropped_data()
-    {
-        QTest::addColumn<int>("type");
-        for (int type = 1; type <= 3; ++type)
-            QTest::newRow(qPrintable(QStringLiteral("type %1").arg(type))) << type;
-    }
+    void overlongBlocksAreDropped_data() { addDeviceTypeRows({1, 2, 3}); }
     void overlongBlocksAreDropped()
     {
         QFETCH(int, type);
-        Instrument sim(type);
-        UsbMeasurementRig rig(sim.serial.get());
+        SimUsbInstrument sim(type);
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         sim.serial->setBlockSizeError(3);
         rig.start(plainParameters());
@@ -577,23 +520,16 @@ private slots:
         QCOMPARE(rig.count("MeasurementStopped"), 1);
     }
 
-    void garbageBeforeEveryReply_data()
-    {
-        QTest::addColumn<int>("type");
-        for (int type = 1; type <= 3; ++type)
-            QTest::newRow(qPrintable(QStringLiteral("type %1").arg(type))) << type;
-    }
+    void garbageBeforeEveryReply_data() { addDeviceTypeRows({1, 2, 3}); }
     void garbageBeforeEveryReply()
     {
         QFETCH(int, type);
-        Instrument sim(type);
-        UsbMeasurementRig rig(sim.serial.get());
+        SimUsbInstrument sim(type);
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         sim.serial->setGarbage(QByteArray("\x55\xAA\x01junk", 7));
         rig.start(plainParameters(), false, type != 3);
-        QVERIFY(rig.waitFor("ChangeProgress", 2));
-        rig.stop();
-        QVERIFY(rig.waitForEnd());
+        QVERIFY(rig.stopAfterBlocks(2));
         QCOMPARE(rig.count("MeasurementStopped"), 1);
         QVERIFY(rig.warnings.isEmpty());
         QVERIFY(!sim.isStreaming());
@@ -617,8 +553,8 @@ private slots:
     {
         QFETCH(int, type);
         QFETCH(QString, stage);
-        Instrument sim(type);
-        UsbMeasurementRig rig(sim.serial.get(), sim.hid);
+        SimUsbInstrument sim(type);
+        UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         MeasurementParameters mp = plainParameters();
         bool automatic = false;
@@ -675,13 +611,7 @@ private slots:
         QCOMPARE(sim->count(0), 1);
     }
 
-    void missingLibraryEntryEndsAtOnce_data()
-    {
-        QTest::addColumn<int>("type");
-        QTest::newRow("type 1") << 1;
-        QTest::newRow("type 3") << 3;
-        QTest::newRow("type 4") << 4;
-    }
+    void missingLibraryEntryEndsAtOnce_data() { addDeviceTypeRows({1, 3, 4}); }
     void missingLibraryEntryEndsAtOnce()
     {
         QFETCH(int, type);
@@ -716,8 +646,7 @@ private:
                 hidDevice = backend.open(hid->config().path, nullptr);
                 setup.hid = hidDevice.get();
             } else {
-                sim = std::make_unique<SimSerialInstrument>(type == 1 ? SimSerialInstrument::type1()
-                                                                      : SimSerialInstrument::type3());
+                sim = std::make_unique<SimSerialInstrument>(SimSerialInstrument::ofType(type));
                 link = TermiosSerialLink::open(sim->node());
                 setup.port = link.get();
             }

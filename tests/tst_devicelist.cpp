@@ -5,6 +5,7 @@
 #include "instrument/OvixDevice.h"
 #include "sim/SimDiscoveryHub.h"
 #include "sim/SimNetworkInstrument.h"
+#include "support/FastInstrumentTimings.h"
 #include "support/TempSettingsHome.h"
 #include "windows/CalibrationWindow.h"
 #include "windows/DeviceList.h"
@@ -22,21 +23,6 @@
 namespace
 {
 constexpr int Bound = 5000;
-
-EthernetTimings fastUdpTimings()
-{
-    EthernetTimings t;
-    t.pollMs = 2;
-    t.replyTimeoutMs = 300;
-    t.replyWaitLimitMs = 1200;
-    t.discoveryLimitMs = 3000;
-    t.idleReceiveMs = 20;
-    t.disconnectReplyMs = 100;
-    t.commandGapMs = 5;
-    t.stopThreadWaitMs = 3000;
-    t.wakeSliceMs = 10;
-    return t;
-}
 
 QPushButton *toggle(DeviceListItem *row)
 {
@@ -236,7 +222,7 @@ private slots:
         hub.add(&first);
         hub.add(&second);
         OvixDeviceSetup setup;
-        setup.udp = fastUdpTimings();
+        setup.udp = FastInstrumentTimings::ethernet();
         OvixDevice device(setup);
         device.udpWorker()->setDiscoveryTarget(hub.address(), hub.port());
         QSignalSpy detected(&device, &DeviceLink::DeviceDetected);

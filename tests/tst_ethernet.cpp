@@ -2,6 +2,7 @@
 #include "instrument/Ethernet.h"
 #include "sim/SimDiscoveryHub.h"
 #include "sim/SimNetworkInstrument.h"
+#include "support/FastInstrumentTimings.h"
 
 #include <QtTest>
 
@@ -12,22 +13,7 @@ namespace
 // The instrument's time constants shortened about thirtyfold; the proportions stay.
 EthernetTimings fastTimings()
 {
-    EthernetTimings t;
-    t.pollMs = 2;
-    t.replyTimeoutMs = 300;
-    t.replyWaitLimitMs = 1200;
-    t.discoveryLimitMs = 3000;
-    t.idleReceiveMs = 20;
-    t.keepAliveAfterMs = 300;
-    t.keepAliveEveryMs = 60;
-    t.connectionLostAfterMs = 700;
-    t.packetTimeoutMs = 60;
-    t.blockTimeoutMs = 700;
-    t.disconnectReplyMs = 100;
-    t.commandGapMs = 5;
-    t.stopThreadWaitMs = 3000;
-    t.wakeSliceMs = 10;
-    return t;
+    return FastInstrumentTimings::ethernetMeasuring(300, 60, 700);
 }
 
 constexpr int Bound = 5000; ///< ms: every expected report comes well within this

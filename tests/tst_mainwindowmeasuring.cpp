@@ -10,6 +10,7 @@
 #include "sim/SimNetworkInstrument.h"
 #include "sim/SimSerialInstrument.h"
 #include "sim/SimSerialPorts.h"
+#include "support/FastInstrumentTimings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
 #include "windows/ChildWindow.h"
@@ -35,34 +36,14 @@ constexpr int Bound = 8000; ///< ms: every expected report of a short exchange c
 
 EthernetTimings fastUdpTimings()
 {
-    EthernetTimings t;
-    t.pollMs = 2;
-    t.replyTimeoutMs = 300;
-    t.replyWaitLimitMs = 1200;
+    EthernetTimings t = FastInstrumentTimings::ethernetMeasuring(400, 200, 1500);
     t.discoveryLimitMs = 1000;
-    t.idleReceiveMs = 20;
-    t.keepAliveAfterMs = 400;
-    t.keepAliveEveryMs = 200;
-    t.connectionLostAfterMs = 1500;
-    t.packetTimeoutMs = 60;
-    t.blockTimeoutMs = 700;
-    t.disconnectReplyMs = 100;
-    t.commandGapMs = 5;
-    t.stopThreadWaitMs = 3000;
-    t.wakeSliceMs = 10;
     return t;
 }
 
 UsbTimings fastUsbTimings()
 {
-    UsbTimings t;
-    t.pollMs = 100;
-    t.commandGapMs = 5;
-    t.identityReplyMs = 300;
-    t.optionsReplyMs = 100;
-    t.hidReplyMs = 300;
-    t.calibrationReplyMs = 400;
-    t.serviceGapMs = 5;
+    UsbTimings t = FastInstrumentTimings::usb();
     t.workerStopWaitMs = 3000;
     return t;
 }

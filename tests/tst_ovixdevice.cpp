@@ -7,6 +7,10 @@
 #include "sim/SimNetworkInstrument.h"
 #include "sim/SimSerialInstrument.h"
 #include "sim/SimSerialPorts.h"
+#include "support/DeviceTypeRows.h"
+#include "support/FastInstrumentTimings.h"
+#include "support/SimUsbBus.h"
+#include "support/SimUsbInstrument.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -26,35 +30,9 @@ constexpr int Bound = 5000; ///< ms: every expected report comes well within thi
 
 UsbTimings fastTimings()
 {
-    UsbTimings t;
+    UsbTimings t = FastInstrumentTimings::usb();
     t.pollMs = PollMs;
-    t.commandGapMs = 5;
-    t.identityReplyMs = 300;
-    t.optionsReplyMs = 100;
-    t.hidReplyMs = 300;
-    t.calibrationReplyMs = 400;
-    t.serviceGapMs = 5;
     t.workerStopWaitMs = 1000;
-    return t;
-}
-
-EthernetTimings fastUdpTimings()
-{
-    EthernetTimings t;
-    t.pollMs = 2;
-    t.replyTimeoutMs = 300;
-    t.replyWaitLimitMs = 1200;
-    t.discoveryLimitMs = 3000;
-    t.idleReceiveMs = 20;
-    t.keepAliveAfterMs = 3000;
-    t.keepAliveEveryMs = 300;
-    t.connectionLostAfterMs = 6000;
-    t.packetTimeoutMs = 60;
-    t.blockTimeoutMs = 700;
-    t.disconnectReplyMs = 100;
-    t.commandGapMs = 5;
-    t.stopThreadWaitMs = 3000;
-    t.wakeSliceMs = 10;
     return t;
 }
 
@@ -129,16 +107,11 @@ private:
                     const QList<std::shared_ptr<SimHidInstrument>> &hidSims = {},
                     const QString &libraryPath = QString(), bool withWorker = true)
     {
-        ports = std::make_shared<SimSerialPorts>();
-        for (SimSerialInstrument *sim : sims)
-            ports->ports.append({sim->node(), sim->deviceType()});
-        hid = std::make_shared<SimHidBackend>();
-        hid->instruments = hidSims;
-        OvixDeviceSetup setup;
-        setup.usb = fastTimings();
-        setup.udp = fastUdpTimings();
-        setup.serialPorts = ports;
-        setup.hid = hid;
+        const SimUsbBus bus(sims, hidSims);
+        ports = bus.ports;
+        hid = bus.hid;
+        OvixDeviceSetup setup = bus.setup(fastTimings());
+        setup.udp = FastInstrumentTimings::ethernetMeasuring(3000, 300, 6000);
         setup.traceLibraryPath = libraryPath;
         if (withWorker)
             setup.workerFactory = [this] {
@@ -193,6 +166,9 @@ private:
         return log.waitFor("DeviceDetected");
     }
 
+    /// A measurement of parameters(): not automatic, without the checks.
+    void startMeasurement() { device->StartMeasurement(false, false, false, parameters(), false, false); }
+
     static MeasurementParameters parameters()
     {
         MeasurementParameters mp;
@@ -230,28 +206,16 @@ private slots:
 
     // --- presence ------------------------------------------------------------------------------
 
-    void unplugGivesOneDisconnectWithinOnePoll_data()
-    {
-        QTest::addColumn<int>("type");
-        QTest::newRow("type 1") << 1;
-        QTest::newRow("type 2") << 2;
-        QTest::newRow("type 3") << 3;
-        QTest::newRow("type 4") << 4;
-    }
+    void unplugGivesOneDisconnectWithinOnePoll_data() { addDeviceTypeRows({1, 2, 3, 4}); }
 
     void unplugGivesOneDisconnectWithinOnePoll()
     {
         QFETCH(int, type);
-        std::unique_ptr<SimSerialInstrument> serial;
-        auto hidSim = std::make_shared<SimHidInstrument>();
-        if (type == 4) {
-            makeDevice({}, {hidSim});
-        } else {
-            serial = std::make_unique<SimSerialInstrument>(type == 1   ? SimSerialInstrument::type1()
-                                                           : type == 2 ? SimSerialInstrument::type2()
-                                                                       : SimSerialInstrument::type3());
-            makeDevice(*serial);
-        }
+        SimUsbInstrument sim(type);
+        if (sim.hid)
+            makeDevice({}, {sim.hid});
+        else
+            makeDevice(*sim.serial);
         QVERIFY(detect());
         QCOMPARE(log.detectedTypes, QList<int>{type});
         // Present: the ticks go on and open nothing again.
@@ -260,10 +224,7 @@ private slots:
         QCOMPARE(ports->opens + hid->opens, 1);
         QVERIFY(device->isPolling());
 
-        if (serial)
-            serial->unplug();
-        else
-            hidSim->unplug();
+        sim.unplug();
         // The next tick of the poll tells.
         device->TimerTicks();
         QCOMPARE(log.count("DeviceDisconnected"), 1);
@@ -347,9 +308,7 @@ private slots:
     {
         QFETCH(int, type);
         QFETCH(QByteArray, sent);
-        SimSerialInstrument sim(type == 1   ? SimSerialInstrument::type1()
-                                : type == 2 ? SimSerialInstrument::type2()
-                                            : SimSerialInstrument::type3());
+        SimSerialInstrument sim(SimSerialInstrument::ofType(type));
         makeDevice(sim);
         QVERIFY(detect());
         const int before = sim.requests().size();
@@ -423,14 +382,14 @@ private slots:
         QVERIFY(detect());
         const QString line = device->traceLibrary().errorText().replace(QLatin1Char('\n'), QLatin1Char(' '));
         QTest::ignoreMessage(QtWarningMsg, qPrintable(line));
-        device->StartMeasurement(false, false, false, parameters(), false, false);
+        startMeasurement();
         QVERIFY(log.waitFor("MeasurementStopped"));
         QCOMPARE(log.warnings.size(), 1);
         QVERIFY(log.warnings[0].startsWith(QStringLiteral("Error: ")));
         QVERIFY(log.warnings[0].contains(QStringLiteral("/nonexistent/libovix_lib.so")));
         // Told once; every such measurement still ends with one stop report.
         QTest::ignoreMessage(QtWarningMsg, qPrintable(line));
-        device->StartMeasurement(false, false, false, parameters(), false, false);
+        startMeasurement();
         QVERIFY(log.waitFor("MeasurementStopped", 2));
         QTest::qWait(50);
         QCOMPARE(log.count("MeasurementStopped"), 2);
@@ -443,7 +402,7 @@ private slots:
         SimSerialInstrument sim(SimSerialInstrument::type2());
         makeDevice({&sim}, {}, QStringLiteral("/nonexistent/libovix_lib.so"));
         QVERIFY(detect());
-        device->StartMeasurement(false, false, false, parameters(), false, false);
+        startMeasurement();
         QVERIFY(log.waitFor("ChangeProgress"));
         QCOMPARE(lastWorker->setup.waveCode, 7); // the code of the second wavelength
         device->StopMeasurement();
@@ -454,7 +413,7 @@ private slots:
     void noInstrumentOrNoWorkerEndsAtOnce()
     {
         makeDevice({}, {}, QString(), false);
-        device->StartMeasurement(false, false, false, parameters(), false, false);
+        startMeasurement();
         QVERIFY(log.waitFor("MeasurementStopped"));
         device.reset();
         log = Log();
@@ -463,7 +422,7 @@ private slots:
         QVERIFY(detect());
         QTest::ignoreMessage(QtWarningMsg,
                              "no USB measurement worker in this build: the measurement cannot start");
-        device->StartMeasurement(false, false, false, parameters(), false, false);
+        startMeasurement();
         QVERIFY(log.waitFor("MeasurementStopped"));
         QTest::qWait(50);
         QCOMPARE(log.count("MeasurementStopped"), 1);
@@ -475,7 +434,7 @@ private slots:
         SimSerialInstrument sim(SimSerialInstrument::type1());
         makeDevice(sim);
         QVERIFY(detect());
-        device->StartMeasurement(false, false, false, parameters(), false, false);
+        startMeasurement();
         QVERIFY(log.waitFor("ChangeProgress"));
         sim.unplug();
         FakeWorker::loseDevice = true;
@@ -491,7 +450,7 @@ private slots:
         SimSerialInstrument sim(SimSerialInstrument::type1());
         makeDevice(sim);
         QVERIFY(detect());
-        device->StartMeasurement(false, false, false, parameters(), false, false);
+        startMeasurement();
         QVERIFY(log.waitFor("ChangeProgress"));
         QElapsedTimer clock;
         clock.start();
@@ -516,7 +475,7 @@ private slots:
         makeDevice(sim);
         QVERIFY(detect());
         FakeWorker::hang = true;
-        device->StartMeasurement(false, false, false, parameters(), false, false);
+        startMeasurement();
         QVERIFY(log.waitFor("ChangeProgress"));
         QElapsedTimer clock;
         clock.start();

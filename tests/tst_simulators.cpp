@@ -3,6 +3,8 @@
 #include "instrument/OvixDevice.h"
 #include "sim/SimHidInstrument.h"
 #include "sim/SimSerialPorts.h"
+#include "support/FastInstrumentTimings.h"
+#include "support/SimUsbBus.h"
 
 #include <QProcess>
 #include <QUdpSocket>
@@ -52,14 +54,12 @@ void stop(QProcess &process)
 
 EthernetTimings fastUdpTimings()
 {
-    EthernetTimings t;
-    t.replyTimeoutMs = 2000; // a loaded machine must not end the measurement before the stop
-    t.discoveryLimitMs = 3000;
-    t.idleReceiveMs = 20;
+    const EthernetTimings own;
+    EthernetTimings t = FastInstrumentTimings::ethernet();
+    t.pollMs = own.pollMs;
+    t.replyTimeoutMs = own.replyTimeoutMs; // a loaded machine must not end the measurement before the stop
+    t.replyWaitLimitMs = own.replyWaitLimitMs;
     t.disconnectReplyMs = 200;
-    t.commandGapMs = 5;
-    t.stopThreadWaitMs = 3000;
-    t.wakeSliceMs = 10;
     return t;
 }
 } // namespace
@@ -193,13 +193,11 @@ private slots:
         const QString node = first.section(QLatin1Char(' '), -1);
         QVERIFY(sim.readLine().contains(QStringLiteral("OVIX_SERIAL_DEVICES=%1:1").arg(node).toLatin1()));
 
-        auto ports = std::make_shared<SimSerialPorts>();
-        ports->ports.append({node, 1});
-        OvixDeviceSetup setup;
-        setup.usb.pollMs = 50;
-        setup.serialPorts = ports;
-        setup.hid = std::make_shared<SimHidBackend>();
-        OvixDevice device(setup);
+        SimUsbBus bus;
+        bus.ports->ports.append({node, 1});
+        UsbTimings timings;
+        timings.pollMs = 50;
+        OvixDevice device(bus.setup(timings));
         QSignalSpy detected(&device, &DeviceLink::DeviceDetected);
         device.StartPolling();
         QVERIFY(detected.wait(Bound));

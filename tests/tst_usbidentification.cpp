@@ -3,6 +3,9 @@
 #include "sim/SimHidInstrument.h"
 #include "sim/SimSerialInstrument.h"
 #include "sim/SimSerialPorts.h"
+#include "support/DeviceTypeRows.h"
+#include "support/FastInstrumentTimings.h"
+#include "support/SimUsbBus.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -15,20 +18,6 @@
 // pseudo-terminals, the HID one (type 4) through the HID interface.
 namespace
 {
-
-UsbTimings fastTimings()
-{
-    UsbTimings t;
-    t.pollMs = 100;
-    t.commandGapMs = 5;
-    t.identityReplyMs = 300;
-    t.optionsReplyMs = 100;
-    t.hidReplyMs = 300;
-    t.calibrationReplyMs = 400;
-    t.serviceGapMs = 5;
-    t.workerStopWaitMs = 2000;
-    return t;
-}
 
 /// What DeviceDetected carried.
 struct Detected {
@@ -59,16 +48,10 @@ private:
     void makeDevice(const QList<SimSerialInstrument *> &sims,
                     const QList<std::shared_ptr<SimHidInstrument>> &hidSims = {})
     {
-        ports = std::make_shared<SimSerialPorts>();
-        for (SimSerialInstrument *sim : sims)
-            ports->ports.append({sim->node(), sim->deviceType()});
-        hid = std::make_shared<SimHidBackend>();
-        hid->instruments = hidSims;
-        OvixDeviceSetup setup;
-        setup.usb = fastTimings();
-        setup.serialPorts = ports;
-        setup.hid = hid;
-        device = std::make_unique<OvixDevice>(setup);
+        const SimUsbBus bus(sims, hidSims);
+        ports = bus.ports;
+        hid = bus.hid;
+        device = std::make_unique<OvixDevice>(bus.setup(FastInstrumentTimings::usb()));
         connect(
             device.get(), &OvixDevice::DeviceDetected, this,
             [this](int type, bool ext, uchar variant, bool highRes, uchar dwm, short nw, ushort nwl,
@@ -218,20 +201,12 @@ private slots:
         QCOMPARE(detections[0].wavelength, 1310);
     }
 
-    void silentInstrumentIsNotAnnounced_data()
-    {
-        QTest::addColumn<int>("type");
-        QTest::newRow("type 1") << 1;
-        QTest::newRow("type 2") << 2;
-        QTest::newRow("type 3") << 3;
-    }
+    void silentInstrumentIsNotAnnounced_data() { addDeviceTypeRows({1, 2, 3}); }
 
     void silentInstrumentIsNotAnnounced()
     {
         QFETCH(int, type);
-        SimSerialInstrument sim(type == 1   ? SimSerialInstrument::type1()
-                                : type == 2 ? SimSerialInstrument::type2()
-                                            : SimSerialInstrument::type3());
+        SimSerialInstrument sim(SimSerialInstrument::ofType(type));
         sim.setSilent(true);
         makeDevice(sim);
         QTest::ignoreMessage(QtWarningMsg,

@@ -6,26 +6,18 @@
 //     build/bin/network_instrument_sim [--address 127.0.0.1] [--port 50006] [--busy] [--datagram 1024]
 
 #include "sim/SimNetworkInstrument.h"
+#include "sim/SimProgram.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 
 namespace
 {
-volatile std::sig_atomic_t interrupted = 0;
-void onSignal(int)
-{
-    interrupted = 1;
-}
-
 int fail(const QString &problem)
 {
-    std::fprintf(stderr, "network_instrument_sim: %s\n", qPrintable(problem));
-    return 2;
+    return SimProgram::fail("network_instrument_sim", problem);
 }
 
 // Tells what the program did since the last look, one line per change.
@@ -105,12 +97,9 @@ int main(int argc, char **argv)
         QStringLiteral("datagram"), QStringLiteral("Largest datagram it sends, header included (1024)."),
         QStringLiteral("bytes"), QStringLiteral("1024"));
     parser.addOptions({addressOption, portOption, busyOption, datagramOption});
-    if (!parser.parse(app.arguments()))
-        return fail(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
-        std::printf("%s", qPrintable(parser.helpText()));
-        return 0;
-    }
+    int exitCode = 0;
+    if (!SimProgram::parseArguments(parser, app.arguments(), "network_instrument_sim", exitCode))
+        return exitCode;
     if (!parser.positionalArguments().isEmpty())
         return fail(
             QStringLiteral("unexpected argument %1 (see --help)").arg(parser.positionalArguments().first()));
@@ -142,15 +131,6 @@ int main(int argc, char **argv)
                 qPrintable(sim.address()), sim.port());
     std::fflush(stdout);
 
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
     Narrator narrator(sim);
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, &app, [&] {
-        narrator.tell();
-        if (interrupted)
-            app.quit();
-    });
-    timer.start(50);
-    return app.exec();
+    return SimProgram::watchUntilInterrupted(app, [&] { narrator.tell(); });
 }

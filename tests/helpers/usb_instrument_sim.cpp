@@ -5,27 +5,19 @@
 //
 //     build/bin/usb_instrument_sim [TYPE] [--calibrated] [--no-options]
 
+#include "sim/SimProgram.h"
 #include "sim/SimSerialInstrument.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 
 namespace
 {
-volatile std::sig_atomic_t interrupted = 0;
-void onSignal(int)
-{
-    interrupted = 1;
-}
-
 int fail(const QString &problem)
 {
-    std::fprintf(stderr, "usb_instrument_sim: %s\n", qPrintable(problem));
-    return 2;
+    return SimProgram::fail("usb_instrument_sim", problem);
 }
 
 // Prints the requests not yet shown; equal requests in a row become one line with a count.
@@ -74,12 +66,9 @@ int main(int argc, char **argv)
     const QCommandLineOption noOptionsOption(QStringLiteral("no-options"),
                                              QStringLiteral("Type 1: leave the options request unanswered."));
     parser.addOptions({calibratedOption, noOptionsOption});
-    if (!parser.parse(app.arguments()))
-        return fail(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
-        std::printf("%s", qPrintable(parser.helpText()));
-        return 0;
-    }
+    int exitCode = 0;
+    if (!SimProgram::parseArguments(parser, app.arguments(), "usb_instrument_sim", exitCode))
+        return exitCode;
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
         return fail(QStringLiteral("one device type only (see --help)"));
@@ -88,9 +77,7 @@ int main(int argc, char **argv)
     if (!ok || type < 1 || type > 3)
         return fail(QStringLiteral("device type %1 is not 1, 2 or 3").arg(positional.value(0)));
 
-    SimSerialInstrument::Config config = type == 1   ? SimSerialInstrument::type1()
-                                         : type == 2 ? SimSerialInstrument::type2()
-                                                     : SimSerialInstrument::type3();
+    SimSerialInstrument::Config config = SimSerialInstrument::ofType(type);
     if (parser.isSet(calibratedOption))
         config.calibrationByte = 0x11;
     if (parser.isSet(noOptionsOption))
@@ -105,17 +92,7 @@ int main(int argc, char **argv)
                 qPrintable(sim.node()), type);
     std::fflush(stdout);
 
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
     RequestPrinter printer;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, &app, [&] {
-        printer.print(sim.requests());
-        if (interrupted) {
-            printer.flushRepeats();
-            app.quit();
-        }
-    });
-    timer.start(50);
-    return app.exec();
+    return SimProgram::watchUntilInterrupted(
+        app, [&] { printer.print(sim.requests()); }, [&] { printer.flushRepeats(); });
 }

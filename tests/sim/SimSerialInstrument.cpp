@@ -81,6 +81,11 @@ SimSerialInstrument::Config SimSerialInstrument::type3()
     return c;
 }
 
+SimSerialInstrument::Config SimSerialInstrument::ofType(int deviceType)
+{
+    return deviceType == 1 ? type1() : deviceType == 2 ? type2() : type3();
+}
+
 // --- settings and observations (test thread) ------------------------------------------------------
 
 void SimSerialInstrument::setSilent(bool silent)

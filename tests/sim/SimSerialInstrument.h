@@ -60,6 +60,8 @@ public:
     static Config type1();
     static Config type2();
     static Config type3();
+    /// The settings of type1(), type2() or type3() by the device type's number.
+    static Config ofType(int deviceType);
 
     QString node() const { return m_pty.node(); }
     int deviceType() const { return m_config.deviceType; }

@@ -1,6 +1,8 @@
 #include "support/UsbMeasurementRig.h"
 
 #include "app/CrossThreadTypes.h"
+#include "support/FastInstrumentTimings.h"
+#include "support/SimUsbBus.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -22,35 +24,19 @@ DevConTimings UsbMeasurementRig::fastTimings()
     return t;
 }
 
-UsbTimings UsbMeasurementRig::fastUsbTimings()
-{
-    UsbTimings t;
-    t.pollMs = 100;
-    t.commandGapMs = 5;
-    t.identityReplyMs = 300;
-    t.optionsReplyMs = 100;
-    t.hidReplyMs = 300;
-    t.calibrationReplyMs = 400;
-    t.serviceGapMs = 5;
-    t.workerStopWaitMs = 2000;
-    return t;
-}
-
 UsbMeasurementRig::UsbMeasurementRig(SimSerialInstrument *serial, std::shared_ptr<SimHidInstrument> hid,
                                      const QString &libraryPath, const DevConTimings &timings)
 {
     CrossThreadTypes::registerAll();
-    m_ports = std::make_shared<SimSerialPorts>();
+    SimUsbBus bus;
     if (serial)
-        m_ports->ports.append({serial->node(), serial->deviceType()});
-    m_hid = std::make_shared<SimHidBackend>();
-    m_hid->others.clear();
+        bus = SimUsbBus({serial});
     if (hid)
-        m_hid->instruments << hid;
-    OvixDeviceSetup setup;
-    setup.usb = fastUsbTimings();
-    setup.serialPorts = m_ports;
-    setup.hid = m_hid;
+        bus.hid->instruments << hid;
+    bus.hid->others.clear();
+    m_ports = bus.ports;
+    m_hid = bus.hid;
+    OvixDeviceSetup setup = bus.setup(FastInstrumentTimings::usb());
     setup.traceLibraryPath = libraryPath;
     setup.workerFactory = [timings] {
         auto timer = std::make_shared<QElapsedTimer>();
@@ -79,6 +65,11 @@ UsbMeasurementRig::UsbMeasurementRig(SimSerialInstrument *serial, std::shared_pt
             });
 }
 
+UsbMeasurementRig::UsbMeasurementRig(SimUsbInstrument &instrument)
+    : UsbMeasurementRig(instrument.serial.get(), instrument.hid)
+{
+}
+
 UsbMeasurementRig::~UsbMeasurementRig()
 {
     m_device.reset();
@@ -99,6 +90,14 @@ void UsbMeasurementRig::start(const MeasurementParameters &mp, bool automatic, b
 bool UsbMeasurementRig::waitFor(const QString &event, int n, int ms)
 {
     return QTest::qWaitFor([&] { return count(event) >= n; }, ms);
+}
+
+bool UsbMeasurementRig::stopAfterBlocks(int blocks)
+{
+    if (!waitFor(QStringLiteral("ChangeProgress"), blocks))
+        return false;
+    stop();
+    return waitForEnd();
 }
 
 bool UsbMeasurementRig::waitForEnd(int ms)

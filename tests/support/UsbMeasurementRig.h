@@ -5,6 +5,7 @@
 #include "sim/SimHidInstrument.h"
 #include "sim/SimSerialInstrument.h"
 #include "sim/SimSerialPorts.h"
+#include "support/SimUsbInstrument.h"
 
 #include <QObject>
 #include <QStringList>
@@ -36,11 +37,12 @@ public:
     static constexpr int Bound = 8000; ///< ms: every expected report comes well within this
 
     static DevConTimings fastTimings();
-    static UsbTimings fastUsbTimings();
 
     explicit UsbMeasurementRig(SimSerialInstrument *serial, std::shared_ptr<SimHidInstrument> hid = {},
                                const QString &libraryPath = QString(),
                                const DevConTimings &timings = fastTimings());
+    /// The rig measuring against the given instrument of a device type.
+    explicit UsbMeasurementRig(SimUsbInstrument &instrument);
     ~UsbMeasurementRig() override;
 
     OvixDevice &device() { return *m_device; }
@@ -55,6 +57,8 @@ public:
     /// Waits for the end of the measurement and a little more, so that a second stop report
     /// would have come.
     bool waitForEnd(int ms = Bound);
+    /// Waits for `blocks` blocks of the running measurement, stops it and waits for its end.
+    bool stopAfterBlocks(int blocks = 1);
 
     QStringList events;
     QList<MeasuredBlock> blocks;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "instrument/Ethernet.h"
+#include "instrument/UsbTimings.h"
+
+// The instruments' time constants shortened for the simulated instruments on this machine, so
+// that searches, replies and losses come within a test's patience. Tests change the few they
+// depend on.
+namespace FastInstrumentTimings
+{
+
+/// The USB search and identification: a poll every 100 ms, replies within a few hundred.
+UsbTimings usb();
+
+/// The network worker on loopback: discovery, replies and shut-down shortened; keep-alive, the
+/// loss of the link and the block transfer keep the worker's own values.
+EthernetTimings ethernet();
+
+/// The network worker for measuring: as ethernet(), with the block transfer shortened too and
+/// the keep-alive and the loss of the link after the given silences.
+EthernetTimings ethernetMeasuring(int keepAliveAfterMs, int keepAliveEveryMs, int connectionLostAfterMs);
+
+} // namespace FastInstrumentTimings
