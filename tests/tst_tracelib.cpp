@@ -1,5 +1,6 @@
 #include "instrument/TraceLibrary.h"
 #include "sim/SimFibre.h"
+#include "support/TestPaths.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -140,8 +141,7 @@ private slots:
         QVERIFY(!missing.entries().canProcess());
         QVERIFY(missing.errorText().contains(QStringLiteral("/nonexistent/libovix_lib.so")));
         // A library that is there but is not ours.
-        TraceLibrary other(
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libAnalysis.so")));
+        TraceLibrary other(TestPaths::besideTest(QStringLiteral("libAnalysis.so")));
         QVERIFY(!other.entries().canProcess());
         QVERIFY(other.errorText().contains(QStringLiteral("Logsx, LogsSH, NoiseFilter")));
     }
