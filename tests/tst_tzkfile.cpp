@@ -4,6 +4,7 @@
 #include "document/TzkReader.h"
 #include "document/TzkWriter.h"
 #include "document/Tzkfile.h"
+#include "support/FuzzSeedFiles.h"
 #include "support/ScriptedDialogs.h"
 #include "windows/DocumentMessages.h"
 
@@ -188,7 +189,7 @@ QByteArray segmentedFile(int n, const QList<Record> &records, quint8 range = 0)
 }
 
 /// The fuzz seeds of the reader: small files of our own writer, one per shape of file.
-QList<QPair<QString, QByteArray>> fuzzSeeds()
+FuzzSeedFiles::Seeds fuzzSeeds()
 {
     const auto rewritten = [](const QByteArray &bytes) {
         return TzkWriter::write(TzkReader::parse(bytes).data);
@@ -216,21 +217,8 @@ private slots:
     void fuzzSeedsAreOurWritersFiles()
     {
         // OVIX_WRITE_SEEDS=<folder> writes them afresh (fuzz/seeds/tzkreader in the sources).
-        const QString target = qEnvironmentVariable("OVIX_WRITE_SEEDS");
-        const QString folder = target.isEmpty() ? QFINDTESTDATA("../fuzz/seeds/tzkreader") : target;
-        QVERIFY2(!folder.isEmpty(), "fuzz/seeds/tzkreader is missing");
-        for (const auto &seed : fuzzSeeds()) {
-            QVERIFY(TzkReader::parse(seed.second).ok());
-            QFile file(QDir(folder).filePath(seed.first));
-            if (!target.isEmpty()) {
-                QVERIFY(file.open(QIODevice::WriteOnly));
-                file.write(seed.second);
-                continue;
-            }
-            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
-            QVERIFY2(file.readAll() == seed.second,
-                     qPrintable(seed.first + " is not what the writer makes now: regenerate the seeds"));
-        }
+        FuzzSeedFiles::compareOrWrite(QFINDTESTDATA("../fuzz/seeds/tzkreader"), fuzzSeeds(),
+                                      [](const QByteArray &bytes) { return TzkReader::parse(bytes).ok(); });
     }
 
     void readsEveryVersion()
