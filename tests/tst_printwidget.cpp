@@ -8,6 +8,7 @@
 #include "printing/PreviewView.h"
 #include "printing/PrintWidget.h"
 #include "printing/ReportPrintWindows.h"
+#include "support/RussianCatalogue.h"
 #include "support/TestPaths.h"
 #include "support/TraceWindowFixture.h"
 #include "support/WindowTestEnvironment.h"
@@ -25,7 +26,6 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTranslator>
 
 #include <memory>
 
@@ -417,12 +417,8 @@ private slots:
     void textsFit()
     {
         QFETCH(bool, russian);
-        QTranslator translator;
-        if (russian) {
-            QVERIFY(translator.load(LanguageSwitch::programCatalogueName(),
-                                    LanguageSwitch::programCatalogueFolder()));
-            QCoreApplication::installTranslator(&translator);
-        }
+        const RussianCatalogue catalogue(russian);
+        QVERIFY(catalogue.isReady());
         PrintWidget window(nullptr, false);
         TopLevelWindow::centreOn(&window, nullptr);
         window.show();
@@ -439,7 +435,6 @@ private slots:
         auto *scale = child<QComboBox>(window, "cbScale");
         QVERIFY2(scale->width() >= scale->fontMetrics().horizontalAdvance(scale->itemText(0)) + 16,
                  qPrintable(scale->itemText(0)));
-        QCoreApplication::removeTranslator(&translator);
     }
 
     // Print in the main window: the active window first, every trace window listed; quick print
