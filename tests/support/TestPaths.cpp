@@ -28,4 +28,10 @@ QString besideTest(const QString &name)
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }
 
+QString builtProgram()
+{
+    const QString program = besideTest(QStringLiteral("OvixViewer"));
+    return QFileInfo(program).isExecutable() ? program : QString();
+}
+
 } // namespace TestPaths
