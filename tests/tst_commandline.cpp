@@ -5,6 +5,7 @@
 #include "document/SorWriter.h"
 #include "platform/SingleInstance.h"
 #include "support/FileBytes.h"
+#include "support/TestPaths.h"
 #include "support/WrittenTraces.h"
 
 #include <QLocalSocket>
@@ -63,8 +64,8 @@ class TestCommandLine : public QObject
 private slots:
     void initTestCase()
     {
-        program = QCoreApplication::applicationDirPath() + "/OvixViewer";
-        if (!QFileInfo(program).isExecutable())
+        program = TestPaths::builtProgram();
+        if (program.isEmpty())
             QSKIP("the program was not built beside the tests");
         QVERIFY(root.isValid());
         QVERIFY(QDir(root.path()).mkpath("runtime"));
