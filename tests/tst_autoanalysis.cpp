@@ -4,6 +4,7 @@
 #include "document/Sorfile.h"
 #include "document/TraceMath.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestPaths.h"
 #include "windows/DocumentMessages.h"
 
 namespace
@@ -11,8 +12,7 @@ namespace
 
 QString fakeLibrary(int count)
 {
-    return QDir(QCoreApplication::applicationDirPath())
-        .filePath(QStringLiteral("libFakeAnalysis%1.so").arg(count));
+    return TestPaths::besideTest(QStringLiteral("libFakeAnalysis%1.so").arg(count));
 }
 
 /// 200 points at one time unit per point, falling 5 dB over the trace.

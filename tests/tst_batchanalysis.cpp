@@ -5,9 +5,11 @@
 #include "document/SorWriter.h"
 #include "document/Sorfile.h"
 #include "printing/BatchAnalysis.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SyntheticTrace.h"
+#include "support/TestPaths.h"
 #include "support/WrittenTraces.h"
 
 #include <QTemporaryDir>
@@ -41,17 +43,6 @@ QByteArray traceFile(unsigned seed)
     foreign.bytes = QByteArray("OtherMaker\0", 11) + QByteArray("payload of another maker");
     read.data.foreignBlocks << foreign;
     return SorWriter::write(read.data);
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString library(const QString &name)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }
 
 /// The events the search finds in a file's trace with the thresholds given.
@@ -107,7 +98,7 @@ private slots:
         QCOMPARE(result.outcome, Outcome::Rewritten);
         QCOMPARE(result.eventCount, expected.size());
 
-        const SorReadResult now = SorReader::parse(contents(path));
+        const SorReadResult now = SorReader::parse(FileBytes::readAll(path));
         QVERIFY(now.ok());
         QCOMPARE(now.computedChecksum, now.storedChecksum);
         QVERIFY(sameEvents(now.data.events, expected));
@@ -132,7 +123,7 @@ private slots:
                                             fxd.endOfFiberThreshold, fxd.backscatter};
 
         QCOMPARE(BatchAnalysis::analyseFile(path, std::nullopt).outcome, Outcome::Rewritten);
-        const SorReadResult now = SorReader::parse(contents(path));
+        const SorReadResult now = SorReader::parse(FileBytes::readAll(path));
         QVERIFY(sameEvents(now.data.events, eventsFound(old, own)));
         QCOMPARE(now.data.fxd.lossThreshold, fxd.lossThreshold);
         QCOMPARE(now.data.fxd.backscatter, fxd.backscatter);
@@ -161,7 +152,7 @@ private slots:
         QFETCH(bool, limitWrites);
         QFETCH(Outcome, outcome);
         if (!libraryFile.isEmpty())
-            Autoanalysis::setLibraryPath(library(libraryFile));
+            Autoanalysis::setLibraryPath(TestPaths::besideTest(libraryFile));
         const QString path = dir.filePath("kept.sor");
         QVERIFY(WrittenTraces::write(path, bytes));
         ScriptedDialogs dialogs;
@@ -177,7 +168,7 @@ private slots:
         }
         QCOMPARE(result.outcome, outcome);
         QVERIFY(!BatchAnalysis::describe(result).isEmpty());
-        QCOMPARE(contents(path), bytes);
+        QCOMPARE(FileBytes::readAll(path), bytes);
         QCOMPARE(dialogs.shown.size(), 0);
         QCOMPARE(QDir(dir.path()).entryList({"kept.sor*"}, QDir::Files),
                  QStringList{"kept.sor"}); // no temporary
@@ -208,8 +199,8 @@ private slots:
         QCOMPARE(run.files.size(), 3);
         QCOMPARE(run.files[1].outcome, Outcome::Broken);
         QCOMPARE(run.rewrittenCount(), 2);
-        QVERIFY(contents(paths[0]) != old[0]);
-        QVERIFY(contents(paths[2]) != old[2]);
+        QVERIFY(FileBytes::readAll(paths[0]) != old[0]);
+        QVERIFY(FileBytes::readAll(paths[2]) != old[2]);
 
         // Cancelled before the second file: the first is done, the others untouched.
         for (int i = 0; i < 3; ++i)
@@ -217,14 +208,14 @@ private slots:
         run = BatchAnalysis::analyseFiles(paths, Chosen, [](int index, int) { return index < 1; });
         QVERIFY(run.cancelled);
         QCOMPARE(run.files.size(), 1);
-        QVERIFY(contents(paths[0]) != old[0]);
-        QCOMPARE(contents(paths[2]), old[2]);
+        QVERIFY(FileBytes::readAll(paths[0]) != old[0]);
+        QCOMPARE(FileBytes::readAll(paths[2]), old[2]);
     }
 
     // Without the library the run stops at the first file and rewrites nothing.
     void runStopsWithoutLibrary()
     {
-        Autoanalysis::setLibraryPath(library("libMissingAnalysis.so"));
+        Autoanalysis::setLibraryPath(TestPaths::besideTest("libMissingAnalysis.so"));
         const QStringList paths = {dir.filePath("a.sor"), dir.filePath("b.sor")};
         const QByteArray old = traceFile(6);
         for (const QString &path : paths)
@@ -235,7 +226,7 @@ private slots:
         QCOMPARE(run.files.size(), 1);
         QCOMPARE(run.rewrittenCount(), 0);
         for (const QString &path : paths)
-            QCOMPARE(contents(path), old);
+            QCOMPARE(FileBytes::readAll(path), old);
     }
 
 private:

@@ -1,6 +1,5 @@
 #include <QtTest>
 
-#include "app/ResourceBundle.h"
 #include "document/Autoanalysis.h"
 #include "document/ProgramSettings.h"
 #include "document/SorReader.h"
@@ -11,9 +10,9 @@
 #include "printing/PrintSettings.h"
 #include "printing/PrintWidget.h"
 #include "printing/ReportPrintWindows.h"
-#include "support/ScriptedDialogs.h"
+#include "support/FileBytes.h"
 #include "support/SyntheticTrace.h"
-#include "support/TempSettingsHome.h"
+#include "support/WindowTestEnvironment.h"
 #include "support/WrittenTraces.h"
 
 #include <QCheckBox>
@@ -44,16 +43,10 @@ QByteArray traceFile(unsigned seed)
     return SorWriter::write(read.data);
 }
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 int pdfPages(const QString &path)
 {
     // Page objects; the page tree is "/Type /Pages".
-    const QByteArray bytes = contents(path);
+    const QByteArray bytes = FileBytes::readAll(path);
     return bytes.isEmpty() ? -1 : bytes.count("/Type /Page") - bytes.count("/Type /Pages");
 }
 
@@ -107,12 +100,9 @@ class TestBatchPrint : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ResourceBundle::registerAll(); }
-
     void init()
     {
-        home = std::make_unique<TempSettingsHome>();
-        dialogs = std::make_unique<ScriptedDialogs>();
+        env = std::make_unique<WindowTestEnvironment>();
         files = std::make_unique<QTemporaryDir>();
         QVERIFY(files->isValid());
         settings = std::make_unique<ProgramSettings>();
@@ -126,8 +116,7 @@ private slots:
         Autoanalysis::setLibraryPath(QString());
         settings.reset();
         files.reset();
-        dialogs.reset();
-        home.reset();
+        env.reset();
     }
 
     void thresholdsFromSettings()
@@ -195,12 +184,12 @@ private slots:
         leaveEdit(window, edit.toLatin1().constData(), text);
         QCOMPARE(child<QLineEdit>(window, edit.toLatin1().constData())->text(), shown);
         if (message.isEmpty()) {
-            QCOMPARE(dialogs->shown.size(), 0);
+            QCOMPARE(env->dialogs.shown.size(), 0);
         } else {
-            QCOMPARE(dialogs->shown.size(), 1);
-            QCOMPARE(dialogs->shown.first().title, QString("Input error"));
-            QCOMPARE(dialogs->shown.first().text, message);
-            QCOMPARE(dialogs->shown.first().icon, QMessageBox::Critical);
+            QCOMPARE(env->dialogs.shown.size(), 1);
+            QCOMPARE(env->dialogs.shown.first().title, QString("Input error"));
+            QCOMPARE(env->dialogs.shown.first().text, message);
+            QCOMPARE(env->dialogs.shown.first().icon, QMessageBox::Critical);
         }
         const BatchAnalysis::Thresholds t = window.chosenThresholds();
         QCOMPARE(t.loss, quint16(200));
@@ -275,7 +264,7 @@ private slots:
         QFETCH(QString, start);
         QVERIFY(QDir(files->path()).mkdir("sub"));
         settings->setLastDirectory(last == "@" ? QString() : files->filePath(last));
-        const QString expected = start == "@home" ? home->home() : files->filePath(start);
+        const QString expected = start == "@home" ? env->home.home() : files->filePath(start);
         for (const bool autoanalysis : {false, true}) {
             BatchPrint window(settings.get(), nullptr);
             if (autoanalysis)
@@ -331,18 +320,18 @@ private slots:
         QTest::keyClick(path, Qt::Key_Return);
 
         const QString expected =
-            QDir::cleanPath(opened == "@home" ? home->home() : QDir(files->path()).filePath(opened));
+            QDir::cleanPath(opened == "@home" ? env->home.home() : QDir(files->path()).filePath(opened));
         QCOMPARE(window.currentDirectory().absolutePath(), expected);
         QCOMPARE(path->text(), QDir::toNativeSeparators(expected));
         if (opened == "sub")
             QCOMPARE(rowTexts(window, "lwExplorer"), (QStringList{"..", "inner", "b.sor"}));
         if (message.isEmpty()) {
-            QCOMPARE(dialogs->shown.size(), 0);
+            QCOMPARE(env->dialogs.shown.size(), 0);
         } else {
-            QCOMPARE(dialogs->shown.size(), 1);
-            QVERIFY2(dialogs->shown.first().text.startsWith(message),
-                     qPrintable(dialogs->shown.first().text));
-            QVERIFY(dialogs->shown.first().text.contains(typed));
+            QCOMPARE(env->dialogs.shown.size(), 1);
+            QVERIFY2(env->dialogs.shown.first().text.startsWith(message),
+                     qPrintable(env->dialogs.shown.first().text));
+            QVERIFY(env->dialogs.shown.first().text.contains(typed));
         }
     }
 
@@ -361,12 +350,12 @@ private slots:
         for (int row : {1, 0, 2}) // the listing is sorted by name
             window.ActivateExplorerRow(row + 1);
         leaveEdit(window, "tbRT", "-45.5");
-        dialogs->buttons.enqueue(QMessageBox::Yes);
+        env->dialogs.buttons.enqueue(QMessageBox::Yes);
         child<QPushButton>(window, "bNext")->click();
 
         // Asked once, before anything is written; No is the default.
-        QCOMPARE(dialogs->count("question"), 1);
-        const ScriptedDialogs::Shown question = dialogs->shown.takeFirst();
+        QCOMPARE(env->dialogs.count("question"), 1);
+        const ScriptedDialogs::Shown question = env->dialogs.shown.takeFirst();
         QCOMPARE(question.kind, QString("question"));
         QVERIFY2(question.text.startsWith(
                      "3 files will be analysed again and overwritten; their stored events are replaced."),
@@ -376,21 +365,21 @@ private slots:
         QCOMPARE(question.title, QString("Batch autoanalysis"));
 
         for (const int i : {0, 2}) {
-            const SorReadResult now = SorReader::parse(contents(files->filePath(names[i])));
+            const SorReadResult now = SorReader::parse(FileBytes::readAll(files->filePath(names[i])));
             QVERIFY(now.ok());
             QCOMPARE(now.data.fxd.reflectanceThreshold, quint16(45500));
             QVERIFY(now.data.events.size() >= 2);
         }
-        QCOMPARE(contents(files->filePath("broken.sor")), old[1]);
+        QCOMPARE(FileBytes::readAll(files->filePath("broken.sor")), old[1]);
         QCOMPARE(settings->reflectanceThreshold(), quint16(45500));
         QCOMPARE(settings->lossThreshold(), quint16(200));
         QCOMPARE(settings->backscatterCoefficient(), quint16(800));
         QCOMPARE(settings->lastDirectory(), QDir(files->path()).absolutePath());
-        QCOMPARE(dialogs->shown.size(), 1);
-        QVERIFY(dialogs->shown.first().text.startsWith("Batch autoanalysis finished"));
-        QCOMPARE(dialogs->shown.first().icon, QMessageBox::Warning); // a file was left out
-        QVERIFY(dialogs->shown.first().text.contains("broken.sor"));
-        QVERIFY(!dialogs->shown.first().text.contains("one.sor"));
+        QCOMPARE(env->dialogs.shown.size(), 1);
+        QVERIFY(env->dialogs.shown.first().text.startsWith("Batch autoanalysis finished"));
+        QCOMPARE(env->dialogs.shown.first().icon, QMessageBox::Warning); // a file was left out
+        QVERIFY(env->dialogs.shown.first().text.contains("broken.sor"));
+        QVERIFY(!env->dialogs.shown.first().text.contains("one.sor"));
         QVERIFY(!window.isVisible());
     }
 
@@ -403,12 +392,12 @@ private slots:
         window.SetAutoanalysisMode();
         window.show();
         child<QPushButton>(window, "bAddAll")->click();
-        dialogs->buttons.enqueue(QMessageBox::Yes);
+        env->dialogs.buttons.enqueue(QMessageBox::Yes);
         child<QPushButton>(window, "bNext")->click();
 
-        QCOMPARE(dialogs->shown.size(), 2);
-        QCOMPARE(dialogs->shown.at(0).kind, QString("question"));
-        const ScriptedDialogs::Shown summary = dialogs->shown.at(1);
+        QCOMPARE(env->dialogs.shown.size(), 2);
+        QCOMPARE(env->dialogs.shown.at(0).kind, QString("question"));
+        const ScriptedDialogs::Shown summary = env->dialogs.shown.at(1);
         QCOMPARE(summary.kind, QString("message"));
         QCOMPARE(summary.text, QString("Batch autoanalysis finished"));
         QCOMPARE(summary.icon, QMessageBox::Information);
@@ -435,14 +424,14 @@ private slots:
         child<QPushButton>(window, "bAddAll")->click();
         leaveEdit(window, "tbLT", "0.5");
         if (answer != QMessageBox::NoButton)
-            dialogs->buttons.enqueue(QMessageBox::StandardButton(answer));
+            env->dialogs.buttons.enqueue(QMessageBox::StandardButton(answer));
         child<QPushButton>(window, "bNext")->click();
 
-        QCOMPARE(dialogs->shown.size(), 1);
-        QCOMPARE(dialogs->shown.first().text,
+        QCOMPARE(env->dialogs.shown.size(), 1);
+        QCOMPARE(env->dialogs.shown.first().text,
                  QString("The file will be analysed again and overwritten; its stored events are replaced."
                          "\n\nDo you want to go on?"));
-        QCOMPARE(contents(files->filePath("one.sor")), old);
+        QCOMPARE(FileBytes::readAll(files->filePath("one.sor")), old);
         QCOMPARE(settings->lossThreshold(), quint16(200));
         QVERIFY(window.isVisible());
         QCOMPARE(window.chosenFiles().size(), 1);
@@ -462,13 +451,13 @@ private slots:
         window.show();
         child<QPushButton>(window, "bAddAll")->click();
         leaveEdit(window, "tbLT", "0.5");
-        dialogs->buttons.enqueue(QMessageBox::Yes);
+        env->dialogs.buttons.enqueue(QMessageBox::Yes);
         child<QPushButton>(window, "bNext")->click();
 
         for (const char *name : {"one.sor", "two.sor"})
-            QCOMPARE(contents(files->filePath(name)), old);
-        QCOMPARE(dialogs->shown.size(), 2);
-        QVERIFY(dialogs->shown.last().text.contains("libMissingAnalysis.so"));
+            QCOMPARE(FileBytes::readAll(files->filePath(name)), old);
+        QCOMPARE(env->dialogs.shown.size(), 2);
+        QVERIFY(env->dialogs.shown.last().text.contains("libMissingAnalysis.so"));
         QCOMPARE(settings->lossThreshold(), quint16(200));
         QVERIFY(window.isVisible());
         QCOMPARE(window.chosenFiles().size(), 2);
@@ -489,8 +478,8 @@ private slots:
         child<QPushButton>(window, "bNext")->click();
 
         QVERIFY(!window.isVisible());
-        QCOMPARE(dialogs->shown.size(), 1);
-        QVERIFY(dialogs->shown.first().text.contains("broken.sor"));
+        QCOMPARE(env->dialogs.shown.size(), 1);
+        QVERIFY(env->dialogs.shown.first().text.contains("broken.sor"));
         const QList<PrintWidget *> opened = printWindows();
         QCOMPARE(opened.size(), 1);
         PrintWidget &print = *opened.first();
@@ -504,10 +493,10 @@ private slots:
         const QString pdf = files->filePath("batch.pdf");
         auto *printers = child<QComboBox>(print, "cbPrinter");
         printers->setCurrentIndex(printers->count() - 1); // "PDF file"
-        dialogs->fileNames.enqueue(pdf);
+        env->dialogs.fileNames.enqueue(pdf);
         child<QPushButton>(print, "bPrint")->click();
         QCOMPARE(pdfPages(pdf), print.PageCount());
-        const PrintSettings saved = PrintSettings::fromBytes(home->readSettingsFile("printsettings.cf"));
+        const PrintSettings saved = PrintSettings::fromBytes(env->home.readSettingsFile("printsettings.cf"));
         QVERIFY(saved.option(PrintSettings::Markers));
         QVERIFY(saved.option(PrintSettings::UserScale));
 
@@ -551,7 +540,7 @@ private slots:
         child<QPushButton>(window, "bNext")->click();
         QVERIFY(window.isVisible());
         QCOMPARE(printWindows().size(), 0);
-        QCOMPARE(dialogs->shown.size(), 0);
+        QCOMPARE(env->dialogs.shown.size(), 0);
     }
 
     // A picture of the window for a look, when asked.
@@ -571,8 +560,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TempSettingsHome> home;
-    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<WindowTestEnvironment> env;
     std::unique_ptr<QTemporaryDir> files;
     std::unique_ptr<ProgramSettings> settings;
 };

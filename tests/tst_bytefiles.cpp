@@ -1,66 +1,16 @@
 #include <QtTest>
 
 #include "platform/ByteFiles.h"
+#include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <cstdio>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
-
-// By the path's bytes: a QString path would lose a name that is not valid text.
-QByteArray readAll(const QByteArray &path)
-{
-    QFile f;
-    FILE *file = std::fopen(path.constData(), "rb");
-    const QByteArray bytes = file && f.open(file, QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    f.close();
-    if (file)
-        std::fclose(file);
-    return bytes;
-}
-
-bool put(const QByteArray &path, const QByteArray &bytes)
-{
-    FILE *file = std::fopen(path.constData(), "wb");
-    if (!file)
-        return false;
-    const bool written =
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file) == size_t(bytes.size());
-    return std::fclose(file) == 0 && written;
-}
-
-/// Lowers this process's file-size limit for its lifetime (SIGXFSZ ignored meanwhile).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int) = nullptr;
-};
-
-} // namespace
+using FileBytes::put;
+using FileBytes::readAll;
 
 // Files named by their bytes: whole reads that never block and say why not, whole writes
 // that never leave a half file, never write through a link and never replace a file that
@@ -234,6 +184,7 @@ private slots:
         QString reason;
         {
             const FileSizeLimit limit(4096);
+            QVERIFY(limit.isActive());
             QVERIFY(!ByteFiles::writeWhole(path, QByteArray(100000, 'x'), reason));
             // Pieces each within the limit, past it together.
             const QByteArray piece(3000, 'y');

@@ -1,11 +1,9 @@
 #include <QtTest>
 
-#include "app/ResourceBundle.h"
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TempSettingsHome.h"
 #include "support/TraceWindowFixture.h"
+#include "support/WindowTestEnvironment.h"
 #include "windows/ChildWindow.h"
 #include "windows/FivePointMarkers.h"
 #include "windows/GraphicPanel.h"
@@ -66,22 +64,12 @@ class TestCalcModes : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TempSettingsHome> home;
-    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<WindowTestEnvironment> env;
 
 private slots:
-    void initTestCase()
-    {
-        home = std::make_unique<TempSettingsHome>();
-        dialogs = std::make_unique<ScriptedDialogs>();
-        ResourceBundle::registerAll();
-    }
+    void initTestCase() { env = std::make_unique<WindowTestEnvironment>(); }
 
-    void cleanupTestCase()
-    {
-        dialogs.reset();
-        home.reset();
-    }
+    void cleanupTestCase() { env.reset(); }
 
     // --- the rules alone ------------------------------------------------------------------------
 

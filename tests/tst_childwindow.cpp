@@ -1,13 +1,12 @@
 #include <QtTest>
 
-#include "app/ResourceBundle.h"
 #include "document/CursorMarker.h"
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TempSettingsHome.h"
+#include "support/FileBytes.h"
 #include "support/TestPaths.h"
 #include "support/TraceWindowFixture.h"
+#include "support/WindowTestEnvironment.h"
 #include "windows/ChildWindow.h"
 #include "windows/GraphicPanel.h"
 #include "windows/InfoBox.h"
@@ -28,6 +27,9 @@
 
 namespace
 {
+
+using TraceWindowFixture::eventAt;
+using TraceWindowFixture::keepPicture;
 
 constexpr int windowWidth = 1000;
 constexpr int windowHeight = 700;
@@ -85,26 +87,6 @@ double viewStart(int scroll, int extent, double zoom)
     return scroll / (extent * zoom);
 }
 
-KeyEvent eventAt(const Sorfile &trace, int point, const QString &code, qint16 loss, quint16 attenuation)
-{
-    KeyEvent event;
-    event.time = trace.pointToTime(point);
-    event.code = code;
-    event.loss = loss;
-    event.attenuation = attenuation;
-    for (qint32 &marker : event.markers)
-        marker = event.time;
-    return event;
-}
-
-/// Saves a picture for a look when OVIX_PICTURE_DIR names a folder.
-void keepPicture(const QImage &image, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("OVIX_PICTURE_DIR");
-    if (!dir.isEmpty())
-        image.save(QDir(dir).filePath(name));
-}
-
 bool isRed(QRgb pixel)
 {
     return qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 80;
@@ -114,12 +96,6 @@ bool loadSorFile(Sorfile &trace, const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && trace.loadSor(file.readAll(), path);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QStringList corpusSorFiles()
@@ -139,8 +115,7 @@ class TestChildWindow : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TempSettingsHome> home;
-    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<WindowTestEnvironment> env;
 
     /// A shown window of the test size with one trace.
     std::unique_ptr<ChildWindow> openWindow(Sorfile *first, ProgramSettings *settings = nullptr)
@@ -159,18 +134,9 @@ class TestChildWindow : public QObject
     QScrollBar *bar(ChildWindow &w, const char *name) { return w.findChild<QScrollBar *>(name); }
 
 private slots:
-    void initTestCase()
-    {
-        home = std::make_unique<TempSettingsHome>();
-        dialogs = std::make_unique<ScriptedDialogs>();
-        ResourceBundle::registerAll();
-    }
+    void initTestCase() { env = std::make_unique<WindowTestEnvironment>(); }
 
-    void cleanupTestCase()
-    {
-        dialogs.reset();
-        home.reset();
-    }
+    void cleanupTestCase() { env.reset(); }
 
     // --- traces, colours, boxes ---------------------------------------------------------------
 
@@ -973,7 +939,7 @@ private slots:
                 original.setCursorTimes(original.pointToTime(points / 7.0) + 1,
                                         original.pointToTime(points * 0.8) - 1);
             const QString stored = dir.filePath(QStringLiteral("stored.sor"));
-            QVERIFY(writeFile(stored, original.saveSor()));
+            QVERIFY(FileBytes::put(stored, original.saveSor()));
 
             auto *trace = new Sorfile(nullptr, false);
             QVERIFY2(loadSorFile(*trace, stored), qPrintable(path));
@@ -984,7 +950,7 @@ private slots:
             w->plotView().zoomX(true); // a view change moves no cursor either
             w->storeCursorsInTrace(trace);
             const QString saved = dir.filePath(QStringLiteral("saved.sor"));
-            QVERIFY(writeFile(saved, trace->saveSor()));
+            QVERIFY(FileBytes::put(saved, trace->saveSor()));
             Sorfile again(nullptr, false);
             QVERIFY2(loadSorFile(again, saved), qPrintable(path));
             QCOMPARE(again.cursorATime(), timeA);

@@ -1,12 +1,10 @@
 #include <QtTest>
 
-#include "app/ResourceBundle.h"
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
-#include "support/ScriptedDialogs.h"
 #include "support/SyntheticTrace.h"
-#include "support/TempSettingsHome.h"
 #include "support/TraceWindowFixture.h"
+#include "support/WindowTestEnvironment.h"
 #include "windows/ChildWindow.h"
 #include "windows/InfoBox.h"
 
@@ -82,9 +80,8 @@ class TestChildWindowMeasurement : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TempSettingsHome> home;
+    std::unique_ptr<WindowTestEnvironment> env;
     std::unique_ptr<ProgramSettings> settings;
-    std::unique_ptr<ScriptedDialogs> dialogs;
 
     std::unique_ptr<ChildWindow> openWindow(Sorfile *measurement, Sorfile *second = nullptr)
     {
@@ -101,20 +98,16 @@ class TestChildWindowMeasurement : public QObject
     static QString row(const Sorfile *trace, int r) { return TraceWindowFixture::infoBoxOf(trace)->value(r); }
 
 private slots:
-    void initTestCase() { ResourceBundle::registerAll(); }
-
     void init()
     {
-        home = std::make_unique<TempSettingsHome>();
+        env = std::make_unique<WindowTestEnvironment>();
         settings = std::make_unique<ProgramSettings>();
-        dialogs = std::make_unique<ScriptedDialogs>();
     }
 
     void cleanup()
     {
-        dialogs.reset();
         settings.reset();
-        home.reset();
+        env.reset();
     }
 
     void automaticRunSearchesUntilTheFirstBlock()
@@ -271,7 +264,7 @@ private slots:
     void endAnalysesAutosavesAndRemembers()
     {
         QFETCH(bool, autosave);
-        const QString folder = QDir(home->home()).filePath(QStringLiteral("saved"));
+        const QString folder = QDir(env->home.home()).filePath(QStringLiteral("saved"));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(
             settings->setTemplate(QStringLiteral("RUN"), autosave, true, false, false, false, false, folder)
@@ -300,16 +293,17 @@ private slots:
     void endWithoutDataStillRemembersTheChoices()
     {
         QVERIFY(
-            settings->setTemplate(QStringLiteral("RUN"), true, true, false, false, false, false, home->home())
+            settings
+                ->setTemplate(QStringLiteral("RUN"), true, true, false, false, false, false, env->home.home())
                 .ok);
         Sorfile *m = measurementDocument(settings.get(), 1310, 4);
         auto w = openWindow(m);
         w->setMeasurementState(false, false);
         w->setMeasurementState(false, true);
         QCOMPARE(m->eventCount(), 0);
-        QVERIFY(QDir(home->home()).entryList({QStringLiteral("*.sor")}, QDir::Files).isEmpty());
+        QVERIFY(QDir(env->home.home()).entryList({QStringLiteral("*.sor")}, QDir::Files).isEmpty());
         QCOMPARE(settings->lastAveragingIndex(), quint8(4));
-        QCOMPARE(dialogs->shown.size(), 0);
+        QCOMPARE(env->dialogs.shown.size(), 0);
     }
 
     void instrumentLostBeforeAnyBlockClosesTheTrace()
@@ -328,7 +322,7 @@ private slots:
         QVERIFY(!w->isMeasuring());
         QCOMPARE(closing.count(), 1);
         QCOMPARE(stop.count(), 0); // nothing left to stop
-        QCOMPARE(dialogs->shown.size(), 0);
+        QCOMPARE(env->dialogs.shown.size(), 0);
         send(*w, late); // a late block finds no trace
     }
 
@@ -366,9 +360,9 @@ private slots:
         // An ordinary trace now: no stop question; the save question when it holds data.
         const bool measured = m->hasData();
         if (measured)
-            dialogs->buttons << QMessageBox::No;
+            env->dialogs.buttons << QMessageBox::No;
         QVERIFY(w->closeTrace(m, false));
-        QCOMPARE(dialogs->shown.size(), measured ? 1 : 0);
+        QCOMPARE(env->dialogs.shown.size(), measured ? 1 : 0);
         QCOMPARE(w->traceList(), QList<Sorfile *>{s});
     }
 

@@ -3,6 +3,7 @@
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
 #include "document/TraceFiles.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
@@ -58,23 +59,11 @@ Sorfile *makeTrace(const TraceSpec &spec)
     return trace;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 /// Cursor times stored in a .sor file: (A, B), or (-1, -1) when it cannot be read.
 QPair<qint32, qint32> storedCursors(const QString &path)
 {
     Sorfile trace(nullptr, false);
-    if (!trace.loadSor(readFile(path), path))
+    if (!trace.loadSor(FileBytes::readAll(path), path))
         return {-1, -1};
     return {trace.cursorATime(), trace.cursorBTime()};
 }
@@ -177,8 +166,8 @@ private slots:
         const QString fileB = path("b.sor");
         Sorfile *a = makeTrace({fileA, 50000, false, true});
         Sorfile *b = makeTrace({fileB, 100000, false, true});
-        QVERIFY(writeFile(fileA, "old bytes of a"));
-        QVERIFY(writeFile(fileB, "old bytes of b"));
+        QVERIFY(FileBytes::put(fileA, "old bytes of a"));
+        QVERIFY(FileBytes::put(fileB, "old bytes of b"));
         auto w = openWindow({a, b});
         setCursors(*w, 1234.5, 3000.25);
         QSignalSpy recent(w.get(), &ChildWindow::AddRecentFileSignal);
@@ -189,7 +178,7 @@ private slots:
         QCOMPARE(recent.count(), 0);
         QVERIFY(!a->isModified());
         QVERIFY(!b->isModified());
-        QCOMPARE(readFile(fileB), b->saveSor());
+        QCOMPARE(FileBytes::readAll(fileB), b->saveSor());
         QCOMPARE(storedCursors(fileA), qMakePair(6173, 15001));
         QCOMPARE(storedCursors(fileB), qMakePair(12345, 30003));
         QCOMPARE(a->filePath(), fileA);
@@ -249,7 +238,7 @@ private slots:
         const QString target = path("out/" + written);
         QCOMPARE(entries(path("out")), QStringList{written});
         if (csv) {
-            QCOMPARE(readFile(target), trace->toCsv(true));
+            QCOMPARE(FileBytes::readAll(target), trace->toCsv(true));
             QVERIFY(trace->isModified());
             QCOMPARE(trace->filePath(), oldPath);
             QCOMPARE(w->windowTitle(), QStringLiteral("first.sor"));
@@ -257,7 +246,7 @@ private slots:
             QCOMPARE(settings->lastDirectory(), path("old"));
             QCOMPARE(recent.count(), 0);
         } else {
-            QCOMPARE(readFile(target), trace->saveSor());
+            QCOMPARE(FileBytes::readAll(target), trace->saveSor());
             QVERIFY(!trace->isModified());
             QCOMPARE(trace->filePath(), target);
             QCOMPARE(w->windowTitle(), written);
@@ -302,7 +291,7 @@ private slots:
         if (how == "folder")
             QVERIFY(QDir(dir->path()).mkdir("sub/t.sor"));
         else
-            QVERIFY(writeFile(file, old));
+            QVERIFY(FileBytes::put(file, old));
         Sorfile *trace = makeTrace({file, 50000, false, true});
         Sorfile *other = makeTrace({path("other.sor"), 50000, false, false});
         auto w = openWindow({trace, other});
@@ -330,7 +319,7 @@ private slots:
         if (how == "folder")
             QVERIFY(QFileInfo(file).isDir());
         else
-            QCOMPARE(readFile(file), old);
+            QCOMPARE(FileBytes::readAll(file), old);
         QCOMPARE(entries(path("sub")), QStringList{"t.sor"});
         QVERIFY(trace->isModified());
         QCOMPARE(trace->filePath(), file);
@@ -369,20 +358,20 @@ private slots:
         QFETCH(QString, expected);
         useTemplate("OTDR", dir->path());
         for (int n : taken)
-            QVERIFY(writeFile(path(TraceFiles::numberedName("OTDR1550NM", n)), "old"));
+            QVERIFY(FileBytes::put(path(TraceFiles::numberedName("OTDR1550NM", n)), "old"));
         Sorfile *trace = makeTrace({QString(), 50000, true, true});
         auto w = openWindow({trace});
 
         w->autosave(intoTitleFolder);
         const QString target = path(expected);
         QCOMPARE(dialogs->shown.size(), 0);
-        QCOMPARE(readFile(target), trace->saveSor());
+        QCOMPARE(FileBytes::readAll(target), trace->saveSor());
         QCOMPARE(trace->filePath(), target);
         QCOMPARE(trace->fileName(), QFileInfo(target).fileName());
         QVERIFY(!trace->isModified());
         QCOMPARE(QToolTip::text(), "Measure is saved: " + trace->fileName());
         for (int n : taken)
-            QCOMPARE(readFile(path(TraceFiles::numberedName("OTDR1550NM", n))), QByteArray("old"));
+            QCOMPARE(FileBytes::readAll(path(TraceFiles::numberedName("OTDR1550NM", n))), QByteArray("old"));
     }
 
     void autosaveAsksForAMissingFolder()
@@ -431,7 +420,7 @@ private slots:
     void failedAutosaveLeavesNoFileAndNoHint()
     {
         useTemplate("OTDR", dir->path());
-        QVERIFY(writeFile(path("OTDR1550NM001.sor"), "old"));
+        QVERIFY(FileBytes::put(path("OTDR1550NM001.sor"), "old"));
         Sorfile *trace = makeTrace({QString(), 50000, true, true});
         auto w = openWindow({trace});
         {
@@ -459,11 +448,11 @@ private slots:
         // Beside the files: the trace whose folder has gone is skipped.
         QVERIFY(w->exportCsv(true, QString()));
         QCOMPARE(entries(path("files")), QStringList{"a.SOR.csv"});
-        QCOMPARE(readFile(path("files/a.SOR.csv")), a->toCsv(true));
+        QCOMPARE(FileBytes::readAll(path("files/a.SOR.csv")), a->toCsv(true));
 
         QVERIFY(w->exportCsv(false, path("out")));
         QCOMPARE(entries(path("out")), (QStringList{"a.SOR.csv", "b.csv"}));
-        QCOMPARE(readFile(path("out/b.csv")), b->toCsv(false));
+        QCOMPARE(FileBytes::readAll(path("out/b.csv")), b->toCsv(false));
         QCOMPARE(dialogs->shown.size(), 0);
 
         // A folder that does not exist is not created; each failure is reported.
@@ -547,7 +536,7 @@ private slots:
         QFETCH(bool, saved);
         const QString file = path("t.sor");
         if (fileExists)
-            QVERIFY(writeFile(file, "old"));
+            QVERIFY(FileBytes::put(file, "old"));
         Sorfile *trace = makeTrace({file, 50000, false, true});
         const QByteArray bytes = trace->saveSor();
         auto w = openWindow({trace});
@@ -564,7 +553,7 @@ private slots:
         QCOMPARE(closing.count(), closed ? 1 : 0);
         QCOMPARE(w->traceList().isEmpty(), closed);
         const QString written = saveAsAnswer.isEmpty() ? file : path(saveAsAnswer);
-        QCOMPARE(readFile(written) == bytes, saved);
+        QCOMPARE(FileBytes::readAll(written) == bytes, saved);
         if (!closed)
             QVERIFY(trace->isModified());
     }
@@ -585,7 +574,7 @@ private slots:
         QList<Sorfile *> traces;
         for (const char *name : {"a.sor", "b.sor", "c.sor", "d.sor"}) {
             files << path(name);
-            QVERIFY(writeFile(files.last(), "old"));
+            QVERIFY(FileBytes::put(files.last(), "old"));
             traces << makeTrace({files.last(), 50000, false, true});
             contents << traces.last()->saveSor();
         }
@@ -604,7 +593,7 @@ private slots:
         QCOMPARE(dialogs->shown.at(0).buttons, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No |
                                                    QMessageBox::NoToAll | QMessageBox::Cancel);
         for (int i = 0; i < files.size(); ++i)
-            QCOMPARE(readFile(files.at(i)) == contents.at(i), yes);
+            QCOMPARE(FileBytes::readAll(files.at(i)) == contents.at(i), yes);
         QVERIFY(first->traceList().isEmpty());
         QVERIFY(second->traceList().isEmpty());
     }

@@ -4,50 +4,27 @@
 #include "document/SorReader.h"
 #include "document/SorWriter.h"
 #include "platform/SingleInstance.h"
+#include "support/FileBytes.h"
+#include "support/TestPaths.h"
 #include "support/WrittenTraces.h"
 
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
 
+using FileBytes::put;
+using FileBytes::readAll;
+
 constexpr int timeLimitMs = 30000;
 
 /// Exit code of the shell when it could not set up what the test needs (not the program's).
 constexpr int setupFailed = 77;
-
-// Files by their bytes: some names here are not valid text.
-QByteArray readAll(const QByteArray &path)
-{
-    QFile f;
-    FILE *file = std::fopen(path.constData(), "rb");
-    const QByteArray bytes = file && f.open(file, QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    f.close();
-    if (file)
-        std::fclose(file);
-    return bytes;
-}
-
-QByteArray readAll(const QString &path)
-{
-    return readAll(QFile::encodeName(path));
-}
-
-bool put(const QByteArray &path, const QByteArray &bytes)
-{
-    FILE *file = std::fopen(path.constData(), "wb");
-    if (!file)
-        return false;
-    const bool written =
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file) == size_t(bytes.size());
-    return std::fclose(file) == 0 && written;
-}
 
 QByteArrayList lines(const QByteArray &text)
 {
@@ -87,8 +64,8 @@ class TestCommandLine : public QObject
 private slots:
     void initTestCase()
     {
-        program = QCoreApplication::applicationDirPath() + "/OvixViewer";
-        if (!QFileInfo(program).isExecutable())
+        program = TestPaths::builtProgram();
+        if (program.isEmpty())
             QSKIP("the program was not built beside the tests");
         QVERIFY(root.isValid());
         QVERIFY(QDir(root.path()).mkpath("runtime"));

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "app/CsvConversion.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SorFixture.h"
 #include "support/WrittenTraces.h"
@@ -9,12 +10,6 @@
 
 namespace
 {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray bytes(const QString &path)
 {
@@ -71,8 +66,8 @@ private slots:
     {
         ScriptedDialogs dialogs;
         const CsvConversion::Result r = CsvConversion::convertDirectory(bytes(dir.path()), options());
-        QCOMPARE(readAll(dir.filePath("a.csv")), WrittenTraces::csvOf(a, true));
-        QCOMPARE(readAll(dir.filePath("B.csv")), WrittenTraces::csvOf(b, true));
+        QCOMPARE(FileBytes::readAll(dir.filePath("a.csv")), WrittenTraces::csvOf(a, true));
+        QCOMPARE(FileBytes::readAll(dir.filePath("B.csv")), WrittenTraces::csvOf(b, true));
         QVERIFY(!WrittenTraces::csvOf(a, true).isEmpty());
         QCOMPARE(r.written, QByteArrayList({bytes(dir.filePath("a.csv")), bytes(dir.filePath("B.csv"))}));
         // The broken file is the only problem; nothing entered the subfolder or touched other CSV files.
@@ -80,7 +75,7 @@ private slots:
         QCOMPARE(r.problems.first().path, bytes(dir.filePath("broken.sor")));
         QCOMPARE(r.problems.first().reason, QStringLiteral("not an SR-4731 revision 2 file"));
         QCOMPARE(QDir(dir.filePath("sub")).entryList(QDir::Files), QStringList{"inner.sor"});
-        QCOMPARE(readAll(dir.filePath("notes.csv")), QByteArray("keep me"));
+        QCOMPARE(FileBytes::readAll(dir.filePath("notes.csv")), QByteArray("keep me"));
         QVERIFY(!QFile::exists(dir.filePath("broken.csv")));
         // The reader's reason went into the report, not into a dialog; no file was left behind.
         QCOMPARE(dialogs.shown.size(), 0);
@@ -92,10 +87,10 @@ private slots:
         QTemporaryDir out;
         const CsvConversion::Result r =
             CsvConversion::convertDirectory(bytes(dir.path()), options(out.path(), false));
-        QCOMPARE(readAll(out.filePath("a.csv")), WrittenTraces::csvOf(a, false));
-        QCOMPARE(readAll(out.filePath("B.csv")), WrittenTraces::csvOf(b, false));
+        QCOMPARE(FileBytes::readAll(out.filePath("a.csv")), WrittenTraces::csvOf(a, false));
+        QCOMPARE(FileBytes::readAll(out.filePath("B.csv")), WrittenTraces::csvOf(b, false));
         QVERIFY(WrittenTraces::csvOf(a, false) != WrittenTraces::csvOf(a, true));
-        QCOMPARE(readAll(dir.filePath("a.csv")), QByteArray("stale"));
+        QCOMPARE(FileBytes::readAll(dir.filePath("a.csv")), QByteArray("stale"));
         QCOMPARE(r.problems.size(), 1);
     }
 
@@ -117,8 +112,8 @@ private slots:
         QStringList paths = names(r.problems);
         paths.sort();
         QCOMPARE(paths, QStringList({"a.SOR", "a.sor", "broken.sor"}));
-        QCOMPARE(readAll(dir.filePath("a.csv")), QByteArray("stale"));
-        QCOMPARE(readAll(dir.filePath("B.csv")), WrittenTraces::csvOf(b, true));
+        QCOMPARE(FileBytes::readAll(dir.filePath("a.csv")), QByteArray("stale"));
+        QCOMPARE(FileBytes::readAll(dir.filePath("B.csv")), WrittenTraces::csvOf(b, true));
     }
 
     // A CSV file that cannot be written leaves what stood there and does not stop the others.
@@ -129,7 +124,7 @@ private slots:
         QCOMPARE(names(r.problems), QStringList({"B.SOR", "broken.sor"}));
         QVERIFY(r.problems.at(0).reason.contains("not a regular file"));
         QVERIFY(QFileInfo(dir.filePath("B.csv")).isDir());
-        QCOMPARE(readAll(dir.filePath("a.csv")), WrittenTraces::csvOf(a, true));
+        QCOMPARE(FileBytes::readAll(dir.filePath("a.csv")), WrittenTraces::csvOf(a, true));
     }
 
     // Workers finish out of order (files of very different sizes); the problems still come in
@@ -157,7 +152,8 @@ private slots:
         QCOMPARE(names(r.problems), expected);
         QCOMPARE(handedOn, expected);
         QCOMPARE(r.written.size(), 40 - expected.size());
-        QCOMPARE(readAll(many.filePath("t38.csv")), WrittenTraces::csvOf(WrittenTraces::file(600, 38), true));
+        QCOMPARE(FileBytes::readAll(many.filePath("t38.csv")),
+                 WrittenTraces::csvOf(WrittenTraces::file(600, 38), true));
     }
 
     // The files of a command line: .sor converted beside itself, .tzk only read, anything else
@@ -170,7 +166,7 @@ private slots:
                                       bytes(dir.filePath("a.sor"))};
         const CsvConversion::Result r = CsvConversion::convertFiles(paths, options());
         QCOMPARE(r.written, QByteArrayList{bytes(dir.filePath("a.csv"))});
-        QCOMPARE(readAll(dir.filePath("a.csv")), WrittenTraces::csvOf(a, true));
+        QCOMPARE(FileBytes::readAll(dir.filePath("a.csv")), WrittenTraces::csvOf(a, true));
         QCOMPARE(names(r.problems), QStringList({"notes.csv", "missing.sor", "old.tzk"}));
         QCOMPARE(r.problems.at(0).reason, QStringLiteral("not a trace file (.sor or .tzk)"));
         QCOMPARE(r.problems.at(1).reason, QStringLiteral("cannot be read: No such file or directory"));

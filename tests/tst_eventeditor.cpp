@@ -1,12 +1,10 @@
 #include <QtTest>
 
-#include "app/ResourceBundle.h"
 #include "document/Autoanalysis.h"
 #include "document/Sorfile.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TempSettingsHome.h"
 #include "support/TestPaths.h"
 #include "support/TraceWindowFixture.h"
+#include "support/WindowTestEnvironment.h"
 #include "windows/ChildWindow.h"
 
 #include <QApplication>
@@ -99,35 +97,20 @@ void chooseFromNextMenu(int index)
     });
 }
 
-QString libraryBeside(const QString &name)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
-}
-
 } // namespace
 
 class TestEventEditor : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TempSettingsHome> home;
-    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<WindowTestEnvironment> env;
 
 private slots:
-    void initTestCase()
-    {
-        home = std::make_unique<TempSettingsHome>();
-        dialogs = std::make_unique<ScriptedDialogs>();
-        ResourceBundle::registerAll();
-    }
+    void initTestCase() { env = std::make_unique<WindowTestEnvironment>(); }
 
     void cleanup() { Autoanalysis::setLibraryPath(QString()); }
 
-    void cleanupTestCase()
-    {
-        dialogs.reset();
-        home.reset();
-    }
+    void cleanupTestCase() { env.reset(); }
 
     // --- the table --------------------------------------------------------------------------------
 
@@ -480,7 +463,7 @@ private slots:
             trace->setKeyEvents(0, {}, 0, 0, 0, 0, 0, 0);
             auto w = openWindow(trace, 0, 0);
             w->runAutoanalysis();
-            QVERIFY2(dialogs->shown.isEmpty(), qPrintable(name));
+            QVERIFY2(env->dialogs.shown.isEmpty(), qPrintable(name));
             const int count = trace->eventCount();
             QCOMPARE(table(*w)->rowCount(), count);
             if (count < 2)
@@ -509,7 +492,7 @@ private slots:
     {
         // The stand-in library finds events at points 10, 30 and 50 (spacing 10000); the last
         // one's section before it runs from point 42 to 46.
-        Autoanalysis::setLibraryPath(libraryBeside(QStringLiteral("libFakeAnalysis3.so")));
+        Autoanalysis::setLibraryPath(TestPaths::besideTest(QStringLiteral("libFakeAnalysis3.so")));
         Shape shape;
         shape.points = 200;
         shape.dataSpacing = 10000;
@@ -532,19 +515,19 @@ private slots:
 
     void missingLibraryKeepsTheEvents()
     {
-        Autoanalysis::setLibraryPath(libraryBeside(QStringLiteral("libNoSuchAnalysis.so")));
+        Autoanalysis::setLibraryPath(TestPaths::besideTest(QStringLiteral("libNoSuchAnalysis.so")));
         Sorfile *trace = traceWithEvents();
         auto w = openWindow(trace, 1000, 3000);
         const QStringList before = describe(*trace);
-        const int shown = dialogs->count(QStringLiteral("message"));
+        const int shown = env->dialogs.count(QStringLiteral("message"));
         w->runAutoanalysis();
         QCOMPARE(describe(*trace), before);
-        QCOMPARE(dialogs->count(QStringLiteral("message")), shown + 1);
+        QCOMPARE(env->dialogs.count(QStringLiteral("message")), shown + 1);
         QCOMPARE(w->plotView().cursorAPosition(), 1000.0);
         // Adding an event still works, with the defaults of the key events alone.
         w->on_bAddEvent_clicked();
         QVERIFY(w->isEditingEvent());
-        QCOMPARE(dialogs->count(QStringLiteral("message")), shown + 2);
+        QCOMPARE(env->dialogs.count(QStringLiteral("message")), shown + 2);
         w->cancelEventEdit();
         QCOMPARE(describe(*trace), before);
     }

@@ -1,16 +1,15 @@
 #include <QtTest>
 
-#include "app/ResourceBundle.h"
 #include "document/Autoanalysis.h"
 #include "document/FibreStart.h"
 #include "document/Sorfile.h"
 #include "document/TraceMath.h"
 #include "printing/BatchAnalysis.h"
-#include "support/ScriptedDialogs.h"
 #include "support/SorFixture.h"
 #include "support/SyntheticTrace.h"
-#include "support/TempSettingsHome.h"
+#include "support/TestPaths.h"
 #include "support/TraceWindowFixture.h"
+#include "support/WindowTestEnvironment.h"
 #include "windows/ChildWindow.h"
 
 #include <QImage>
@@ -149,35 +148,20 @@ bool markNear(const QImage &image, int x)
     return false;
 }
 
-QString libraryBeside(const QString &name)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
-}
-
 } // namespace
 
 class TestFibreStart : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TempSettingsHome> home;
-    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<WindowTestEnvironment> env;
 
 private slots:
-    void initTestCase()
-    {
-        home = std::make_unique<TempSettingsHome>();
-        dialogs = std::make_unique<ScriptedDialogs>();
-        ResourceBundle::registerAll();
-    }
+    void initTestCase() { env = std::make_unique<WindowTestEnvironment>(); }
 
     void cleanup() { Autoanalysis::setLibraryPath(QString()); }
 
-    void cleanupTestCase()
-    {
-        dialogs.reset();
-        home.reset();
-    }
+    void cleanupTestCase() { env.reset(); }
 
     // --- the rule ------------------------------------------------------------------------------------
 
@@ -344,7 +328,7 @@ private slots:
     {
         std::unique_ptr<Sorfile> trace(readHandBuiltFile());
         QVERIFY(trace);
-        Autoanalysis::setLibraryPath(libraryBeside(QStringLiteral("libAnalysis.so")));
+        Autoanalysis::setLibraryPath(TestPaths::besideTest(QStringLiteral("libAnalysis.so")));
         Autoanalysis bridge(trace.get());
         KeyEventList found;
         qint32 e2e = 0, first = -1, last = 0, zero = -1, last2 = 0;
@@ -377,7 +361,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(handBuiltFile());
         file.close();
-        Autoanalysis::setLibraryPath(libraryBeside(QStringLiteral("libAnalysis.so")));
+        Autoanalysis::setLibraryPath(TestPaths::besideTest(QStringLiteral("libAnalysis.so")));
         const BatchAnalysis::FileResult result = BatchAnalysis::analyseFile(path, std::nullopt);
         QCOMPARE(int(result.outcome), int(BatchAnalysis::Outcome::Rewritten));
         Sorfile rewritten(nullptr, false);

@@ -1,8 +1,8 @@
 #include <QtTest>
 
-#include "app/LanguageSwitch.h"
 #include "app/ResourceBundle.h"
 #include "document/Sorfile.h"
+#include "support/RussianCatalogue.h"
 #include "windows/InfoBox.h"
 
 #include <QCheckBox>
@@ -11,7 +11,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
-#include <QTranslator>
 
 namespace
 {
@@ -126,12 +125,8 @@ private slots:
     void longTextsAndCaptions()
     {
         QFETCH(bool, russian);
-        QTranslator translator;
-        if (russian) {
-            QVERIFY(translator.load(LanguageSwitch::programCatalogueName(),
-                                    LanguageSwitch::programCatalogueFolder()));
-            QCoreApplication::installTranslator(&translator);
-        }
+        const RussianCatalogue catalogue(russian);
+        QVERIFY(catalogue.isReady());
         InfoBox box(nullptr);
         const QString longName = "route-2024-06-13-closure-17-to-the-exchange-building-B.sor";
         const QStringList v = sorValues();
@@ -160,7 +155,6 @@ private slots:
         box.resize(520, 311);
         QCoreApplication::processEvents();
         QVERIFY2(captionsWhole(), qPrintable(QString("%1 < %2").arg(t->columnWidth(0)).arg(widest)));
-        QCoreApplication::removeTranslator(&translator);
     }
 
     void collapseKeepsTheContents()

@@ -5,6 +5,7 @@
 #include "document/Sorfile.h"
 #include "document/myutils.h"
 #include "platform/CLineEdit.h"
+#include "support/RussianCatalogue.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
 #include "windows/OperatorsWidget.h"
@@ -19,7 +20,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QTranslator>
 
 #include <memory>
 
@@ -748,11 +748,9 @@ private slots:
     {
         if (qEnvironmentVariable("OVIX_SNAPSHOT_DIR").isEmpty())
             QSKIP("OVIX_SNAPSHOT_DIR is not set");
-        QTranslator translator;
-        const QString catalogue = QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
-        if (!translator.load(QStringLiteral("OvixViewer_ru_RU"), catalogue))
+        const RussianCatalogue catalogue(true);
+        if (!catalogue.isReady())
             QSKIP("no Russian catalogue");
-        QCoreApplication::installTranslator(&translator);
         Sorfile file(settings.get(), false);
         fillFileTrace(file);
         QScopedPointer<Parameters> window(openOn(file));
@@ -761,7 +759,6 @@ private slots:
         prepareTwoWavelengthTrace(measurement);
         QScopedPointer<Parameters> second(openOn(measurement));
         snapshot(second.data(), QStringLiteral("parameters-measurement-ru"));
-        QCoreApplication::removeTranslator(&translator);
     }
 };
 

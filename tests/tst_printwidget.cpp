@@ -2,17 +2,16 @@
 
 #include "app/LanguageSwitch.h"
 #include "app/MainWindow.h"
-#include "app/ResourceBundle.h"
 #include "document/Sorfile.h"
 #include "platform/TopLevelWindow.h"
 #include "platform/WidgetDialogs.h"
 #include "printing/PreviewView.h"
 #include "printing/PrintWidget.h"
 #include "printing/ReportPrintWindows.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TempSettingsHome.h"
+#include "support/RussianCatalogue.h"
 #include "support/TestPaths.h"
 #include "support/TraceWindowFixture.h"
+#include "support/WindowTestEnvironment.h"
 #include "support/WrittenTraces.h"
 #include "windows/ChildWindow.h"
 
@@ -27,7 +26,6 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTranslator>
 
 #include <memory>
 
@@ -77,6 +75,20 @@ void editText(QWidget &window, const char *name, const QString &text)
     emit edit->editingFinished();
 }
 
+/// A report of one section with the traces, all of them ticked for printing.
+void showTraces(PrintWidget &window, const QList<Sorfile *> &traces)
+{
+    window.AddPrintItem(traces, PrintItem());
+    window.BuildWindowList(false);
+}
+
+/// Chooses "PDF file", the last of the printers.
+void choosePdfFile(QWidget &window)
+{
+    auto *printers = child<QComboBox>(window, "cbPrinter");
+    printers->setCurrentIndex(printers->count() - 1);
+}
+
 void directToPdf(PrintWidget &window, const QString &path)
 {
     window.printer()->setOutputFormat(QPrinter::PdfFormat);
@@ -90,20 +102,13 @@ class TestPrintWidget : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ResourceBundle::registerAll(); }
-
     void init()
     {
-        home = std::make_unique<TempSettingsHome>();
-        dialogs = std::make_unique<ScriptedDialogs>();
+        env = std::make_unique<WindowTestEnvironment>();
         QVERIFY(output.isValid());
     }
 
-    void cleanup()
-    {
-        dialogs.reset();
-        home.reset();
-    }
+    void cleanup() { env.reset(); }
 
     // "PDF file" is always in the printer list, and chosen when no printer is installed: Print
     // saves the settings, asks for a file name beside the first trace's file and writes every
@@ -111,7 +116,7 @@ private slots:
     void pdfFilePrinterWritesEveryPage()
     {
         PrintWidget window(nullptr, false);
-        QCOMPARE(home->readSettingsFile("printsettings.cf").size(), 36); // written at opening
+        QCOMPARE(env->home.readSettingsFile("printsettings.cf").size(), 36); // written at opening
         auto *printers = child<QComboBox>(window, "cbPrinter");
         QCOMPARE(printers->itemText(printers->count() - 1), QString("PDF file"));
         if (QPrinterInfo::defaultPrinterName().isEmpty())
@@ -120,24 +125,23 @@ private slots:
         window.printer()->setPageSize(QPageSize(QPageSize::Letter));
         const TracePtr a = makeTrace(), b = makeTrace();
         a->setFilePath(output.filePath("route7.sor"));
-        window.AddPrintItem({a.get(), b.get()}, PrintItem());
-        window.BuildWindowList(false);
+        showTraces(window, {a.get(), b.get()});
         QVERIFY(window.PageCount() >= 2);
         QCOMPARE(child<QLineEdit>(window, "tbPage")->text(), QString("1/%1").arg(window.PageCount()));
 
         editText(window, "tbHeader", "Route 7 %P");
         const QString pdf = output.filePath("report"); // the suffix is added
-        dialogs->fileNames.enqueue(pdf);
+        env->dialogs.fileNames.enqueue(pdf);
         child<QPushButton>(window, "bPrint")->click();
-        QCOMPARE(dialogs->count("print"), 0);
-        QCOMPARE(dialogs->count("save"), 1);
-        QCOMPARE(dialogs->shown.last().text, output.filePath("route7.pdf"));
+        QCOMPARE(env->dialogs.count("print"), 0);
+        QCOMPARE(env->dialogs.count("save"), 1);
+        QCOMPARE(env->dialogs.shown.last().text, output.filePath("route7.pdf"));
         QCOMPARE(pdfPages(pdf + ".pdf"), window.PageCount());
         // On Letter paper (612 x 792 points), as chosen.
         const QByteArray bytes = pdfBytes(pdf + ".pdf");
         QVERIFY(bytes.contains("/MediaBox [0 0 612") && bytes.contains(" 792"));
-        QVERIFY(home->readSettingsFile("printsettings.cf").contains("Route 7 %P"));
-        QCOMPARE(dialogs->count("message"), 0);
+        QVERIFY(env->home.readSettingsFile("printsettings.cf").contains("Route 7 %P"));
+        QCOMPARE(env->dialogs.count("message"), 0);
     }
 
     // A PDF file that cannot be written is reported with its name and the reason; an old file
@@ -146,15 +150,13 @@ private slots:
     {
         PrintWidget window(nullptr, false);
         const TracePtr a = makeTrace();
-        window.AddPrintItem({a.get()}, PrintItem());
-        window.BuildWindowList(false);
-        auto *printers = child<QComboBox>(window, "cbPrinter");
-        printers->setCurrentIndex(printers->count() - 1);
+        showTraces(window, {a.get()});
+        choosePdfFile(window);
         const QString pdf = output.filePath("missing-folder/report.pdf");
-        dialogs->fileNames.enqueue(pdf);
+        env->dialogs.fileNames.enqueue(pdf);
         child<QPushButton>(window, "bPrint")->click();
-        QCOMPARE(dialogs->count("message"), 1);
-        QVERIFY(dialogs->shown.last().text.contains(QDir::toNativeSeparators(pdf)));
+        QCOMPARE(env->dialogs.count("message"), 1);
+        QVERIFY(env->dialogs.shown.last().text.contains(QDir::toNativeSeparators(pdf)));
         QVERIFY(!QFile::exists(pdf));
     }
 
@@ -163,22 +165,21 @@ private slots:
     {
         PrintWidget window(nullptr, false);
         const TracePtr a = makeTrace(), b = makeTrace();
-        window.AddPrintItem({a.get(), b.get()}, PrintItem());
-        window.BuildWindowList(false);
+        showTraces(window, {a.get(), b.get()});
         const int pages = window.PageCount();
         QVERIFY(pages >= 2);
         auto *printers = child<QComboBox>(window, "cbPrinter");
         printers->insertItem(0, "Office", "Office");
         printers->setCurrentIndex(0);
         const QString pdf = output.filePath("printed.pdf");
-        dialogs->pdfFiles.enqueue(pdf);
+        env->dialogs.pdfFiles.enqueue(pdf);
         child<QPushButton>(window, "bPrint")->click();
-        QCOMPARE(dialogs->count("print"), 1);
-        QCOMPARE(dialogs->count("save"), 0);
-        QCOMPARE(dialogs->lastPrintOptions,
+        QCOMPARE(env->dialogs.count("print"), 1);
+        QCOMPARE(env->dialogs.count("save"), 0);
+        QCOMPARE(env->dialogs.lastPrintOptions,
                  QAbstractPrintDialog::PrintDialogOptions(QAbstractPrintDialog::PrintSelection));
-        QCOMPARE(dialogs->lastFromPage, 1);
-        QCOMPARE(dialogs->lastToPage, pages);
+        QCOMPARE(env->dialogs.lastFromPage, 1);
+        QCOMPARE(env->dialogs.lastToPage, pages);
         QCOMPARE(pdfPages(pdf), pages);
     }
 
@@ -187,8 +188,7 @@ private slots:
     {
         PrintWidget window(nullptr, false);
         const TracePtr a = makeTrace(), b = makeTrace();
-        window.AddPrintItem({a.get(), b.get()}, PrintItem());
-        window.BuildWindowList(false);
+        showTraces(window, {a.get(), b.get()});
         auto *printers = child<QComboBox>(window, "cbPrinter");
         printers->insertItem(0, "Office", "Office");
         printers->setCurrentIndex(0);
@@ -208,7 +208,7 @@ private slots:
             dialog->reject();
         });
         child<QPushButton>(window, "bPrint")->click();
-        UserDialogs::install(dialogs.get());
+        UserDialogs::install(&env->dialogs);
         QCOMPARE(from, 1);
         QCOMPARE(to, window.PageCount());
     }
@@ -217,15 +217,13 @@ private slots:
     {
         PrintWidget window(nullptr, false);
         const TracePtr a = makeTrace();
-        window.AddPrintItem({a.get()}, PrintItem());
-        window.BuildWindowList(false);
-        auto *printers = child<QComboBox>(window, "cbPrinter");
-        printers->setCurrentIndex(printers->count() - 1);
+        showTraces(window, {a.get()});
+        choosePdfFile(window);
         editText(window, "tbFooter", "sheet %P");
         child<QPushButton>(window, "bPrint")->click(); // no file name queued: cancelled
-        QCOMPARE(dialogs->count("save"), 1);
-        QCOMPARE(dialogs->count("message"), 0);
-        QVERIFY(home->readSettingsFile("printsettings.cf").contains("sheet %P"));
+        QCOMPARE(env->dialogs.count("save"), 1);
+        QCOMPARE(env->dialogs.count("message"), 0);
+        QVERIFY(env->home.readSettingsFile("printsettings.cf").contains("sheet %P"));
     }
 
     // No page: Print neither asks nor saves; the label reads 0/0.
@@ -233,16 +231,15 @@ private slots:
     {
         PrintWidget window(nullptr, false);
         const TracePtr a = makeTrace();
-        window.AddPrintItem({a.get()}, PrintItem());
-        window.BuildWindowList(false);
+        showTraces(window, {a.get()});
         child<QPushButton>(window, "bDeselectAll")->click();
         QCOMPARE(window.PageCount(), 0);
         QCOMPARE(window.CurrentPage(), -1);
         QCOMPARE(child<QLineEdit>(window, "tbPage")->text(), QString("0/0"));
         editText(window, "tbHeader", "never saved");
         child<QPushButton>(window, "bPrint")->click();
-        QCOMPARE(dialogs->count("print"), 0);
-        QVERIFY(!home->readSettingsFile("printsettings.cf").contains("never saved"));
+        QCOMPARE(env->dialogs.count("print"), 0);
+        QVERIFY(!env->home.readSettingsFile("printsettings.cf").contains("never saved"));
     }
 
     // Quick print: one page, printed without a dialog; the saved margins stay.
@@ -253,10 +250,10 @@ private slots:
         ReportPrintWindows windows([&pdf](PrintWidget &w) { directToPdf(w, pdf); });
         windows.quickPrint({a.get(), b.get()}, PrintItem());
         QCOMPARE(pdfPages(pdf), 1);
-        QCOMPARE(dialogs->count("print"), 0);
-        QCOMPARE(dialogs->count("save"), 0);
-        QCOMPARE(dialogs->count("message"), 0);
-        QCOMPARE(home->readSettingsFile("printsettings.cf").right(4), QByteArray("\x0a\x0a\x0a\x0a"));
+        QCOMPARE(env->dialogs.count("print"), 0);
+        QCOMPARE(env->dialogs.count("save"), 0);
+        QCOMPARE(env->dialogs.count("message"), 0);
+        QCOMPARE(env->home.readSettingsFile("printsettings.cf").right(4), QByteArray("\x0a\x0a\x0a\x0a"));
     }
 
     // Quick print with no printer installed asks for a PDF file instead of failing.
@@ -269,26 +266,25 @@ private slots:
             w.printer()->setOutputFileName(QString());
         });
         const QString pdf = output.filePath("quick-pdf.pdf");
-        dialogs->fileNames.enqueue(pdf);
+        env->dialogs.fileNames.enqueue(pdf);
         windows.quickPrint({a.get()}, PrintItem());
-        QCOMPARE(dialogs->count("save"), 1);
-        QCOMPARE(dialogs->count("message"), 0);
+        QCOMPARE(env->dialogs.count("save"), 1);
+        QCOMPARE(env->dialogs.count("message"), 0);
         QCOMPARE(pdfPages(pdf), 1);
 
         windows.quickPrint({a.get()}, PrintItem()); // cancelled: nothing, and no complaint
-        QCOMPARE(dialogs->count("save"), 2);
-        QCOMPARE(dialogs->count("message"), 0);
+        QCOMPARE(env->dialogs.count("save"), 2);
+        QCOMPARE(env->dialogs.count("message"), 0);
     }
 
     void failedPrintIsReported()
     {
         PrintWidget window(nullptr, false);
         const TracePtr a = makeTrace();
-        window.AddPrintItem({a.get()}, PrintItem());
-        window.BuildWindowList(false);
+        showTraces(window, {a.get()});
         directToPdf(window, output.filePath("missing-folder/report.pdf"));
         QVERIFY(!window.PrintAllPages());
-        QCOMPARE(dialogs->count("message"), 1);
+        QCOMPARE(env->dialogs.count("message"), 1);
     }
 
     // Fewer pages after a change: the current page moves to the last one left.
@@ -296,8 +292,7 @@ private slots:
     {
         PrintWidget window(nullptr, false);
         const TracePtr a = makeTrace(), b = makeTrace();
-        window.AddPrintItem({a.get(), b.get()}, PrintItem());
-        window.BuildWindowList(false);
+        showTraces(window, {a.get(), b.get()});
         const int before = window.PageCount();
         QVERIFY(before >= 2);
         child<QPushButton>(window, "bLast")->click();
@@ -363,8 +358,7 @@ private slots:
     {
         PrintWidget window(nullptr, false);
         const TracePtr a = makeTrace();
-        window.AddPrintItem({a.get()}, PrintItem());
-        window.BuildWindowList(false);
+        showTraces(window, {a.get()});
         const QPointF offset = window.PageOffset();
         const int width = window.pages().first().width();
 
@@ -385,8 +379,7 @@ private slots:
     {
         PrintWidget window(nullptr, false);
         const TracePtr a = makeTrace();
-        window.AddPrintItem({a.get()}, PrintItem());
-        window.BuildWindowList(false);
+        showTraces(window, {a.get()});
         PreviewView *preview = window.preview();
         preview->resize(800, 600);
         preview->setScale(PreviewView::FitWidth);
@@ -424,12 +417,8 @@ private slots:
     void textsFit()
     {
         QFETCH(bool, russian);
-        QTranslator translator;
-        if (russian) {
-            QVERIFY(translator.load(LanguageSwitch::programCatalogueName(),
-                                    LanguageSwitch::programCatalogueFolder()));
-            QCoreApplication::installTranslator(&translator);
-        }
+        const RussianCatalogue catalogue(russian);
+        QVERIFY(catalogue.isReady());
         PrintWidget window(nullptr, false);
         TopLevelWindow::centreOn(&window, nullptr);
         window.show();
@@ -446,7 +435,6 @@ private slots:
         auto *scale = child<QComboBox>(window, "cbScale");
         QVERIFY2(scale->width() >= scale->fontMetrics().horizontalAdvance(scale->itemText(0)) + 16,
                  qPrintable(scale->itemText(0)));
-        QCoreApplication::removeTranslator(&translator);
     }
 
     // Print in the main window: the active window first, every trace window listed; quick print
@@ -522,11 +510,11 @@ private slots:
         QCOMPARE(printers->currentText(),
                  language == LanguageSwitch::Russian ? QString::fromUtf8("Файл PDF") : QString("PDF file"));
         const QString pdf = output.filePath(QStringLiteral("report-%1.pdf").arg(QTest::currentDataTag()));
-        dialogs->fileNames.enqueue(pdf);
+        env->dialogs.fileNames.enqueue(pdf);
         child<QPushButton>(*shown, "bPrint")->click();
         QVERIFY(shown->PageCount() >= 2);
         QCOMPARE(pdfPages(pdf), shown->PageCount());
-        QCOMPARE(dialogs->count("message"), 0);
+        QCOMPARE(env->dialogs.count("message"), 0);
         const QString pictures = qEnvironmentVariable("OVIX_PICTURE_DIR");
         if (!pictures.isEmpty()) {
             QFile::remove(QDir(pictures).filePath(QFileInfo(pdf).fileName()));
@@ -537,8 +525,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TempSettingsHome> home;
-    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<WindowTestEnvironment> env;
     QTemporaryDir output;
 };
 

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "platform/SingleInstance.h"
+#include "support/TestPaths.h"
 
 #include <QLocalSocket>
 #include <QProcess>
@@ -15,8 +16,8 @@ class TestProgramEntry : public QObject
 private slots:
     void initTestCase()
     {
-        program = QCoreApplication::applicationDirPath() + "/OvixViewer";
-        if (!QFileInfo(program).isExecutable())
+        program = TestPaths::builtProgram();
+        if (program.isEmpty())
             QSKIP("the program was not built beside the tests");
         QVERIFY(home.isValid());
         key = QStringLiteral("programentry-%1").arg(QCoreApplication::applicationPid());

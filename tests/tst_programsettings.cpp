@@ -127,6 +127,21 @@ HistoryList historyOf(const QStringList &entries)
     return HistoryList::fromStored(entries);
 }
 
+/// baseValues with every other field away from its default too.
+SettingsValues awayFromDefaults()
+{
+    SettingsValues v = baseValues();
+    v.operatorName = "Ann";
+    v.lastWavelengthIndex = 1;
+    v.lastResolutionIndex = 7;
+    v.defaultCalcMode = 2;
+    v.waveGroupIndices = {1, 2, 3, 4, 5, 6};
+    v.recentFiles = historyOf({"r"});
+    for (HistoryList &history : v.histories)
+        history = historyOf({"h"});
+    return v;
+}
+
 void compareValues(const SettingsValues &actual, const SettingsValues &expected)
 {
     QCOMPARE(actual.lastDirectory, expected.lastDirectory);
@@ -566,16 +581,7 @@ private slots:
         QTest::addColumn<int>("version");
         QTest::addColumn<SettingsValues>("expected");
 
-        // Every field away from its default.
-        SettingsValues v = baseValues();
-        v.operatorName = "Ann";
-        v.lastWavelengthIndex = 1;
-        v.lastResolutionIndex = 7;
-        v.defaultCalcMode = 2;
-        v.waveGroupIndices = {1, 2, 3, 4, 5, 6};
-        v.recentFiles = historyOf({"r"});
-        for (HistoryList &history : v.histories)
-            history = historyOf({"h"});
+        SettingsValues v = awayFromDefaults();
         QTest::newRow("107 keeps all") << 107 << v;
         v.lastWavelengthIndex = 0;
         QTest::newRow("106") << 106 << v;
@@ -599,15 +605,7 @@ private slots:
     {
         QFETCH(int, version);
         QFETCH(SettingsValues, expected);
-        SettingsValues v = baseValues();
-        v.operatorName = "Ann";
-        v.lastWavelengthIndex = 1;
-        v.lastResolutionIndex = 7;
-        v.defaultCalcMode = 2;
-        v.waveGroupIndices = {1, 2, 3, 4, 5, 6};
-        v.recentFiles = historyOf({"r"});
-        for (HistoryList &history : v.histories)
-            history = historyOf({"h"});
+        SettingsValues v = awayFromDefaults();
         v.setDefaults(version, "now");
         compareValues(v, expected);
     }

@@ -10,6 +10,7 @@
 
 #include "platform/InstanceMessageFrame.h"
 #include "platform/SingleInstance.h"
+#include "support/TestPaths.h"
 
 namespace
 {
@@ -20,35 +21,39 @@ constexpr int peerNotAcknowledged = 3;
 
 QString peerProgram()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("instance_peer"));
+    return TestPaths::besideTest(QStringLiteral("instance_peer"));
 }
 
-// Starts a later start of the program that offers the message to the running instance.
-void startSending(QProcess &peer, const QString &message, int timeoutMs)
+/// Exit code of a later start (the peer in its mode, its standard input given), -1 when it does not
+/// end normally within waitMs. This thread's event loop keeps serving the socket meanwhile.
+int peerExitCode(const QString &mode, const QByteArray &input, int timeoutMs, int waitMs)
 {
+    QProcess peer;
     peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peer.start(peerProgram(), {QStringLiteral("send"), QString::number(timeoutMs)});
-    peer.write(message.toUtf8());
+    peer.start(peerProgram(), {mode, QString::number(timeoutMs)});
+    peer.write(input);
     peer.closeWriteChannel();
-}
-
-// Waits for the child while this thread's event loop keeps serving the socket.
-bool finishWhileServing(QProcess &peer, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(waitMs);
     while (peer.state() != QProcess::NotRunning && !deadline.hasExpired())
         QTest::qWait(10);
-    return peer.state() == QProcess::NotRunning && peer.exitStatus() == QProcess::NormalExit;
+    return peer.state() == QProcess::NotRunning && peer.exitStatus() == QProcess::NormalExit ? peer.exitCode()
+                                                                                             : -1;
 }
 
-// Starts a later start that hands its arguments over byte for byte.
-void startSendingArguments(QProcess &peer, const QByteArrayList &arguments, int timeoutMs)
+/// A later start of the program that offers the message to the running instance, waiting up to
+/// timeoutMs for its answer.
+int sendingExitCode(const QString &message, int timeoutMs, int waitMs = 20000)
 {
-    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peer.start(peerProgram(), {QStringLiteral("arguments"), QString::number(timeoutMs)});
+    return peerExitCode(QStringLiteral("send"), message.toUtf8(), timeoutMs, waitMs);
+}
+
+/// A later start that hands its arguments over byte for byte.
+int argumentsExitCode(const QByteArrayList &arguments, int timeoutMs)
+{
+    QByteArray input;
     for (const QByteArray &argument : arguments)
-        peer.write(argument + '\0');
-    peer.closeWriteChannel();
+        input += argument + '\0';
+    return peerExitCode(QStringLiteral("arguments"), input, timeoutMs, 20000);
 }
 
 QString sampleMessage()
@@ -84,10 +89,7 @@ private slots:
         QVERIFY(running.isPrimary());
         QSignalSpy received(&running, &SingleInstance::messageReceived);
 
-        QProcess peer;
-        startSending(peer, message, 10000);
-        QVERIFY(finishWhileServing(peer, 20000));
-        QCOMPARE(peer.exitCode(), peerAcknowledged);
+        QCOMPARE(sendingExitCode(message, 10000), peerAcknowledged);
         QCOMPARE(received.count(), 1);
         QCOMPARE(received.at(0).at(0).toString(), message);
 
@@ -110,10 +112,7 @@ private slots:
         QSignalSpy received(&running, &SingleInstance::argumentsReceived);
         QSignalSpy messages(&running, &SingleInstance::messageReceived);
 
-        QProcess peer;
-        startSendingArguments(peer, arguments, 10000);
-        QVERIFY(finishWhileServing(peer, 20000));
-        QCOMPARE(peer.exitCode(), peerAcknowledged);
+        QCOMPARE(argumentsExitCode(arguments, 10000), peerAcknowledged);
         QCOMPARE(messages.count(), 0);
         QCOMPARE(received.count(), 1);
         QStringList expected;
@@ -123,9 +122,7 @@ private slots:
         QVERIFY(!window.isMinimized());
 
         // No arguments at all is a list of its own, not an empty message.
-        QProcess bare;
-        startSendingArguments(bare, {}, 10000);
-        QVERIFY(finishWhileServing(bare, 20000));
+        QVERIFY(argumentsExitCode({}, 10000) != -1);
         QCOMPARE(received.count(), 2);
         QCOMPARE(received.at(1).at(0).toStringList(), QStringList());
         QCOMPARE(messages.count(), 0);
@@ -157,10 +154,7 @@ private slots:
 
         QSignalSpy received(&running, &SingleInstance::messageReceived);
         qputenv("OVIX_INSTANCE_KEY", QUuid::createUuid().toByteArray());
-        QProcess peer;
-        startSending(peer, QStringLiteral("a.sor\""), 2000);
-        QVERIFY(finishWhileServing(peer, 10000));
-        QCOMPARE(peer.exitCode(), peerBecameRunningInstance);
+        QCOMPARE(sendingExitCode(QStringLiteral("a.sor\""), 2000, 10000), peerBecameRunningInstance);
         QCOMPARE(received.count(), 0);
     }
 
@@ -205,10 +199,7 @@ private slots:
 
         QElapsedTimer elapsed;
         elapsed.start();
-        QProcess peer;
-        startSending(peer, sampleMessage(), timeoutMs);
-        QVERIFY(finishWhileServing(peer, 20000));
-        QCOMPARE(peer.exitCode(), peerNotAcknowledged);
+        QCOMPARE(sendingExitCode(sampleMessage(), timeoutMs), peerNotAcknowledged);
         if (waitsFullTimeout)
             QVERIFY(elapsed.elapsed() >= timeoutMs);
         else
@@ -251,10 +242,7 @@ private slots:
         QVERIFY(elapsed.elapsed() < 2000);
 
         QSignalSpy received(&next, &SingleInstance::messageReceived);
-        QProcess later;
-        startSending(later, QStringLiteral("b.sor\""), 5000);
-        QVERIFY(finishWhileServing(later, 20000));
-        QCOMPARE(later.exitCode(), peerAcknowledged);
+        QCOMPARE(sendingExitCode(QStringLiteral("b.sor\""), 5000), peerAcknowledged);
         QCOMPARE(received.count(), 1);
         QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("b.sor\""));
     }
@@ -307,10 +295,7 @@ private slots:
         QCOMPARE(client.bytesAvailable(), qint64(0));
         QCOMPARE(received.count(), 0);
 
-        QProcess peer;
-        startSending(peer, QStringLiteral("b.sor\""), 5000);
-        QVERIFY(finishWhileServing(peer, 20000));
-        QCOMPARE(peer.exitCode(), peerAcknowledged);
+        QCOMPARE(sendingExitCode(QStringLiteral("b.sor\""), 5000), peerAcknowledged);
         QCOMPARE(received.count(), 1);
     }
 
@@ -340,10 +325,7 @@ private slots:
         other.activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), &other);
 
-        QProcess peer;
-        startSending(peer, QString(), 5000);
-        QVERIFY(finishWhileServing(peer, 20000));
-        QCOMPARE(peer.exitCode(), peerAcknowledged);
+        QCOMPARE(sendingExitCode(QString(), 5000), peerAcknowledged);
         QVERIFY(minimisedWhileHandled);
         if (activateOnMessage) {
             QVERIFY(!window.isMinimized());

@@ -5,6 +5,7 @@
 #include "document/SorWriter.h"
 #include "document/Sorfile.h"
 #include "document/TraceMath.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SorFixture.h"
 #include "support/TestPaths.h"
@@ -19,12 +20,6 @@
 // lists, the distances of events and markers, and the samples of its trace export.
 namespace
 {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 /// The first number in a dump text ("-80.20 dB", "G.652 (standard SMF)").
 double numberIn(const QString &text)
@@ -93,11 +88,6 @@ bool isEnd(const KeyEvent &event)
            (event.code.at(1) == QLatin1Char('E') || event.code.at(1) == QLatin1Char('D'));
 }
 
-QString libraryBeside(const QString &name)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
-}
-
 } // namespace
 
 class TestSorCorpus : public QObject
@@ -119,8 +109,8 @@ private slots:
         REQUIRE_CORPUS_FILE(sorPath, name + ".sor");
         REQUIRE_CORPUS_FILE(dumpPath, name + "-dump.json");
         REQUIRE_CORPUS_FILE(tracePath, name + "-trace.dat");
-        const QByteArray bytes = readAll(sorPath);
-        const QJsonObject dump = QJsonDocument::fromJson(readAll(dumpPath)).object();
+        const QByteArray bytes = FileBytes::readAll(sorPath);
+        const QJsonObject dump = QJsonDocument::fromJson(FileBytes::readAll(dumpPath)).object();
 
         ScriptedDialogs dialogs;
         Sorfile trace(nullptr, false);
@@ -238,7 +228,7 @@ private slots:
         }
 
         // The samples: the export gives (highest - sample) / 1000 and the distance of each point.
-        const QList<QByteArray> lines = readAll(tracePath).trimmed().split('\n');
+        const QList<QByteArray> lines = FileBytes::readAll(tracePath).trimmed().split('\n');
         QCOMPARE(lines.size(), d.samples.size());
         for (int i = 0; i < lines.size(); ++i) {
             const QList<QByteArray> columns = lines.at(i).trimmed().split('\t');
@@ -258,7 +248,7 @@ private slots:
     {
         QFETCH(QString, name);
         REQUIRE_CORPUS_FILE(sorPath, name + ".sor");
-        const SorReadResult first = SorReader::parse(readAll(sorPath));
+        const SorReadResult first = SorReader::parse(FileBytes::readAll(sorPath));
         QVERIFY(first.ok());
         const QByteArray written = SorWriter::write(first.data);
         const SorReadResult second = SorReader::parse(written);
@@ -288,7 +278,7 @@ private slots:
         REQUIRE_CORPUS_FILE(sorPath, name + ".sor");
         ScriptedDialogs dialogs;
         Sorfile trace(nullptr, false);
-        QVERIFY(trace.loadSor(readAll(sorPath), sorPath));
+        QVERIFY(trace.loadSor(FileBytes::readAll(sorPath), sorPath));
         QVERIFY(std::abs(trace.fibreStart().point() - startPoint) < 1e-3);
         const int pulse = *TraceMath::pulseLengthInPoints(trace.pulseWidth(), trace.dataSpacing());
         int checked = 0;
@@ -312,7 +302,7 @@ private slots:
         REQUIRE_CORPUS_FILE(sorPath, name + ".sor");
         ScriptedDialogs dialogs;
         Sorfile first(nullptr, false);
-        QVERIFY(first.loadSor(readAll(sorPath), sorPath));
+        QVERIFY(first.loadSor(FileBytes::readAll(sorPath), sorPath));
         Sorfile second(nullptr, false);
         QVERIFY(second.loadSor(first.saveSor(), "again.sor"));
         QCOMPARE(second.eventCount(), first.eventCount());
@@ -333,7 +323,7 @@ private slots:
         REQUIRE_CORPUS_FILE(sorPath, "example1-noyes-ofl280.sor");
         ScriptedDialogs dialogs;
         Sorfile trace(nullptr, false);
-        QVERIFY(trace.loadSor(readAll(sorPath), sorPath));
+        QVERIFY(trace.loadSor(FileBytes::readAll(sorPath), sorPath));
         const QList<QByteArray> lines = trace.toCsv(false).split('\n');
         // Minus the distance of (user offset + front panel offset) = 26788 time units, 547.25 m.
         const double startKm = trace.timeToDistance(24641 + 2147) / 1000.0;
@@ -352,8 +342,8 @@ private slots:
         REQUIRE_CORPUS_FILE(sorPath, name + ".sor");
         ScriptedDialogs dialogs;
         Sorfile trace(nullptr, false);
-        QVERIFY(trace.loadSor(readAll(sorPath), sorPath));
-        Autoanalysis::setLibraryPath(libraryBeside("libAnalysis.so"));
+        QVERIFY(trace.loadSor(FileBytes::readAll(sorPath), sorPath));
+        Autoanalysis::setLibraryPath(TestPaths::besideTest("libAnalysis.so"));
         Autoanalysis bridge(&trace);
         KeyEventList found;
         qint32 e2e = 0, first = -1, last = 0, zero = -1, last2 = 0;
@@ -383,7 +373,7 @@ private slots:
         REQUIRE_CORPUS_FILE(path, "example2-exfo-maxtester730c.sor");
         ScriptedDialogs dialogs;
         Sorfile trace(nullptr, false);
-        QVERIFY(trace.loadSor(readAll(path), path));
+        QVERIFY(trace.loadSor(FileBytes::readAll(path), path));
         QCOMPARE(trace.eventCount(), 6);
         QCOMPARE(trace.fiberEndEvent(), 2);
         QCOMPARE(trace.fiberLengthText(), QString("3.739 km"));
@@ -406,7 +396,7 @@ private slots:
         REQUIRE_CORPUS_FILE(path, "example2-exfo-maxtester730c.sor");
         ScriptedDialogs dialogs;
         Sorfile trace(nullptr, false);
-        QVERIFY(trace.loadSor(readAll(path), path));
+        QVERIFY(trace.loadSor(FileBytes::readAll(path), path));
         trace.updateEndToEndLoss();
         const qint32 loss = trace.endToEndLoss();
         const qint16 attenuation = qint16(trace.eventAttenuation(2));
@@ -430,7 +420,7 @@ private slots:
     {
         REQUIRE_CORPUS_FILE(path, "rev1-demo_ab.sor");
         Sorfile trace(nullptr, false);
-        const TraceLoadResult result = trace.loadSor(readAll(path), path);
+        const TraceLoadResult result = trace.loadSor(FileBytes::readAll(path), path);
         QVERIFY(!result);
         QCOMPARE(result.failure, QString("File is broken or its format is wrong\n%1: SR-4731 "
                                          "revision 1 files are not supported")

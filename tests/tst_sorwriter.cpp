@@ -5,6 +5,7 @@
 #include "document/SorReader.h"
 #include "document/SorWriter.h"
 #include "document/Sorfile.h"
+#include "support/FuzzSeedFiles.h"
 #include "support/SorFixture.h"
 
 #include <cmath>
@@ -147,7 +148,7 @@ SorTraceData fromStandardFile()
 }
 
 /// The fuzz seeds of the reader: small files of our own writer, one per shape of file.
-QList<QPair<QString, QByteArray>> fuzzSeeds()
+FuzzSeedFiles::Seeds fuzzSeeds()
 {
     SorTraceData withEvents = fromStandardFile();
     SorTraceData withoutEvents = withEvents;
@@ -178,21 +179,8 @@ private slots:
     void fuzzSeedsAreOurWritersFiles()
     {
         // OVIX_WRITE_SEEDS=<folder> writes them afresh (fuzz/seeds/sorreader in the sources).
-        const QString target = qEnvironmentVariable("OVIX_WRITE_SEEDS");
-        const QString folder = target.isEmpty() ? QFINDTESTDATA("../fuzz/seeds/sorreader") : target;
-        QVERIFY2(!folder.isEmpty(), "fuzz/seeds/sorreader is missing");
-        for (const auto &seed : fuzzSeeds()) {
-            QFile file(QDir(folder).filePath(seed.first));
-            if (!target.isEmpty()) {
-                QVERIFY(file.open(QIODevice::WriteOnly));
-                file.write(seed.second);
-                continue;
-            }
-            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
-            QVERIFY2(file.readAll() == seed.second,
-                     qPrintable(seed.first + " is not what the writer makes now: regenerate the seeds"));
-            QVERIFY(SorReader::parse(seed.second).ok());
-        }
+        FuzzSeedFiles::compareOrWrite(QFINDTESTDATA("../fuzz/seeds/sorreader"), fuzzSeeds(),
+                                      [](const QByteArray &bytes) { return SorReader::parse(bytes).ok(); });
     }
 
     void checksumCheckValue()

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "document/TraceFiles.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -16,12 +17,6 @@ bool touch(const QString &path, const QByteArray &bytes = QByteArray())
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -135,7 +130,7 @@ private slots:
         const QString path = TraceFiles::reserveNumberedFile(dir.path(), QStringLiteral("b"));
         QCOMPARE(path, dir.filePath(expected));
         QVERIFY(QFile::exists(path));
-        QCOMPARE(contents(path), QByteArray());
+        QCOMPARE(FileBytes::readAll(path), QByteArray());
         // The reservation is the next saver's clash: it takes the number after it.
         const QString next = TraceFiles::reserveNumberedFile(dir.path(), QStringLiteral("b"));
         QVERIFY(!next.isEmpty());
@@ -166,7 +161,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("t.sor"));
         QVERIFY(touch(path, QByteArray(5000, 'o')));
         QVERIFY(TraceFiles::writeWhole(path, "new"));
-        QCOMPARE(contents(path), QByteArray("new"));
+        QCOMPARE(FileBytes::readAll(path), QByteArray("new"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"t.sor"});
     }
 
@@ -200,7 +195,7 @@ private slots:
             FileSizeLimit limit(4096);
             QVERIFY(limit.isActive());
             written = TraceFiles::writeWhole(path, fresh, &error);
-            QCOMPARE(contents(path), old);
+            QCOMPARE(FileBytes::readAll(path), old);
         } else {
             if (geteuid() == 0)
                 QSKIP("root writes into read-only folders");
@@ -208,7 +203,7 @@ private slots:
             QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
             written = TraceFiles::writeWhole(path, fresh, &error);
             QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QCOMPARE(contents(path), old);
+            QCOMPARE(FileBytes::readAll(path), old);
         }
         QVERIFY(!written);
         QVERIFY(!error.isEmpty());

@@ -1,6 +1,7 @@
 #include "instrument/TraceLibrary.h"
 #include "sim/SimFibre.h"
 #include "support/ReferenceLevels.h"
+#include "support/TestPaths.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -87,8 +88,7 @@ private slots:
         QVERIFY(!missing.entries().canProcess());
         QVERIFY(missing.errorText().contains(QStringLiteral("/nonexistent/libovix_lib.so")));
         // A library that is there but is not ours.
-        TraceLibrary other(
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libAnalysis.so")));
+        TraceLibrary other(TestPaths::besideTest(QStringLiteral("libAnalysis.so")));
         QVERIFY(!other.entries().canProcess());
         QVERIFY(other.errorText().contains(QStringLiteral("Logsx, LogsSH, NoiseFilter")));
     }

@@ -6,6 +6,7 @@
 #include "document/TraceUnits.h"
 #include "document/myutils.h"
 #include "support/TestPaths.h"
+#include "support/TraceWindowFixture.h"
 
 #include <QFile>
 #include <QImage>
@@ -18,6 +19,8 @@
 
 namespace
 {
+
+using TraceWindowFixture::eventAt;
 
 const QColor traceColour(255, 0, 0);
 
@@ -52,18 +55,6 @@ bool isTracePixel(QRgb pixel)
 bool isDark(QRgb pixel)
 {
     return qGray(pixel) < 128;
-}
-
-KeyEvent eventAt(const Sorfile &trace, int point, const QString &code, qint16 loss, quint16 attenuation)
-{
-    KeyEvent event;
-    event.time = trace.pointToTime(point);
-    event.code = code;
-    event.loss = loss;
-    event.attenuation = attenuation;
-    for (qint32 &marker : event.markers)
-        marker = event.time;
-    return event;
 }
 
 /// Columns (x) in which some pixel between rows top and bottom is dark.

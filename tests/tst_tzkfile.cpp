@@ -4,6 +4,7 @@
 #include "document/TzkReader.h"
 #include "document/TzkWriter.h"
 #include "document/Tzkfile.h"
+#include "support/FuzzSeedFiles.h"
 #include "support/ScriptedDialogs.h"
 #include "windows/DocumentMessages.h"
 
@@ -111,6 +112,23 @@ Image version12()
     return image;
 }
 
+/// V1.3 with its flag set and a second trace (input mode 3) rising by step.
+Image version13(int step)
+{
+    Image image = version12();
+    image.version = '3';
+    image.params[6] = 3;
+    image.samplesB = ramp(300, step);
+    return image;
+}
+
+/// The bytes of an image after a change.
+QByteArray changed(Image image, const std::function<void(Image &)> &change)
+{
+    change(image);
+    return image.bytes();
+}
+
 /// The oldest variant: free text up to ">", then the fixed layout; arrays A and B of 320 values.
 QByteArray oldestImage(quint8 mode, const QVector<qint16> &a, const QVector<qint16> &b,
                        float shortening = 1.46f)
@@ -188,18 +206,14 @@ QByteArray segmentedFile(int n, const QList<Record> &records, quint8 range = 0)
 }
 
 /// The fuzz seeds of the reader: small files of our own writer, one per shape of file.
-QList<QPair<QString, QByteArray>> fuzzSeeds()
+FuzzSeedFiles::Seeds fuzzSeeds()
 {
     const auto rewritten = [](const QByteArray &bytes) {
         return TzkWriter::write(TzkReader::parse(bytes).data);
     };
-    Image twoTraces = version12();
-    twoTraces.version = '3';
-    twoTraces.params[6] = 3;
-    twoTraces.samplesB = ramp(300, 5);
     return {{"v11.tzk", rewritten(version11(120).bytes())},
             {"v12-segments.tzk", rewritten(version12().bytes())},
-            {"v13-two-traces.tzk", rewritten(twoTraces.bytes())},
+            {"v13-two-traces.tzk", rewritten(version13(5).bytes())},
             {"from-oldest.tzk", rewritten(oldestImage(0, ramp(320), ramp(320, 7)))}};
 }
 
@@ -216,21 +230,8 @@ private slots:
     void fuzzSeedsAreOurWritersFiles()
     {
         // OVIX_WRITE_SEEDS=<folder> writes them afresh (fuzz/seeds/tzkreader in the sources).
-        const QString target = qEnvironmentVariable("OVIX_WRITE_SEEDS");
-        const QString folder = target.isEmpty() ? QFINDTESTDATA("../fuzz/seeds/tzkreader") : target;
-        QVERIFY2(!folder.isEmpty(), "fuzz/seeds/tzkreader is missing");
-        for (const auto &seed : fuzzSeeds()) {
-            QVERIFY(TzkReader::parse(seed.second).ok());
-            QFile file(QDir(folder).filePath(seed.first));
-            if (!target.isEmpty()) {
-                QVERIFY(file.open(QIODevice::WriteOnly));
-                file.write(seed.second);
-                continue;
-            }
-            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
-            QVERIFY2(file.readAll() == seed.second,
-                     qPrintable(seed.first + " is not what the writer makes now: regenerate the seeds"));
-        }
+        FuzzSeedFiles::compareOrWrite(QFINDTESTDATA("../fuzz/seeds/tzkreader"), fuzzSeeds(),
+                                      [](const QByteArray &bytes) { return TzkReader::parse(bytes).ok(); });
     }
 
     void readsEveryVersion()
@@ -285,12 +286,9 @@ private slots:
         }
         // V1.3 with its flag byte, and a second trace in input mode 3.
         for (const quint8 flag : {quint8(1), quint8(0)}) {
-            Image image = version12();
-            image.version = '3';
+            Image image = version13(7);
             image.flag = flag;
-            image.params[6] = 3;
             image.params[2] = 9;
-            image.samplesB = ramp(300, 7);
             Tzkfile trace(nullptr);
             QVERIFY(readInto(trace, image.bytes()));
             QCOMPARE(trace.isVersion13(), flag != 0);
@@ -378,38 +376,82 @@ private slots:
         QCOMPARE(trace.traceData().serialNumber, 0u);
     }
 
-    void valuesOutsideTheRangesAreRefusedWithTheirReason_data()
+    // A value outside the format's ranges and segments that cannot be used both refuse the file
+    // with their reason; the document tells, the window shows it as a warning headed "Error!".
+    void refusedFilesSayWhy_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        const auto with = [](const std::function<void(Image &)> &change) {
-            Image image = version11();
-            change(image);
-            return image.bytes();
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("reason");
+        const auto outOfRange = [](const char *name, const QByteArray &bytes) {
+            QTest::newRow(name) << bytes << int(TzkReadError::OutOfRange)
+                                << QStringLiteral("a field holds a value outside the format's ranges");
         };
-        QTest::newRow("rvx 34") << with([](Image &i) { i.rvx = 34; });
-        QTest::newRow("rvx 351") << with([](Image &i) { i.rvx = 351; });
-        QTest::newRow("pulse 13") << with([](Image &i) { i.params[1] = 13; });
-        QTest::newRow("range 10") << with([](Image &i) { i.params[2] = 10; });
-        QTest::newRow("mode 5") << with([](Image &i) { i.params[6] = 5; });
-        QTest::newRow("99 samples") << with([](Image &i) { i.samples = ramp(99); });
-        QTest::newRow("16501 samples") << with([](Image &i) { i.sampleCount = 16501; });
-        QTest::newRow("no '>' in the oldest variant") << QByteArray("TZ KEEPER file without its mark");
+        const auto damaged = [](const char *name, const QByteArray &bytes) {
+            QTest::newRow(name) << bytes << int(TzkReadError::Damaged)
+                                << QStringLiteral("the shortening segments cannot be used");
+        };
+        outOfRange("rvx 34", changed(version11(), [](Image &i) { i.rvx = 34; }));
+        outOfRange("rvx 351", changed(version11(), [](Image &i) { i.rvx = 351; }));
+        outOfRange("pulse 13", changed(version11(), [](Image &i) { i.params[1] = 13; }));
+        outOfRange("range 10", changed(version11(), [](Image &i) { i.params[2] = 10; }));
+        outOfRange("mode 5", changed(version11(), [](Image &i) { i.params[6] = 5; }));
+        outOfRange("99 samples", changed(version11(), [](Image &i) { i.samples = ramp(99); }));
+        outOfRange("16501 samples", changed(version11(), [](Image &i) { i.sampleCount = 16501; }));
+        outOfRange("no '>' in the oldest variant", QByteArray("TZ KEEPER file without its mark"));
         QByteArray oldestRvx = oldestImage(0, {}, {});
         oldestRvx[oldestRvx.indexOf('>') + 1] = char(10);
         oldestRvx[oldestRvx.indexOf('>') + 2] = char(0);
-        QTest::newRow("oldest variant, rvx 10") << oldestRvx;
+        outOfRange("oldest variant, rvx 10", oldestRvx);
+
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        damaged("huge count", changed(version12(), [](Image &i) { i.recordCount = 0x7FFFFFFF; }));
+        damaged("more records than bytes", changed(version12(), [](Image &i) { i.recordCount = 40; }));
+        damaged("coefficient 0", changed(version12(), [](Image &i) { i.records[1].coefficient = 0.f; }));
+        damaged("negative coefficient",
+                changed(version12(), [](Image &i) { i.records[0].coefficient = -2.f; }));
+        damaged("NaN coefficient", changed(version12(), [nan](Image &i) { i.records[0].coefficient = nan; }));
+        damaged("gap", changed(version12(), [](Image &i) { i.records[1].start = 130; }));
+        damaged("first not at 0", changed(version12(), [](Image &i) { i.records[0].start = 5; }));
+        damaged("backwards", changed(version12(), [](Image &i) {
+                    i.records[0].end = 400;
+                    i.records[1].start = 400;
+                }));
+        damaged("beyond the samples", changed(version12(), [](Image &i) { i.records[1].end = 301; }));
+        damaged("short of the samples", changed(version12(), [](Image &i) { i.records[1].end = 250; }));
+        damaged("V1.1 coefficient 0", changed(version11(), [](Image &i) { i.shortening = 0.f; }));
+        damaged("no segments, infinite coefficient", changed(version12(), [](Image &i) {
+                    i.records.clear();
+                    i.shortening = std::numeric_limits<float>::infinity();
+                }));
+        damaged("oldest, coefficient 0", oldestImage(0, {}, {}, 0.f));
+        // The last name runs to the end of the file without its NUL.
+        Image listed;
+        listed.version = '2';
+        QByteArray unterminated = listed.bytes().left(19 + 12);
+        unterminated += le32(1) + le32(0) + le32(200) + leFloat(1.f) + QByteArray(200, 'x');
+        damaged("name without its end", unterminated);
     }
 
-    void valuesOutsideTheRangesAreRefusedWithTheirReason()
+    void refusedFilesSayWhy()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(int, error);
+        QFETCH(QString, reason);
         ScriptedDialogs dialogs;
         Tzkfile trace(nullptr);
         const TraceLoadResult result = trace.read(bytes, QStringLiteral("/data/traces/line 4.tzk"));
         QVERIFY(!result);
-        QCOMPARE(TzkReader::parse(bytes).error, TzkReadError::OutOfRange);
-        QCOMPARE(dialogs.shown.size(), 0); // the document tells; the window shows
-        QVERIFY(result.failure.contains(QStringLiteral("a field holds a value outside the format's ranges")));
+        QCOMPARE(TzkReader::parse(bytes).error, TzkReadError(error));
+        QCOMPARE(dialogs.shown.size(), 0);
+        QVERIFY(result.failure.startsWith(QStringLiteral("File is broken or its format is wrong\n")));
+        QVERIFY2(result.failure.contains(reason), qPrintable(result.failure));
+
+        DocumentMessages::reportBrokenFile(result.failure);
+        QCOMPARE(dialogs.count("message"), 1);
+        QCOMPARE(dialogs.shown.first().title, QStringLiteral("Error!"));
+        QCOMPARE(dialogs.shown.first().text, result.failure);
+        QCOMPARE(dialogs.shown.first().icon, QMessageBox::Warning);
     }
 
     void anEmptyFileIsReported()
@@ -423,73 +465,10 @@ private slots:
                  QStringLiteral("File is broken or its format is wrong\n/data/empty.tzk: the file is empty"));
     }
 
-    void unusableSegmentsRejectTheFileAsBroken_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        const auto with = [](const std::function<void(Image &)> &change) {
-            Image image = version12();
-            change(image);
-            return image.bytes();
-        };
-        const float nan = std::numeric_limits<float>::quiet_NaN();
-        QTest::newRow("huge count") << with([](Image &i) { i.recordCount = 0x7FFFFFFF; });
-        QTest::newRow("more records than bytes") << with([](Image &i) { i.recordCount = 40; });
-        QTest::newRow("coefficient 0") << with([](Image &i) { i.records[1].coefficient = 0.f; });
-        QTest::newRow("negative coefficient") << with([](Image &i) { i.records[0].coefficient = -2.f; });
-        QTest::newRow("NaN coefficient") << with([nan](Image &i) { i.records[0].coefficient = nan; });
-        QTest::newRow("gap") << with([](Image &i) { i.records[1].start = 130; });
-        QTest::newRow("first not at 0") << with([](Image &i) { i.records[0].start = 5; });
-        QTest::newRow("backwards") << with([](Image &i) {
-            i.records[0].end = 400;
-            i.records[1].start = 400;
-        });
-        QTest::newRow("beyond the samples") << with([](Image &i) { i.records[1].end = 301; });
-        QTest::newRow("short of the samples") << with([](Image &i) { i.records[1].end = 250; });
-        QTest::newRow("V1.1 coefficient 0") << [] {
-            Image i = version11();
-            i.shortening = 0.f;
-            return i.bytes();
-        }();
-        QTest::newRow("no segments, infinite coefficient") << with([](Image &i) {
-            i.records.clear();
-            i.shortening = std::numeric_limits<float>::infinity();
-        });
-        QTest::newRow("oldest, coefficient 0") << oldestImage(0, {}, {}, 0.f);
-        // The last name runs to the end of the file without its NUL.
-        Image listed;
-        listed.version = '2';
-        QByteArray unterminated = listed.bytes().left(19 + 12);
-        unterminated += le32(1) + le32(0) + le32(200) + leFloat(1.f) + QByteArray(200, 'x');
-        QTest::newRow("name without its end") << unterminated;
-    }
-
-    void unusableSegmentsRejectTheFileAsBroken()
-    {
-        QFETCH(QByteArray, bytes);
-        ScriptedDialogs dialogs;
-        Tzkfile trace(nullptr);
-        const TraceLoadResult result = trace.read(bytes, QStringLiteral("/data/traces/line 4.tzk"));
-        QVERIFY(!result);
-        QCOMPARE(TzkReader::parse(bytes).error, TzkReadError::Damaged);
-        QCOMPARE(dialogs.shown.size(), 0);
-        QVERIFY(result.failure.startsWith(QStringLiteral("File is broken or its format is wrong\n")));
-        QVERIFY(result.failure.contains(QStringLiteral("the shortening segments cannot be used")));
-
-        // The window shows the reason as a warning headed "Error!".
-        DocumentMessages::reportBrokenFile(result.failure);
-        QCOMPARE(dialogs.count("message"), 1);
-        QCOMPARE(dialogs.shown.first().title, QStringLiteral("Error!"));
-        QCOMPARE(dialogs.shown.first().text, result.failure);
-        QCOMPARE(dialogs.shown.first().icon, QMessageBox::Warning);
-    }
-
     void truncatedFilesReadSafely()
     {
         // Every prefix of a good file: rejected, or read with the missing samples as 0.
-        Image image = version12();
-        image.version = '3';
-        image.params[6] = 3;
-        image.samplesB = ramp(300, 11);
+        const Image image = version13(11);
         const QByteArray whole = image.bytes();
         for (int size = 0; size <= whole.size(); ++size) {
             const TzkReadResult result = TzkReader::parse(whole.left(size));
@@ -513,11 +492,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("V1.1") << version11(16500).bytes();
         QTest::newRow("V1.2") << version12().bytes();
-        Image v13 = version12();
-        v13.version = '3';
-        v13.params[6] = 3;
-        v13.samplesB = ramp(300, 5);
-        QTest::newRow("V1.3, two traces") << v13.bytes();
+        QTest::newRow("V1.3, two traces") << version13(5).bytes();
         Image extremes = version11();
         extremes.samples[0] = -32768;
         extremes.samples[1] = 32767;

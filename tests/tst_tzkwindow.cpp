@@ -6,6 +6,7 @@
 #include "document/ProgramSettings.h"
 #include "document/TzkWriter.h"
 #include "document/Tzkfile.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
 #include "support/TraceWindowFixture.h"
@@ -63,18 +64,6 @@ QByteArray fileImage(const ShorteningSegmentList &segments = {})
 {
     std::unique_ptr<Tzkfile> doc(makeDocument(segments));
     return doc ? doc->toByteArray() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 GraphicPanel *plotOf(QWidget &window)
@@ -457,7 +446,7 @@ private slots:
         dialogs->fileNames << dir.filePath(answer);
         QVERIFY(window->saveActiveTraceAs());
         const QString path = dir.filePath(written);
-        QCOMPARE(readFile(path), window->document()->toByteArray());
+        QCOMPARE(FileBytes::readAll(path), window->document()->toByteArray());
         QCOMPARE(window->activeFilePath(), path);
         QCOMPARE(window->windowTitle(), written);
         QCOMPARE(settings.lastDirectory(), dir.path());
@@ -467,7 +456,7 @@ private slots:
 
         // The file reads back with its segments.
         Tzkfile again(nullptr);
-        QVERIFY(again.read(readFile(path), path));
+        QVERIFY(again.read(FileBytes::readAll(path), path));
         QCOMPARE(again.segmentCount(), 3);
         QCOMPARE(double(again.segmentCoefficient(1)), 3.0);
     }
@@ -488,13 +477,13 @@ private slots:
 
         // Save over an existing file writes it whole, without a question.
         const QString path = dir.filePath("own.tzk");
-        QVERIFY(writeFile(path, "old"));
+        QVERIFY(FileBytes::put(path, "old"));
         dialogs->fileNames << path;
         QVERIFY(window->saveActiveTraceAs());
-        QVERIFY(writeFile(path, "old again"));
+        QVERIFY(FileBytes::put(path, "old again"));
         window->document()->setSegmentName("x", 0);
         QVERIFY(window->saveActiveTrace());
-        QCOMPARE(readFile(path), window->document()->toByteArray());
+        QCOMPARE(FileBytes::readAll(path), window->document()->toByteArray());
         QCOMPARE(dialogs->count("save"), 3); // Save over its own file asks nothing
     }
 
@@ -516,7 +505,7 @@ private slots:
         QFETCH(bool, written);
         QTemporaryDir dir;
         const QString path = dir.filePath("c.tzk");
-        QVERIFY(writeFile(path, fileImage()));
+        QVERIFY(FileBytes::put(path, fileImage()));
         auto window = openWindow(makeDocument({}, path));
         QSignalSpy closing(window.get(), &ChildWindow::CloseSignal);
         QVERIFY(window->close()); // unchanged: closes without a question
@@ -532,7 +521,7 @@ private slots:
         QCOMPARE(window->close(), closed);
         QCOMPARE(dialogs->count("question"), 1);
         QCOMPARE(closing2.size(), closed ? 1 : 0);
-        QCOMPARE(readFile(path) == window->document()->toByteArray(), written);
+        QCOMPARE(FileBytes::readAll(path) == window->document()->toByteArray(), written);
     }
 
     void infoBoxColour()
@@ -551,11 +540,11 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("line.tzk");
-        QVERIFY(writeFile(path, fileImage()));
+        QVERIFY(FileBytes::put(path, fileImage()));
         // A segment whose coefficient distances cannot be divided by: a broken file.
-        QVERIFY(writeFile(dir.filePath("broken.tzk"),
-                          TzkWriter::write(traceData({{400, 0, 0.f, " "}, {samples, 400, 2.f, "x"}}))));
-        QVERIFY(writeFile(dir.filePath("a.sor"), "no trace"));
+        QVERIFY(FileBytes::put(dir.filePath("broken.tzk"),
+                               TzkWriter::write(traceData({{400, 0, 0.f, " "}, {samples, 400, 2.f, "x"}}))));
+        QVERIFY(FileBytes::put(dir.filePath("a.sor"), "no trace"));
 
         MainWindow main;
         main.onMenuChooseLanguage(LanguageSwitch::English);
@@ -593,7 +582,7 @@ private slots:
         answerDialog(window->shorteningDialog(), "2.0000");
         QCOMPARE(window->document()->segmentCount(), 2);
         main.onMenuSave(); // over its own file
-        QCOMPARE(readFile(path), window->document()->toByteArray());
+        QCOMPARE(FileBytes::readAll(path), window->document()->toByteArray());
 
         // Add trace of a .tzk file opens a window of its own.
         QVERIFY(main.openFile(false, path));

@@ -1,5 +1,6 @@
 #include "support/TestPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -20,6 +21,17 @@ QString corpusFile(const QString &name)
         return QString();
     const QString path = QDir(dir).filePath(name);
     return QFileInfo::exists(path) ? path : QString();
+}
+
+QString besideTest(const QString &name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+QString builtProgram()
+{
+    const QString program = besideTest(QStringLiteral("OvixViewer"));
+    return QFileInfo(program).isExecutable() ? program : QString();
 }
 
 } // namespace TestPaths

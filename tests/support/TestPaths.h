@@ -13,6 +13,12 @@ QString corpusDir();
 /// Full path of one corpus file, or an empty text when it is not there.
 QString corpusFile(const QString &name);
 
+/// Full path of a file built beside the test program (a library or program it loads or starts).
+QString besideTest(const QString &name);
+
+/// Full path of the program built beside the tests, or an empty text when it is not there.
+QString builtProgram();
+
 } // namespace TestPaths
 
 /// Skips the current QtTest function when the named corpus file is missing.

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QMouseEvent>
 
 namespace TraceWindowFixture
@@ -28,12 +29,13 @@ Sorfile *makeTrace(const Shape &shape, const QString &name)
     return trace;
 }
 
-KeyEvent eventAt(const Sorfile &trace, double point, const QString &code, qint16 loss)
+KeyEvent eventAt(const Sorfile &trace, double point, const QString &code, qint16 loss, quint16 attenuation)
 {
     KeyEvent event;
     event.time = trace.pointToTime(point);
     event.code = code;
     event.loss = loss;
+    event.attenuation = attenuation;
     for (qint32 &marker : event.markers)
         marker = event.time;
     return event;
@@ -97,6 +99,13 @@ void keepPicture(QWidget *widget, const QString &name)
     const QString dir = qEnvironmentVariable("OVIX_PICTURE_DIR");
     if (!dir.isEmpty())
         widget->grab().save(QDir(dir).filePath(name));
+}
+
+void keepPicture(const QImage &image, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("OVIX_PICTURE_DIR");
+    if (!dir.isEmpty())
+        image.save(QDir(dir).filePath(name));
 }
 
 } // namespace TraceWindowFixture

@@ -9,6 +9,7 @@
 
 class ChildWindow;
 class GraphicPanel;
+class QImage;
 class InfoBox;
 class ProgramSettings;
 class QWidget;
@@ -39,7 +40,7 @@ Sorfile *makeTrace(const Shape &shape = Shape(), const QString &name = QStringLi
 
 /// A key event at a point with all five markers there.
 KeyEvent eventAt(const Sorfile &trace, double point, const QString &code = QStringLiteral("0F9999"),
-                 qint16 loss = 0);
+                 qint16 loss = 0, quint16 attenuation = 0);
 
 /// A shown window whose plot panel has the fixed size, with the trace as its first trace
 /// (cursors at the given points).
@@ -56,5 +57,6 @@ void release(ChildWindow &window, int x);
 
 /// Saves a picture for a look when OVIX_PICTURE_DIR names a folder.
 void keepPicture(QWidget *widget, const QString &name);
+void keepPicture(const QImage &image, const QString &name);
 
 } // namespace TraceWindowFixture
