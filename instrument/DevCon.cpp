@@ -129,6 +129,24 @@ DevCon::Ending DevCon::endAfterStop(Wait stopped, Next &next, Next (DevCon::*fol
     return Ending::Stopped;
 }
 
+std::optional<DevCon::Ending> DevCon::receiveUntilStop(const std::function<bool(const QByteArray &)> &take)
+{
+    while (!stopRequested()) {
+        bool gone = false;
+        const QByteArray chunk = readData(gone);
+        if (gone)
+            return Ending::Disconnected;
+        if (!chunk.isEmpty()) {
+            if (!take(chunk))
+                return Ending::Disconnected;
+        } else if (dataSilent()) {
+            fail(tr("The instrument stopped sending data."));
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
 DevCon::Ending DevCon::fail(const QString &reason)
 {
     if (m_problem.isEmpty())

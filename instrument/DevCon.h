@@ -91,6 +91,10 @@ private:
     /// How a block loop ends once its stop request is answered (or not); what follows is
     /// decided by following only when nothing has failed.
     Ending endAfterStop(Wait stopped, Next &next, Next (DevCon::*following)());
+    /// Hands what the instrument sends to take until the user stops; take answers false when
+    /// the instrument is gone. Disconnected when it has vanished; nothing when the user stopped
+    /// or the instrument fell silent (then with the reason noted).
+    std::optional<Ending> receiveUntilStop(const std::function<bool(const QByteArray &)> &take);
     /// Next data from the link: what is left from a reply first, then reads. Empty on a slice
     /// without data. Sets gone when the instrument has vanished.
     QByteArray readData(bool &gone);
@@ -118,7 +122,8 @@ private:
     void takeType2Packet(const QByteArray &packet);
     Ending measureUsbCdcH();
     Ending receiveUsbCdcH(Next &next);
-    void finishLevelsBlock(int spacing, bool filter);
+    /// Progress, the noise filter when asked, then the automatic range check or the block's report.
+    void finishLevelsBlock(int points, int spacing, bool filter);
     bool pointsUsable(quint32 points, quint32 limit);
 
     // device type 4 (DevConHid.cpp)

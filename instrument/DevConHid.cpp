@@ -109,16 +109,5 @@ void DevCon::takeHidReport(const QByteArray &input)
     }
     for (int i = 0; i < BlockLevels; ++i)
         m_levels[i] = qFromLittleEndian<quint16>(m_hidBlock.constData() + 2 * i);
-    int elapsed = -1;
-    int percent = -1;
-    progress(elapsed, percent);
-    filterNoise(m_levels.data(), points, TraceUnits::dataSpacingByRange(m_mp.rangeIndex));
-    if (m_automatic) {
-        checkNoiseRange(m_levels.mid(0, points));
-        return;
-    }
-    quint16 smallest = 0;
-    quint16 largest = 0;
-    DevConProcessing::levelRange(m_levels.constData(), points, smallest, largest);
-    report(m_levels.mid(0, points), points, smallest, largest, elapsed, percent, 0);
+    finishLevelsBlock(points, TraceUnits::dataSpacingByRange(m_mp.rangeIndex), true);
 }

@@ -139,19 +139,8 @@ DevCon::Ending DevCon::receiveUsbCdc(Next &next)
     m_blockWave = -1;
     m_waveBytes.clear();
     dataArrived();
-    while (!stopRequested()) {
-        bool gone = false;
-        const QByteArray chunk = readData(gone);
-        if (gone)
-            return Ending::Disconnected;
-        if (!chunk.isEmpty()) {
-            if (!takeType1Bytes(chunk))
-                return Ending::Disconnected;
-        } else if (dataSilent()) {
-            fail(tr("The instrument stopped sending data."));
-            break;
-        }
-    }
+    if (const auto lost = receiveUntilStop([this](const QByteArray &chunk) { return takeType1Bytes(chunk); }))
+        return *lost;
     const Wait stopped = awaitStop(request1('A'), prefix1('A') + char(0x02));
     m_awaitStart = true;
     return endAfterStop(stopped, next, &DevCon::afterStopType1);

@@ -52,9 +52,8 @@ bool DevCon::pointsUsable(quint32 points, quint32 limit)
 
 /// A finished block of levels (types 2 and 3): progress, the noise filter where the levels
 /// are unfiltered, then the range check or the report.
-void DevCon::finishLevelsBlock(int spacing, bool filter)
+void DevCon::finishLevelsBlock(int points, int spacing, bool filter)
 {
-    const int points = int(m_points);
     int elapsed = -1;
     int percent = -1;
     progress(elapsed, percent);
@@ -149,18 +148,12 @@ DevCon::Ending DevCon::receiveOtdrCdc(Next &next)
 {
     next = Next::End;
     dataArrived();
-    while (!stopRequested()) {
-        bool gone = false;
-        const QByteArray chunk = readData(gone);
-        if (gone)
-            return Ending::Disconnected;
-        if (!chunk.isEmpty())
-            takeType2Packet(chunk);
-        else if (dataSilent()) {
-            fail(tr("The instrument stopped sending data."));
-            break;
-        }
-    }
+    const auto lost = receiveUntilStop([this](const QByteArray &chunk) {
+        takeType2Packet(chunk);
+        return true;
+    });
+    if (lost)
+        return *lost;
     return endAfterStop(awaitStop(request2('e'), prefix2('e')), next, &DevCon::afterStopShared);
 }
 
@@ -198,7 +191,7 @@ void DevCon::takeType2Packet(const QByteArray &packet)
     for (int i = 0; i < int(m_points); ++i)
         m_levels[i] = qFromLittleEndian<quint16>(m_block.constData() + 2 * i);
     m_block.clear();
-    finishLevelsBlock(0, false);
+    finishLevelsBlock(int(m_points), 0, false);
     m_blockNumber = (m_blockNumber + 1) & 0xFFFF;
 }
 
@@ -248,34 +241,26 @@ DevCon::Ending DevCon::receiveUsbCdcH(Next &next)
     const int spacing = TraceUnits::dataSpacingByRange(m_mp.rangeIndex);
     const int expected = int(m_points) * 2;
     dataArrived();
-    while (!stopRequested()) {
-        bool gone = false;
-        const QByteArray chunk = readData(gone);
-        if (gone)
-            return Ending::Disconnected;
-        if (chunk.isEmpty()) {
-            if (dataSilent()) {
-                fail(tr("The instrument stopped sending data."));
-                break;
-            }
-            continue;
-        }
+    const auto lost = receiveUntilStop([&](const QByteArray &chunk) {
         // Levels only; a level split between two reads waits here for its second byte.
         m_block += chunk;
         if (m_block.size() < expected)
-            continue;
+            return true;
         if (m_block.size() > expected) {
             ++m_dropped;
             drain();
         } else {
             for (int i = 0; i < int(m_points); ++i)
                 m_levels[i] = qFromLittleEndian<quint16>(m_block.constData() + 2 * i);
-            finishLevelsBlock(spacing, true);
+            finishLevelsBlock(int(m_points), spacing, true);
         }
         m_block.clear();
         if (!stopRequested())
             write(request3(0x05, NextBlockSize));
         dataArrived();
-    }
+        return true;
+    });
+    if (lost)
+        return *lost;
     return endAfterStop(awaitStop(request3(0x00), prefix3(0x00)), next, &DevCon::afterStopShared);
 }
