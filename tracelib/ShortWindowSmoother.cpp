@@ -1,6 +1,7 @@
 #include "ShortWindowSmoother.h"
 
 #include "HalfUnits.h"
+#include "VectorUnit.h"
 
 #include <algorithm>
 #include <array>
@@ -112,12 +113,7 @@ constexpr int networkSize(int values)
 
 bool ShortWindowSmoother::fits(int32_t half)
 {
-#ifdef OVIX_X86
-    __builtin_cpu_init();
-    if (!__builtin_cpu_supports("avx2"))
-        return false;
-#endif
-    return half >= 1 && half <= LargestHalf;
+    return half >= 1 && half <= LargestHalf && VectorUnit::present();
 }
 
 // The functions from here to the end of the block below run only where fits() has found the

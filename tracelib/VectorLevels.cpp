@@ -1,4 +1,5 @@
 #include "VectorLevels.h"
+#include "VectorUnit.h"
 
 #if defined(__x86_64__) && defined(__GLIBC__) && !defined(OVIX_NO_VECTOR_LOG)
 #define OVIX_VECTOR_LOG 1
@@ -28,8 +29,7 @@ int32_t fill(const LevelScale &, const uint64_t *, uint16_t *, int32_t, uint16_t
 
 bool available()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    return VectorUnit::present();
 }
 
 namespace
