@@ -164,6 +164,7 @@ private:
     int m_rangeCode = 0;
     int m_pass = 0;
     bool m_awaitStart = true;
+    QByteArray m_beforeStart; ///< the last bytes read before the start acknowledgement was found
     bool m_longStage = false;
     int m_blockWave = -1; ///< wavelength of the block being received; -1 before its bytes came
     QByteArray m_waveBytes;

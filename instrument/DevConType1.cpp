@@ -129,6 +129,7 @@ std::optional<DevCon::Ending> DevCon::setUpType1()
                         .arg(MaxSetPoints));
     m_raw.resize(int(m_points));
     m_awaitStart = true;
+    m_beforeStart.clear();
     return std::nullopt;
 }
 
@@ -143,16 +144,23 @@ DevCon::Ending DevCon::receiveUsbCdc(Next &next)
         return *lost;
     const Wait stopped = awaitStop(request1('A'), prefix1('A') + char(0x02));
     m_awaitStart = true;
+    m_beforeStart.clear();
     return endAfterStop(stopped, next, &DevCon::afterStopType1);
 }
 
 bool DevCon::takeType1Bytes(QByteArray chunk)
 {
     if (m_awaitStart) {
-        // Nothing is data until the start acknowledgement; the data follow its ten bytes.
-        const int at = chunk.indexOf(prefix1('<'));
-        if (at < 0)
+        // Nothing is data until the start acknowledgement; the data follow its ten bytes. Its
+        // first bytes may end one read and the rest begin the next.
+        const QByteArray started = prefix1('<');
+        chunk.prepend(m_beforeStart);
+        m_beforeStart.clear();
+        const int at = chunk.indexOf(started);
+        if (at < 0) {
+            m_beforeStart = chunk.right(started.size() - 1);
             return true;
+        }
         m_awaitStart = false;
         const int after = at + ReplyLength;
         m_skip = qMax(0, after - chunk.size());

@@ -88,7 +88,7 @@ DevCon::Ending DevCon::measureOtdrCdc()
         }
 
         const QByteArray parameters = UsbProtocol::request(
-            {'f', 0, quint8(m_setup.waveCode), m_mp.averagingIndex, quint8(m_mp.rangeIndex + 1),
+            {'f', 0, quint8(m_setup.waveCode), quint8(m_averagingIndex), quint8(m_mp.rangeIndex + 1),
              quint8(m_mp.pulseIndex + 1), m_mp.resolutionIndex},
             7);
         if (!write(parameters))
@@ -201,8 +201,8 @@ DevCon::Ending DevCon::measureUsbCdcH()
 {
     for (;;) {
         const QByteArray parameters =
-            UsbProtocol::request({Lead3, 0x01, m_mp.wavelengthIndex, m_mp.averagingIndex, m_mp.rangeIndex,
-                                  quint8(m_mp.pulseIndex + 1), 0},
+            UsbProtocol::request({Lead3, 0x01, m_mp.wavelengthIndex, quint8(m_averagingIndex),
+                                  m_mp.rangeIndex, quint8(m_mp.pulseIndex + 1), 0},
                                  7);
         if (m_userStop.load())
             return Ending::Stopped;

@@ -133,6 +133,20 @@ private slots:
         QCOMPARE(int(rig.blocks.first().mp.pulseIndex),
                  myutils::defaultPulseIndex(type, device.identity().extendedRange, accepted));
         QCOMPARE(rig.blocks.last().percent, 100);
+        if (type == 2 || type == 3) {
+            // The ranges are searched live; only the accepted one is averaged.
+            QList<int> averaging;
+            for (const QByteArray &r : sim.serial->requests()) {
+                const bool parameters =
+                    type == 2 ? r.size() > 4 && r[0] == 'f'
+                              : r.size() > 4 && quint8(r[0]) == UsbProtocol::Lead3 && r[1] == 0x01;
+                if (parameters)
+                    averaging << quint8(r[3]);
+            }
+            QVERIFY(averaging.size() >= 2);
+            QCOMPARE(averaging.last(), 1);
+            QCOMPARE(averaging.count(0), averaging.size() - 1);
+        }
     }
 
     void activeFibre_data()
@@ -395,6 +409,17 @@ private slots:
                      qPrintable(QString::number(worstDifference(b.levels, sim.fibre(), 8.0))));
         }
         QVERIFY(rig.blocks.size() < sim.serial->blocksSent());
+    }
+
+    void type1StartAcknowledgementSplitBetweenReads()
+    {
+        SimUsbInstrument sim(1, [](SimSerialInstrument::Config &c) { c.splitStartReply = true; });
+        UsbMeasurementRig rig(sim);
+        QVERIFY(rig.detect());
+        rig.start(plainParameters());
+        QVERIFY(rig.stopAfterBlocks(2));
+        for (const MeasuredBlock &b : rig.blocks)
+            QVERIFY(worstDifference(b.levels, sim.fibre(), 8.0) < 150);
     }
 
     void type3LevelSplitBetweenReads()

@@ -329,12 +329,20 @@ void SimSerialInstrument::handleType1(const QByteArray &r)
         reply(b, letter);
         break;
     }
-    case 'C':
-        reply(padded(bytesOf({Lead1, '<', 0})), letter);
+    case 'C': {
+        const QByteArray started = padded(bytesOf({Lead1, '<', 0}));
+        if (m_config.splitStartReply) {
+            // Its first byte ends one read, the rest begins the next.
+            reply(started.left(1), letter);
+            queue(started.mid(1), 30);
+        } else {
+            reply(started, letter);
+        }
         m_streaming = true;
         m_longStage = false;
         sendBlock1();
         break;
+    }
     case 'D':
         if (m_streaming)
             sendBlock1();
