@@ -177,6 +177,9 @@ void MainWindow::OnDeviceDisconnected()
 
 void MainWindow::OnMeasureTraceClosed()
 {
+    // A window that measured for an instrument since given up no longer holds the measurement.
+    if (sender() && sender() != measurementWindow)
+        return;
     measurementWindowGone();
 }
 

@@ -254,6 +254,9 @@ void OvixDevice::DeviceConnectedTCPSlot(bool hasmoreranges, uchar hasmoreres, sh
                                         QString mfid, QString omid)
 {
     // A USB instrument still open would stay locked by this program and never be found again.
+    // It is given up, and its loss told like any other, after the network instrument has
+    // taken its place (the poll leaves a network instrument alone).
+    const bool usbGivenUp = m_port || m_hid;
     ClosePort();
     m_identity = Identity();
     m_calibrated = false;
@@ -267,6 +270,8 @@ void OvixDevice::DeviceConnectedTCPSlot(bool hasmoreranges, uchar hasmoreres, sh
     m_identity.serial = otdr;
     m_identity.name = mfid;
     m_identity.model = omid;
+    if (usbGivenUp)
+        emit DeviceDisconnected();
     emit DeviceDetected(Network, hasmoreranges, hasmoreres, false, 0, nw, nwl, waves, otdr, mfid, omid);
 }
 

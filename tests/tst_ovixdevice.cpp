@@ -533,6 +533,23 @@ private slots:
         QCOMPARE(net.disconnectsReceived, 1);
     }
 
+    void networkInstrumentTakesTheUsbOnesPlace()
+    {
+        SimSerialInstrument usb(SimSerialInstrument::type1());
+        SimNetworkInstrument net(SimNetworkInstrument::defaultConfig());
+        makeDevice(usb);
+        QVERIFY(detect());
+        device->ConnectDeviceTCPSlot(net.address(), net.port());
+        QVERIFY(log.waitFor("DeviceDetected", 2));
+        // The USB instrument's loss is told once, before the network instrument is.
+        QCOMPARE(log.count("DeviceDisconnected"), 1);
+        QVERIFY(log.events.indexOf("DeviceDisconnected") < log.events.lastIndexOf("DeviceDetected"));
+        QCOMPARE(log.detectedTypes, (QList<int>{1, 5}));
+        QVERIFY(device->IsConnected());
+        device->DisconnectDeviceTCPSlot();
+        QVERIFY(log.waitFor("DeviceDisconnected", 2));
+    }
+
     void networkMeasurementReportsBlocks()
     {
         SimNetworkInstrument net(SimNetworkInstrument::defaultConfig());
