@@ -90,7 +90,6 @@ void MainWindow::showSettingsProblems()
 
 void MainWindow::connectDevice()
 {
-    device->setMainWindow(this);
     connect(device.get(), &DeviceLink::DeviceDetected, this, &MainWindow::OnDeviceDetected);
     connect(device.get(), &DeviceLink::DeviceDisconnected, this, &MainWindow::OnDeviceDisconnected);
     connect(device.get(), &DeviceLink::ChangeProgress, this, &MainWindow::OnDeviceProgressChanged);

@@ -7,8 +7,6 @@
 #include <QString>
 #include <QVector>
 
-class QWidget;
-
 // What the main window and the device list dock use of the device manager: the calls they make
 // and the reports they receive. The device manager lives on the GUI thread and relays its
 // workers' reports as signals emitted there; it shows nothing itself: warnings and the take-over
@@ -23,9 +21,6 @@ public:
     /// False when the program has no way to reach an instrument; the main window then keeps
     /// every instrument command disabled.
     virtual bool isAvailable() const = 0;
-
-    /// The window that parents the device manager's questions. Not owned.
-    virtual void setMainWindow(QWidget *window) = 0;
 
     /// Starts looking for a USB instrument: first 3000 ms from now, then every 3000 ms.
     virtual void StartPolling() = 0;

@@ -71,7 +71,6 @@ public:
     ~Ethernet() override;
 
     /// The main window; kept for the device manager, not used by the worker.
-    void setMainWindow(QObject *window) { m_mainWindow = window; }
     /// Where discovery messages go (default: the environment, else the broadcast address).
     void setDiscoveryTarget(const QString &address, quint16 port);
 
@@ -205,7 +204,6 @@ private:
     void reportStopped();
 
     const EthernetTimings m_timings;
-    QObject *m_mainWindow = nullptr;
 
     // --- shared with the GUI thread -------------------------------------------------------------
     mutable QMutex m_lock; ///< guards the three fields below

@@ -14,7 +14,6 @@ public:
     using DeviceLink::DeviceLink;
 
     bool isAvailable() const override { return false; }
-    void setMainWindow(QWidget *) override {}
     void StartPolling() override {}
     bool IsConnected() const override { return false; }
     bool IsCalibrated() const override { return false; }

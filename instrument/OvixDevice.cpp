@@ -67,11 +67,6 @@ void OvixDevice::connectUdpWorker()
     connect(udp, &Ethernet::ReconnectRequest, this, &OvixDevice::TCPReconnectRequestSlot);
 }
 
-void OvixDevice::setMainWindow(QWidget *window)
-{
-    m_mainWindow = window;
-}
-
 void OvixDevice::StartPolling()
 {
     if (!m_shutDown)

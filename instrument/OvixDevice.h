@@ -53,7 +53,6 @@ public:
     ~OvixDevice() override;
 
     bool isAvailable() const override { return true; }
-    void setMainWindow(QWidget *window) override;
     void StartPolling() override;
     bool IsConnected() const override { return m_identity.deviceType != UsbProtocol::NoDevice; }
     bool IsCalibrated() const override;
@@ -136,7 +135,6 @@ private:
     void pause(int ms);
 
     OvixDeviceSetup m_setup;
-    QWidget *m_mainWindow = nullptr; ///< parent of the questions the main window asks for us; not owned
     bool m_calibrated = false;
     UsbProtocol::Identity m_identity; ///< device type 0: none
     QTimer m_poll;

@@ -49,7 +49,6 @@ public:
     QList<bool> takeOverAnswers;
 
     bool isAvailable() const override { return true; }
-    void setMainWindow(QWidget *) override {}
     void StartPolling() override { ++polls; }
     bool IsConnected() const override { return connected; }
     bool IsCalibrated() const override { return calibrated; }

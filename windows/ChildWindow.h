@@ -420,7 +420,6 @@ private:
     // Fitted lines: level (dB) = slope x position + offset.
     double fitSlopeL = 0.0, fitSlopeR = 0.0, fitOffsetL = 0.0, fitOffsetR = 0.0;
     bool fitValid = false;
-    bool mapDragging = false;
     QList<Sorfile *> m_traces; ///< in the order added; children of the window
     // The information box of each trace of the list.
     QHash<const Sorfile *, InfoBox *> m_infoBoxes;
