@@ -90,6 +90,19 @@ void TracePlotView::connectWidgets()
 
 void TracePlotView::redraw(bool keepRelativeScroll)
 {
+    if (redrawPlot(keepRelativeScroll))
+        drawMapPixmap();
+}
+
+/// A new view of the same traces: the map's thumbnail stays, only its frame of the view moves.
+void TracePlotView::redrawView()
+{
+    if (redrawPlot(false))
+        updateMapViewport();
+}
+
+bool TracePlotView::redrawPlot(bool keepRelativeScroll)
+{
     if (keepRelativeScroll) {
         if (m_x.zoom > 1.0) {
             PlotView::keepRelativeScroll(m_x, plotWidth);
@@ -103,7 +116,7 @@ void TracePlotView::redraw(bool keepRelativeScroll)
     if (panelWidth <= 0 || panelHeight <= 0) {
         plotPixmap = QPixmap();
         ui.plot->update();
-        return;
+        return false;
     }
     if (plotPixmap.size() != QSize(panelWidth, panelHeight))
         plotPixmap = QPixmap(panelWidth, panelHeight);
@@ -114,7 +127,7 @@ void TracePlotView::redraw(bool keepRelativeScroll)
         setMarkerFromPixel(MarkerHover, hoverX);
     }
     ui.plot->update();
-    drawMapPixmap();
+    return true;
 }
 
 void TracePlotView::resize(int width, int height)
@@ -231,7 +244,7 @@ void TracePlotView::zoomX(bool zoomIn)
         return;
     const int anchor = client.fivePointMode() ? int(MarkerCentre) : activeCursor;
     zoomAxisX(zoomIn, 2.0, markerPixel(anchor) - PlotView::leftMargin);
-    redraw(false);
+    redrawView();
 }
 
 void TracePlotView::zoomY(bool zoomIn)
@@ -240,7 +253,7 @@ void TracePlotView::zoomY(bool zoomIn)
         return;
     const int anchor = client.fivePointMode() ? int(MarkerCentre) : activeCursor;
     zoomAxisY(zoomIn, 2.0, client.levelOffsetAt(anchor));
-    redraw(false);
+    redrawView();
 }
 
 void TracePlotView::cancelZoom(bool redrawNow)
@@ -250,7 +263,7 @@ void TracePlotView::cancelZoom(bool redrawNow)
     syncScrollBar(ui.horizontalBar, m_x, false);
     syncScrollBar(ui.verticalBar, m_y, false);
     if (redrawNow)
-        redraw(false);
+        redrawView();
     updateMapVisibility();
 }
 
@@ -278,7 +291,7 @@ void TracePlotView::areaZoom()
                        client.maxZoomY(), panelWidth, panelHeight);
     syncScrollBar(ui.horizontalBar, m_x, m_x.zoom > 1.0);
     syncScrollBar(ui.verticalBar, m_y, m_y.zoom > 1.0);
-    redraw(false);
+    redrawView();
     updateMapVisibility();
 }
 
@@ -291,7 +304,7 @@ bool TracePlotView::toggleAreaZoom()
 bool TracePlotView::toggleGrid()
 {
     gridShown = !gridShown;
-    redraw(false);
+    redrawView();
     return gridShown;
 }
 
@@ -312,7 +325,7 @@ void TracePlotView::refreshZoomIcons()
 void TracePlotView::scrollTo(AxisView &axis, int value)
 {
     axis.scroll = std::clamp(value, 0, std::max(0, axis.scrollMax));
-    redraw(false);
+    redrawView();
 }
 
 void TracePlotView::scrollByKey(AxisView &axis, QScrollBar *bar, int delta)
@@ -327,7 +340,7 @@ void TracePlotView::scrollByKey(AxisView &axis, QScrollBar *bar, int delta)
         const QSignalBlocker blocker(bar);
         bar->setValue(scroll);
     }
-    redraw(false);
+    redrawView();
 }
 
 void TracePlotView::handleKey(int key, int repeatCount)
@@ -416,7 +429,7 @@ void TracePlotView::mapPress(int x, int y)
     if (!PlotView::pressHitsFrame(mapView, x, y))
         moveViewportFromMap(x, y);
     mapDragging = true;
-    redraw(false);
+    redrawView();
 }
 
 void TracePlotView::mapMove(int x, int y)
@@ -424,7 +437,7 @@ void TracePlotView::mapMove(int x, int y)
     if (!mapDragging)
         return; // a mouse passing over the map moves nothing
     moveViewportFromMap(std::clamp(x, 0, PlotView::mapSize - 1), std::clamp(y, 0, PlotView::mapSize - 1));
-    redraw(false);
+    redrawView();
 }
 
 // --- positions, cursors and markers ------------------------------------------------------------------
@@ -612,6 +625,6 @@ void TracePlotView::wheel(bool up)
     // Around the hover line: the point under the mouse stays in place.
     zoomAxisY(up, 2.0, client.levelOffsetAt(MarkerHover));
     zoomAxisX(up, 2.0, hoverX - PlotView::leftMargin);
-    redraw(false);
+    redrawView();
     refreshZoomIcons();
 }

@@ -119,6 +119,10 @@ signals:
     void zoomStatesChanged(const ZoomStates &states, bool areaZoomArmed);
 
 private:
+    /// Renders the traces into the cached plot image; false when the panel has no size yet.
+    bool redrawPlot(bool keepRelativeScroll);
+    void redrawView();
+
     void connectWidgets();
     void resize(int width, int height);
     void paint(QPainter &painter);
