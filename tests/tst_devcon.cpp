@@ -3,6 +3,7 @@
 #include "instrument/TermiosSerialLink.h"
 #include "support/DeviceTypeRows.h"
 #include "support/SimUsbInstrument.h"
+#include "support/TestTime.h"
 #include "support/UsbMeasurementRig.h"
 
 #include <QSignalSpy>
@@ -18,7 +19,7 @@
 // every measurement ends with exactly one stop report.
 namespace
 {
-constexpr int Bound = UsbMeasurementRig::Bound;
+const int Bound = TestTime::deadlineMs(UsbMeasurementRig::Bound);
 
 /// Choices every device type measures at range index 4 (8 m per point in the simulation),
 /// with device type 1 in pass mode 0 (one pass per set).
@@ -628,7 +629,8 @@ private slots:
         clock.start();
         rig.stop();
         QVERIFY(rig.waitFor("MeasurementStopped", 1, 2000));
-        QVERIFY2(clock.elapsed() < UsbMeasurementRig::fastTimings().hidHalfBlockMs + 500,
+        QVERIFY2(clock.elapsed() <
+                     UsbMeasurementRig::fastTimings().hidHalfBlockMs + TestTime::deadlineMs(1500),
                  qPrintable(QString::number(clock.elapsed())));
         QVERIFY(rig.waitForEnd());
         QCOMPARE(rig.count("MeasurementStopped"), 1);

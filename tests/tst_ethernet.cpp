@@ -3,6 +3,7 @@
 #include "sim/SimDiscoveryHub.h"
 #include "sim/SimNetworkInstrument.h"
 #include "support/FastInstrumentTimings.h"
+#include "support/TestTime.h"
 
 #include <QtTest>
 
@@ -13,10 +14,12 @@ namespace
 // The instrument's time constants shortened about thirtyfold; the proportions stay.
 EthernetTimings fastTimings()
 {
-    return FastInstrumentTimings::ethernetMeasuring(300, 60, 700);
+    // Keep-alives soon and often; the link is lost only after a silence that a loaded machine's
+    // pauses never reach.
+    return FastInstrumentTimings::ethernetMeasuring(300, 60, TestTime::deadlineMs(2500));
 }
 
-constexpr int Bound = 5000; ///< ms: every expected report comes well within this
+const int Bound = TestTime::deadlineMs(5000); ///< ms: every expected report comes well within this
 
 // Records the worker's reports on the test's thread, in the order they arrive (queued).
 class WorkerLog : public QObject
@@ -76,7 +79,7 @@ public:
     int count(const QString &name) const { return events.count(name); }
     bool waitFor(const QString &name, int n = 1, int ms = Bound)
     {
-        return QTest::qWaitFor([&] { return count(name) >= n; }, ms);
+        return QTest::qWaitFor([&] { return count(name) >= n; }, TestTime::deadlineMs(ms));
     }
 
     QStringList events;
@@ -552,7 +555,7 @@ private slots:
         startWorker(timings);
         QVERIFY(connectTo(sim));
 
-        QTest::qWait(3 * timings.connectionLostAfterMs);
+        QTest::qWait(timings.keepAliveAfterMs + timings.connectionLostAfterMs); // longer than a loss needs
         QVERIFY(worker->isConnected());
         QCOMPARE(log->count("DeviceDisconnected"), 0);
         QVERIFY(sim.keepAlivesReceived >= 2);

@@ -13,6 +13,7 @@
 #include "support/FastInstrumentTimings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
+#include "support/TestTime.h"
 #include "windows/ChildWindow.h"
 #include "windows/InfoBox.h"
 
@@ -32,7 +33,8 @@
 namespace
 {
 
-constexpr int Bound = 8000; ///< ms: every expected report of a short exchange comes well within this
+const int Bound =
+    TestTime::deadlineMs(8000); ///< ms: every expected report of a short exchange comes well within this
 
 EthernetTimings fastUdpTimings()
 {
@@ -311,7 +313,7 @@ private slots:
         config.wavelengthCount = 2; // with the options reply: the two-wavelength module
         SimSerialInstrument sim(config);
         QVERIFY(sim.isValid());
-        ports->ports.append({sim.node(), sim.deviceType()});
+        ports->add(sim);
         makeWindow();
         QVERIFY(QTest::qWaitFor([&] { return w().measurementTraceWindow() != nullptr; }, Bound));
         ChildWindow *measuring = w().measurementTraceWindow();

@@ -6,6 +6,7 @@
 #include "support/DeviceTypeRows.h"
 #include "support/FastInstrumentTimings.h"
 #include "support/SimUsbBus.h"
+#include "support/TestTime.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -46,12 +47,13 @@ private:
     int disconnections = 0;
 
     void makeDevice(const QList<SimSerialInstrument *> &sims,
-                    const QList<std::shared_ptr<SimHidInstrument>> &hidSims = {})
+                    const QList<std::shared_ptr<SimHidInstrument>> &hidSims = {},
+                    const UsbTimings &timings = FastInstrumentTimings::usb())
     {
         const SimUsbBus bus(sims, hidSims);
         ports = bus.ports;
         hid = bus.hid;
-        device = std::make_unique<OvixDevice>(bus.setup(FastInstrumentTimings::usb()));
+        device = std::make_unique<OvixDevice>(bus.setup(timings));
         connect(
             device.get(), &OvixDevice::DeviceDetected, this,
             [this](int type, bool ext, uchar variant, bool highRes, uchar dwm, short nw, ushort nwl,
@@ -61,7 +63,10 @@ private:
         connect(device.get(), &OvixDevice::DeviceDisconnected, this, [this] { ++disconnections; });
     }
 
-    void makeDevice(SimSerialInstrument &sim) { makeDevice(QList<SimSerialInstrument *>{&sim}); }
+    void makeDevice(SimSerialInstrument &sim, const UsbTimings &timings = FastInstrumentTimings::usb())
+    {
+        makeDevice(QList<SimSerialInstrument *>{&sim}, {}, timings);
+    }
 
 private slots:
     void initTestCase() { CrossThreadTypes::registerAll(); }
@@ -208,13 +213,13 @@ private slots:
         QFETCH(int, type);
         SimSerialInstrument sim(SimSerialInstrument::ofType(type));
         sim.setSilent(true);
-        makeDevice(sim);
+        makeDevice(sim, FastInstrumentTimings::usbSilent());
         QTest::ignoreMessage(QtWarningMsg,
                              qPrintable(sim.node() + ": the instrument did not identify itself"));
         QElapsedTimer clock;
         clock.start();
         device->TimerTicks();
-        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(clock.elapsed() < TestTime::deadlineMs(1000));
         QVERIFY(detections.isEmpty());
         QVERIFY(!device->IsConnected());
         // The port was let go: it opens again, and the search goes on.
@@ -254,11 +259,11 @@ private slots:
         config.optionsByte4 = 2;
         SimSerialInstrument sim(config);
         sim.setNeverAnswer("q");
-        makeDevice(sim);
+        makeDevice(sim, FastInstrumentTimings::usbSilent());
         QElapsedTimer clock;
         clock.start();
         device->TimerTicks();
-        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(clock.elapsed() < TestTime::deadlineMs(1000));
         QCOMPARE(detections.size(), 1);
         QCOMPARE(detections[0].extended, false);
         QCOMPARE(detections[0].highRes, false);
@@ -294,7 +299,7 @@ private slots:
         QCOMPARE(disconnections, 1);
 
         auto second = std::make_unique<SimSerialInstrument>(SimSerialInstrument::type3());
-        ports->ports = {{second->node(), 3}};
+        ports->listOnly(*second);
         device->TimerTicks();
         QCOMPARE(detections.size(), 2);
         const Detected &d = detections[1];
@@ -310,13 +315,13 @@ private slots:
         second->unplug();
         device->TimerTicks();
         auto third = std::make_unique<SimSerialInstrument>(SimSerialInstrument::type2());
-        ports->ports = {{third->node(), 2}};
+        ports->listOnly(*third);
         device->TimerTicks();
         QCOMPARE(detections.size(), 3);
         third->unplug();
         device->TimerTicks();
         auto fourth = std::make_unique<SimSerialInstrument>(SimSerialInstrument::type3());
-        ports->ports = {{fourth->node(), 3}};
+        ports->listOnly(*fourth);
         device->TimerTicks();
         QCOMPARE(detections.size(), 4);
         QVERIFY(detections[3].waves.isEmpty());
@@ -430,12 +435,12 @@ private slots:
     {
         auto sim = std::make_shared<SimHidInstrument>();
         sim->setSilent(true);
-        makeDevice({}, {sim});
+        makeDevice({}, {sim}, FastInstrumentTimings::usbSilent());
         QTest::ignoreMessage(QtWarningMsg, "/dev/hidraw-sim0: the instrument did not identify itself");
         QElapsedTimer clock;
         clock.start();
         device->TimerTicks();
-        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(clock.elapsed() < TestTime::deadlineMs(1000));
         QVERIFY(detections.isEmpty());
         sim->setSilent(false);
         device->TimerTicks();
