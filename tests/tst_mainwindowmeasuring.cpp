@@ -304,6 +304,57 @@ private slots:
         QVERIFY(w().command(QStringLiteral("Start measurement"))->isEnabled());
     }
 
+    void unconfirmedStopIsShownInABox_data()
+    {
+        QTest::addColumn<bool>("network");
+        QTest::newRow("network") << true;
+#ifdef OVIX_HAS_USB_WORKER
+        QTest::newRow("serial") << false;
+#endif
+    }
+
+    void unconfirmedStopIsShownInABox()
+    {
+        QFETCH(bool, network);
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.answerStop = false;
+        SimNetworkInstrument net(config);
+        std::unique_ptr<SimSerialInstrument> serial;
+        ChildWindow *measuring = nullptr;
+        if (network) {
+            makeWindow();
+            measuring = connectTo(net);
+        } else {
+            serial = std::make_unique<SimSerialInstrument>(SimSerialInstrument::type2());
+            QVERIFY(serial->isValid());
+            serial->setNeverAnswer("e");
+            ports->ports.append({serial->node(), serial->deviceType()});
+            makeWindow();
+            QVERIFY(QTest::qWaitFor([&] { return w().measurementTraceWindow() != nullptr; }, Bound));
+            measuring = w().measurementTraceWindow();
+        }
+        QVERIFY(measuring);
+        Sorfile *trace = measuring->measurementTraceDocument();
+        setAveraging(trace, 0);
+        w().onMenuMeasurement();
+        QVERIFY(QTest::qWaitFor([&] { return trace->hasData(); }, Bound));
+
+        // Serial packets merged by a busy machine may cost a block: told on a second line of the box.
+        const QString unconfirmed =
+            QStringLiteral("The instrument did not confirm the end of the measurement.");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(unconfirmed)));
+        w().onMenuMeasurement();
+        QVERIFY(measurementEnds());
+        QVERIFY(QTest::qWaitFor([&] { return !dialogs->shown.isEmpty(); }, Bound));
+        QTest::qWait(100);
+        QCOMPARE(dialogs->shown.size(), 1);
+        QCOMPARE(dialogs->shown.first().kind, QStringLiteral("message"));
+        QCOMPARE(dialogs->shown.first().text.split(QLatin1Char('\n')).first(), unconfirmed);
+        QVERIFY(trace->hasData()); // what was measured stays
+        QVERIFY(w().command(QStringLiteral("Start measurement"))->isEnabled());
+    }
+
     void usbTwoWavelengthMeasurement()
     {
 #ifndef OVIX_HAS_USB_WORKER

@@ -470,6 +470,10 @@
         <source>These settings give %1 points per trace; at most %2 can be measured.</source>
         <translation>При этих настройках получается %1 точек рефлектограммы; измерить можно не более %2.</translation>
     </message>
+    <message>
+        <source>Unusable blocks dropped: %1.</source>
+        <translation>Отброшено непригодных блоков: %1.</translation>
+    </message>
 </context>
 <context>
     <name>InfoBox</name>
@@ -2562,6 +2566,37 @@
     <message>
         <source>Wavelength</source>
         <translation>Длина волны</translation>
+    </message>
+</context>
+<context>
+    <name>Ethernet</name>
+    <message>
+        <source>The instrument did not answer the active fibre check.</source>
+        <translation>Прибор не ответил на проверку активного волокна.</translation>
+    </message>
+    <message>
+        <source>The instrument did not send its measurement parameters.</source>
+        <translation>Прибор не передал параметры измерения.</translation>
+    </message>
+    <message>
+        <source>The instrument announced blocks of %1 points, which this program cannot receive.</source>
+        <translation>Прибор сообщил о блоках по %1 точек, которые эта программа не может принять.</translation>
+    </message>
+    <message>
+        <source>The instrument did not answer the connection quality check.</source>
+        <translation>Прибор не ответил на проверку качества соединения.</translation>
+    </message>
+    <message>
+        <source>The instrument stopped sending data.</source>
+        <translation>Прибор перестал передавать данные.</translation>
+    </message>
+    <message>
+        <source>The instrument did not confirm the end of the measurement.</source>
+        <translation>Прибор не подтвердил окончание измерения.</translation>
+    </message>
+    <message>
+        <source>Unusable blocks dropped: %1.</source>
+        <translation>Отброшено непригодных блоков: %1.</translation>
     </message>
 </context>
 </TS>
