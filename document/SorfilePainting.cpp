@@ -356,8 +356,11 @@ void Sorfile::drawEvents(QPainter &painter, int width, int height, int scrollX, 
     LabelPlacement labels(area);
     if (columns)
         labels.setTrace(leftMargin, traceSpans(*columns, area.width(), area.top(), area.bottom()));
-    for (const double position : m_labelKeepOut)
-        keepOutCursor(labels, int(std::round(pixelsPerPoint * position)) - scrollX + leftMargin, height);
+    for (const double position : m_labelKeepOut) {
+        const double x = std::round(pixelsPerPoint * position) - scrollX + leftMargin;
+        if (x >= area.left() - 16 && x <= area.right() + 16) // a line far outside keeps nothing out
+            keepOutCursor(labels, int(x), height);
+    }
     QVector<QPoint> marks(count);
     for (int i = 0; i < count; ++i) {
         const double point = TraceUnits::roundHalfAway(eventTimeToPoint(m_events.at(i).time));

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -69,11 +70,16 @@ void ChildWindow::scheduleLabelRedraw()
 QVector<double> ChildWindow::shownMarkerLines() const
 {
     const TracePlotView &view = *plot;
-    if (calcMode == CalcFivePoint)
-        return {view.markerPosition(MarkerCentre), view.markerPosition(MarkerLeftStart),
-                view.markerPosition(MarkerLeftEnd), view.markerPosition(MarkerRightStart),
-                view.markerPosition(MarkerRightEnd)};
-    return {view.cursorAPosition(), view.cursorBPosition()};
+    QVector<double> lines =
+        calcMode == CalcFivePoint
+            ? QVector<double>{view.markerPosition(MarkerCentre), view.markerPosition(MarkerLeftStart),
+                              view.markerPosition(MarkerLeftEnd), view.markerPosition(MarkerRightStart),
+                              view.markerPosition(MarkerRightEnd)}
+            : QVector<double>{view.cursorAPosition(), view.cursorBPosition()};
+    // A position that is no number would never equal itself and repaint the plot for ever.
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [](double p) { return !std::isfinite(p); }),
+                lines.end());
+    return lines;
 }
 
 void ChildWindow::paintThumbnail(QPixmap &image)
