@@ -214,8 +214,8 @@ private slots:
         SimSerialInstrument sim(SimSerialInstrument::ofType(type));
         sim.setSilent(true);
         makeDevice(sim, FastInstrumentTimings::usbSilent());
-        QTest::ignoreMessage(QtWarningMsg,
-                             qPrintable(sim.node() + ": the instrument did not identify itself"));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("USB instrument search: " + sim.node() +
+                                                      ": the instrument did not identify itself"));
         QElapsedTimer clock;
         clock.start();
         device->TimerTicks();
@@ -243,8 +243,8 @@ private slots:
         SimSerialInstrument sim(SimSerialInstrument::type1());
         sim.setGarbage(garbage);
         makeDevice(sim);
-        QTest::ignoreMessage(QtWarningMsg,
-                             qPrintable(sim.node() + ": the instrument did not identify itself"));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("USB instrument search: " + sim.node() +
+                                                      ": the instrument did not identify itself"));
         device->TimerTicks();
         QVERIFY(detections.isEmpty());
         QVERIFY(!device->IsConnected());
@@ -334,7 +334,8 @@ private slots:
         SimSerialInstrument sim(SimSerialInstrument::type1());
         auto other = TermiosSerialLinkHolder(sim.node());
         makeDevice(sim);
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(sim.node() + ": in use by another program"));
+        QTest::ignoreMessage(
+            QtWarningMsg, qPrintable("USB instrument search: " + sim.node() + ": in use by another program"));
         device->TimerTicks();
         QVERIFY(detections.isEmpty());
         QVERIFY(!device->IsConnected());
@@ -425,7 +426,8 @@ private slots:
         QFETCH(QString, warning);
         auto sim = std::make_shared<SimHidInstrument>(config);
         makeDevice({}, {sim});
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(config.path + ": " + warning));
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable("USB instrument search: " + config.path + ": " + warning));
         device->TimerTicks();
         QVERIFY(detections.isEmpty());
         QVERIFY(!device->IsConnected());
@@ -436,7 +438,8 @@ private slots:
         auto sim = std::make_shared<SimHidInstrument>();
         sim->setSilent(true);
         makeDevice({}, {sim}, FastInstrumentTimings::usbSilent());
-        QTest::ignoreMessage(QtWarningMsg, "/dev/hidraw-sim0: the instrument did not identify itself");
+        QTest::ignoreMessage(
+            QtWarningMsg, "USB instrument search: /dev/hidraw-sim0: the instrument did not identify itself");
         QElapsedTimer clock;
         clock.start();
         device->TimerTicks();

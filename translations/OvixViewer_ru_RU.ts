@@ -190,6 +190,10 @@
         <source>Do you want to go on?</source>
         <translation>Продолжить?</translation>
     </message>
+    <message>
+        <source>Files rewritten: %1. Files failed: %2.</source>
+        <translation>Перезаписано файлов: %1. Не удалось обработать: %2.</translation>
+    </message>
 </context>
 <context>
     <name>ByteFiles</name>
@@ -383,6 +387,14 @@
     <message>
         <source>Live</source>
         <translation>Реальное время</translation>
+    </message>
+    <message>
+        <source>Defaults changed</source>
+        <translation>Значения по умолчанию изменены</translation>
+    </message>
+    <message>
+        <source>These values are now the program&apos;s defaults for new measurements and analyses:</source>
+        <translation>Теперь эти значения программа берёт по умолчанию для новых измерений и анализа:</translation>
     </message>
 </context>
 <context>
@@ -819,6 +831,12 @@
     <message>
         <source>The help file %1 could not be opened.</source>
         <translation>Не удалось открыть файл справки %1.</translation>
+    </message>
+    <message>
+        <source>No web browser was found to show the help. Open this page in a browser by hand:
+%1</source>
+        <translation>Не найден веб-браузер для показа справки. Откройте эту страницу в браузере вручную:
+%1</translation>
     </message>
 </context>
 <context>
@@ -2597,6 +2615,37 @@
     <message>
         <source>Unusable blocks dropped: %1.</source>
         <translation>Отброшено непригодных блоков: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>ParametersExchange</name>
+    <message>
+        <source>%1: %2 (was %3)</source>
+        <translation>%1: %2 (было %3)</translation>
+    </message>
+    <message>
+        <source>%1 dB</source>
+        <translation>%1 дБ</translation>
+    </message>
+    <message>
+        <source>Group index</source>
+        <translation>Групповой индекс</translation>
+    </message>
+    <message>
+        <source>Loss threshold</source>
+        <translation>Порог потерь</translation>
+    </message>
+    <message>
+        <source>Reflectance threshold</source>
+        <translation>Порог отражения</translation>
+    </message>
+    <message>
+        <source>End of fiber threshold</source>
+        <translation>Порог конца волокна</translation>
+    </message>
+    <message>
+        <source>Backscatter coefficient</source>
+        <translation>Коэффициент обратного рассеяния</translation>
     </message>
 </context>
 </TS>
