@@ -229,6 +229,18 @@
         <source>%1 is read-only; it is not replaced</source>
         <translation>%1 доступен только для чтения; он не заменяется</translation>
     </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>это символическая ссылка</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>это не обычный файл</translation>
+    </message>
+    <message>
+        <source>it is read-only</source>
+        <translation>файл доступен только для чтения</translation>
+    </message>
 </context>
 <context>
     <name>ChildWindow</name>
@@ -815,6 +827,10 @@
     <message>
         <source>The help file %1 could not be opened.</source>
         <translation>Не удалось открыть файл справки %1.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
