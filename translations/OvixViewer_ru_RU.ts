@@ -1582,6 +1582,22 @@
         <source>every data point has the same level</source>
         <translation>все точки данных имеют один и тот же уровень</translation>
     </message>
+    <message>
+        <source>a group index of %1, outside 1.0 to 2.0</source>
+        <translation>групповой индекс %1 вне пределов от 1,0 до 2,0</translation>
+    </message>
+    <message>
+        <source>a pulse width of %1 ns</source>
+        <translation>длительность импульса %1 нс</translation>
+    </message>
+    <message>
+        <source>%1 data points are counted but only %2 are stored</source>
+        <translation>указано точек: %1, а сохранено только %2</translation>
+    </message>
+    <message>
+        <source>%1 key events are counted but only %2 are stored</source>
+        <translation>указано событий: %1, а сохранено только %2</translation>
+    </message>
 </context>
 <context>
     <name>Sorfile</name>
