@@ -1401,6 +1401,22 @@
         <source>It could not be kept as %1: %2</source>
         <translation>Сохранить его как %1 не удалось: %2</translation>
     </message>
+    <message>
+        <source>The file %1 cannot be read (%2).</source>
+        <translation>Не удаётся прочитать файл %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Default values are used.</source>
+        <translation>Взяты значения по умолчанию.</translation>
+    </message>
+    <message>
+        <source>Default values are used; the file is left as it is, and changes are not saved in it.</source>
+        <translation>Взяты значения по умолчанию; файл оставлен как есть, и изменения в него не записываются.</translation>
+    </message>
+    <message>
+        <source>The file %1 is not written: it could not be read at start and is left as it is.</source>
+        <translation>Файл %1 не записан: при запуске его не удалось прочитать, и он оставлен как есть.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDamage</name>
