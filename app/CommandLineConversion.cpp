@@ -68,13 +68,14 @@ bool readSettingsFile(const QString &path, QByteArray &bytes)
     if (::lstat(name.constData(), &status) != 0 && errno == ENOENT)
         return false; // never written yet: the defaults, without a word
     const QString shownPath = QDir::toNativeSeparators(path);
-    QString reason = ByteFiles::fileProblem(name);
-    if (reason.isEmpty() && QFileInfo(path).size() > largestSettingsBytes) {
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > largestSettingsBytes) {
         printLine(settingsText("The file %1 is too large to be a settings file.").arg(shownPath) +
                   QLatin1Char(' ') + settingsText("Default values are used."));
         return false;
     }
-    if (reason.isEmpty() && ByteFiles::readWhole(name, bytes, reason))
+    QString reason; // a pipe is not waited on
+    if (ByteFiles::readWhole(name, bytes, reason))
         return true;
     printLine(settingsText("The file %1 cannot be read (%2).").arg(shownPath, reason) + QLatin1Char(' ') +
               settingsText("Default values are used."));

@@ -314,10 +314,8 @@ ProgramSettings::WriteResult ProgramSettings::writeFile(const QString &path, con
 
 bool ProgramSettings::readFile(const QString &path, QByteArray &bytes)
 {
-    const QByteArray name = QFile::encodeName(path);
-    // Looked at before it is opened: a pipe or a device is not waited on.
-    QString reason = ByteFiles::fileProblem(name);
-    if (reason.isEmpty() && QFileInfo(path).size() > maxFileSize) {
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > maxFileSize) {
         QString problem = tr("The file %1 is too large to be a settings file.").arg(nativePath(path));
         if (!isReadOnly()) {
             // Not ours, and too large to copy: it goes out of the way before a write replaces it.
@@ -333,7 +331,9 @@ bool ProgramSettings::readFile(const QString &path, QByteArray &bytes)
         m_startupProblems.append(problem);
         return false;
     }
-    if (reason.isEmpty() && ByteFiles::readWhole(name, bytes, reason))
+    // Looked at before it is opened: a pipe or a device is not waited on.
+    QString reason;
+    if (ByteFiles::readWhole(QFile::encodeName(path), bytes, reason))
         return true;
     // It may be fine next time (a permission, a disk that comes back): it is left as it is.
     m_unreadableFiles.insert(path);
