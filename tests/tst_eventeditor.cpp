@@ -248,8 +248,8 @@ private slots:
         QCOMPARE(m.centre, 4000.0);
         QCOMPARE(m.leftStart, 2100.0);
         QCOMPARE(m.rightEnd, 5900.0);
-        // The edited event follows its markers: 0.5 dB at the step, then moved 20 points on.
-        QCOMPARE(trace->eventLoss(1), qint16(500));
+        // Opening changes nothing; the edited event follows its markers once they move.
+        QCOMPARE(describe(*trace), before);
         press(*w, 430);
         drag(*w, 432);
         release(*w, 432);
