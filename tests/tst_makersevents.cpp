@@ -1,9 +1,11 @@
 #include <QtTest>
 
+#include "document/Autoanalysis.h"
 #include "document/EventValueText.h"
 #include "document/Sorfile.h"
 #include "document/TraceMath.h"
 #include "support/FileBytes.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -105,6 +107,86 @@ double sectionLossBefore(const Sorfile &trace, int index)
     const qint32 from = index > 0 ? trace.eventTime(index - 1) : 0;
     const double km = trace.timeToDistance(trace.eventTime(index) - from) / 1000.0;
     return qint16(trace.eventAttenuation(index)) / 1000.0 * km;
+}
+
+// A fibre of about 1 m a point: 1 dB/km, a 0.5 dB splice at point 2000, a reflective end at 3000
+// (its peak 4 dB up for a pulse) and the noise floor after it. The first samples hold no data
+// when asked.
+constexpr int spliceAt = 2000, endAt = 3000, points = 4000;
+
+std::unique_ptr<Sorfile> handBuiltTrace(int noDataPoints = 0)
+{
+    auto trace = std::make_unique<Sorfile>(nullptr, false);
+    SorFxdParams fxd;
+    fxd.dataSpacing = 500346;
+    fxd.groupIndex = 150000;
+    fxd.pulseWidth = 100; // 9 points
+    fxd.backscatter = 800;
+    trace->setFxdParams(fxd);
+    TracePoints samples(points);
+    quint32 noise = 12345;
+    for (int i = 0; i < points; ++i) {
+        int level = 5000 + i + (i >= spliceAt ? 500 : 0);
+        if (i > endAt && i <= endAt + 8)
+            level -= 4000;
+        if (i > endAt + 8) {
+            noise = noise * 1103515245u + 12345u;
+            level = 25000 + int((noise >> 16) % 6000) - 3000;
+        }
+        samples[i] = quint16(i < noDataPoints ? TraceMath::NoDataSample : level);
+    }
+    trace->setSamples(samples);
+    return trace;
+}
+
+/// An event with the given five markers (points; -1 stands for marker 0 = time 0).
+KeyEvent handBuiltEvent(const Sorfile &trace, double position, const QString &code, qint16 loss,
+                        quint16 attenuation, const QList<double> &markers)
+{
+    KeyEvent e;
+    e.time = trace.pointToEventTime(position);
+    for (int m = 0; m < 4; ++m)
+        e.markers[m] = markers.at(m) < 0 ? 0 : trace.pointToEventTime(markers.at(m));
+    e.markers[4] = e.time;
+    e.code = code;
+    e.loss = loss;
+    e.attenuation = attenuation;
+    e.technique = "LS";
+    return e;
+}
+
+/// The three events as stored: the launch, the splice, the end; each with the given markers
+/// style: "zero" all markers 0, "onEvent" markers 1 and 2 on the event and a 3-point right section.
+void storeEvents(Sorfile &trace, const QString &style)
+{
+    auto markers = [&](double x) -> QList<double> {
+        if (style == "zero")
+            return {-1, -1, -1, -1};
+        return {x, x, x, x + 3};
+    };
+    KeyEventList events{handBuiltEvent(trace, 0, "1F9999", 0, 0, markers(0)),
+                        handBuiltEvent(trace, spliceAt, "0F9999", 500, 1000, markers(spliceAt)),
+                        handBuiltEvent(trace, endAt, "1E9999", 20000, 1000, markers(endAt))};
+    trace.setKeyEvents(3, events, 2490, 0, 0, 0, 0, 0);
+    trace.clearModified();
+}
+
+/// Moves the left section's start of event `index` a few points in and presses OK.
+void editWithMovedSection(Sorfile &trace, int index)
+{
+    double x, l1, l2, r1, r2;
+    trace.editEvent(index, x, l1, l2, r1, r2);
+    l1 = qMin(l1 + 20, l2);
+    double ls, li, rs, ri, loss = 0;
+    if (!trace.twoLineLoss(ls, li, rs, ri, loss, x, l1, l2, r1, r2))
+        loss = 0;
+    trace.calcEventParameters(loss, x, l1, l2, r1, r2);
+    trace.confirmEventEdit();
+}
+
+double dB(qint16 stored)
+{
+    return stored / 1000.0;
 }
 
 } // namespace
@@ -219,6 +301,141 @@ private slots:
         QCOMPARE(trace->endToEndLoss() / 1000.0, stored);
         QVERIFY2(qAbs(trace->computeEndToEndLoss() / 1000.0 - stored) <= 0.05,
                  qPrintable(QString::number(trace->computeEndToEndLoss())));
+    }
+    // Markers that make no section (all 0, or on the event) give way to the fibre between the
+    // neighbours: the splice is measured honestly, and the sum keeps the fibre's attenuation.
+    void markersThatMakeNoSection_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("markers all 0") << "zero";
+        QTest::newRow("markers 1 and 2 on the event") << "onEvent";
+    }
+
+    void markersThatMakeNoSection()
+    {
+        QFETCH(QString, style);
+        auto trace = handBuiltTrace();
+        storeEvents(*trace, style);
+        const TraceMath::Sections s = trace->eventSections(1);
+        // After the launch's dead zone (9 points) to the splice, after its dead zone to the end.
+        const double expected[4] = {9, spliceAt, spliceAt + 9, endAt};
+        const double actual[4] = {s.leftStart, s.leftEnd, s.rightStart, s.rightEnd};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(qAbs(actual[i] - expected[i]) < 0.01,
+                     qPrintable(QString("%1: %2").arg(i).arg(actual[i])));
+
+        editWithMovedSection(*trace, 1);
+        QVERIFY2(qAbs(dB(trace->eventLoss(1)) - 0.5) < 0.01,
+                 qPrintable(EventValueText::loss(trace->eventLoss(1))));
+        QVERIFY2(qAbs(dB(qint16(trace->eventAttenuation(1))) - 1.0) < 0.01,
+                 qPrintable(EventValueText::attenuation(trace->eventAttenuation(1))));
+        // The end's section is measured anew as well: 1 dB/km.
+        QVERIFY(qAbs(dB(qint16(trace->eventAttenuation(2))) - 1.0) < 0.01);
+        // 1 dB/km over 3 km between the events, and the splice's 0.5 dB (not the end's loss).
+        QVERIFY2(qAbs(trace->endToEndLoss() - 3500) <= 20,
+                 qPrintable(QString::number(trace->endToEndLoss())));
+    }
+
+    void theLastEventAfterTheEndStaysBeyondIt()
+    {
+        auto trace = handBuiltTrace();
+        storeEvents(*trace, "zero");
+        KeyEventList events = trace->keyEvents();
+        events.append(handBuiltEvent(*trace, 3500, "1F9999", 0, 0, {-1, -1, -1, -1}));
+        events[3].reflectance = -45000;
+        trace->setKeyEvents(4, events, 2490, 0, 0, 0, 0, 0);
+        const QString length = trace->fiberLengthText();
+
+        double x, l1, l2, r1, r2;
+        trace->editEvent(3, x, l1, l2, r1, r2);
+        double ls, li, rs, ri, loss = 0;
+        trace->twoLineLoss(ls, li, rs, ri, loss, x, l1, l2, r1, r2);
+        trace->calcEventParameters(loss, x, l1, l2, r1, r2);
+        trace->confirmEventEdit();
+        QCOMPARE(trace->eventCode(2), QString("1E9999"));
+        QCOMPARE(trace->eventCode(3), QString("1F9999"));
+        QCOMPARE(trace->eventReflectance(3), -45000);
+        QCOMPARE(trace->fiberLengthText(), length);
+        QCOMPARE(trace->endToEndLoss(), 2490);
+    }
+
+    void anEditKeepsAReflectiveEventReflective()
+    {
+        auto trace = handBuiltTrace();
+        storeEvents(*trace, "zero");
+        editWithMovedSection(*trace, 2);
+        QCOMPARE(trace->eventCode(2), QString("1E9999"));
+        // Measured on its peak, 4 dB above the fibre: 10 log10(10^0.8 - 1) - 80 + 20 = -52.75 dB.
+        QVERIFY2(qAbs(trace->eventReflectance(2) / 1000.0 + 52.75) < 0.05,
+                 qPrintable(EventValueText::reflectance(trace->eventReflectance(2))));
+    }
+
+    void deletingTheEndNeverRaisesTheEndToEndLoss()
+    {
+        auto trace = handBuiltTrace();
+        storeEvents(*trace, "zero");
+        KeyEventList events = trace->keyEvents();
+        // An echo in the noise beyond the end, as other makers store them.
+        events.append(handBuiltEvent(*trace, 3800, "1F9999", 0, 0, {-1, -1, -1, -1}));
+        trace->setKeyEvents(4, events, 2490, 0, 0, 0, 0, 0);
+        trace->updateEndToEndLoss();
+        const qint32 before = trace->endToEndLoss();
+        trace->deleteEvent(2);
+        QVERIFY2(trace->endToEndLoss() <= before,
+                 qPrintable(QString("%1 -> %2").arg(before).arg(trace->endToEndLoss())));
+        QCOMPARE(trace->eventAttenuation(2), quint16(0)); // the echo joined to nothing
+    }
+
+    void noReflectanceOnNoDataSamples()
+    {
+        auto trace = handBuiltTrace(5);
+        KeyEventList events{handBuiltEvent(*trace, 0, "1F9999", 0, 0, {-1, -1, -1, -1})};
+        trace->setKeyEvents(1, events, 0, 0, 0, 0, 0, 0);
+        double x, l1, l2, r1, r2;
+        trace->editEvent(0, x, l1, l2, r1, r2);
+        QCOMPARE(trace->selectedEventReflectance(0), TraceMath::NotSetReflectance);
+        QCOMPARE(EventValueText::reflectance(TraceMath::NotSetReflectance), QString("---"));
+        // Nor a line over them.
+        double slope, intercept, attenuation;
+        QVERIFY(!trace->fitLine(slope, intercept, attenuation, 0, 100));
+        QVERIFY(trace->fitLine(slope, intercept, attenuation, 5, 100));
+    }
+
+    void aSectionInTheNoiseGivesNoLoss()
+    {
+        auto trace = handBuiltTrace();
+        storeEvents(*trace, "zero");
+        double ls, li, rs, ri, loss = 0;
+        // Five points in the noise, read 1500 points away.
+        QVERIFY(!trace->twoLineLoss(ls, li, rs, ri, loss, spliceAt, 1500, 1990, 3500, 3505));
+        QVERIFY(trace->twoLineLoss(ls, li, rs, ri, loss, spliceAt, 1500, 1990, 2010, 2500));
+        double x, l1, l2, r1, r2;
+        trace->editEvent(1, x, l1, l2, r1, r2);
+        trace->calcEventParameters(0, x, l1, l2, 3500, 3505);
+        QCOMPARE(trace->eventLoss(1), TraceMath::NotSetLoss);
+        QCOMPARE(EventValueText::loss(trace->eventLoss(1)), QString("---"));
+        trace->confirmEventEdit();
+        // A value not set adds nothing: the fibre's 3 dB alone.
+        QVERIFY2(qAbs(trace->endToEndLoss() - 3000) <= 20,
+                 qPrintable(QString::number(trace->endToEndLoss())));
+    }
+
+    void theSearchGivesNoReflectanceOnNoData()
+    {
+        REQUIRE_CORPUS_FILE(path, "example3-anritsu-accessmastermt9085.sor");
+        ScriptedDialogs dialogs;
+        const std::unique_ptr<Sorfile> trace = load(path);
+        QCOMPARE(trace->rawPoints().first(), TraceMath::NoDataSample);
+        Autoanalysis::setLibraryPath(TestPaths::besideTest("libAnalysis.so"));
+        Autoanalysis bridge(trace.get());
+        KeyEventList found;
+        qint32 e2e = 0, first = 0, last = 0, zero = 0, last2 = 0;
+        quint16 orl = 0;
+        const int count = bridge.run(found, e2e, first, last, zero, last2, orl);
+        Autoanalysis::setLibraryPath(QString());
+        QVERIFY2(count >= 1, qPrintable(bridge.errorText()));
+        // The launch, whose peak lies in the "no data" samples at the start (+29.688 dB before).
+        QCOMPARE(found.first().reflectance, TraceMath::NotSetReflectance);
     }
 };
 
