@@ -238,6 +238,31 @@ std::optional<int32_t> eventReflectance(Samples raw, Samples displayed, double p
     return milliField(*r);
 }
 
+int64_t launchDeadZoneEnd(Samples s, int32_t pulsePoints, int64_t limit)
+{
+    if (!s.data || s.count <= 0)
+        return 0;
+    const int64_t last = std::min<int64_t>(s.count - 1, std::max<int64_t>(limit, 0));
+    // The launch starts where the samples hold data; its dead zone lasts a pulse at least.
+    int64_t firstData = 0;
+    while (firstData < last && s.data[firstData] == NoDataSample)
+        ++firstData;
+    int64_t j = std::min(last, firstData + std::max<int64_t>(pulsePoints, 0));
+    // Then as long as the trace keeps falling steeply, window by window.
+    const int64_t q = std::max<int64_t>(pulsePoints, 4);
+    auto mean = [&](int64_t from) {
+        double sum = 0;
+        for (int64_t i = from; i < from + q; ++i)
+            sum += s.data[i];
+        return sum / static_cast<double>(q);
+    };
+    // 0.02 dB a point: over 1 dB/km even at 16 m a point, far more than any fibre falls.
+    const double steepFall = 20.0 * static_cast<double>(q);
+    while (j + 2 * q <= last && mean(j + q) - mean(j) > steepFall)
+        j += q;
+    return j;
+}
+
 std::optional<double> returnLossOf(Samples s, double a, double b, int32_t dataSpacing, int32_t pulseWidthNs,
                                    int32_t backscatterCoefficient)
 {
@@ -250,7 +275,7 @@ std::optional<double> returnLossOf(Samples s, double a, double b, int32_t dataSp
     if (start == end)
         return std::nullopt;
     const double periodNs = 1e9 / (1e14 / (2.0 * dataSpacing));
-    const int64_t w = clampIndex(*pulseLengthInPoints(pulseWidthNs, dataSpacing), 0, last);
+    const int64_t w = launchDeadZoneEnd(s, *pulseLengthInPoints(pulseWidthNs, dataSpacing), end);
 
     uint16_t m = s.data[w];
     for (int64_t i = w; i <= start; ++i)
@@ -262,8 +287,12 @@ std::optional<double> returnLossOf(Samples s, double a, double b, int32_t dataSp
     double sum = 0;
     for (int64_t i = std::max(start + 1, w); i < end; ++i)
         sum += power(s.data[i]);
-    return -0.002 * m - 10.0 * std::log10(sum + bigM + e) + backscatterCoefficient / 10.0 -
-           10.0 * std::log10(periodNs);
+    const double orl = -0.002 * m - 10.0 * std::log10(sum + bigM + e) + backscatterCoefficient / 10.0 -
+                       10.0 * std::log10(periodNs);
+    // More light back than was sent is no measurement.
+    if (!(orl >= 0.0))
+        return std::nullopt;
+    return orl;
 }
 
 std::optional<int32_t> sumEndToEndLoss(const EventLossTerms *events, int count, int32_t groupIndex)

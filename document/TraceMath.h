@@ -128,7 +128,14 @@ int32_t peakOffsetAfter(Samples raw, double position, int32_t window = 49);
 std::optional<int32_t> eventReflectance(Samples raw, Samples displayed, double position, int32_t pulseWidthNs,
                                         int32_t backscatterCoefficient, int32_t window = 49);
 
-/// Optical return loss in dB of the fibre between a and b. Every index is clamped to the trace.
+/// Where the trace has left the launch reflection: from the first sample that holds data, one pulse
+/// on, and further while the trace still falls steeply (by more than 0.02 dB a point from one
+/// window of a pulse to the next). Never beyond `limit` or the last point.
+int64_t launchDeadZoneEnd(Samples s, int32_t pulsePoints, int64_t limit);
+
+/// Optical return loss in dB of the fibre between a and b, its reference level taken where the
+/// trace has left the launch reflection (launchDeadZoneEnd). Every index is clamped to the trace.
+/// Empty below 0 dB (no measurement gives that).
 /// Empty for an empty trace, a spacing or pulse width of 0 or below, or a span of no fibre (a and b
 /// on one point).
 std::optional<double> returnLossOf(Samples s, double a, double b, int32_t dataSpacing, int32_t pulseWidthNs,

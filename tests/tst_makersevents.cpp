@@ -437,6 +437,26 @@ private slots:
         // The launch, whose peak lies in the "no data" samples at the start (+29.688 dB before).
         QCOMPARE(found.first().reflectance, TraceMath::NotSetReflectance);
     }
+    // The return loss between the cursors takes its reference where the trace has left the launch
+    // reflection, wherever cursor A stands before it.
+    void returnLossFromTheStartOfTheFibre()
+    {
+        REQUIRE_CORPUS_FILE(path, "example2-exfo-maxtester730c.sor");
+        const std::unique_ptr<Sorfile> trace = load(path);
+        // Cursor B past the reflection at the end of the fibre, as the maker takes it.
+        const double end = trace->eventPosition(trace->fiberEndEvent()) + 100;
+        const double fromZero = trace->returnLoss(0, end);
+        QVERIFY2(qAbs(fromZero - 19.852) <= 1.0, qPrintable(QString::number(fromZero)));
+        QCOMPARE(trace->returnLoss(end, 0), fromZero);
+    }
+
+    void noReturnLossBelowZero()
+    {
+        REQUIRE_CORPUS_FILE(path, "example3-anritsu-accessmastermt9085.sor");
+        const std::unique_ptr<Sorfile> trace = load(path);
+        const double orl = trace->returnLoss(0, trace->pointCount() - 1);
+        QVERIFY2(std::isnan(orl) || orl >= 0.0, qPrintable(QString::number(orl)));
+    }
 };
 
 QTEST_MAIN(TestMakersEvents)
