@@ -90,9 +90,10 @@ void fitSections(const SearchContext &ctx, std::vector<FoundEvent> &events)
         e.attenuation = !e.launch && left && left->attenuation ? *left->attenuation : 0.0;
         e.reflectance = 0;
         if (e.reflective) {
+            // A peak in "no data" samples has no level to measure: the reflectance is not set.
             e.reflectance = TraceMath::eventReflectance(raw, raw, e.position, p.pulseWidthNs,
                                                         p.backscatterCoefficient, reflectancePeakWindow(ctx))
-                                .value_or(0);
+                                .value_or(TraceMath::NotSetReflectance);
         }
     }
 }

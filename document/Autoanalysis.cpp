@@ -157,9 +157,13 @@ void Autoanalysis::deriveTotals(const KeyEventList &events, qint32 &endToEndLoss
 {
     std::vector<TraceMath::EventLossTerms> terms;
     terms.reserve(static_cast<size_t>(events.size()));
-    for (const KeyEvent &event : events)
-        terms.push_back({event.markers[0], event.markers[4], static_cast<int16_t>(event.attenuation),
-                         event.loss, isEndOfFiber(event)});
+    // The fibre before an event runs from the event before it, as the trace document sums it.
+    qint32 sectionStart = 0;
+    for (const KeyEvent &event : events) {
+        terms.push_back({sectionStart, event.time, static_cast<int16_t>(event.attenuation), event.loss,
+                         isEndOfFiber(event)});
+        sectionStart = event.time;
+    }
     endToEndLoss =
         TraceMath::sumEndToEndLoss(terms.data(), static_cast<int>(terms.size()), m_groupIndex).value_or(0);
 

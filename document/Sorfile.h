@@ -7,6 +7,7 @@
 #include "document/TableFit.h"
 #include "document/TraceColumns.h"
 #include "document/TraceLoadResult.h"
+#include "document/TraceMath.h"
 #include "document/TracePoints.h"
 
 #include <QColor>
@@ -179,8 +180,19 @@ public:
     void restoreEvents(bool keepCount);
     void addEvent(int index, double position, double leftStart, double leftEnd, double rightStart,
                   double rightEnd);
+    /// Opens event `index` for editing: its position and the sections it is measured on
+    /// (eventSections) into the outputs. Opening changes nothing; as long as the markers stay
+    /// where they were opened, the events stay as they were. Always 0.
     int editEvent(int index, double &position, double &leftStart, double &leftEnd, double &rightStart,
                   double &rightEnd);
+    /// Closes an add or edit with its changes; the end-to-end loss is summed anew only when the
+    /// events changed.
+    void confirmEventEdit();
+    /// The sections an event is measured on, in data points: its own markers where they make a
+    /// section before it (marker 1 < marker 2 <= event) and after it (event <= marker 3 < marker 4)
+    /// inside the trace; otherwise the fibre between it and its neighbour, clear of the
+    /// neighbour's (or its own) dead zone of one pulse.
+    TraceMath::Sections eventSections(int index) const;
     void calcEventParameters(double loss, double position, double leftStart, double leftEnd,
                              double rightStart, double rightEnd);
     void deleteEvent(int index);
@@ -381,10 +393,34 @@ private:
     void applyEndOfFiberRule();
     /// The event at index, or an empty event outside the list.
     const KeyEvent &eventOrEmpty(int index) const;
-    double sectionLoss(const KeyEvent &event) const;
-    std::optional<double> measuredSectionLoss(const KeyEvent &event) const;
+    /// Loss of event `index` over its sections (eventSections); NaN or empty when it cannot be had.
+    double sectionLoss(int index) const;
+    std::optional<double> measuredSectionLoss(int index) const;
     void removeEvents(int first, int last);
     void joinSections(int previousIndex, int nextIndex);
+    /// Loss of an event at `position` over two sections; empty when a fit fails or is not honest.
+    std::optional<double> honestLoss(double position, const TraceMath::Sections &sections) const;
+    /// Attenuation of a section; empty when the fit fails or is not honest.
+    std::optional<double> honestAttenuation(double start, double end) const;
+    /// Whether the points a fit from a to b reads hold a "no data" sample: no level to fit.
+    bool holdsNoData(double a, double b) const;
+    /// The first point at or after `start` (and before `end`) past every "no data" sample.
+    double pastNoData(double start, double end) const;
+    double deadZonePoints() const;
+    bool editKeepsOpenedMarkers(double position, double leftStart, double leftEnd, double rightStart,
+                                double rightEnd) const;
+    void keepEventsAsOpened();
+    void recomputeEditedEvent(double loss, double position, const TraceMath::Sections &sections);
+
+    /// Where an edit of an existing event began.
+    struct EventEditStart {
+        int index = -1;
+        double position = 0;
+        TraceMath::Sections sections;
+        bool endSetByUser = false;
+        quint8 wasModified = 0;
+    };
+    std::optional<EventEditStart> m_editStart;
 
     quint8 m_tzkFile = 0;
 

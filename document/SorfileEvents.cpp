@@ -37,6 +37,35 @@ void setCodeCharacter(QString &code, int index, QChar c)
     code[index] = c;
 }
 
+QChar codeCharacter(const QString &code, int index)
+{
+    return index < code.size() ? code.at(index) : QLatin1Char('0');
+}
+
+/// Whether a section from start to end lies inside the trace and is long enough for a line that
+/// means something: more than 3 points, and no shorter than a pulse (a shorter one lies within
+/// an event's dead zone).
+bool makesSection(double start, double end, double lastPoint, double deadZone)
+{
+    const double length = TraceUnits::roundHalfAway(end) - TraceUnits::roundHalfAway(start);
+    return start >= 0.0 && end <= lastPoint && length > 3.0 && length >= deadZone;
+}
+
+bool sameEvent(const KeyEvent &a, const KeyEvent &b)
+{
+    return a.time == b.time && a.reflectance == b.reflectance && a.attenuation == b.attenuation &&
+           a.loss == b.loss && a.code == b.code && a.technique == b.technique && a.comment == b.comment &&
+           std::equal(std::begin(a.markers), std::end(a.markers), std::begin(b.markers));
+}
+
+bool sameEvents(const KeyEventList &a, const KeyEventList &b)
+{
+    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), sameEvent);
+}
+
+/// A marker dragged back to where it was may land a fraction of a point away.
+constexpr double markerTolerance = 0.5;
+
 } // namespace
 
 // --- the list ---------------------------------------------------------------------------------------
@@ -48,12 +77,23 @@ void Sorfile::restoreEvents(bool keepCount)
     // and a count left small would hide the restored events.
     m_events = m_eventBackup;
     m_eventCount = static_cast<qint16>(qMin(m_events.size(), 32767));
+    m_editStart.reset();
+}
+
+void Sorfile::confirmEventEdit()
+{
+    if (m_editStart && sameEvents(m_events, m_eventBackup))
+        m_modified = m_editStart->wasModified;
+    else
+        updateEndToEndLoss();
+    m_editStart.reset();
 }
 
 void Sorfile::addEvent(int index, double position, double leftStart, double leftEnd, double rightStart,
                        double rightEnd)
 {
     m_eventBackup = m_events;
+    m_editStart.reset();
     KeyEvent event;
     event.code = userCode;
     event.technique = QStringLiteral("OT");
@@ -73,18 +113,18 @@ void Sorfile::addEvent(int index, double position, double leftStart, double left
 }
 
 /// A last event that follows an end of fibre takes its place; a user event beyond every
-/// analysis result is the new end of fibre.
+/// analysis result is the new end of fibre. Only the kind changes: a reflective event stays one.
 void Sorfile::applyEndOfFiberRule()
 {
     const int k = m_selectedEvent;
     KeyEvent &event = m_events[k];
     if (k > 0 && isEndCode(m_events.at(k - 1).code)) {
-        event.code = userEndCode;
+        setCodeCharacter(event.code, 1, QLatin1Char('D'));
         setCodeCharacter(m_events[k - 1].code, 1, QLatin1Char('A'));
         return;
     }
     if (m_candidates.isEmpty() || m_candidates.last().time < event.time)
-        event.code = userEndCode;
+        setCodeCharacter(event.code, 1, QLatin1Char('D'));
 }
 
 int Sorfile::editEvent(int index, double &position, double &leftStart, double &leftEnd, double &rightStart,
@@ -92,32 +132,53 @@ int Sorfile::editEvent(int index, double &position, double &leftStart, double &l
 {
     if (index < 0 || index >= m_events.size())
         return 0;
-    const double lastPoint = qMax(0, m_raw.size() - 1);
-    const KeyEvent &event = m_events.at(index);
-    const auto pointOf = [this, lastPoint](qint32 t) { return qBound(0.0, eventTimeToPoint(t), lastPoint); };
-    position = pointOf(event.time);
-    leftStart = pointOf(event.markers[0]);
-    leftEnd = pointOf(event.markers[1]);
-    rightStart = pointOf(event.markers[2]);
-    rightEnd = pointOf(event.markers[3]);
-
-    leftEnd = qMin(leftEnd, position);
-    if (leftStart > leftEnd - 10 && position > 10)
-        leftStart = leftEnd - 10;
-    rightStart = qMax(rightStart, position);
-    rightEnd = qMax(rightEnd, rightStart + 10);
-    leftStart = qMax(leftStart, 0.0);
-    rightEnd = qMin(rightEnd, lastPoint);
+    const TraceMath::Sections sections = eventSections(index);
+    position = eventPosition(index);
+    leftStart = sections.leftStart;
+    leftEnd = sections.leftEnd;
+    rightStart = sections.rightStart;
+    rightEnd = sections.rightEnd;
 
     m_eventBackup = m_events;
     m_selectedEvent = index;
-    double ls, li, rs, ri, loss = 0.0;
-    if (!twoLineLoss(ls, li, rs, ri, loss, position, leftStart, leftEnd, rightStart, rightEnd))
-        loss = 0.0;
-    calcEventParameters(loss, position, leftStart, leftEnd, rightStart, rightEnd);
-    if (selectedEventIsLast())
-        applyEndOfFiberRule();
+    m_editStart = EventEditStart{index, position, sections, false, m_modified};
     return 0;
+}
+
+bool Sorfile::editKeepsOpenedMarkers(double position, double leftStart, double leftEnd, double rightStart,
+                                     double rightEnd) const
+{
+    if (!m_editStart || m_editStart->index != m_selectedEvent)
+        return false;
+    const TraceMath::Sections &s = m_editStart->sections;
+    const double now[5] = {position, leftStart, leftEnd, rightStart, rightEnd};
+    const double opened[5] = {m_editStart->position, s.leftStart, s.leftEnd, s.rightStart, s.rightEnd};
+    for (int i = 0; i < 5; ++i)
+        if (!(std::abs(now[i] - opened[i]) < markerTolerance))
+            return false;
+    return true;
+}
+
+/// The markers stand where the edit opened them: every event as it was, with the type and the
+/// end of fibre the user chose since.
+void Sorfile::keepEventsAsOpened()
+{
+    const int k = m_selectedEvent;
+    const QChar type = codeCharacter(m_events.at(k).code, 0);
+    m_events = m_eventBackup;
+    KeyEvent &event = m_events[k];
+    if (type != codeCharacter(event.code, 0)) {
+        setCodeCharacter(event.code, 0, type);
+        event.reflectance = selectedEventReflectance(eventPosition(k));
+    }
+    if (m_editStart->endSetByUser) {
+        while (m_events.size() > k + 1)
+            m_events.removeLast();
+        setCodeCharacter(m_events[k].code, 1, QLatin1Char('D'));
+    }
+    m_eventCount = static_cast<qint16>(m_events.size());
+    if (sameEvents(m_events, m_eventBackup))
+        m_modified = m_editStart->wasModified;
 }
 
 void Sorfile::calcEventParameters(double loss, double position, double leftStart, double leftEnd,
@@ -126,55 +187,143 @@ void Sorfile::calcEventParameters(double loss, double position, double leftStart
     const int k = m_selectedEvent;
     if (k < 0 || k >= m_events.size())
         return;
-    double slope, intercept, attenuation = 0.0;
-    if (!fitLine(slope, intercept, attenuation, leftStart, leftEnd))
-        attenuation = 0.0;
+    if (editKeepsOpenedMarkers(position, leftStart, leftEnd, rightStart, rightEnd)) {
+        keepEventsAsOpened();
+        return;
+    }
+    recomputeEditedEvent(loss, position, {leftStart, leftEnd, rightStart, rightEnd});
+}
 
+void Sorfile::recomputeEditedEvent(double loss, double position, const TraceMath::Sections &sections)
+{
+    const int k = m_selectedEvent;
     KeyEvent &event = m_events[k];
     event.time = pointToEventTime(position);
-    event.loss = TraceMath::lossField(loss);
-    event.attenuation = TraceMath::attenuationField(attenuation);
+    event.loss = honestLoss(position, sections) ? TraceMath::lossField(loss) : TraceMath::NotSetLoss;
+    const std::optional<double> attenuation = honestAttenuation(sections.leftStart, sections.leftEnd);
+    event.attenuation =
+        attenuation ? TraceMath::attenuationField(*attenuation) : TraceMath::NotSetAttenuation;
     event.reflectance = selectedEventReflectance(position);
     event.markers[4] = event.time;
-    event.markers[0] = pointToEventTime(leftStart);
-    event.markers[1] = pointToEventTime(leftEnd);
-    event.markers[2] = pointToEventTime(rightStart);
-    event.markers[3] = pointToEventTime(rightEnd);
+    event.markers[0] = pointToEventTime(sections.leftStart);
+    event.markers[1] = pointToEventTime(sections.leftEnd);
+    event.markers[2] = pointToEventTime(sections.rightStart);
+    event.markers[3] = pointToEventTime(sections.rightEnd);
 
     if (k > 0) {
         KeyEvent &previous = m_events[k - 1];
         previous.markers[2] = event.markers[0];
         previous.markers[3] = event.markers[1];
-        previous.loss = TraceMath::lossField(sectionLoss(previous));
+        previous.loss = TraceMath::lossField(sectionLoss(k - 1));
     }
     if (k < m_events.size() - 1) {
         KeyEvent &next = m_events[k + 1];
         next.markers[0] = event.markers[2];
         next.markers[1] = event.markers[3];
-        next.loss = TraceMath::lossField(sectionLoss(next));
-        double nextAttenuation = 0.0;
-        if (!fitLine(slope, intercept, nextAttenuation, eventTimeToPoint(next.markers[0]),
-                     eventTimeToPoint(next.markers[1])))
-            nextAttenuation = 0.0;
-        next.attenuation = TraceMath::attenuationField(nextAttenuation);
+        next.loss = TraceMath::lossField(sectionLoss(k + 1));
+        const TraceMath::Sections nextSections = eventSections(k + 1);
+        const std::optional<double> nextAttenuation =
+            honestAttenuation(nextSections.leftStart, nextSections.leftEnd);
+        next.attenuation =
+            nextAttenuation ? TraceMath::attenuationField(*nextAttenuation) : TraceMath::NotSetAttenuation;
+    }
+    // An existing event moves the end of the fibre only when the user moves it.
+    if (m_editStart && k == m_events.size() - 1) {
+        if (k > 0 && k < m_eventBackup.size())
+            m_events[k - 1].code = m_eventBackup.at(k - 1).code;
+        if (std::abs(position - m_editStart->position) >= markerTolerance)
+            applyEndOfFiberRule();
     }
     m_modified = 1;
 }
 
-/// Two-line loss of an event over its own stored sections, 0 when a fit fails.
-double Sorfile::sectionLoss(const KeyEvent &event) const
+/// Two-line loss of an event over its sections, NaN (stored as "not set") when it cannot be had.
+double Sorfile::sectionLoss(int index) const
 {
-    return measuredSectionLoss(event).value_or(0.0);
+    return measuredSectionLoss(index).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
-std::optional<double> Sorfile::measuredSectionLoss(const KeyEvent &event) const
+std::optional<double> Sorfile::measuredSectionLoss(int index) const
+{
+    return honestLoss(eventPosition(index), eventSections(index));
+}
+
+std::optional<double> Sorfile::honestLoss(double position, const TraceMath::Sections &sections) const
 {
     double ls, li, rs, ri, loss = 0.0;
-    if (!twoLineLoss(ls, li, rs, ri, loss, eventTimeToPoint(event.markers[4]),
-                     eventTimeToPoint(event.markers[0]), eventTimeToPoint(event.markers[1]),
-                     eventTimeToPoint(event.markers[2]), eventTimeToPoint(event.markers[3])))
+    if (!twoLineLoss(ls, li, rs, ri, loss, position, sections.leftStart, sections.leftEnd,
+                     sections.rightStart, sections.rightEnd))
         return std::nullopt;
     return loss;
+}
+
+std::optional<double> Sorfile::honestAttenuation(double start, double end) const
+{
+    double slope, intercept, attenuation = 0.0;
+    if (!fitLine(slope, intercept, attenuation, start, end))
+        return std::nullopt;
+    return attenuation;
+}
+
+// --- sections -------------------------------------------------------------------------------------
+
+double Sorfile::deadZonePoints() const
+{
+    return TraceMath::pulseLengthInPoints(m_fxd.pulseWidth, m_fxd.dataSpacing).value_or(0);
+}
+
+bool Sorfile::holdsNoData(double a, double b) const
+{
+    // The points a fit reads: round(min) .. round(max) - 1.
+    const double from = TraceUnits::roundHalfAway(qMin(a, b));
+    const double to = TraceUnits::roundHalfAway(qMax(a, b));
+    if (!std::isfinite(from) || !std::isfinite(to))
+        return false;
+    const int first = static_cast<int>(qBound(0.0, from, double(m_raw.size())));
+    const int last = static_cast<int>(qBound(0.0, to, double(m_raw.size())));
+    return std::any_of(m_raw.cbegin() + first, m_raw.cbegin() + last,
+                       [](quint16 v) { return v == TraceMath::NoDataSample; });
+}
+
+double Sorfile::pastNoData(double start, double end) const
+{
+    const int last = qMin(m_raw.size(), static_cast<int>(std::ceil(qMax(end, 0.0))));
+    for (int i = qMax(0, static_cast<int>(std::ceil(start))); i < last; ++i)
+        if (m_raw.at(i) == TraceMath::NoDataSample)
+            start = i + 1;
+    return start;
+}
+
+TraceMath::Sections Sorfile::eventSections(int index) const
+{
+    TraceMath::Sections s;
+    if (index < 0 || index >= m_events.size())
+        return s;
+    const KeyEvent &event = m_events.at(index);
+    const double lastPoint = qMax(0, m_raw.size() - 1);
+    const double x = eventPosition(index);
+    const double deadZone = deadZonePoints();
+    double m[4];
+    for (int i = 0; i < 4; ++i)
+        m[i] = eventTimeToPoint(event.markers[i]);
+
+    // Markers other makers leave at 0, or on the event itself, make no section.
+    if (m[0] < m[1] && m[1] <= x + markerTolerance && makesSection(m[0], m[1], lastPoint, deadZone)) {
+        s.leftStart = m[0];
+        s.leftEnd = m[1];
+    } else {
+        const double from = index > 0 ? eventPosition(index - 1) + deadZone : fibreStart().point() + deadZone;
+        s.leftEnd = x;
+        s.leftStart = qBound(0.0, pastNoData(qMin(from, x), x), x);
+    }
+    if (m[2] < m[3] && m[2] >= x - markerTolerance && makesSection(m[2], m[3], lastPoint, deadZone)) {
+        s.rightStart = m[2];
+        s.rightEnd = m[3];
+    } else {
+        s.rightEnd = index + 1 < m_events.size() ? eventPosition(index + 1) : lastPoint;
+        s.rightStart = qBound(x, x + deadZone, qMax(x, s.rightEnd));
+    }
+    return s;
 }
 
 void Sorfile::deleteEvent(int index)
@@ -208,9 +357,13 @@ void Sorfile::deleteEventsInRange(double from, double to)
 /// fibre there is no section to join.
 void Sorfile::removeEvents(int first, int last)
 {
+    // Events beyond a removed end of fibre lie in the noise: no fibre joins them to those before.
+    const bool endRemoved = std::any_of(m_events.cbegin() + first, m_events.cbegin() + last + 1,
+                                        [](const KeyEvent &e) { return isEndCode(e.code); });
     m_events.erase(m_events.begin() + first, m_events.begin() + last + 1);
     m_eventCount = static_cast<qint16>(m_events.size());
-    if (first > 0 && first < m_events.size() && !isEndCode(m_events.at(first - 1).code))
+    m_editStart.reset();
+    if (first > 0 && first < m_events.size() && !endRemoved && !isEndCode(m_events.at(first - 1).code))
         joinSections(first - 1, first);
     updateEndToEndLoss();
 }
@@ -220,17 +373,18 @@ void Sorfile::removeEvents(int first, int last)
 /// attenuation and both losses are measured on it again; a value whose fit fails stays as stored.
 void Sorfile::joinSections(int previousIndex, int nextIndex)
 {
+    const qint32 start = pointToEventTime(eventSections(previousIndex).rightStart);
+    const qint32 end = pointToEventTime(eventSections(nextIndex).leftEnd);
     KeyEvent &previous = m_events[previousIndex];
     KeyEvent &next = m_events[nextIndex];
-    next.markers[0] = previous.markers[2];
-    previous.markers[3] = next.markers[1];
-    double slope, intercept, attenuation;
-    if (fitLine(slope, intercept, attenuation, eventTimeToPoint(next.markers[0]),
-                eventTimeToPoint(next.markers[1])))
-        next.attenuation = TraceMath::attenuationField(attenuation);
-    for (KeyEvent *event : {&previous, &next}) {
-        if (const std::optional<double> loss = measuredSectionLoss(*event))
-            event->loss = TraceMath::lossField(*loss);
+    previous.markers[2] = next.markers[0] = start;
+    previous.markers[3] = next.markers[1] = end;
+    if (const std::optional<double> attenuation =
+            honestAttenuation(eventTimeToPoint(start), eventTimeToPoint(end)))
+        next.attenuation = TraceMath::attenuationField(*attenuation);
+    for (const int index : {previousIndex, nextIndex}) {
+        if (const std::optional<double> loss = measuredSectionLoss(index))
+            m_events[index].loss = TraceMath::lossField(*loss);
     }
 }
 
@@ -243,6 +397,8 @@ void Sorfile::setEventEndOfFiber()
         m_events.removeLast();
     m_eventCount = static_cast<qint16>(m_events.size());
     setCodeCharacter(m_events[k].code, 1, QLatin1Char('D'));
+    if (m_editStart)
+        m_editStart->endSetByUser = true;
     m_modified = 1;
 }
 
@@ -311,7 +467,7 @@ int Sorfile::selectedEventReflectance(double position) const
         return 0;
     return TraceMath::eventReflectance(viewOf(m_raw), viewOf(m_displayed), position, m_fxd.pulseWidth,
                                        m_fxd.backscatter)
-        .value_or(0);
+        .value_or(TraceMath::NotSetReflectance);
 }
 
 int Sorfile::eventMarkerDefaults(double position, double leftEnd, double rightStart, double &leftStart,
@@ -339,8 +495,9 @@ int Sorfile::eventMarkerDefaults(double position, double leftEnd, double rightSt
         leftStart = leftCandidate ? at(leftCandidate->markers[2]) : at(previous->time);
         if (leftStart > leftEnd - 10)
             leftStart = leftEnd - 10;
-        if (previous && at(previous->markers[2]) > leftStart)
-            leftStart = at(previous->markers[2]);
+        const double previousRightStart = eventSections(insertAt - 1).rightStart;
+        if (previous && previousRightStart > leftStart)
+            leftStart = previousRightStart;
         leftStart = TraceUnits::roundHalfAway(leftStart);
     }
 
@@ -357,8 +514,9 @@ int Sorfile::eventMarkerDefaults(double position, double leftEnd, double rightSt
         rightEnd = rightCandidate ? at(rightCandidate->markers[1]) : at(next->time);
         if (rightEnd < rightStart + 10)
             rightEnd = rightStart + 10;
-        if (next && at(next->markers[1]) < rightEnd)
-            rightEnd = at(next->markers[1]);
+        const double nextLeftEnd = eventSections(insertAt).leftEnd;
+        if (next && nextLeftEnd < rightEnd)
+            rightEnd = nextLeftEnd;
         rightEnd = TraceUnits::roundHalfAway(rightEnd);
     }
     return insertAt;
@@ -391,8 +549,10 @@ qint32 Sorfile::computeEndToEndLoss() const
     const int count = fiberEndEvent() + 1;
     for (int i = 0; i < count; ++i) {
         const KeyEvent &e = m_events.at(i);
+        // The fibre before an event runs from the event before it, whatever its markers.
+        const qint32 sectionStart = i > 0 ? m_events.at(i - 1).time : 0;
         terms.push_back(
-            {e.markers[0], e.markers[4], static_cast<int16_t>(e.attenuation), e.loss, isEndCode(e.code)});
+            {sectionStart, e.time, static_cast<int16_t>(e.attenuation), e.loss, isEndCode(e.code)});
     }
     return TraceMath::sumEndToEndLoss(terms.data(), count, m_fxd.groupIndex).value_or(0);
 }
@@ -431,9 +591,12 @@ double Sorfile::levelAt(double position) const
 
 bool Sorfile::fitLine(double &slope, double &intercept, double &attenuation, double a, double b) const
 {
+    if (holdsNoData(a, b))
+        return false;
     const auto fit =
         TraceMath::leastSquaresLine(viewOf(m_raw), a, b, m_fxd.dataSpacing, m_fxd.groupIndex, true);
-    if (!fit || !fit->attenuation)
+    if (!fit || !fit->attenuation || !TraceMath::isHonestAttenuation(*fit) ||
+        TraceMath::attenuationField(*fit->attenuation) == TraceMath::NotSetAttenuation)
         return false;
     slope = fit->slope;
     intercept = fit->intercept;
@@ -445,12 +608,23 @@ bool Sorfile::twoLineLoss(double &leftSlope, double &leftIntercept, double &righ
                           double &rightIntercept, double &loss, double position, double leftStart,
                           double leftEnd, double rightStart, double rightEnd) const
 {
-    double attenuation;
-    if (!fitLine(leftSlope, leftIntercept, attenuation, leftStart, leftEnd) ||
-        !fitLine(rightSlope, rightIntercept, attenuation, rightStart, rightEnd))
+    if (holdsNoData(leftStart, leftEnd) || holdsNoData(rightStart, rightEnd))
         return false;
-    loss = (leftSlope - rightSlope) * position + leftIntercept - rightIntercept;
-    return std::isfinite(loss);
+    const TraceMath::Samples raw = viewOf(m_raw);
+    const auto left =
+        TraceMath::leastSquaresLine(raw, leftStart, leftEnd, m_fxd.dataSpacing, m_fxd.groupIndex, true);
+    const auto right =
+        TraceMath::leastSquaresLine(raw, rightStart, rightEnd, m_fxd.dataSpacing, m_fxd.groupIndex, true);
+    const auto result = TraceMath::twoLineLoss(left, right, position);
+    if (!result || !std::isfinite(result->loss) || !TraceMath::isHonestLoss(*left, *right, position) ||
+        TraceMath::lossField(result->loss) == TraceMath::NotSetLoss)
+        return false;
+    leftSlope = left->slope;
+    leftIntercept = left->intercept;
+    rightSlope = right->slope;
+    rightIntercept = right->intercept;
+    loss = result->loss;
+    return true;
 }
 
 double Sorfile::reflectance(double a, double b) const

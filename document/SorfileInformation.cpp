@@ -2,6 +2,7 @@
 // the values of its information box.
 
 #include "document/CursorReadouts.h"
+#include "document/EventValueText.h"
 #include "document/InfoItems.h"
 #include "document/Sorfile.h"
 #include "document/TraceMath.h"
@@ -179,9 +180,9 @@ QString Sorfile::attenuationText() const
     const int end = fiberEndEvent();
     if (end < 0)
         return noValue;
-    // The last section of the fibre; a rising one is stored with its sign in the 16-bit field.
-    const qint16 attenuation = static_cast<qint16>(m_events.at(end).attenuation);
-    return QStringLiteral("%1 %2").arg(shortNumber(attenuation / 1000.0), tr("dB/km"));
+    // The last section of the fibre.
+    const QString attenuation = EventValueText::attenuation(m_events.at(end).attenuation);
+    return attenuation == noValue ? noValue : QStringLiteral("%1 %2").arg(attenuation, tr("dB/km"));
 }
 
 QStringList Sorfile::infoBoxTexts() const

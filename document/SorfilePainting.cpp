@@ -2,6 +2,7 @@
 // stroke per pixel column, the key events, and the overview map. The arithmetic of the columns
 // is in TraceColumns; this file only draws.
 
+#include "document/EventValueText.h"
 #include "document/Sorfile.h"
 
 #include "document/LabelPlacement.h"
@@ -30,6 +31,12 @@ constexpr int bottomMargin = 30;
 constexpr int smallestPlot = 32;    ///< px; nothing is painted in a smaller plot area
 constexpr double majorSpacing = 80; ///< px: the least room between two labelled grid lines
 constexpr double finestSpacing = 2; ///< px: grid lines closer than this would only blacken the plot
+
+/// "value unit", or the value alone when it is not set ("---").
+QString withUnit(const QString &value, const QString &unit)
+{
+    return value == QLatin1String("---") ? value : QStringLiteral("%1 %2").arg(value, unit);
+}
 
 QString shortNumber(double value)
 {
@@ -395,14 +402,12 @@ void Sorfile::drawEvents(QPainter &painter, int width, int height, int scrollX, 
 
         painter.drawLine(x, y + 10, x, y - 10);
         painter.drawLine(x - 5, y + 10, x + 5, y + 10);
-        const QString loss = QStringLiteral("%1 %2").arg(shortNumber(event.loss / 1000.0), tr("dB"));
+        const QString loss = withUnit(EventValueText::loss(event.loss), tr("dB"));
         const QString distance =
             QStringLiteral("%1 %2").arg(shortNumber(pointToDistance(distancePoints, 3)), tr("m"));
         draw({x, {{y + 25, loss}, {y + 40, distance}}});
         if (i > 0) {
-            // The section's slope is stored with its sign in the 16-bit field.
-            const qint16 attenuation = static_cast<qint16>(event.attenuation);
-            const QString slope = QStringLiteral("%1 %2").arg(shortNumber(attenuation / 1000.0), tr("dB/km"));
+            const QString slope = withUnit(EventValueText::attenuation(event.attenuation), tr("dB/km"));
             sectionLabels.append({(previousX + x) / 2, {{qMin(previousY, y) - 15, slope}}});
         }
         previousX = x;

@@ -2,6 +2,7 @@
 // values of information items) and the event table, each moved to or continued on a new page
 // when it does not fit.
 
+#include "document/EventValueText.h"
 #include "document/InfoItems.h"
 #include "document/ReportSection.h"
 #include "document/ReportSections.h"
@@ -264,9 +265,9 @@ TableFit Sorfile::drawEventTable(QPainter &painter, int bottom, int width, int &
         QString distance = kilometres(double(event.time) - origin);
         if (origin != 0)
             distance += QStringLiteral(" (%1)").arg(kilometres(event.time));
-        const QString cells[] = {distance, shortNumber(event.loss / 1000.0),
-                                 shortNumber(static_cast<qint16>(event.attenuation) / 1000.0),
-                                 shortNumber(event.reflectance / 1000.0)};
+        const QString cells[] = {distance, EventValueText::loss(event.loss),
+                                 EventValueText::attenuation(event.attenuation),
+                                 EventValueText::reflectance(event.reflectance)};
         const int cellX[] = {columns.distance, columns.loss, columns.attenuation, columns.reflectance};
         const int cellEnd[] = {columns.loss, columns.attenuation, columns.reflectance, columns.comment};
         // The cells sit on the row's first line, beside the comment's first line.

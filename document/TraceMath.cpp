@@ -103,11 +103,12 @@ std::optional<LineFit> leastSquaresLine(Samples s, double a, double b, int32_t d
 
     // Sums taken relative to the first point keep the products small and exact.
     const double sign = asLevels ? -1.0 : 1.0;
-    double sumY = 0, sumXY = 0;
+    double sumY = 0, sumXY = 0, sumYY = 0;
     for (int64_t i = start; i < end; ++i) {
         const double y = sign * s.data[i] / 1000.0;
         sumY += y;
         sumXY += static_cast<double>(i - start) * y;
+        sumYY += y * y;
     }
     const double nPts = static_cast<double>(count);
     const double sumX = nPts * (nPts - 1) / 2.0;
@@ -120,11 +121,49 @@ std::optional<LineFit> leastSquaresLine(Samples s, double a, double b, int32_t d
     fit.slope = (nPts * sumXY - sumX * sumY) / d;
     fit.intercept = (sumY - sumX * fit.slope) / nPts - fit.slope * static_cast<double>(start);
 
+    fit.count = nPts;
+    fit.meanX = static_cast<double>(start) + (nPts - 1) / 2.0;
+    fit.sumSquaresX = d / nPts;
+    // Residual sum of squares from the sums: Syy - slope x Sxy, both about the means.
+    const double syy = sumYY - sumY * sumY / nPts;
+    const double sxy = sumXY - sumX * sumY / nPts;
+    const double rss = std::max(0.0, syy - fit.slope * sxy);
+    fit.residual = nPts > 2 ? std::sqrt(rss / (nPts - 2)) : 0.0;
+
     const auto kmStart = pointsToKilometres(static_cast<double>(start), dataSpacing, groupIndex);
     const auto kmEnd = pointsToKilometres(static_cast<double>(end), dataSpacing, groupIndex);
     if (kmStart && kmEnd && *kmEnd != *kmStart)
         fit.attenuation = sign * nPts * fit.slope / (*kmEnd - *kmStart);
     return fit;
+}
+
+double LineFit::spreadAt(double position) const
+{
+    if (count <= 0 || sumSquaresX <= 0)
+        return 0.0;
+    const double dx = position - meanX;
+    return residual * std::sqrt(1.0 / count + dx * dx / sumSquaresX);
+}
+
+double LineFit::attenuationSpread() const
+{
+    if (!attenuation || slope == 0.0 || sumSquaresX <= 0)
+        return 0.0;
+    // The attenuation is the slope times a fixed scale; its error scales alike.
+    const double slopeSpread = residual / std::sqrt(sumSquaresX);
+    return std::abs(*attenuation / slope) * slopeSpread;
+}
+
+bool isHonestLoss(const LineFit &left, const LineFit &right, double position)
+{
+    const double spread = std::hypot(left.spreadAt(position), right.spreadAt(position));
+    return std::isfinite(spread) && spread <= HonestLossSpread;
+}
+
+bool isHonestAttenuation(const LineFit &fit)
+{
+    const double spread = fit.attenuationSpread();
+    return std::isfinite(spread) && spread <= HonestAttenuationSpread;
 }
 
 std::optional<TwoLineLoss> twoLineLoss(Samples s, double position, const Sections &sections,
@@ -189,10 +228,39 @@ std::optional<int32_t> eventReflectance(Samples raw, Samples displayed, double p
         return std::nullopt;
     const double i0 = std::floor(position);
     const int32_t c = peakOffsetAfter(raw, position, window);
+    const int64_t at = roundToIndex(i0);
+    for (const int64_t i : {at, at + c})
+        if (raw.contains(i) && raw.data[i] == NoDataSample)
+            return std::nullopt;
     const auto r = reflectanceFormula(displayed, i0, i0 + c, pulseWidthNs, backscatterCoefficient);
     if (!r)
         return std::nullopt;
     return milliField(*r);
+}
+
+int64_t launchDeadZoneEnd(Samples s, int32_t pulsePoints, int64_t limit)
+{
+    if (!s.data || s.count <= 0)
+        return 0;
+    const int64_t last = std::min<int64_t>(s.count - 1, std::max<int64_t>(limit, 0));
+    // The launch starts where the samples hold data; its dead zone lasts a pulse at least.
+    int64_t firstData = 0;
+    while (firstData < last && s.data[firstData] == NoDataSample)
+        ++firstData;
+    int64_t j = std::min(last, firstData + std::max<int64_t>(pulsePoints, 0));
+    // Then as long as the trace keeps falling steeply, window by window.
+    const int64_t q = std::max<int64_t>(pulsePoints, 4);
+    auto mean = [&](int64_t from) {
+        double sum = 0;
+        for (int64_t i = from; i < from + q; ++i)
+            sum += s.data[i];
+        return sum / static_cast<double>(q);
+    };
+    // 0.02 dB a point: over 1 dB/km even at 16 m a point, far more than any fibre falls.
+    const double steepFall = 20.0 * static_cast<double>(q);
+    while (j + 2 * q <= last && mean(j + q) - mean(j) > steepFall)
+        j += q;
+    return j;
 }
 
 std::optional<double> returnLossOf(Samples s, double a, double b, int32_t dataSpacing, int32_t pulseWidthNs,
@@ -207,7 +275,7 @@ std::optional<double> returnLossOf(Samples s, double a, double b, int32_t dataSp
     if (start == end)
         return std::nullopt;
     const double periodNs = 1e9 / (1e14 / (2.0 * dataSpacing));
-    const int64_t w = clampIndex(*pulseLengthInPoints(pulseWidthNs, dataSpacing), 0, last);
+    const int64_t w = launchDeadZoneEnd(s, *pulseLengthInPoints(pulseWidthNs, dataSpacing), end);
 
     uint16_t m = s.data[w];
     for (int64_t i = w; i <= start; ++i)
@@ -219,8 +287,12 @@ std::optional<double> returnLossOf(Samples s, double a, double b, int32_t dataSp
     double sum = 0;
     for (int64_t i = std::max(start + 1, w); i < end; ++i)
         sum += power(s.data[i]);
-    return -0.002 * m - 10.0 * std::log10(sum + bigM + e) + backscatterCoefficient / 10.0 -
-           10.0 * std::log10(periodNs);
+    const double orl = -0.002 * m - 10.0 * std::log10(sum + bigM + e) + backscatterCoefficient / 10.0 -
+                       10.0 * std::log10(periodNs);
+    // More light back than was sent is no measurement.
+    if (!(orl >= 0.0))
+        return std::nullopt;
+    return orl;
 }
 
 std::optional<int32_t> sumEndToEndLoss(const EventLossTerms *events, int count, int32_t groupIndex)
@@ -232,8 +304,9 @@ std::optional<int32_t> sumEndToEndLoss(const EventLossTerms *events, int count, 
         const EventLossTerms &e = events[k];
         const double lengthKm =
             (static_cast<double>(e.position) - e.sectionStart) * 1e-8 * SpeedOfLight / groupIndex;
-        sum += e.attenuation / 1000.0 * lengthKm;
-        if (!e.isEnd)
+        if (static_cast<uint16_t>(e.attenuation) != NotSetAttenuation)
+            sum += e.attenuation / 1000.0 * lengthKm;
+        if (!e.isEnd && e.loss != NotSetLoss)
             sum += e.loss / 1000.0;
     }
     return milliField(sum);
@@ -269,16 +342,27 @@ template <typename T> T clampedField(double v)
     return static_cast<T>(
         std::clamp(r, double(std::numeric_limits<T>::min()), double(std::numeric_limits<T>::max())));
 }
+
+/// round(v) when it fits a signed 16-bit field without reaching its smallest value (which
+/// stands for "not set"); empty otherwise.
+std::optional<int16_t> sixteenBitField(double v)
+{
+    const double r = roundHalfAway(v);
+    if (!std::isfinite(r) || r < -32767.0 || r > 32767.0)
+        return std::nullopt;
+    return static_cast<int16_t>(r);
+}
 } // namespace
 
 int16_t lossField(double dB)
 {
-    return clampedField<int16_t>(dB * 1000.0);
+    return sixteenBitField(dB * 1000.0).value_or(NotSetLoss);
 }
 uint16_t attenuationField(double dBPerKm)
 {
     // The field is unsigned in the file but read as signed: a rising section keeps its sign.
-    return static_cast<uint16_t>(clampedField<int16_t>(dBPerKm * 1000.0));
+    const std::optional<int16_t> v = sixteenBitField(dBPerKm * 1000.0);
+    return v ? static_cast<uint16_t>(*v) : NotSetAttenuation;
 }
 int32_t milliField(double dB)
 {

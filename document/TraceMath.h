@@ -19,6 +19,17 @@
 namespace TraceMath
 {
 
+/// A sample that holds no measurement (instruments write it where they have none, as before the
+/// launch or beyond their range).
+constexpr uint16_t NoDataSample = 0xFFFF;
+
+// Stored values that no honest measurement gave (a fit over too few points, into the noise or
+// over "no data", a value beyond its field): the smallest value of each field, which no
+// measurement reaches. They read "---" and add nothing to a sum.
+constexpr int16_t NotSetLoss = -32768;                 ///< loss field, 0.001 dB
+constexpr uint16_t NotSetAttenuation = 0x8000;         ///< attenuation field (read as signed), 0.001 dB/km
+constexpr int32_t NotSetReflectance = -2147483647 - 1; ///< reflectance field, 0.001 dB
+
 /// A read-only view of a trace's samples (0.001 dB below zero).
 struct Samples {
     const uint16_t *data = nullptr;
@@ -53,7 +64,27 @@ struct LineFit {
     double slope = 0;                  ///< dB per data point (levels when fitted as levels)
     double intercept = 0;              ///< dB at data point 0
     std::optional<double> attenuation; ///< dB/km, positive for a falling trace; empty without scale
+    double residual = 0;               ///< standard deviation of the points about the line, dB
+    double meanX = 0;                  ///< mean position of the fitted points
+    double sumSquaresX = 0;            ///< sum of (x - meanX)^2 over the fitted points
+    double count = 0;                  ///< number of fitted points
+
+    /// Standard error of the line's value at `position`, dB: how far the scatter of the points
+    /// lets the line wander there.
+    double spreadAt(double position) const;
+    /// Standard error of the attenuation, dB/km (0 without scale).
+    double attenuationSpread() const;
 };
+
+/// Largest standard error of a two-line loss that is still shown, dB: beyond it the loss is
+/// the noise's, not the fibre's (a section in the noise floor read far from where it lies).
+constexpr double HonestLossSpread = 0.5;
+/// Largest standard error of an attenuation that is still shown, dB/km.
+constexpr double HonestAttenuationSpread = 2.0;
+
+/// Whether a fitted loss or attenuation is a measurement rather than noise.
+bool isHonestLoss(const LineFit &left, const LineFit &right, double position);
+bool isHonestAttenuation(const LineFit &fit);
 
 /// Least-squares line over the points round(min(a,b)) .. round(max(a,b)) - 1 (the end point itself
 /// is not used). asLevels true fits the levels (-sample / 1000), false the samples / 1000.
@@ -92,11 +123,19 @@ std::optional<double> reflectanceFormula(Samples s, double a, double b, int32_t 
 int32_t peakOffsetAfter(Samples raw, double position, int32_t window = 49);
 
 /// Reflectance of a reflective event at `position`, 0.001 dB: the peak is looked for on the raw
-/// samples, the formula reads the displayed ones. Empty when not computable.
+/// samples, the formula reads the displayed ones. Empty when not computable, and when the event or
+/// its peak lies on a "no data" sample (there is no level to compare).
 std::optional<int32_t> eventReflectance(Samples raw, Samples displayed, double position, int32_t pulseWidthNs,
                                         int32_t backscatterCoefficient, int32_t window = 49);
 
-/// Optical return loss in dB of the fibre between a and b. Every index is clamped to the trace.
+/// Where the trace has left the launch reflection: from the first sample that holds data, one pulse
+/// on, and further while the trace still falls steeply (by more than 0.02 dB a point from one
+/// window of a pulse to the next). Never beyond `limit` or the last point.
+int64_t launchDeadZoneEnd(Samples s, int32_t pulsePoints, int64_t limit);
+
+/// Optical return loss in dB of the fibre between a and b, its reference level taken where the
+/// trace has left the launch reflection (launchDeadZoneEnd). Every index is clamped to the trace.
+/// Empty below 0 dB (no measurement gives that).
 /// Empty for an empty trace, a spacing or pulse width of 0 or below, or a span of no fibre (a and b
 /// on one point).
 std::optional<double> returnLossOf(Samples s, double a, double b, int32_t dataSpacing, int32_t pulseWidthNs,
@@ -104,7 +143,7 @@ std::optional<double> returnLossOf(Samples s, double a, double b, int32_t dataSp
 
 /// What the end-to-end loss reads of one key event.
 struct EventLossTerms {
-    int32_t sectionStart = 0; ///< marker 1 (start of the section before the event), 100 ps
+    int32_t sectionStart = 0; ///< where the fibre before the event starts (the previous event), 100 ps
     int32_t position = 0;     ///< marker 5 (the event position), 100 ps
     int16_t attenuation = 0;  ///< 0.001 dB/km, read as signed 16 bits as stored
     int16_t loss = 0;         ///< 0.001 dB
@@ -112,7 +151,9 @@ struct EventLossTerms {
 };
 
 /// End-to-end loss in 0.001 dB of the first `count` events: the sum of each section's attenuation x
-/// its length plus each event's loss (but that of an end of fibre). Empty for a group index <= 0.
+/// its length plus each event's loss (but that of an end of fibre). The section before an event is
+/// the fibre from the event before it (the first: from the start of the fibre). A value not set
+/// adds nothing. Empty for a group index <= 0.
 std::optional<int32_t> sumEndToEndLoss(const EventLossTerms *events, int count, int32_t groupIndex);
 
 // The values of the calculation modes (before rounding with roundToThousandths).

@@ -95,8 +95,8 @@ void checkEditorReproduces(const AnalysisEvent &e, const std::vector<uint16_t> &
                  left && left->attenuation ? TraceMath::attenuationField(*left->attenuation) : uint16_t(0));
     }
     if (e.code[0] == '1')
-        QCOMPARE(e.reflectance,
-                 TraceMath::eventReflectance(raw, raw, position, pulseNs, backscatter).value_or(0));
+        QCOMPARE(e.reflectance, TraceMath::eventReflectance(raw, raw, position, pulseNs, backscatter)
+                                    .value_or(TraceMath::NotSetReflectance));
     else
         QCOMPARE(e.reflectance, 0);
 }

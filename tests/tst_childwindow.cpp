@@ -810,8 +810,10 @@ private slots:
         const QStringList ofFirst = items(*first);
         const QStringList ofSecond = items(*second);
         QCOMPARE(ofFirst, statusBar());
-        for (int i = 0; i < ofFirst.size(); ++i)
+        // The return loss of these steep made-up fibres lies below 0 dB: "---" for both.
+        for (int i = 0; i < ofFirst.size() - 1; ++i)
             QVERIFY2(ofFirst.at(i) != ofSecond.at(i), qPrintable(ofSecond.at(i)));
+        QCOMPARE(ofFirst.last(), QStringLiteral(": ---"));
 
         w->setActiveTrace(second, true);
         QCOMPARE(ofSecond, statusBar());

@@ -2,6 +2,7 @@
 
 #include "document/Autoanalysis.h"
 #include "document/Sorfile.h"
+#include "support/FileBytes.h"
 #include "support/TestPaths.h"
 #include "support/TraceWindowFixture.h"
 #include "support/WindowTestEnvironment.h"
@@ -72,6 +73,20 @@ QStringList describe(const Sorfile &trace)
 QTableWidget *table(ChildWindow &w)
 {
     return w.findChild<QTableWidget *>("eventTable");
+}
+
+/// The texts of every cell of the event table, row by row.
+QStringList tableTexts(ChildWindow &w)
+{
+    QStringList rows;
+    QTableWidget *t = table(w);
+    for (int r = 0; r < t->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 1; c < t->columnCount(); ++c)
+            cells << (t->item(r, c) ? t->item(r, c)->text() : QString());
+        rows << cells.join(" | ");
+    }
+    return rows;
 }
 
 template <typename T> T *child(ChildWindow &w, const char *name)
@@ -236,6 +251,51 @@ private slots:
         QVERIFY(!child<QLabel>(*w, "cursorBText")->isHidden());
     }
 
+    // Other makers' files in the window: every row opened and confirmed with nothing changed
+    // leaves the table and the summary as they were; deleting a row never raises the loss.
+    void makersFilesInTheWindow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("example1") << "example1-noyes-ofl280";
+        QTest::newRow("example3") << "example3-anritsu-accessmastermt9085";
+    }
+
+    void makersFilesInTheWindow()
+    {
+        QFETCH(QString, name);
+        REQUIRE_CORPUS_FILE(path, name + ".sor");
+        auto *trace = new Sorfile(nullptr, false);
+        QVERIFY(trace->loadSor(FileBytes::readAll(path), path));
+        auto w = openWindow(trace, 100, 2000);
+        w->toggleEventTable();
+        QCoreApplication::processEvents();
+        keepPicture(w.get(), name + "-before.png");
+        const QStringList before = tableTexts(*w);
+        const QString summary = child<QLabel>(*w, "eventLabel")->text();
+        const qint32 endToEnd = trace->endToEndLoss();
+        QVERIFY(!before.join("").contains("32.76"));
+
+        for (int row = 0; row < before.size(); ++row) {
+            selectRow(*w, row);
+            w->editSelectedEvent();
+            QVERIFY(w->isEditingEvent());
+            w->on_bOkEvent_clicked();
+            QCOMPARE(tableTexts(*w), before);
+            QCOMPARE(child<QLabel>(*w, "eventLabel")->text(), summary);
+            QCOMPARE(trace->endToEndLoss(), endToEnd);
+        }
+        keepPicture(w.get(), name + "-after-ok.png");
+
+        selectRow(*w, 1);
+        w->deleteSelectedEvent();
+        QCOMPARE(table(*w)->rowCount(), before.size() - 1);
+        QVERIFY2(trace->endToEndLoss() <= qMax(endToEnd, trace->computeEndToEndLoss()) + 300,
+                 qPrintable(QString::number(trace->endToEndLoss())));
+        QVERIFY(!tableTexts(*w).join("").contains("32.76"));
+        QCoreApplication::processEvents();
+        keepPicture(w.get(), name + "-after-delete.png");
+    }
+
     void editThenCancelRestores()
     {
         Sorfile *trace = traceWithEvents();
@@ -248,8 +308,8 @@ private slots:
         QCOMPARE(m.centre, 4000.0);
         QCOMPARE(m.leftStart, 2100.0);
         QCOMPARE(m.rightEnd, 5900.0);
-        // The edited event follows its markers: 0.5 dB at the step, then moved 20 points on.
-        QCOMPARE(trace->eventLoss(1), qint16(500));
+        // Opening changes nothing; the edited event follows its markers once they move.
+        QCOMPARE(describe(*trace), before);
         press(*w, 430);
         drag(*w, 432);
         release(*w, 432);

@@ -141,6 +141,12 @@ private slots:
         double x, l1, l2, r1, r2;
         QCOMPARE(trace.editEvent(1, x, l1, l2, r1, r2), 0);
         QCOMPARE(trace.selectedEvent(), 1);
+        QCOMPARE(trace.eventLoss(1), qint16(0)); // opening changes nothing
+        // A marker moved: the event and its neighbours are measured on the new sections.
+        l1 += 10;
+        double ls, li, rs, ri, loss = 0;
+        QVERIFY(trace.twoLineLoss(ls, li, rs, ri, loss, x, l1, l2, r1, r2));
+        trace.calcEventParameters(loss, x, l1, l2, r1, r2);
         QCOMPARE(trace.eventLoss(1), qint16(500));
         // The previous event's right section is now this event's left section, and so on.
         QCOMPARE(trace.eventMarker(2, 0), trace.eventMarker(0, 1));
@@ -150,7 +156,7 @@ private slots:
         QVERIFY(qAbs(trace.eventAttenuation(2) - 1000) <= 1);
     }
 
-    void editClampsMarkersOutsideTheTrace()
+    void editTakesSectionsOutsideTheTraceFromTheNeighbours()
     {
         Sorfile trace(nullptr, false);
         fillTrace(trace);
@@ -160,7 +166,11 @@ private slots:
         setEvents(trace, {wild});
         double x, l1, l2, r1, r2;
         trace.editEvent(0, x, l1, l2, r1, r2);
-        QCOMPARE(l1, 0.0);
+        // From the start of the fibre clear of the launch's dead zone (one pulse, 9 points), to
+        // the end of the trace.
+        QCOMPARE(l1, 9.0);
+        QCOMPARE(l2, x);
+        QCOMPARE(r1, x + 9.0);
         QCOMPARE(r2, 1999.0);
         QVERIFY(x > 999.0 && x < 1001.0);
     }
@@ -246,9 +256,9 @@ private slots:
             QCOMPARE(trace.eventLoss(i), expected.eventLoss(i));
         }
         QCOMPARE(trace.endToEndLoss(), expected.computeEndToEndLoss());
-        // With the splice kept: 1 dB/km over 980 m and 790 m, and its 0.5 dB.
+        // With the splice kept: 1 dB/km over the 990 m and 800 m between the events, and its 0.5 dB.
         if (left.contains(1000))
-            QVERIFY2(qAbs(trace.endToEndLoss() - 2270) <= 5,
+            QVERIFY2(qAbs(trace.endToEndLoss() - 2290) <= 5,
                      qPrintable(QString::number(trace.endToEndLoss())));
     }
 

@@ -212,15 +212,19 @@ private slots:
         QCOMPARE(levelAt(view(s), -1.0, 1.0), 0.0);
     }
 
-    void fieldsAreClampedNeverWrapped()
+    void fieldsNeverClampOrWrap()
     {
-        QCOMPARE(lossField(40.0), std::numeric_limits<int16_t>::max());
-        QCOMPARE(lossField(-40.0), std::numeric_limits<int16_t>::min());
+        // Beyond the field a value is not set: a clamped one would pass for a measurement.
+        QCOMPARE(lossField(40.0), NotSetLoss);
+        QCOMPARE(lossField(-40.0), NotSetLoss);
+        QCOMPARE(lossField(-32.768), NotSetLoss);
+        QCOMPARE(lossField(32.767), int16_t(32767));
+        QCOMPARE(lossField(std::nan("")), NotSetLoss);
         QCOMPARE(lossField(0.0625), int16_t(63));
         QCOMPARE(int16_t(attenuationField(-0.5)), int16_t(-500));
-        QCOMPARE(attenuationField(70.0), uint16_t(32767));
-        QCOMPARE(int16_t(attenuationField(-70.0)), int16_t(-32768));
-        QCOMPARE(attenuationField(std::nan("")), uint16_t(0));
+        QCOMPARE(attenuationField(70.0), NotSetAttenuation);
+        QCOMPARE(attenuationField(-70.0), NotSetAttenuation);
+        QCOMPARE(attenuationField(std::nan("")), NotSetAttenuation);
         QCOMPARE(milliField(1e12), std::numeric_limits<int32_t>::max());
     }
 

@@ -166,7 +166,7 @@ void ChildWindow::on_bOkEvent_clicked()
     Sorfile *trace = editedTrace;
     leaveEventEditMode();
     if (trace && m_traces.contains(trace))
-        trace->updateEndToEndLoss();
+        trace->confirmEventEdit();
     updateEventSummary();
 }
 

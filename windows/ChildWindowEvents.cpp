@@ -4,6 +4,7 @@
 #include "windows/ChildWindow.h"
 
 #include "document/Autoanalysis.h"
+#include "document/EventValueText.h"
 #include "document/Sorfile.h"
 #include "document/myutils.h"
 #include "windows/DocumentMessages.h"
@@ -94,11 +95,11 @@ void ChildWindow::fillEventRow(int row, double start)
         distance +=
             QStringLiteral(" (") + shortNumber(trace->timeToDistance(time) / 1000.0) + QStringLiteral(")");
     table->setItem(row, ColumnDistance, readOnlyItem(distance));
-    table->setItem(row, ColumnLoss, readOnlyItem(shortNumber(trace->eventLoss(row) / 1000.0)));
-    // The field holds a signed value: a rising section keeps its minus sign.
-    const qint16 attenuation = static_cast<qint16>(trace->eventAttenuation(row));
-    table->setItem(row, ColumnAttenuation, readOnlyItem(shortNumber(attenuation / 1000.0)));
-    table->setItem(row, ColumnReflectance, readOnlyItem(shortNumber(trace->eventReflectance(row) / 1000.0)));
+    table->setItem(row, ColumnLoss, readOnlyItem(EventValueText::loss(trace->eventLoss(row))));
+    table->setItem(row, ColumnAttenuation,
+                   readOnlyItem(EventValueText::attenuation(trace->eventAttenuation(row))));
+    table->setItem(row, ColumnReflectance,
+                   readOnlyItem(EventValueText::reflectance(trace->eventReflectance(row))));
     table->setItem(row, ColumnComment, new QTableWidgetItem(trace->eventComment(row)));
 }
 

@@ -12,7 +12,8 @@ extern "C" {
 
 typedef struct AnalysisEvent {
     int32_t time;          /* propagation time, 100 ps, from data point 0             */
-    int32_t reflectance;   /* 0.001 dB; negative for a reflective event, else 0        */
+    int32_t reflectance;   /* 0.001 dB; negative for a reflective event, else 0; INT32_MIN: not set (its peak
+                              lies in "no data" samples) */
     int32_t markers[5];    /* 100 ps: left section start, left end, right start,
                               right end, event position                                */
     uint16_t attenuation;  /* 0.001 dB/km, of the section before the event              */
