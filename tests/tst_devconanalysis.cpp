@@ -152,6 +152,65 @@ private slots:
         verifyFibre(last.levels.mid(0, last.points), dataSpacing, choice.pulse, true, peaksSeen);
     }
 
+    // The automatic measurement steps down from the longest range until the fibre fills a third
+    // of it, then measures there: the trace read at the choices it reports shows the fibre.
+    void automaticMeasurementShowsTheFibre_data()
+    {
+        QTest::addColumn<int>("type");
+        for (int type = 1; type <= 4; ++type)
+            QTest::newRow(qPrintable(QStringLiteral("type %1").arg(type))) << type;
+    }
+
+    void automaticMeasurementShowsTheFibre()
+    {
+        QFETCH(int, type);
+        SimUsbInstrument instrument(type);
+        UsbMeasurementRig rig(instrument);
+        QVERIFY(rig.detect());
+        const UsbProtocol::Identity identity = rig.device().identity();
+        MeasurementParameters mp;
+        mp.averagingIndex = 1; // after the search, 15 s on the rig's clock
+        rig.start(mp, true);
+        QVERIFY(rig.waitForEnd(3 * UsbMeasurementRig::Bound));
+        QCOMPARE(rig.count("MeasurementStopped"), 1);
+        QVERIFY(!rig.blocks.isEmpty());
+        const MeasuredBlock &last = rig.blocks.last();
+        const int spacing =
+            type >= 3 ? TraceUnits::dataSpacingByRange(last.mp.rangeIndex)
+                      : TraceUnits::dataSpacingFor(last.mp.rangeIndex, last.mp.resolutionIndex,
+                                                   identity.extendedRange, identity.samplingVariant);
+        verifyFibre(last.levels.mid(0, last.points), spacing, last.mp.pulseIndex);
+    }
+
+    void networkAutomaticMeasurementShowsTheFibre()
+    {
+        SimNetworkInstrument::Config config = SimNetworkInstrument::defaultConfig();
+        config.levels = SimNetworkInstrument::Fibre;
+        SimNetworkInstrument sim(config);
+        const UdpProtocol::DeviceDescription &d = config.description;
+        Ethernet worker(udpTimings());
+        QSignalSpy connected(&worker, &Ethernet::DeviceConnected);
+        QSignalSpy blocks(&worker, &Ethernet::ChangeProgress);
+        QSignalSpy stopped(&worker, &Ethernet::Stopped);
+        worker.startOnPool();
+        worker.RequestConnectAddress(sim.address(), sim.port());
+        QVERIFY(QTest::qWaitFor([&] { return connected.count() == 1; }, 5000));
+        MeasurementParameters mp;
+        mp.autoMeasurement = 1; // then live
+        worker.StartMeasurementP(mp);
+        QVERIFY(QTest::qWaitFor([&] { return blocks.count() >= 1; }, 10000));
+        worker.StopMeasurement();
+        QVERIFY(QTest::qWaitFor([&] { return stopped.count() == 1; }, 5000));
+        worker.RequestDisconnect();
+        worker.StopThread();
+        const auto levels = blocks[0][0].value<QVector<quint16>>();
+        const auto chosen = blocks[0][4].value<MeasurementParameters>();
+        verifyFibre(levels,
+                    TraceUnits::dataSpacingFor(chosen.rangeIndex, chosen.resolutionIndex, d.extendedRanges(),
+                                               d.samplingVariant()),
+                    chosen.pulseIndex);
+    }
+
     void networkTraceShowsTheFibre_data()
     {
         QTest::addColumn<Choice>("choice");
