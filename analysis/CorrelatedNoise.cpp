@@ -39,7 +39,7 @@ double spreadAboutZero(std::vector<double> &v)
 } // namespace
 
 void CorrelatedNoise::build(const TraceSums &sums, int32_t longestWindow, int32_t blockSize,
-                            std::vector<double> &values, std::vector<double> &scratch)
+                            std::vector<double> &values, std::vector<double> &scratch, int32_t split)
 {
     const int32_t n = sums.size();
     values.clear();
@@ -47,7 +47,7 @@ void CorrelatedNoise::build(const TraceSums &sums, int32_t longestWindow, int32_
     for (int32_t i = 0; i + 3 <= n; i += stride)
         values.push_back(secondDifference(sums, i, 1));
     // Samples are whole units: even a flat trace carries their rounding noise.
-    level_.buildSpread(values, 1, stride, blockSize, 0.3, scratch);
+    level_.buildSpread(values, 1, stride, blockSize, 0.3, scratch, split);
     longestWindow_ = longestWindow;
     measureShape(sums, {}, scratch);
 }

@@ -23,9 +23,9 @@ class CorrelatedNoise
 {
 public:
     /// Measures the noise up to windows of `longestWindow` points; the level in blocks of
-    /// `blockSize` points. `values` and `scratch` are reused storage.
+    /// `blockSize` points, none across `split`. `values` and `scratch` are reused storage.
     void build(const TraceSums &sums, int32_t longestWindow, int32_t blockSize, std::vector<double> &values,
-               std::vector<double> &scratch);
+               std::vector<double> &scratch, int32_t split = INT32_MAX);
 
     /// Measures again how the noise averages over long windows, leaving out the windows that
     /// reach into the given stretches (sorted, [begin, end) in points): events found there.

@@ -79,8 +79,17 @@ int findEndOfFibre(const SearchContext &ctx, const std::vector<FoundEvent> &even
             continue;
         const WindowLine line = ctx.sums().line(la, lb);
         const SectionBefore left{line.mean - line.slope * line.centre, line.slope, la, lb};
-        if (isBeyondFibre(ctx, a, b, left))
-            return static_cast<int>(k);
+        if (!isBeyondFibre(ctx, a, b, left))
+            continue;
+        // On a short trace that stretch may reach past the next event into the noise beyond the
+        // real end: what lies before the next event must be beyond the fibre too.
+        const bool shortTrace = ctx.size() < 4 * ctx.scales().block;
+        if (shortTrace && k + 1 < events.size()) {
+            const int32_t next = static_cast<int32_t>(std::floor(events[k + 1].position));
+            if (next < b && next - a >= 8 && !isBeyondFibre(ctx, a, next, left))
+                continue;
+        }
+        return static_cast<int>(k);
     }
     return -1;
 }

@@ -56,7 +56,7 @@ double medianStepIn(const uint16_t *samples, int32_t a, int32_t b, std::vector<d
 
 template <typename Reduce>
 void NoiseProfile::buildBlocks(const std::vector<double> &values, int32_t begin, int32_t stride,
-                               int32_t blockSize, std::vector<double> &scratch, Reduce reduce)
+                               int32_t blockSize, std::vector<double> &scratch, Reduce reduce, int32_t split)
 {
     centres_.clear();
     values_.clear();
@@ -64,67 +64,99 @@ void NoiseProfile::buildBlocks(const std::vector<double> &values, int32_t begin,
     const int64_t perBlock = std::max<int64_t>(1, blockSize / std::max(1, stride));
     if (count == 0)
         return;
-    for (int64_t a = 0; a < count; a += perBlock) {
-        int64_t b = std::min(count, a + perBlock);
-        if (count - b < perBlock / 2) // a short tail joins the last block
-            b = count;
-        scratch.assign(values.begin() + a, values.begin() + b);
-        centres_.push_back(begin + stride * (a + b - 1) / 2.0);
-        values_.push_back(reduce(scratch.data(), b - a));
-        if (b == count)
-            break;
+    stride = std::max(1, stride);
+    // values[k] with begin + k x stride below the split lie before it
+    const int64_t before =
+        split <= begin ? 0 : std::min<int64_t>(count, (int64_t(split) - begin + stride - 1) / stride);
+    auto side = [&](int64_t from, int64_t to) {
+        const size_t first = centres_.size();
+        for (int64_t a = from; a < to; a += perBlock) {
+            int64_t b = std::min(to, a + perBlock);
+            if (to - b < perBlock / 2) // a short tail joins the last block
+                b = to;
+            scratch.assign(values.begin() + a, values.begin() + b);
+            centres_.push_back(begin + stride * (a + b - 1) / 2.0);
+            values_.push_back(reduce(scratch.data(), b - a));
+            if (b == to)
+                break;
+        }
+        smoothAcrossBlocks(first);
+        if (before > 0 && before < count)
+            closeSide(first, begin + double(stride) * from, begin + double(stride) * (to - 1));
+    };
+    side(0, before);
+    side(before, count);
+}
+
+void NoiseProfile::closeSide(size_t first, double firstPoint, double lastPoint)
+{
+    if (first >= centres_.size())
+        return;
+    if (firstPoint < centres_[first]) {
+        centres_.insert(centres_.begin() + first, firstPoint);
+        values_.insert(values_.begin() + first, values_[first]);
     }
-    smoothAcrossBlocks();
+    if (lastPoint > centres_.back()) {
+        centres_.push_back(lastPoint);
+        values_.push_back(values_.back());
+    }
 }
 
 void NoiseProfile::buildSpread(const std::vector<double> &values, int32_t begin, int32_t stride,
-                               int32_t blockSize, double floor, std::vector<double> &scratch)
+                               int32_t blockSize, double floor, std::vector<double> &scratch, int32_t split)
 {
-    buildBlocks(values, begin, stride, blockSize, scratch,
-                [floor](double *v, int64_t count) { return std::max(floor, robustSpread(v, count)); });
+    buildBlocks(
+        values, begin, stride, blockSize, scratch,
+        [floor](double *v, int64_t count) { return std::max(floor, robustSpread(v, count)); }, split);
 }
 
 void NoiseProfile::buildMedian(const std::vector<double> &values, int32_t begin, int32_t stride,
-                               int32_t blockSize, std::vector<double> &scratch)
+                               int32_t blockSize, std::vector<double> &scratch, int32_t split)
 {
-    buildBlocks(values, begin, stride, blockSize, scratch, medianInPlace);
+    buildBlocks(values, begin, stride, blockSize, scratch, medianInPlace, split);
 }
 
 void NoiseProfile::buildSampleNoise(const uint16_t *samples, int32_t n, int32_t blockSize,
-                                    std::vector<double> &scratch)
+                                    std::vector<double> &scratch, int32_t split)
 {
     centres_.clear();
     values_.clear();
     if (n < 3 || blockSize <= 0)
         return;
-    for (int32_t a = 0; a + 1 < n; a += blockSize) {
-        int32_t b = std::min(n - 1, a + blockSize);
-        if (n - 1 - b < blockSize / 2)
-            b = n - 1;
-        const double sigma = 1.4826 * medianStepIn(samples, a, b, scratch) / std::sqrt(2.0);
-        centres_.push_back((a + b) / 2.0);
-        values_.push_back(std::max(0.5, sigma));
-        if (b == n - 1)
-            break;
-    }
-    smoothAcrossBlocks();
+    const int32_t cut = std::clamp(split, 0, n - 1);
+    auto side = [&](int32_t from, int32_t to) {
+        const size_t first = centres_.size();
+        for (int32_t a = from; a < to; a += blockSize) {
+            int32_t b = std::min(to, a + blockSize);
+            if (to - b < blockSize / 2)
+                b = to;
+            const double sigma = 1.4826 * medianStepIn(samples, a, b, scratch) / std::sqrt(2.0);
+            centres_.push_back((a + b) / 2.0);
+            values_.push_back(std::max(0.5, sigma));
+            if (b == to)
+                break;
+        }
+        smoothAcrossBlocks(first);
+        if (cut > 0 && cut < n - 1)
+            closeSide(first, from, to);
+    };
+    side(0, cut);
+    side(cut, n - 1);
 }
 
-void NoiseProfile::smoothAcrossBlocks()
+void NoiseProfile::smoothAcrossBlocks(size_t first)
 {
     // A block full of events reads too noisy, one right after a fibre end too quiet: the median of
     // three neighbours keeps one odd block from steering the detection.
-    if (values_.size() < 3)
+    if (values_.size() < first + 3)
         return;
-    std::vector<double> out(values_.size());
-    out.front() = values_.front();
-    out.back() = values_.back();
-    for (size_t i = 1; i + 1 < values_.size(); ++i) {
+    std::vector<double> out(values_.begin() + first, values_.end());
+    for (size_t i = first + 1; i + 1 < values_.size(); ++i) {
         double t[3] = {values_[i - 1], values_[i], values_[i + 1]};
         std::sort(t, t + 3);
-        out[i] = t[1];
+        out[i - first] = t[1];
     }
-    values_.swap(out);
+    std::copy(out.begin(), out.end(), values_.begin() + first);
 }
 
 } // namespace analysis

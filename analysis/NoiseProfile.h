@@ -1,9 +1,12 @@
 #pragma once
 
 // How noisy a trace is along its length. The noise of an OTDR trace grows with distance, so the
-// spread is measured in blocks and interpolated between block centres.
+// spread is measured in blocks and interpolated between block centres. No block reaches over a
+// given point (where the fibre gives way to the receiver's noise): a block on both sides would
+// take its figure from whichever side holds more of it.
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,27 +19,31 @@ class NoiseProfile
 public:
     /// Robust spread (1.4826 x median absolute deviation from the block median) of the values
     /// measured every `stride` points from `begin` on (values[k] belongs to point begin + k x stride),
-    /// in blocks of blockSize points; never below `floor`. `scratch` is reused storage.
+    /// in blocks of blockSize points, none across `split`; never below `floor`. `scratch` is
+    /// reused storage.
     void buildSpread(const std::vector<double> &values, int32_t begin, int32_t stride, int32_t blockSize,
-                     double floor, std::vector<double> &scratch);
+                     double floor, std::vector<double> &scratch, int32_t split = INT32_MAX);
 
     /// Median of such values in blocks (used for the local slope of the fibre).
     void buildMedian(const std::vector<double> &values, int32_t begin, int32_t stride, int32_t blockSize,
-                     std::vector<double> &scratch);
+                     std::vector<double> &scratch, int32_t split = INT32_MAX);
 
     /// Noise of single samples from their first differences, in blocks (sample units, at least 0.5).
-    void buildSampleNoise(const uint16_t *samples, int32_t n, int32_t blockSize,
-                          std::vector<double> &scratch);
+    void buildSampleNoise(const uint16_t *samples, int32_t n, int32_t blockSize, std::vector<double> &scratch,
+                          int32_t split = INT32_MAX);
 
     /// The value at a position, interpolated between block centres; `fallback` with no blocks.
     double at(double position, double fallback = 1.0) const;
     bool empty() const { return centres_.empty(); }
 
 private:
-    void smoothAcrossBlocks();
+    /// Smooths the blocks from `first` on, and keeps their figures to their own side of the
+    /// split: the blocks before it end with their last point, those after begin with their first.
+    void smoothAcrossBlocks(size_t first = 0);
+    void closeSide(size_t first, double firstPoint, double lastPoint);
     template <typename Reduce>
     void buildBlocks(const std::vector<double> &values, int32_t begin, int32_t stride, int32_t blockSize,
-                     std::vector<double> &scratch, Reduce reduce);
+                     std::vector<double> &scratch, Reduce reduce, int32_t split);
 
     std::vector<double> centres_;
     std::vector<double> values_;

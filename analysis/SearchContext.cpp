@@ -8,6 +8,12 @@
 namespace analysis
 {
 
+namespace
+{
+/// Traces of fewer blocks than this measure their noise and slope apart on either side of the end.
+constexpr int32_t ShortTraceBlocks = 4;
+} // namespace
+
 SearchScales scalesFor(int32_t pulsePoints, int32_t n)
 {
     SearchScales s;
@@ -38,14 +44,41 @@ SearchContext::SearchContext(const uint16_t *raw, int32_t n, const SearchParams 
     measureNoise();
 }
 
+int32_t SearchContext::roughSignalEnd() const
+{
+    // The receiver's floor beyond a fibre end lies flat, far weaker than the fibre before it: the
+    // signal ends after the last window that stands clearly above the trace's last stretch.
+    // A long trace has blocks enough for the neighbours of the one across the end to outvote it.
+    const int32_t m = scales_.window;
+    const int32_t tail = std::max(32, n_ / 16);
+    if (n_ < 4 * m + tail || n_ >= ShortTraceBlocks * scales_.block)
+        return n_;
+    std::vector<double> &v = storage_.scratch;
+    v.assign(storage_.despiked.end() - tail, storage_.despiked.end());
+    const double floorLevel = medianInPlace(v.data(), tail);
+    const double clearly = std::max(3000.0, 6.0 * sampleNoise_.at(n_ - tail / 2.0, 1.0));
+    for (int32_t i = n_ - tail - m; i >= 0; i -= std::max(1, m / 4)) {
+        if (storage_.sums.mean(i, i + m) < floorLevel - clearly) {
+            const int32_t end = i + m;
+            return end >= 2 * m && n_ - end >= 2 * m ? end : n_;
+        }
+    }
+    return n_;
+}
+
 void SearchContext::measureNoise()
 {
     const int32_t m = scales_.window;
     const int32_t block = scales_.block;
     sampleNoise_.buildSampleNoise(storage_.despiked.data(), n_, block, storage_.scratch);
+    // Blocks that reach over the fibre's end measure its noise and slope on the receiver's floor.
+    const int32_t split = roughSignalEnd();
+    if (split < n_)
+        sampleNoise_.buildSampleNoise(storage_.despiked.data(), n_, block, storage_.scratch, split);
     // The instrument's filters correlate the noise over a pulse or a few: windows several pulses
     // long show the full correlation.
-    noise_.build(storage_.sums, std::max(64, 8 * scales_.pulse), block, storage_.values, storage_.scratch);
+    noise_.build(storage_.sums, std::max(64, 8 * scales_.pulse), block, storage_.values, storage_.scratch,
+                 split);
 
     // The statistics vary slowly over a window, so a sample every few points measures them as well.
     const int32_t stride = std::max(1, m / 8);
@@ -54,7 +87,7 @@ void SearchContext::measureNoise()
     // Local slope: window slopes, their block median ignores the events.
     for (int32_t i = 0; i + m < n_; i += stride)
         values.push_back(storage_.sums.line(i, i + m).slope);
-    slope_.buildMedian(values, 0, stride, block, storage_.scratch);
+    slope_.buildMedian(values, 0, stride, block, storage_.scratch, split);
 
     // Spread of the full-window statistics on the trace itself: it carries the noise as the
     // detection sees it, correlations of the instrument's filters included.
@@ -70,8 +103,8 @@ void SearchContext::measureNoise()
         values.push_back(st.step);
         peaks.push_back(st.peak);
     }
-    stepSpread_.buildSpread(values, begin, stride, block, 0.3, storage_.scratch);
-    peakSpread_.buildSpread(peaks, begin, stride, block, 0.3, storage_.scratch);
+    stepSpread_.buildSpread(values, begin, stride, block, 0.3, storage_.scratch, split);
+    peakSpread_.buildSpread(peaks, begin, stride, block, 0.3, storage_.scratch, split);
 }
 
 PointStatistics SearchContext::rawStatistics(int32_t i, int32_t lo, int32_t hi) const
@@ -109,7 +142,16 @@ PointStatistics SearchContext::statisticsAt(int32_t i, int32_t lo, int32_t hi) c
     PointStatistics st = rawStatistics(i, lo, hi);
     if (!st.valid)
         return st;
-    const double stepSpread = stepSpread_.at(i, 1.0), peakSpread = peakSpread_.at(i, 1.0);
+    // The spreads are those of the statistics along the trace; where events fill most of a
+    // block (a short, quiet trace) they measure the events. Noise correlated over L points
+    // spreads a mean of m points by at most its single points' noise x sqrt(L / m), and the
+    // neighbouring differences see that noise at least sqrt(L) times too low: beyond twice that,
+    // the spread is the events'.
+    const double reach = std::max(16.0, 2.0 * scales_.pulse);
+    const double bound = 4.0 * sampleNoise(i) * reach;
+    const double m = scales_.window, w = scales_.pulse;
+    const double stepSpread = std::min(stepSpread_.at(i, 1.0), bound * std::sqrt(2.0 / m));
+    const double peakSpread = std::min(peakSpread_.at(i, 1.0), bound * std::sqrt(1.0 / w + 1.0 / m));
     st.stepNoise = st.stepNoise == 1.0 ? stepSpread : std::sqrt(st.stepNoise) * stepSpread;
     st.peakNoise = st.peakNoise == 1.0 ? peakSpread : std::sqrt(st.peakNoise) * peakSpread;
     return st;

@@ -90,6 +90,8 @@ public:
 
 private:
     void measureNoise();
+    /// Where the fibre gives way to the receiver's floor, roughly; n when it does not.
+    int32_t roughSignalEnd() const;
     PointStatistics rawStatistics(int32_t i, int32_t lo, int32_t hi) const;
 
     const uint16_t *raw_;

@@ -1,3 +1,4 @@
+#include "document/TraceUnits.h"
 #include "document/myutils.h"
 #include "instrument/DevCon.h"
 #include "instrument/TermiosSerialLink.h"
@@ -21,7 +22,7 @@ namespace
 {
 const int Bound = TestTime::deadlineMs(UsbMeasurementRig::Bound);
 
-/// Choices every device type measures at range index 4 (8 m per point in the simulation),
+/// Choices every device type measures at range index 4 (20 km, or 5 km for the extended list),
 /// with device type 1 in pass mode 0 (one pass per set).
 MeasurementParameters plainParameters(int averagingIndex = 0)
 {
@@ -33,9 +34,26 @@ MeasurementParameters plainParameters(int averagingIndex = 0)
     return mp;
 }
 
+/// The points that cover the range of measurement(): 20 km of 2.55 m (type 1), 5 km of 0.85 m
+/// (type 2, extended ranges), 20 km of 5.1 m (types 3 and 4).
 int pointsOf(int type)
 {
-    return type == 4 ? 4096 - 96 : 2500;
+    return type == 1 ? 7836 : type == 2 ? 5877 : 3918;
+}
+
+/// Metres per point of plainParameters() as the program spaces them for a device type.
+double plainSpacing(int type)
+{
+    return SimFibre::metresPerPoint(type == 1   ? TraceUnits::dataSpacingFor(4, 3, false, 0)
+                                    : type == 2 ? TraceUnits::dataSpacingFor(4, 3, true, 1)
+                                                : TraceUnits::dataSpacingByRange(4));
+}
+
+/// The fibre as measured with a pulse at a spacing: the pulse at least a point long.
+SimFibre seenWith(SimFibre fibre, int pulseIndex, double spacing)
+{
+    fibre.pulseMetres = qMax(SimFibre::pulseMetresOf(pulseIndex), spacing);
+    return fibre;
 }
 
 /// Levels of a block against the simulated fibre, away from its events: the largest difference.
@@ -85,8 +103,15 @@ private slots:
             QCOMPARE(b.smallest, *std::min_element(b.levels.begin(), b.levels.end()));
         }
         // The levels are the fibre's (a live block: one pass, more noise).
-        QVERIFY2(worstDifference(rig.blocks.last().levels, sim.fibre(), 8.0) < 150,
-                 qPrintable(QString::number(worstDifference(rig.blocks.last().levels, sim.fibre(), 8.0))));
+        // plainParameters(): 30 ns at the spacing of each type's choices.
+        SimFibre fibre = sim.fibre();
+        const double spacing =
+            SimFibre::metresPerPoint(type == 1   ? TraceUnits::dataSpacingFor(4, 3, false, 0)
+                                     : type == 2 ? TraceUnits::dataSpacingFor(4, 3, true, 1)
+                                                 : TraceUnits::dataSpacingByRange(4));
+        fibre.pulseMetres = qMax(SimFibre::pulseMetresOf(2), spacing);
+        const int worst = worstDifference(rig.blocks.last().levels, fibre, spacing);
+        QVERIFY2(worst < 150, qPrintable(QString::number(worst)));
         QVERIFY(rig.device().isPolling()); // the search watches the instrument again
     }
 
@@ -199,8 +224,11 @@ private slots:
         QFETCH(int, sent);
         QFETCH(int, expected);
         SimUsbInstrument sim(type, [&](SimSerialInstrument::Config &c) { c.quality = quint8(sent); });
+        // A fibre that ends within the shortest range, so that the block has its dark tail; the
+        // check compares the points near 416 m (point 163 of 2.55 m) with those from 784 m on.
+        sim.fibre().endMetres = 1000;
         if (badLossDb)
-            sim.fibre().events.prepend({95, double(badLossDb), 0}); // between the two stretches compared
+            sim.fibre().events.prepend({600, double(badLossDb), 0}); // between the two stretches compared
         UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         MeasurementParameters mp = plainParameters();
@@ -267,6 +295,7 @@ private slots:
         SimUsbInstrument sim(1, [&](SimSerialInstrument::Config &c) {
             c.extended = extended;
             c.optionsByte4 = extended ? 2 : 1;
+            c.pointsPerBlock = 2500; // the same raw values a pass at every range code
         });
         UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
@@ -341,8 +370,9 @@ private slots:
         QVERIFY(sim.serial->blocksSent() > rig.blocks.size());
         // After the join the strong long stage is moved onto the first stage's levels.
         const QVector<quint16> &levels = rig.blocks.last().levels;
-        QVERIFY2(worstDifference(levels, sim.fibre(), 16.0) < 100,
-                 qPrintable(QString::number(worstDifference(levels, sim.fibre(), 16.0))));
+        const double spacing = SimFibre::metresPerPoint(TraceUnits::dataSpacingFor(5, 3, false, 0));
+        const int worst = worstDifference(levels, seenWith(sim.fibre(), 5, spacing), spacing);
+        QVERIFY2(worst < 100, qPrintable(QString::number(worst)));
     }
 
     void secondWavelengthOnTwoChannels_data()
@@ -390,7 +420,8 @@ private slots:
         rig.start(plainParameters());
         QVERIFY(rig.stopAfterBlocks(2));
         QCOMPARE(rig.blocks.first().wave, short(0));
-        QVERIFY(worstDifference(rig.blocks.first().levels, sim.fibre(), 8.0) < 150);
+        QVERIFY(worstDifference(rig.blocks.first().levels, seenWith(sim.fibre(), 2, plainSpacing(1)),
+                                plainSpacing(1)) < 150);
     }
 
     // --- device types 2, 3, 4 -----------------------------------------------------------------
@@ -405,9 +436,10 @@ private slots:
         // Block 0 broke off after its first packet; block 1 started at index 0 and every block
         // reported is whole and in place.
         for (const MeasuredBlock &b : rig.blocks) {
-            QCOMPARE(b.points, 2500);
-            QVERIFY2(worstDifference(b.levels, sim.fibre(), 8.0) < 150,
-                     qPrintable(QString::number(worstDifference(b.levels, sim.fibre(), 8.0))));
+            QCOMPARE(b.points, pointsOf(2));
+            const int worst =
+                worstDifference(b.levels, seenWith(sim.fibre(), 2, plainSpacing(2)), plainSpacing(2));
+            QVERIFY2(worst < 150, qPrintable(QString::number(worst)));
         }
         QVERIFY(rig.blocks.size() < sim.serial->blocksSent());
     }
@@ -420,7 +452,8 @@ private slots:
         rig.start(plainParameters());
         QVERIFY(rig.stopAfterBlocks(2));
         for (const MeasuredBlock &b : rig.blocks)
-            QVERIFY(worstDifference(b.levels, sim.fibre(), 8.0) < 150);
+            QVERIFY(worstDifference(b.levels, seenWith(sim.fibre(), 2, plainSpacing(1)), plainSpacing(1)) <
+                    150);
     }
 
     // A late read gets several packets at once: each header inside it starts a packet of its own.
@@ -437,7 +470,8 @@ private slots:
         QVERIFY(rig.warnings.isEmpty());
         for (const MeasuredBlock &b : rig.blocks) {
             QCOMPARE(b.points, 2500);
-            QVERIFY(worstDifference(b.levels, sim.fibre(), 8.0) < 150);
+            QVERIFY(worstDifference(b.levels, seenWith(sim.fibre(), 2, plainSpacing(2)), plainSpacing(2)) <
+                    150);
         }
     }
 
@@ -449,7 +483,8 @@ private slots:
         rig.start(plainParameters());
         QVERIFY(rig.stopAfterBlocks(2));
         for (const MeasuredBlock &b : rig.blocks)
-            QVERIFY(worstDifference(b.levels, sim.fibre(), 8.0) < 150);
+            QVERIFY(worstDifference(b.levels, seenWith(sim.fibre(), 2, plainSpacing(3)), plainSpacing(3)) <
+                    150);
     }
 
     void type4BlockOfFourPackets_data()
@@ -463,7 +498,7 @@ private slots:
     {
         QFETCH(int, header);
         SimHidInstrument::Config config;
-        config.headerByte = quint8(header);
+        config.headerByte = header;
         auto sim = std::make_shared<SimHidInstrument>(config);
         UsbMeasurementRig rig(nullptr, sim);
         QVERIFY(rig.detect());
@@ -471,7 +506,8 @@ private slots:
         QVERIFY(rig.stopAfterBlocks(2));
         QCOMPARE(rig.count("MeasurementStopped"), 1);
         QCOMPARE(rig.blocks.first().points, 4096 - header);
-        QVERIFY(worstDifference(rig.blocks.first().levels, SimFibre(), 8.0) < 150);
+        QVERIFY(worstDifference(rig.blocks.first().levels, seenWith(SimFibre(), 2, plainSpacing(4)),
+                                plainSpacing(4)) < 150);
         QCOMPARE(sim->count(0), 1); // the stop report
         QVERIFY(!sim->isStreaming());
     }
@@ -559,7 +595,8 @@ private slots:
         sim.serial->setBlockSizeError(0);
         const int wrongSent = sim.serial->blocksSent();
         QVERIFY(rig.waitFor("ChangeProgress"));
-        QVERIFY(worstDifference(rig.blocks.first().levels, sim.fibre(), 8.0) < 150);
+        QVERIFY(worstDifference(rig.blocks.first().levels, seenWith(sim.fibre(), 2, plainSpacing(type)),
+                                plainSpacing(type)) < 150);
         const QRegularExpression told(QStringLiteral("^Unusable blocks dropped: (\\d+)\\.$"));
         QTest::ignoreMessage(QtWarningMsg, told);
         rig.stop();

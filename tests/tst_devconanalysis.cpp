@@ -1,116 +1,261 @@
 #include "AnalysisAbi.h"
+#include "app/CrossThreadTypes.h"
+#include "document/TraceMath.h"
+#include "document/TraceUnits.h"
+#include "instrument/Ethernet.h"
+#include "sim/SimNetworkInstrument.h"
+#include "support/FastInstrumentTimings.h"
 #include "support/UsbMeasurementRig.h"
 
 #include <QtTest>
 
 #include <cmath>
 
-// End to end: an averaged measurement on each simulated device type, through the device
-// manager, the real worker, the links and the trace-processing library, gives the simulated
-// fibre's levels, and the event search finds the fibre's events on them.
+// End to end: a measurement on each simulated instrument (USB device types 1 to 4 through the
+// device manager, the real worker, the links and the trace-processing library; the network
+// instrument through the network worker) gives a trace that, read at the spacing the program
+// gives the choices, shows the simulated fibre: its length, its attenuation and every event in
+// its place.
 namespace
 {
-constexpr double MetresPerPoint = 8.0; ///< the simulation at range index 4
-constexpr int GroupIndex = 146800;
-constexpr double LightSpeed = 299792458.0;
+constexpr int GroupIndex = SimFibre::GroupIndex;
 
-/// 100 ps per 10000 points of the simulation's sampling.
-int dataSpacing()
+struct Choice {
+    int range, pulse, resolution;
+};
+
+double kmOf(double points, int dataSpacing)
 {
-    return int(std::lround(2.0 * GroupIndex / 100000.0 * MetresPerPoint / LightSpeed * 1e14));
+    return TraceMath::pointsToKilometres(points, dataSpacing, GroupIndex).value_or(-1);
 }
 
-int pulseNs(const SimFibre &fibre)
+/// The event search with a loss threshold of 0.05 dB; the events as "km (dB)" for messages.
+QVector<AnalysisEvent> analyse(const QVector<quint16> &levels, int dataSpacing, int pulseNs, QString &seen)
 {
-    return int(std::lround(2.0 * GroupIndex / 100000.0 * fibre.pulseMetres / LightSpeed * 1e9));
+    QVector<AnalysisEvent> found(ANALYSIS_MAX_EVENTS);
+    const int count = DoAutoanalysis(int32_t(levels.size()), levels.constData(), 50, 65000, 3000, 800,
+                                     int16_t(pulseNs), 0, 0, dataSpacing, GroupIndex, found.data());
+    found.resize(qMax(0, count));
+    QStringList texts;
+    for (const AnalysisEvent &e : found)
+        texts << QStringLiteral("%1 km (%2 dB, %3 dB/km)")
+                     .arg(kmOf(e.time * 10000.0 / dataSpacing, dataSpacing), 0, 'f', 3)
+                     .arg(e.loss / 1000.0)
+                     .arg(e.attenuation / 1000.0);
+    seen = texts.join(QStringLiteral(", "));
+    return found;
+}
+
+/// The fibre's figures on a measured trace: length within 1 %, attenuation within 0.02 dB/km,
+/// each splice and the connector within a pulse (and two points) of its place, losses within
+/// 0.1 dB; the connector reflective where the pulse spans more than the interleaved points.
+/// Pulses of several kilometres hide the small splices in the connector's and the end's slopes:
+/// with `splicesSeen` false only the connector and the end are looked for.
+void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex, bool splicesSeen = true,
+                 bool peaksSeen = true)
+{
+    const SimFibre fibre = SimFibre::standard();
+    const int pulseNs = TraceUnits::pulseWidthNs(pulseIndex);
+    QString seen;
+    const QVector<AnalysisEvent> found = analyse(levels, dataSpacing, pulseNs, seen);
+    QVERIFY2(found.size() >= 2, qPrintable(seen));
+    auto metresOf = [&](const AnalysisEvent &e) {
+        return 1000.0 * kmOf(e.time * 10000.0 / dataSpacing, dataSpacing);
+    };
+    const double within = SimFibre::pulseMetresOf(pulseIndex) + 2 * 1000.0 * kmOf(1, dataSpacing);
+
+    const AnalysisEvent &end = found.last();
+    QVERIFY2(QByteArray(end.code).at(1) == 'E', qPrintable(seen));
+    QVERIFY2(std::abs(metresOf(end) - fibre.endMetres) <= 0.01 * fibre.endMetres, qPrintable(seen));
+    for (const SimFibre::Event &e : fibre.events) {
+        if (!splicesSeen && e.reflection == 0)
+            continue;
+        const auto at = std::find_if(found.begin() + 1, found.end() - 1, [&](const AnalysisEvent &f) {
+            return std::abs(metresOf(f) - e.metres) <= within;
+        });
+        QVERIFY2(at != found.end() - 1,
+                 qPrintable(QStringLiteral("none at %1 m: %2").arg(e.metres).arg(seen)));
+        if (!splicesSeen)
+            continue; // the splices' losses and slopes are the connector's and the fibre's then
+        QVERIFY2(std::abs(at->loss / 1000.0 - e.lossDb) <= 0.1, qPrintable(seen));
+        if (peaksSeen)
+            QVERIFY2((at->reflectance < 0) == (e.reflection > 0), qPrintable(seen));
+        QVERIFY2(std::abs(at->attenuation / 1000.0 - fibre.attenuationDbPerKm) <= 0.02, qPrintable(seen));
+    }
+    if (splicesSeen)
+        QCOMPARE(found.size(), fibre.events.size() + 2); // the launch, the events, the end: nothing else
+}
+
+EthernetTimings udpTimings()
+{
+    const EthernetTimings own;
+    EthernetTimings t = FastInstrumentTimings::ethernet();
+    t.pollMs = own.pollMs;
+    t.replyTimeoutMs = own.replyTimeoutMs;
+    t.replyWaitLimitMs = own.replyWaitLimitMs;
+    t.disconnectReplyMs = 200;
+    return t;
 }
 } // namespace
+
+Q_DECLARE_METATYPE(Choice)
 
 class TestDevConAnalysis : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void measuredTraceIsTheFibre_data()
+    void initTestCase() { CrossThreadTypes::registerAll(); }
+
+    void usbTraceShowsTheFibre_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<Choice>("choice");
+        QTest::addColumn<int>("dataSpacing");
+        QTest::addColumn<bool>("peaksSeen");
+        // 20 km: type 1 without extended ranges, "2.5 m" (one pass a set) and "1.2 m" (two
+        // interleaved passes); type 2 with them and variant 1; types 3 and 4 by the range.
+        QTest::newRow("type 1, 20 km, 2.5 m, 100 ns")
+            << 1 << Choice{4, 3, 3} << TraceUnits::dataSpacingFor(4, 3, false, 0) << true;
+        // The noise filter spreads a 3 m peak over the pulse: the connector reads as its loss.
+        QTest::newRow("type 1, 20 km, 1.2 m, 30 ns")
+            << 1 << Choice{4, 2, 2} << TraceUnits::dataSpacingFor(4, 2, false, 0) << false;
+        QTest::newRow("type 1, 40 km, 10 m, 1 us")
+            << 1 << Choice{5, 5, 5} << TraceUnits::dataSpacingFor(5, 5, false, 0) << true;
+        QTest::newRow("type 2, 20 km, 2.5 m, 100 ns")
+            << 2 << Choice{6, 3, 5} << TraceUnits::dataSpacingFor(6, 5, true, 1) << true;
+        QTest::newRow("type 3, 20 km, 300 ns")
+            << 3 << Choice{4, 4, 0} << TraceUnits::dataSpacingByRange(4) << true;
+        QTest::newRow("type 4, 20 km, 100 ns")
+            << 4 << Choice{4, 3, 0} << TraceUnits::dataSpacingByRange(4) << true;
+    }
+
+    void usbTraceShowsTheFibre()
+    {
+        QFETCH(int, type);
+        QFETCH(Choice, choice);
+        QFETCH(int, dataSpacing);
+        QFETCH(bool, peaksSeen);
+        SimUsbInstrument instrument(type);
+        UsbMeasurementRig rig(instrument);
+        QVERIFY(rig.detect());
+        MeasurementParameters mp;
+        mp.rangeIndex = quint8(choice.range);
+        mp.pulseIndex = quint8(choice.pulse);
+        mp.resolutionIndex = quint8(choice.resolution);
+        mp.averagingIndex = 1; // 15 s on the rig's clock
+        rig.start(mp);
+        QVERIFY(rig.waitForEnd());
+        QCOMPARE(rig.count("MeasurementStopped"), 1);
+        QVERIFY(!rig.blocks.isEmpty());
+        const MeasuredBlock &last = rig.blocks.last();
+        verifyFibre(last.levels.mid(0, last.points), dataSpacing, choice.pulse, true, peaksSeen);
+    }
+
+    // The automatic measurement steps down from the longest range until the fibre fills a third
+    // of it, then measures there: the trace read at the choices it reports shows the fibre.
+    void automaticMeasurementShowsTheFibre_data()
     {
         QTest::addColumn<int>("type");
         for (int type = 1; type <= 4; ++type)
             QTest::newRow(qPrintable(QStringLiteral("type %1").arg(type))) << type;
     }
 
-    void measuredTraceIsTheFibre()
+    void automaticMeasurementShowsTheFibre()
     {
         QFETCH(int, type);
-        std::unique_ptr<SimSerialInstrument> serial;
-        std::shared_ptr<SimHidInstrument> hid;
-        if (type == 4)
-            hid = std::make_shared<SimHidInstrument>();
-        else
-            serial = std::make_unique<SimSerialInstrument>(type == 1   ? SimSerialInstrument::type1()
-                                                           : type == 2 ? SimSerialInstrument::type2()
-                                                                       : SimSerialInstrument::type3());
-        const SimFibre fibre = SimFibre::standard();
-        UsbMeasurementRig rig(serial.get(), hid);
+        SimUsbInstrument instrument(type);
+        UsbMeasurementRig rig(instrument);
         QVERIFY(rig.detect());
+        const UsbProtocol::Identity identity = rig.device().identity();
         MeasurementParameters mp;
-        mp.rangeIndex = 4;
-        mp.pulseIndex = 2;
-        mp.resolutionIndex = 3; // type 1: one pass per set
-        mp.averagingIndex = 2;  // 30 s on the rig's clock
-        rig.start(mp);
-        QVERIFY(rig.waitForEnd());
+        mp.averagingIndex = 1; // after the search, 15 s on the rig's clock
+        rig.start(mp, true);
+        QVERIFY(rig.waitForEnd(3 * UsbMeasurementRig::Bound));
         QCOMPARE(rig.count("MeasurementStopped"), 1);
         QVERIFY(!rig.blocks.isEmpty());
-        const QVector<quint16> levels = rig.blocks.last().levels;
+        const MeasuredBlock &last = rig.blocks.last();
+        const int spacing =
+            type >= 3 ? TraceUnits::dataSpacingByRange(last.mp.rangeIndex)
+                      : TraceUnits::dataSpacingFor(last.mp.rangeIndex, last.mp.resolutionIndex,
+                                                   identity.extendedRange, identity.samplingVariant);
+        verifyFibre(last.levels.mid(0, last.points), spacing, last.mp.pulseIndex);
+    }
 
-        // Levels where the signal stands 10 dB above the noise floor, a pulse (and the filter's
-        // reach) away from every event.
-        const double floorLevel = 5000.0 * std::log10(double(OVIX_RAW_FULL_SCALE) / fibre.noiseCounts);
-        int compared = 0;
-        double worst = 0;
-        for (int i = 0; i < levels.size(); ++i) {
-            const double at = i * MetresPerPoint;
-            bool nearEvent = false;
-            for (double e : fibre.eventPositions())
-                nearEvent = nearEvent || std::abs(at - e) < 2 * fibre.pulseMetres + 16 * MetresPerPoint;
-            const double truth = fibre.trueLevel(at);
-            if (nearEvent || at > fibre.endMetres || truth > floorLevel - 10000)
-                continue;
-            ++compared;
-            worst = std::max(worst, std::abs(levels[i] - truth));
-        }
-        QVERIFY(compared > 1500);
-        QVERIFY2(worst <= 50, qPrintable(QStringLiteral("worst difference %1 (0.001 dB)").arg(worst)));
+    void networkAutomaticMeasurementShowsTheFibre()
+    {
+        SimNetworkInstrument::Config config = SimNetworkInstrument::defaultConfig();
+        config.levels = SimNetworkInstrument::Fibre;
+        SimNetworkInstrument sim(config);
+        const UdpProtocol::DeviceDescription &d = config.description;
+        Ethernet worker(udpTimings());
+        QSignalSpy connected(&worker, &Ethernet::DeviceConnected);
+        QSignalSpy blocks(&worker, &Ethernet::ChangeProgress);
+        QSignalSpy stopped(&worker, &Ethernet::Stopped);
+        worker.startOnPool();
+        worker.RequestConnectAddress(sim.address(), sim.port());
+        QVERIFY(QTest::qWaitFor([&] { return connected.count() == 1; }, 5000));
+        MeasurementParameters mp;
+        mp.autoMeasurement = 1; // then live
+        worker.StartMeasurementP(mp);
+        QVERIFY(QTest::qWaitFor([&] { return blocks.count() >= 1; }, 10000));
+        worker.StopMeasurement();
+        QVERIFY(QTest::qWaitFor([&] { return stopped.count() == 1; }, 5000));
+        worker.RequestDisconnect();
+        worker.StopThread();
+        const auto levels = blocks[0][0].value<QVector<quint16>>();
+        const auto chosen = blocks[0][4].value<MeasurementParameters>();
+        verifyFibre(levels,
+                    TraceUnits::dataSpacingFor(chosen.rangeIndex, chosen.resolutionIndex, d.extendedRanges(),
+                                               d.samplingVariant()),
+                    chosen.pulseIndex);
+    }
 
-        // The event search on the measured levels.
-        QVector<AnalysisEvent> found(ANALYSIS_MAX_EVENTS);
-        const int count =
-            DoAutoanalysis(int32_t(levels.size()), levels.constData(), 50, 65000, 5000, 800,
-                           int16_t(pulseNs(fibre)), 0, 0, dataSpacing(), GroupIndex, found.data());
-        QVERIFY(count > 0);
-        auto metresOf = [&](const AnalysisEvent &e) {
-            return e.time * 10000.0 / dataSpacing() * MetresPerPoint;
-        };
-        QStringList seen;
-        for (int i = 0; i < count; ++i)
-            seen << QStringLiteral("%1 m %2 dB")
-                        .arg(metresOf(found[i]), 0, 'f', 0)
-                        .arg(found[i].loss / 1000.0);
-        for (const SimFibre::Event &e : fibre.events) {
-            bool matched = false;
-            for (int i = 0; i < count; ++i) {
-                if (std::abs(metresOf(found[i]) - e.metres) <= fibre.pulseMetres) {
-                    matched = true;
-                    QVERIFY2(
-                        std::abs(found[i].loss / 1000.0 - e.lossDb) <= 0.1,
-                        qPrintable(QStringLiteral("event at %1 m: %2").arg(e.metres).arg(seen.join(", "))));
-                }
-            }
-            QVERIFY2(matched,
-                     qPrintable(QStringLiteral("no event at %1 m: %2").arg(e.metres).arg(seen.join(", "))));
-        }
-        QVERIFY2(std::abs(metresOf(found[count - 1]) - fibre.endMetres) <= fibre.pulseMetres,
-                 qPrintable(seen.join(", ")));
+    void networkTraceShowsTheFibre_data()
+    {
+        QTest::addColumn<Choice>("choice");
+        QTest::addColumn<bool>("splicesSeen");
+        // Every pulse offered at 20 km ("2.5 m") and the long ones at 160 km ("40 m"); pulses of
+        // 1 and 2 km leave the splices 4 and 5 km from their neighbours within their slopes.
+        for (int pulse = 1; pulse <= 5; ++pulse)
+            QTest::newRow(qPrintable(QStringLiteral("20 km, pulse %1").arg(pulse)))
+                << Choice{6, pulse, 5} << true;
+        for (int pulse = 6; pulse <= 8; ++pulse)
+            QTest::newRow(qPrintable(QStringLiteral("160 km, pulse %1").arg(pulse)))
+                << Choice{9, pulse, 9} << (pulse == 6);
+    }
+
+    void networkTraceShowsTheFibre()
+    {
+        QFETCH(Choice, choice);
+        QFETCH(bool, splicesSeen);
+        SimNetworkInstrument::Config config = SimNetworkInstrument::defaultConfig();
+        config.levels = SimNetworkInstrument::Fibre;
+        SimNetworkInstrument sim(config);
+        const UdpProtocol::DeviceDescription &d = config.description;
+        Ethernet worker(udpTimings());
+        worker.setDiscoveryTarget(sim.address(), sim.port());
+        QSignalSpy connected(&worker, &Ethernet::DeviceConnected);
+        QSignalSpy blocks(&worker, &Ethernet::ChangeProgress);
+        QSignalSpy stopped(&worker, &Ethernet::Stopped);
+        worker.startOnPool();
+        worker.RequestConnectAddress(sim.address(), sim.port());
+        QVERIFY(QTest::qWaitFor([&] { return connected.count() == 1; }, 5000));
+        MeasurementParameters mp;
+        mp.rangeIndex = quint8(choice.range);
+        mp.pulseIndex = quint8(choice.pulse);
+        mp.resolutionIndex = quint8(choice.resolution);
+        worker.StartMeasurementP(mp);
+        QVERIFY(QTest::qWaitFor([&] { return blocks.count() >= 1; }, 5000));
+        worker.StopMeasurement();
+        QVERIFY(QTest::qWaitFor([&] { return stopped.count() == 1; }, 5000));
+        worker.RequestDisconnect();
+        worker.StopThread();
+        const auto levels = blocks[0][0].value<QVector<quint16>>();
+        verifyFibre(levels,
+                    TraceUnits::dataSpacingFor(choice.range, choice.resolution, d.extendedRanges(),
+                                               d.samplingVariant()),
+                    choice.pulse, splicesSeen);
     }
 };
 

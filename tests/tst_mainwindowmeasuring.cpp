@@ -182,6 +182,11 @@ private slots:
         QVERIFY(measuring);
         Sorfile *trace = measuring->measurementTraceDocument();
         setAveraging(trace, 1); // 15 s, the shortest the instrument knows
+        MeasurementParameters mp = trace->measurementParameters();
+        mp.rangeIndex = 6; // 20 km, "2.5 m": the whole fibre
+        mp.pulseIndex = 3;
+        mp.resolutionIndex = 5;
+        trace->setMeasurementParameters(mp);
 
         w().onMenuMeasurement();
         QVERIFY(QTest::qWaitFor([&] { return trace->hasData(); }, Bound));

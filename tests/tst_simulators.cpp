@@ -153,20 +153,20 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return connected.count() == 1; }, Bound));
 
         MeasurementParameters mp;
-        mp.rangeIndex = 4;
+        mp.rangeIndex = 6; // 20 km
         mp.pulseIndex = 2;
-        mp.resolutionIndex = 1;
+        mp.resolutionIndex = 5; // "2.5 m"
         worker.StartMeasurementP(mp);
         QVERIFY(QTest::qWaitFor([&] { return blocks.count() >= 2; }, Bound));
         worker.StopMeasurement();
         QVERIFY(QTest::qWaitFor([&] { return stopped.count() == 1; }, Bound));
-        // The simulated fibre: 2500 levels of 8 m, the backscatter falling from the start and the
-        // noise beyond the end at 18 km far below it.
+        // The simulated fibre: 20 km in levels of 2.55 m, the backscatter falling from the start
+        // and the noise beyond the end at 18 km far below it.
         const auto levels = blocks[0][0].value<QVector<quint16>>();
-        QCOMPARE(levels.size(), 2500);
+        QCOMPARE(levels.size(), 7836);
         QVERIFY(levels[100] > 5000 && levels[100] < 10000);
-        QVERIFY(levels[2000] > levels[100]);
-        QVERIFY(levels[2400] > levels[2000] + 3000);
+        QVERIFY(levels[7000] > levels[100]);
+        QVERIFY(levels[7500] > levels[7000] + 3000);
 
         worker.RequestDisconnect();
         QVERIFY(QTest::qWaitFor([&] { return lost.count() == 1; }, Bound));

@@ -1,3 +1,4 @@
+#include "document/TraceUnits.h"
 #include "instrument/TermiosSerialLink.h"
 #include "instrument/TraceLibrary.h"
 #include "instrument/UsbProtocol.h"
@@ -54,7 +55,10 @@ class TestSimUsbInstruments : public QObject
 private slots:
     void type1MeasurementExchange()
     {
-        SimSerialInstrument sim(SimSerialInstrument::type1());
+        auto config = SimSerialInstrument::type1();
+        config.pointsPerBlock = 2500;
+        SimSerialInstrument sim(config);
+        sim.fibre().endMetres = 5000; // within the 2500 raw values of 2.55 m: a dark tail
         auto link = TermiosSerialLink::open(sim.node());
         QVERIFY(link);
         // The parameter register, one byte per field: range code 5, pulse code 3, phase 0,
@@ -94,8 +98,8 @@ private slots:
         std::vector<quint16> levels(2500);
         library.entries().logsx(sums.data(), levels.data(), 2500, 40, 0);
         // Beyond the launch's reflection and away from the events the levels are the fibre's.
-        for (int i : {20, 300, 1000, 1500, 2000}) {
-            const double truth = sim.fibre().trueLevel(i * 8.0);
+        for (int i : {20, 300, 1000, 1500}) {
+            const double truth = sim.fibre().trueLevel(i * SimFibre::metresPerPoint(1250000)); // 40 MHz
             QVERIFY2(std::abs(levels[size_t(i)] - truth) < 100,
                      qPrintable(QStringLiteral("%1: %2 for %3").arg(i).arg(levels[size_t(i)]).arg(truth)));
         }
@@ -107,6 +111,7 @@ private slots:
         config.lightOnFibre = true;
         config.extended = true;
         config.answersOptions = false;
+        config.pointsPerBlock = 2500;
         SimSerialInstrument sim(config);
         auto link = TermiosSerialLink::open(sim.node());
         QVERIFY(link);
@@ -132,7 +137,9 @@ private slots:
 
     void type2MeasurementExchange()
     {
-        SimSerialInstrument sim(SimSerialInstrument::type2());
+        auto config = SimSerialInstrument::type2();
+        config.pointsPerBlock = 2500;
+        SimSerialInstrument sim(config);
         auto link = TermiosSerialLink::open(sim.node());
         QVERIFY(link);
         link->write(request({'g'}));
@@ -167,7 +174,9 @@ private slots:
             QCOMPARE(QByteArray(1, stream[at]) + char(u16(stream, at + 2)), QByteArray("d\0", 2));
         QCOMPARE(stream[blockBytes], 'd');
         QCOMPARE(u16(stream, blockBytes + 2), quint16(1));
-        const double truth = sim.fibre().trueLevel(100 * 8.0);
+        // Range index 4 of the extended list at "0.2 m" of variant 1.
+        const double truth =
+            sim.fibre().trueLevel(100 * SimFibre::metresPerPoint(TraceUnits::dataSpacingFor(4, 1, true, 1)));
         QVERIFY(std::abs(u16(stream, 4 + 2 * 100) - truth) < 100);
         link->write(request({'e'}));
         QVERIFY(QTest::qWaitFor([&] { return !sim.isStreaming(); }, Bound));
@@ -175,7 +184,9 @@ private slots:
 
     void type3MeasurementExchange()
     {
-        SimSerialInstrument sim(SimSerialInstrument::type3());
+        auto config = SimSerialInstrument::type3();
+        config.pointsPerBlock = 2500;
+        SimSerialInstrument sim(config);
         auto link = TermiosSerialLink::open(sim.node());
         QVERIFY(link);
         link->write(request({0x37, 0x01, 0, 1, 4, 3, 0}, 7));
@@ -211,7 +222,7 @@ private slots:
             QCOMPARE(report.size(), 2113);
             QCOMPARE(int(report[1]), packet);
             if (packet == 0) {
-                QCOMPARE(int(quint8(report[4])), 96);
+                QCOMPARE(int(quint8(report[4])), 4096 - 3918); // 10 km of 2.55 m
                 buffer.replace(0, 2108, report.mid(5, 2108));
             } else {
                 buffer.replace(2108 + (packet - 1) * 2111, 2111, report.mid(2, 2111));

@@ -1,14 +1,41 @@
 #include "sim/SimFibre.h"
 
 #include "OvixLib.h"
+#include "document/TraceMath.h"
+#include "document/TraceUnits.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr int SmearSteps = 16; ///< samples of the backscatter under one pulse
+constexpr double LightSpeed = 299792458.0;
+/// Beyond the fibre's end the receiver's floor wanders this much (share of its mean power).
+constexpr double FloorSpread = 0.45;
+constexpr double FloorLowest = 0.05;
 } // namespace
+
+double SimFibre::metresPerPoint(int dataSpacing)
+{
+    return TraceMath::pointsToKilometres(1.0, dataSpacing, GroupIndex).value_or(0.0) * 1000.0;
+}
+
+double SimFibre::rangeMetres(int rangeIndex, bool extendedRanges)
+{
+    static const double metres[] = {300, 600, 1200, 2500, 5000, 10000, 20000, 40000, 80000, 160000};
+    const int at = std::clamp(rangeIndex + (extendedRanges ? 0 : 2), 0, 9);
+    return metres[at];
+}
+
+double SimFibre::pulseMetresOf(int pulseIndex)
+{
+    return TraceUnits::pulseWidthNs(pulseIndex) * 1e-9 * LightSpeed / (2.0 * GroupIndex / 100000.0);
+}
+
+int SimFibre::pointsFor(double rangeMetres, double metresPerPoint)
+{
+    return metresPerPoint > 0 ? int(std::lround(rangeMetres / metresPerPoint)) : 0;
+}
 
 double SimFibre::backscatter(double metres) const
 {
@@ -22,15 +49,40 @@ double SimFibre::backscatter(double metres) const
     return std::pow(10.0, -level / 5.0);
 }
 
+double SimFibre::backscatterIntegral(double a, double b) const
+{
+    a = std::max(a, 0.0);
+    b = std::min(b, endMetres);
+    if (b <= a)
+        return 0;
+    // Within a section the backscatter is c x exp(-k m): its integral is exact.
+    const double k = attenuationDbPerKm / 1000.0 * std::log(10.0) / 5.0;
+    QList<double> bounds{0};
+    for (const Event &e : events)
+        bounds << e.metres;
+    bounds << endMetres;
+    std::sort(bounds.begin(), bounds.end());
+    double sum = 0;
+    for (int s = 0; s + 1 < bounds.size(); ++s) {
+        const double lo = std::max(a, bounds[s]), hi = std::min(b, bounds[s + 1]);
+        if (hi <= lo)
+            continue;
+        double loss = launchDb;
+        for (const Event &e : events)
+            loss += e.metres <= bounds[s] ? e.lossDb : 0.0;
+        const double c = std::pow(10.0, -loss / 5.0);
+        sum += k > 0 ? c / k * (std::exp(-k * lo) - std::exp(-k * hi)) : c * (hi - lo);
+    }
+    return sum;
+}
+
 double SimFibre::power(double metres) const
 {
     // The pulse averages the backscatter behind the point; reflections last one pulse.
-    double sum = 0;
-    for (int k = 0; k < SmearSteps; ++k)
-        sum += backscatter(metres - pulseMetres * (k + 0.5) / SmearSteps);
-    double p = sum / SmearSteps;
+    double p = pulseMetres > 1e-6 ? backscatterIntegral(metres - pulseMetres, metres) / pulseMetres
+                                  : backscatter(metres);
     auto reflectionAt = [&](double at, double ratio) {
-        if (ratio > 0 && metres >= at && metres < at + pulseMetres)
+        if (ratio > 0 && metres >= at && metres < at + std::max(pulseMetres, 1e-6))
             p += ratio * backscatter(std::max(0.0, at - 1e-9));
     };
     reflectionAt(0, launchReflection);
@@ -74,11 +126,19 @@ QVector<quint32> SimFibre::rawPass(int points, double metresPerPoint, double off
 
 QVector<quint16> SimFibre::levels(int points, double metresPerPoint)
 {
+    // The receiver adds its floor, which wanders about its mean; the signal rides on it.
     QVector<quint16> out(points);
     const double floor = noiseCounts / OVIX_RAW_FULL_SCALE;
     for (int i = 0; i < points; ++i) {
-        const double p = std::max(floor, power(i * metresPerPoint) + floor * noise());
+        const double received = floor * std::max(FloorLowest, 1.0 + FloorSpread * noise());
+        const double p = power(i * metresPerPoint) + received;
         out[i] = quint16(std::clamp(std::round(-5000.0 * std::log10(p)), 0.0, 65535.0));
     }
     return out;
+}
+
+QVector<quint16> SimFibre::levels(const Sampling &sampling)
+{
+    pulseMetres = sampling.pulseMetres;
+    return levels(sampling.points, sampling.metresPerPoint);
 }

@@ -5,10 +5,13 @@
 
 #include <random>
 
-// The fibre that the simulated USB instruments measure: a launch, splices, a reflective
-// connector and the fibre end, seen through a pulse of a given length, and detector noise of
-// constant power (so that in dB the noise grows with distance). It gives the instruments' data
-// in both forms: raw detector values (device types 1) and levels (types 2, 3 and 4).
+// The fibre that the simulated instruments measure: a launch, splices, a reflective connector
+// and the fibre end, seen through a pulse of a given length, and detector noise of constant
+// power (so that in dB the noise grows with distance; beyond the end the noise floor spreads
+// as a receiver's does). It gives the instruments' data in both forms: raw detector values
+// (device type 1) and levels (the other types). It also knows how an instrument samples it: the
+// distance between two points of a data spacing and the metres of a range and of a pulse, at
+// the group index that a new measurement starts with.
 // Deterministic: the same fibre and seed give the same values. Any thread; not shared.
 class SimFibre
 {
@@ -19,18 +22,38 @@ public:
         double reflection = 0; ///< reflected power over the backscatter at the event; 0: none
     };
 
+    /// What one measurement looks at: how many points, how far apart, with how long a pulse.
+    struct Sampling {
+        int points = 0;
+        double metresPerPoint = 0;
+        double pulseMetres = 0;
+    };
+
+    static constexpr int GroupIndex = 146830; ///< x 100000, as a new measurement trace has it
+
     double launchDb = 6.0; ///< backscatter level at 0 m, dB below full scale (one-way)
     double attenuationDbPerKm = 0.35;
     double launchReflection = 20.0; ///< front connector; 0: none
     QList<Event> events{{5000, 0.3, 0}, {9000, 0.5, 60.0}, {14000, 0.2, 0}};
     double endMetres = 18000;
     double endReflection = 200.0;
-    double pulseMetres = 50;
-    double noiseCounts = 64; ///< rms detector noise of one raw value, counts
+    double pulseMetres = 50; ///< the instruments set it from the pulse chosen
+    /// rms detector noise of one raw value, counts (for levels: as a share of full scale). It
+    /// equals the backscatter about 25 dB below full scale.
+    double noiseCounts = 168;
     unsigned seed = 7;
 
     /// The simulation of the standard fibre.
     static SimFibre standard() { return SimFibre(); }
+
+    /// Metres between two points of a data spacing (100 ps per 10000 points).
+    static double metresPerPoint(int dataSpacing);
+    /// Metres of a range choice (the extended list begins with 0.3 km, the other with 1.2 km).
+    static double rangeMetres(int rangeIndex, bool extendedRanges);
+    /// The length of a pulse choice on the fibre.
+    static double pulseMetresOf(int pulseIndex);
+    /// The points that cover a range at a spacing.
+    static int pointsFor(double rangeMetres, double metresPerPoint);
 
     /// Received power at a distance without noise, as a share of full scale.
     double power(double metres) const;
@@ -44,6 +67,8 @@ public:
     QVector<quint32> rawPass(int points, double metresPerPoint, double offset, double gain = 1.0);
     /// Levels as one pass would give them (with noise), 0.001 dB below full scale.
     QVector<quint16> levels(int points, double metresPerPoint);
+    /// Levels of a sampling, its pulse taken for the fibre's.
+    QVector<quint16> levels(const Sampling &sampling);
     /// Starts the noise again from the seed.
     void restartNoise()
     {
@@ -53,6 +78,8 @@ public:
 
 private:
     double backscatter(double metres) const;
+    /// The backscatter summed over [a, b] (metres), exactly, section by section.
+    double backscatterIntegral(double a, double b) const;
     double noise();
 
     std::mt19937 m_random{seed};

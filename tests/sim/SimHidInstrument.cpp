@@ -1,5 +1,7 @@
 #include "sim/SimHidInstrument.h"
 
+#include "document/TraceUnits.h"
+
 #include <QtEndian>
 
 #include <chrono>
@@ -115,6 +117,7 @@ bool SimHidInstrument::write(const QByteArray &report)
             break;
         case 1:
             m_rangeIndex = quint8(report[4]);
+            m_pulseIndex = quint8(report[5]) - 1;
             m_streaming = true;
             m_sinceBlock.restart();
             queueBlock();
@@ -175,9 +178,20 @@ void SimHidInstrument::queueIdentity()
     m_reports.push_back(r);
 }
 
+quint8 SimHidInstrument::headerByte() const
+{
+    if (m_config.headerByte >= 0)
+        return quint8(m_config.headerByte);
+    const double spacing = SimFibre::metresPerPoint(TraceUnits::dataSpacingByRange(m_rangeIndex));
+    const int points = SimFibre::pointsFor(SimFibre::rangeMetres(m_rangeIndex, false), spacing);
+    return quint8(BlockLevels - qBound(BlockLevels - 255, points, BlockLevels));
+}
+
 void SimHidInstrument::queueBlock()
 {
-    m_lastBlock = m_fibre.levels(BlockLevels, m_config.metresPerPoint * std::pow(2.0, m_rangeIndex - 4));
+    const double spacing = SimFibre::metresPerPoint(TraceUnits::dataSpacingByRange(m_rangeIndex));
+    m_fibre.pulseMetres = qMax(SimFibre::pulseMetresOf(m_pulseIndex), spacing);
+    m_lastBlock = m_fibre.levels(BlockLevels, spacing);
     QByteArray bytes(2 * BlockLevels, '\0');
     for (int i = 0; i < BlockLevels; ++i)
         qToLittleEndian(m_lastBlock[i], bytes.data() + 2 * i);
@@ -186,7 +200,7 @@ void SimHidInstrument::queueBlock()
         QByteArray r = inputReport();
         r[1] = char(packet);
         if (packet == 0) {
-            r[4] = char(m_config.headerByte);
+            r[4] = char(headerByte());
             r.replace(5, FirstPacketBytes, bytes.mid(0, FirstPacketBytes));
         } else {
             r.replace(2, PacketBytes, bytes.mid(FirstPacketBytes + (packet - 1) * PacketBytes, PacketBytes));

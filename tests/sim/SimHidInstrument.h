@@ -36,8 +36,7 @@ public:
         quint8 wavelengthCount = 1;
         quint16 wavelength = 1625;
         quint8 modelCode = 2;
-        quint8 headerByte = 96;      ///< c of packet 0: the block has 4096 - c points
-        double metresPerPoint = 8.0; ///< at range index 4
+        int headerByte = -1; ///< c of packet 0: the block has 4096 - c points; below 0: as the range needs
         int blockIntervalMs = 20;
         int packetsPerBlock = 4; ///< fewer: every block stops short after that many reports
     };
@@ -65,6 +64,8 @@ public:
 private:
     void queueIdentity();
     void queueBlock();
+    /// c of the block: 4096 less the points that cover the range, as far as one byte can say.
+    quint8 headerByte() const;
     QByteArray inputReport() const { return QByteArray(m_config.inputLength, '\0'); }
 
     mutable std::mutex m_lock;
@@ -73,8 +74,8 @@ private:
     bool m_silent = false;
     bool m_plugged = true;
     bool m_streaming = false;
-    int m_rangeIndex =
-        4; ///< of the start report: range index 4 samples at metresPerPoint, each further doubles it
+    int m_rangeIndex = 3; ///< of the start report; the sampling follows it
+    int m_pulseIndex = 3;
     QList<QByteArray> m_written;
     std::deque<QByteArray> m_reports;
     QVector<quint16> m_lastBlock;

@@ -1,5 +1,6 @@
 #include "sim/SimNetworkInstrument.h"
 
+#include "document/TraceUnits.h"
 #include "sim/SimFibre.h"
 
 #include <QNetworkDatagram>
@@ -59,11 +60,26 @@ QByteArray SimNetworkInstrument::datagram(quint8 type, quint32 id, const QByteAr
     return encodeDatagram(header, payload);
 }
 
+SimFibre::Sampling SimNetworkInstrument::sampling() const
+{
+    const DeviceDescription &d = m_config.description;
+    SimFibre::Sampling s;
+    s.metresPerPoint = SimFibre::metresPerPoint(TraceUnits::dataSpacingFor(
+        m_parameters.rangeIndex, m_parameters.resolutionIndex, d.extendedRanges(), d.samplingVariant()));
+    s.points = m_config.pointsPerBlock > 0
+                   ? int(m_config.pointsPerBlock)
+                   : SimFibre::pointsFor(SimFibre::rangeMetres(m_parameters.rangeIndex, d.extendedRanges()),
+                                         s.metresPerPoint);
+    s.pulseMetres = qMax(SimFibre::pulseMetresOf(m_parameters.pulseIndex), s.metresPerPoint);
+    return s;
+}
+
 QVector<quint16> SimNetworkInstrument::blockLevels(int blockNumber) const
 {
-    const int points = int(m_config.pointsPerBlock);
+    const SimFibre::Sampling s = sampling();
+    const int points = s.points;
     if (m_config.levels == Fibre)
-        return m_fibre.levels(points, m_config.metresPerPoint);
+        return m_fibre.levels(s);
     QVector<quint16> levels(points);
     for (int i = 0; i < points; ++i) {
         if (m_config.levels == EarlyEdge)
@@ -178,10 +194,12 @@ void SimNetworkInstrument::handleCommand(const Datagram &request, const QHostAdd
         answer += char(m_config.lightOnFibre ? 0 : 1);
         break;
     case 'f': {
-        if (const auto command = ParameterCommand::decode(request.payload))
+        if (const auto command = ParameterCommand::decode(request.payload)) {
             parameterCommands << *command;
+            m_parameters = *command;
+        }
         QByteArray points(4, '\0');
-        qToLittleEndian(m_config.pointsPerBlock, points.data());
+        qToLittleEndian(quint32(sampling().points), points.data());
         QTimer::singleShot(m_config.parameterReplyDelayMs, this,
                            [=] { reply(CommandMessage, id, answer + points, sender, senderPort); });
         return;
@@ -190,7 +208,8 @@ void SimNetworkInstrument::handleCommand(const Datagram &request, const QHostAdd
         answer += m_config.quality;
         break;
     case 'd': {
-        const auto layout = BlockLayout::make(m_config.pointsPerBlock, m_config.largestDatagram - HeaderSize);
+        const auto layout =
+            BlockLayout::make(quint32(sampling().points), m_config.largestDatagram - HeaderSize);
         if (!layout)
             return;
         m_layout = *layout;

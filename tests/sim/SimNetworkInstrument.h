@@ -35,7 +35,7 @@ public:
         quint16 largestDatagram = 1024; ///< header included
         int connectReplyDelayMs = 0;
         bool answerKeepAlive = true;
-        quint32 pointsPerBlock = 2500;
+        quint32 pointsPerBlock = 0;   ///< 0: as many as cover the range chosen at the resolution chosen
         QSet<int> dropOnFirstSending; ///< packet indexes left out of each block's first sending
         int incompleteBlocks = 0;     ///< the first blocks lack their last packet; the next follows unasked
         quint32 firstBlockId = 0;
@@ -45,7 +45,6 @@ public:
         char quality = 2;
         bool answerStop = true;
         LevelProfile levels = Ramp;
-        double metresPerPoint = 8.0;                       ///< Fibre: the distance between two levels
         QString bindAddress = QStringLiteral("127.0.0.1"); ///< a loopback address
         quint16 bindPort = 0;                              ///< 0: a free port
     };
@@ -64,6 +63,8 @@ public:
     void answerDiscovery(const QHostAddress &sender, quint16 senderPort, quint32 id);
     /// The levels of block number b as the instrument measures them.
     QVector<quint16> blockLevels(int blockNumber) const;
+    /// How the last parameters sample the fibre (the points those of the configuration, if set).
+    SimFibre::Sampling sampling() const;
     static QByteArray datagram(quint8 type, quint32 id, const QByteArray &payload, quint16 packetIndex = 0,
                                bool idGiven = false);
 
@@ -99,6 +100,7 @@ private:
     quint32 m_blockId = 0;
     bool m_blockAcknowledged = true;
     UdpProtocol::BlockLayout m_layout;
+    UdpProtocol::ParameterCommand m_parameters; ///< the last ones received
     QVector<quint16> m_levels;
     QHostAddress m_peer;
     quint16 m_peerPort = 0;

@@ -1,7 +1,10 @@
 #include "sim/SimSerialInstrument.h"
 
+#include "document/TraceUnits.h"
+
 #include <QtEndian>
 
+#include <climits>
 #include <cmath>
 
 namespace
@@ -325,7 +328,7 @@ void SimSerialInstrument::handleType1(const QByteArray &r)
         break;
     case '>': {
         QByteArray b = padded(bytesOf({Lead1, '>', 0}));
-        putU32(b, 3, m_config.pointsPerBlock);
+        putU32(b, 3, quint32(announcedPoints()));
         reply(b, letter);
         break;
     }
@@ -401,17 +404,46 @@ double SimSerialInstrument::phaseOffset() const
 
 double SimSerialInstrument::metresPerPoint() const
 {
-    // Longer ranges sample more sparsely: range code 5 samples at the configured spacing.
-    return m_config.metresPerPoint * std::pow(2.0, m_rangeCode - 5);
+    switch (m_config.deviceType) {
+    case 1: {
+        // Raw values come at 40 MHz up to range code 6, at half that for each code further;
+        // finer resolutions interleave passes of other phases.
+        const double rate = 40e6 / std::pow(2.0, qMax(0, m_rangeCode - 6));
+        return SimFibre::metresPerPoint(int(std::lround(1e14 / (2.0 * rate))));
+    }
+    case 2: {
+        const UdpProtocol::DeviceDescription &d = m_config.description;
+        return SimFibre::metresPerPoint(TraceUnits::dataSpacingFor(m_rangeCode - 1, m_resolutionIndex,
+                                                                   d.extendedRanges(), d.samplingVariant()));
+    }
+    default:
+        return SimFibre::metresPerPoint(TraceUnits::dataSpacingByRange(m_rangeCode - 1));
+    }
+}
+
+double SimSerialInstrument::pulseMetres() const
+{
+    return qMax(SimFibre::pulseMetresOf(m_pulseCode - 1), metresPerPoint());
+}
+
+int SimSerialInstrument::announcedPoints() const
+{
+    if (m_config.pointsPerBlock != AsTheRangeNeeds)
+        return int(qMin(m_config.pointsPerBlock, quint32(INT_MAX)));
+    // Type 1: the range code's range; its first code covers the two short ranges too.
+    const int rangeIndex = m_rangeCode - 1;
+    const bool extended = m_config.deviceType == 2 && m_config.description.extendedRanges();
+    return SimFibre::pointsFor(SimFibre::rangeMetres(rangeIndex, extended), metresPerPoint());
 }
 
 int SimSerialInstrument::blockValues() const
 {
-    return qMax(0, int(m_config.pointsPerBlock) + m_blockSizeError);
+    return qMax(0, announcedPoints() + m_blockSizeError);
 }
 
 void SimSerialInstrument::sendBlock1()
 {
+    m_fibre.pulseMetres = pulseMetres();
     const QVector<quint32> raw =
         m_fibre.rawPass(blockValues(), metresPerPoint(), phaseOffset(), m_longStage ? LongStageGain : 1.0);
     QByteArray block;
@@ -445,8 +477,10 @@ void SimSerialInstrument::handleType2(const QByteArray &r)
         break;
     case 'f': {
         m_rangeCode = quint8(r[4]); // range index + 1
+        m_pulseCode = quint8(r[5]); // pulse index + 1
+        m_resolutionIndex = quint8(r[6]);
         QByteArray b = padded(head);
-        putU32(b, 2, m_config.pointsPerBlock);
+        putU32(b, 2, quint32(announcedPoints()));
         reply(b, letter);
         break;
     }
@@ -476,6 +510,7 @@ void SimSerialInstrument::handleType2(const QByteArray &r)
 void SimSerialInstrument::sendBlock2()
 {
     m_sinceBlock.restart();
+    m_fibre.pulseMetres = pulseMetres();
     const QVector<quint16> levels = m_fibre.levels(blockValues(), metresPerPoint());
     // Each packet is a write of its own, as the instrument sends them; the gap keeps them apart.
     // Joined, the block's packets go in one write.
@@ -529,7 +564,7 @@ void SimSerialInstrument::handleType3(const QByteArray &r)
         m_rangeCode = quint8(r[4]) + 1; // sent as the range index
         m_pulseCode = quint8(r[5]);
         QByteArray b = padded(bytesOf({Lead3, 0x01}));
-        putU32(b, 2, m_config.pointsPerBlock);
+        putU32(b, 2, quint32(announcedPoints()));
         reply(b, code);
         m_streaming = true;
         sendBlock3();
@@ -550,6 +585,7 @@ void SimSerialInstrument::handleType3(const QByteArray &r)
 
 void SimSerialInstrument::sendBlock3()
 {
+    m_fibre.pulseMetres = pulseMetres();
     const QVector<quint16> levels = m_fibre.levels(blockValues(), metresPerPoint());
     QByteArray block(2 * levels.size(), '\0');
     for (int i = 0; i < levels.size(); ++i)

@@ -24,6 +24,9 @@
 class SimSerialInstrument
 {
 public:
+    /// Points per block as many as cover the range chosen at the instrument's sampling.
+    static constexpr quint32 AsTheRangeNeeds = 0xFFFFFFFFu;
+
     struct Config {
         int deviceType = 1;
         // identity of types 1 and 3
@@ -43,9 +46,9 @@ public:
         bool lightOnFibre = false;
         quint8 quality = 0;
         // measurement
-        quint32 pointsPerBlock = 2500;   ///< 20 km at 8 m: the fibre end and a dark tail
+        quint32 pointsPerBlock =
+            AsTheRangeNeeds;             ///< announced and sent; by default those that cover the range
         bool extended = false;           ///< type 1 register layout
-        double metresPerPoint = 8.0;     ///< at range code 5; each code further doubles it
         int blockIntervalMs = 20;        ///< type 2: between blocks
         int levelsPerPacket = 1024;      ///< type 2
         int packetGapMs = 2;             ///< type 2: between the packets of a block
@@ -119,7 +122,13 @@ private:
     void sendBlock2();
     void sendBlock3();
     int blockValues() const;
+    /// The points of a block that the choices ask for (or the configured count).
+    int announcedPoints() const;
+    /// Where the instrument samples: type 1 raw values by the range code, type 2 by the
+    /// resolution, type 3 by the range.
     double metresPerPoint() const;
+    /// The pulse as the fibre sees it: at least one sample long, as the receiver's band allows.
+    double pulseMetres() const;
 
     mutable std::mutex m_lock;
     Config m_config;
@@ -130,7 +139,7 @@ private:
     QList<QByteArray> m_requests;
     QByteArray m_pending;
     // measurement state (pty thread)
-    int m_rangeCode = 5, m_pulseCode = 0, m_phase = 0, m_finePhase = 0, m_channel = 0;
+    int m_rangeCode = 5, m_pulseCode = 0, m_resolutionIndex = 3, m_phase = 0, m_finePhase = 0, m_channel = 0;
     bool m_longStage = false;
     bool m_streaming = false;
     int m_blockNumber = 0;
