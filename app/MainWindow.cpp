@@ -92,6 +92,7 @@ void MainWindow::connectDevice()
 {
     connect(device.get(), &DeviceLink::DeviceDetected, this, &MainWindow::OnDeviceDetected);
     connect(device.get(), &DeviceLink::DeviceDisconnected, this, &MainWindow::OnDeviceDisconnected);
+    connect(device.get(), &DeviceLink::UsbInstrumentReleased, this, &MainWindow::OnUsbInstrumentReleased);
     connect(device.get(), &DeviceLink::ChangeProgress, this, &MainWindow::OnDeviceProgressChanged);
     connect(device.get(), &DeviceLink::MeasurementStopped, this, &MainWindow::OnDeviceStopMeasure);
     connect(device.get(), &DeviceLink::FiberIsActive, this, &MainWindow::OnFiberActive);

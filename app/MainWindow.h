@@ -195,6 +195,7 @@ public slots:
                           uchar dwm, short nw, ushort nwl, QList<short> waves, QString otdr, QString mfid,
                           QString omid);
     void OnDeviceDisconnected();
+    void OnUsbInstrumentReleased();
     void OnMeasureTraceClosed();
     void OnDeviceProgressChanged(QVector<quint16> dbdata, int tndp, ushort mindb, ushort maxdb,
                                  MeasurementParameters mp, int time, int perc, short wave);
@@ -272,6 +273,7 @@ private:
     bool measuring = false;                  ///< a measurement runs (set by the instrument commands)
     QPointer<ChildWindow> measurementWindow; ///< the window a measurement writes into, if any
     DeviceList *deviceList = nullptr;    ///< the dock of network instruments; a child, hidden until asked for
+    bool deviceListPlaced = false;       ///< the dock was put beside this window once
     int measurementCounter = 0;          ///< measurement traces prepared in this run
     int instrumentChanges = 0;           ///< instruments found or lost: tells a question outlived
     bool checkActiveFiber = false;       ///< every start asks the instrument to test for light first

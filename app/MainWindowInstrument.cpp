@@ -175,6 +175,23 @@ void MainWindow::OnDeviceDisconnected()
     UserDialogs::instance().message(this, QMessageBox::Warning, tr("Warning!"), tr("Device disconnected"));
 }
 
+void MainWindow::OnUsbInstrumentReleased()
+{
+    // The network instrument just connected takes the USB one's place; its window is told as on
+    // a loss, the user why.
+    ++instrumentChanges;
+    if (ChildWindow *window = measurementWindow) {
+        measurementWindow = nullptr;
+        window->onDeviceDisconnected();
+    }
+    measuring = false;
+    showMeasurementEnded();
+    SetActionsEnabled();
+    UserDialogs::instance().message(
+        this, QMessageBox::Information, tr("Connecting device"),
+        tr("The USB instrument was released: the network instrument takes its place."));
+}
+
 void MainWindow::OnMeasureTraceClosed()
 {
     // A window that measured for an instrument since given up no longer holds the measurement.

@@ -45,6 +45,8 @@ ChildWindow *MainWindow::createChildWindow(Sorfile *trace)
     connect(window, &ChildWindow::AddModeSignal, this, &MainWindow::SetActionsEnabled);
     connect(window, &ChildWindow::KeyPressedSignal, this, &MainWindow::onKeyPressed);
     connect(window, &ChildWindow::MeasureTraceClosed, this, &MainWindow::OnMeasureTraceClosed);
+    // A window renamed (saved, autosaved, another language) is listed by its new name.
+    connect(window, &QWidget::windowTitleChanged, this, &MainWindow::updateWindowsMenu);
     window->showMaximized();
     if (trace)
         window->setFirstTrace(trace); // the window takes the trace (owner, read-outs)
@@ -61,6 +63,7 @@ TZKWindow *MainWindow::createTZKWindow(Tzkfile *trace)
     connect(window, &ChildWindow::SetAreaScaleIconsSignal, this, &MainWindow::onAreaScale);
     connect(window, &ChildWindow::AddRecentFileSignal, this, &MainWindow::onAddRecentFile);
     connect(window, &ChildWindow::CloseSignal, this, &MainWindow::OnChildWindowClose);
+    connect(window, &QWidget::windowTitleChanged, this, &MainWindow::updateWindowsMenu);
     window->showMaximized();
     window->setFile(trace);
     SetActionsEnabled();

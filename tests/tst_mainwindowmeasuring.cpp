@@ -14,11 +14,15 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
 #include "windows/ChildWindow.h"
+#include "windows/DeviceList.h"
+#include "windows/DeviceListItem.h"
 #include "windows/InfoBox.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <memory>
 
@@ -300,6 +304,48 @@ private slots:
         QVERIFY(!measuring->measurementTraceDocument()->hasData());
         QVERIFY(!measuring->isMeasuring());
         QVERIFY(w().command(QStringLiteral("Start measurement"))->isEnabled());
+    }
+
+    // A USB instrument is connected; the user connects a network one from the dock. The USB one
+    // is let go with a word why, the network row stays connected, and the dock disconnects it.
+    void usbThenNetworkThroughTheDock()
+    {
+        SimSerialInstrument usb(SimSerialInstrument::type2());
+        QVERIFY(usb.isValid());
+        ports->ports.append({usb.node(), usb.deviceType()});
+        SimNetworkInstrument net(SimNetworkInstrument::defaultConfig());
+        makeWindow();
+        QVERIFY(QTest::qWaitFor([&] { return device->deviceType() == 2; }, Bound));
+        QVERIFY(QTest::qWaitFor([&] { return w().measurementTraceWindow() != nullptr; }, Bound));
+
+        w().onMenuConnectEthernet();
+        auto *dock = w().findChild<DeviceList *>();
+        QVERIFY(dock && dock->isVisible());
+        dock->findChild<QLineEdit *>(QStringLiteral("tbIP"))->setText(net.address());
+        dock->findChild<QLineEdit *>(QStringLiteral("tbPort"))->setText(QString::number(net.port()));
+        QTest::mouseClick(dock->findChild<QPushButton *>(QStringLiteral("bConnect")), Qt::LeftButton);
+        QVERIFY(
+            QTest::qWaitFor([&] { return device->deviceType() == 5 && dock->items().size() == 1; }, Bound));
+        QTest::qWait(100); // a late loss report would come now
+        DeviceListItem *row = dock->items().first();
+        QVERIFY(row->isConnected());
+        QVERIFY(row->isRowEnabled());
+        QCOMPARE(device->portName(), QString()); // the USB port is free for others
+        const QStringList told = shownTexts();
+        QVERIFY2(!told.contains(QStringLiteral("Device disconnected")), qPrintable(told.join('|')));
+        QVERIFY(told.contains(
+            QStringLiteral("The USB instrument was released: the network instrument takes its place.")));
+        QCOMPARE(w().measurementTraceWindow()->measurementTraceDocument()->mainframeId(),
+                 net.config().description.name);
+
+        // The connected row disconnects; no take-over question about this very computer.
+        const int shownBefore = dialogs->shown.size();
+        QTest::mouseClick(row->findChild<QPushButton *>(QStringLiteral("bConnect")), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !device->IsConnected() || device->deviceType() == 2; }, Bound));
+        QVERIFY(QTest::qWaitFor([&] { return !row->isConnected(); }, Bound));
+        for (int i = shownBefore; i < dialogs->shown.size(); ++i)
+            QVERIFY(dialogs->shown[i].kind != QStringLiteral("question"));
+        QCOMPARE(net.disconnectsReceived, 1);
     }
 
     void usbTwoWavelengthMeasurement()

@@ -384,6 +384,10 @@
         <source>Live</source>
         <translation>Реальное время</translation>
     </message>
+    <message>
+        <source>Saved: %1</source>
+        <translation>Сохранено: %1</translation>
+    </message>
 </context>
 <context>
     <name>CsvConversion</name>
@@ -815,6 +819,10 @@
     <message>
         <source>The help file %1 could not be opened.</source>
         <translation>Не удалось открыть файл справки %1.</translation>
+    </message>
+    <message>
+        <source>The USB instrument was released: the network instrument takes its place.</source>
+        <translation>USB-прибор отключён от программы: его место занимает сетевой прибор.</translation>
     </message>
 </context>
 <context>

@@ -16,6 +16,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
@@ -154,6 +155,30 @@ void ChildWindow::createStatusBar()
     qualityIcon = addStatusLabel(QStringLiteral("qualityIcon"), 19, false);
     qualityIcon->setPixmap(QPixmap(QStringLiteral(":/icons/bad_quality")));
     qualityIcon->hide();
+
+    // Where the last autosave went, until the next measurement starts; a long path is cut,
+    // never widening the window.
+    savedLabel = new QLabel;
+    savedLabel->setObjectName(QStringLiteral("savedLabel"));
+    savedLabel->setTextFormat(Qt::PlainText);
+    savedLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->addWidget(savedLabel, 1);
+}
+
+void ChildWindow::setSavedPath(const QString &path)
+{
+    savedPath = path;
+    showSavedPath();
+}
+
+void ChildWindow::showSavedPath()
+{
+    if (!savedLabel)
+        return;
+    const QString text =
+        savedPath.isEmpty() ? QString() : tr("Saved: %1").arg(QDir::toNativeSeparators(savedPath));
+    savedLabel->setText(text);
+    savedLabel->setToolTip(text);
 }
 
 QLabel *ChildWindow::addStatusLabel(const QString &name, int width, bool framed)
@@ -253,6 +278,12 @@ void ChildWindow::changeEvent(QEvent *event)
     if (event->type() != QEvent::LanguageChange)
         return;
     retranslate();
+    // A new measurement's name is a text of the program: it follows the language.
+    for (Sorfile *trace : qAsConst(m_traces))
+        trace->retranslateNewMeasurementName();
+    if (activeTrace && m_traces.contains(activeTrace))
+        setWindowTitle(activeTrace->fileName());
+    showSavedPath();
     // The older-format window keeps its document outside the list: only traces of the list
     // and an active trace are touched here.
     if (activeTrace) {
@@ -289,15 +320,26 @@ QColor ChildWindow::paletteColor(int index) const
     return size > 0 ? traceColors.at(((index % size) + size) % size) : QColor(Qt::blue);
 }
 
+QColor ChildWindow::colorNotTaken(const QColor &preferred, const Sorfile *trace) const
+{
+    // An earlier measurement kept in the window (the instrument was lost, or another one came)
+    // already wears the role's colour: the new trace takes the palette's colour of its place.
+    for (const Sorfile *other : m_traces) {
+        if (other != trace && other->color() == preferred)
+            return paletteColor(m_traces.size() - 1);
+    }
+    return preferred;
+}
+
 QColor ChildWindow::colorForRole(Sorfile *trace, TraceRole role)
 {
     switch (role) {
     case TraceMeasurement:
         measurementTrace = trace;
-        return Qt::black;
+        return colorNotTaken(Qt::black, trace);
     case TraceSecondWavelength:
         secondTrace = trace;
-        return Qt::green;
+        return colorNotTaken(Qt::green, trace);
     case TraceFromFile:
         break;
     }

@@ -145,6 +145,9 @@ public slots:
 public:
     // --- event table and editor (ChildWindowEvents.cpp, ChildWindowEventEditor.cpp) --------------
     void fillEventTable();
+    /// Brings cursors beyond the active trace's end back onto it after its points changed from
+    /// pointsBefore.
+    void keepCursorsOnTrace(int pointsBefore);
     void updateEventButtons();
     void setEventEditMode(bool editing, bool lastEvent, int typeIndex);
     /// Shows or hides the event panel; returns the new visibility.
@@ -328,11 +331,15 @@ private:
     // Construction
     void createStatusBar();
     QLabel *addStatusLabel(const QString &name, int width, bool framed);
+    /// "Saved: <path>" in the status bar; an empty path clears it.
+    void setSavedPath(const QString &path);
+    void showSavedPath();
     void createPlotView();
     void prepareEventPanel();
     void addInfoBox(Sorfile *trace, TraceRole role, const QColor &color);
     /// Shows the document's texts in the trace's box.
     void updateInfoBox(const Sorfile *trace);
+    QColor colorNotTaken(const QColor &preferred, const Sorfile *trace) const;
     QColor colorForRole(Sorfile *trace, TraceRole role);
     void rescaleToActiveTrace(Sorfile *previous);
     void carryCursors(const Sorfile *previous);
@@ -396,6 +403,8 @@ private:
     QLabel *cursorBName = nullptr;
     QLabel *qualityCaption = nullptr;
     QLabel *qualityIcon = nullptr;
+    QLabel *savedLabel = nullptr;
+    QString savedPath; ///< of the last autosave, until the next measurement starts
     QComboBox *cbMode = nullptr;
     QComboBox *cbCursorsMode = nullptr;
     bool traceShown = false;
