@@ -118,6 +118,7 @@ void MainWindow::startMeasurement(bool automatic)
         return;
     }
     setMeasureIcons(true, automatic);
+    showSavedPath(QString()); // the last autosave's place is told until now
     window->setMeasurementState(automatic, false);
     measuring = true;
     device->StartMeasurement(automatic, checkActiveFiber, checkConnectionQuality,

@@ -440,9 +440,7 @@ private slots:
             settings->setTemplate(QStringLiteral("RUN"), true, true, false, false, false, false, folder).ok);
         Sorfile *m = measurementDocument(settings.get(), 1310, 3);
         auto w = openWindow(m);
-        auto *saved = w->findChild<QLabel *>(QStringLiteral("savedLabel"));
-        QVERIFY(saved);
-        QVERIFY(saved->text().isEmpty());
+        QSignalSpy saved(w.get(), &ChildWindow::AutosavedSignal);
         w->setMeasurementState(false, false);
         send(*w, blockFor(m, 100));
         w->setMeasurementState(false, true);
@@ -453,12 +451,8 @@ private slots:
         QCOMPARE(m->fileName(), files.first());
         QCOMPARE(w->windowTitle(), files.first());
         QCOMPARE(row(m, 0), files.first());
-        QCOMPARE(saved->text(), QStringLiteral("Saved: ") + QDir::toNativeSeparators(path));
-        QTest::qWait(50);
-        QCOMPARE(saved->text(), QStringLiteral("Saved: ") + QDir::toNativeSeparators(path));
-
-        w->setMeasurementState(false, false); // the next measurement
-        QVERIFY(saved->text().isEmpty());
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.first().first().toString(), path);
     }
 
     void languageSwitchRenamesANewMeasurement()

@@ -18,6 +18,7 @@
 #include "windows/DeviceListItem.h"
 #include "windows/InfoBox.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -173,6 +174,23 @@ private slots:
         QVERIFY(trace->hasData());
         QVERIFY(QFileInfo::exists(trace->filePath())); // autosaved
         QCOMPARE(dialogs->shown.size(), 0);
+
+        // The window goes by the file's name, in the Windows menu too; the status bar says
+        // where the file went until the next measurement starts.
+        QCOMPARE(measuring->windowTitle(), trace->fileName());
+        QStringList listed;
+        for (const QAction *a : w().windowListActions())
+            listed << a->text();
+        QVERIFY2(listed.contains(trace->fileName()), qPrintable(listed.join('|')));
+        const QString said = QStringLiteral("Saved: ") + QDir::toNativeSeparators(trace->filePath());
+        QCOMPARE(w().statusText(), said);
+        QTest::qWait(100);
+        QCOMPARE(w().statusText(), said);
+        w().onMenuMeasurement();
+        QVERIFY(w().isMeasuring());
+        QCOMPARE(w().statusText(), QString());
+        w().onMenuMeasurement();
+        QVERIFY(measurementEnds());
     }
 
     void averagedMeasurementEndsAnalysedAndSaved()

@@ -384,10 +384,6 @@
         <source>Live</source>
         <translation>Реальное время</translation>
     </message>
-    <message>
-        <source>Saved: %1</source>
-        <translation>Сохранено: %1</translation>
-    </message>
 </context>
 <context>
     <name>CsvConversion</name>
@@ -823,6 +819,10 @@
     <message>
         <source>The USB instrument was released: the network instrument takes its place.</source>
         <translation>USB-прибор отключён от программы: его место занимает сетевой прибор.</translation>
+    </message>
+    <message>
+        <source>Saved: %1</source>
+        <translation>Сохранено: %1</translation>
     </message>
 </context>
 <context>

@@ -16,7 +16,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
@@ -155,30 +154,6 @@ void ChildWindow::createStatusBar()
     qualityIcon = addStatusLabel(QStringLiteral("qualityIcon"), 19, false);
     qualityIcon->setPixmap(QPixmap(QStringLiteral(":/icons/bad_quality")));
     qualityIcon->hide();
-
-    // Where the last autosave went, until the next measurement starts; a long path is cut,
-    // never widening the window.
-    savedLabel = new QLabel;
-    savedLabel->setObjectName(QStringLiteral("savedLabel"));
-    savedLabel->setTextFormat(Qt::PlainText);
-    savedLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    bar->addWidget(savedLabel, 1);
-}
-
-void ChildWindow::setSavedPath(const QString &path)
-{
-    savedPath = path;
-    showSavedPath();
-}
-
-void ChildWindow::showSavedPath()
-{
-    if (!savedLabel)
-        return;
-    const QString text =
-        savedPath.isEmpty() ? QString() : tr("Saved: %1").arg(QDir::toNativeSeparators(savedPath));
-    savedLabel->setText(text);
-    savedLabel->setToolTip(text);
 }
 
 QLabel *ChildWindow::addStatusLabel(const QString &name, int width, bool framed)
@@ -283,7 +258,6 @@ void ChildWindow::changeEvent(QEvent *event)
         trace->retranslateNewMeasurementName();
     if (activeTrace && m_traces.contains(activeTrace))
         setWindowTitle(activeTrace->fileName());
-    showSavedPath();
     // The older-format window keeps its document outside the list: only traces of the list
     // and an active trace are touched here.
     if (activeTrace) {

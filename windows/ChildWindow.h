@@ -280,6 +280,8 @@ signals:
     void SetAreaScaleIconsSignal(bool zoomInX, bool zoomOutX, bool zoomInY, bool zoomOutY, bool areaZoom,
                                  bool cancelZoom, bool areaZoomOn);
     void AddRecentFileSignal(QString path);
+    /// The measurement trace was autosaved to path.
+    void AutosavedSignal(QString path);
     void CloseSignal(ChildWindow *window);
     void StopMeasurementSignal();
     void AddModeSignal();
@@ -331,9 +333,6 @@ private:
     // Construction
     void createStatusBar();
     QLabel *addStatusLabel(const QString &name, int width, bool framed);
-    /// "Saved: <path>" in the status bar; an empty path clears it.
-    void setSavedPath(const QString &path);
-    void showSavedPath();
     void createPlotView();
     void prepareEventPanel();
     void addInfoBox(Sorfile *trace, TraceRole role, const QColor &color);
@@ -403,8 +402,6 @@ private:
     QLabel *cursorBName = nullptr;
     QLabel *qualityCaption = nullptr;
     QLabel *qualityIcon = nullptr;
-    QLabel *savedLabel = nullptr;
-    QString savedPath; ///< of the last autosave, until the next measurement starts
     QComboBox *cbMode = nullptr;
     QComboBox *cbCursorsMode = nullptr;
     bool traceShown = false;

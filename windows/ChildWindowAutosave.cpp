@@ -78,7 +78,7 @@ void ChildWindow::autosave(bool intoTitleFolder)
         setWindowTitle(trace->fileName());
     if (infoBox(trace))
         infoBox(trace)->setFileName(trace->fileName());
-    setSavedPath(path);
+    emit AutosavedSignal(path);
     QToolTip::showText(mapToGlobal(pos()) + QPoint(width(), 5), tr("Measure is saved: ") + trace->fileName());
 }
 

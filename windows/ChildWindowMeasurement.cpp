@@ -54,7 +54,6 @@ void ChildWindow::setMeasurementState(bool automatic, bool finished)
     // Each block replaces the measurement trace's events: an open edit is cancelled and no
     // edit starts until the end.
     setMeasuring(true);
-    setSavedPath(QString());
     setConnectionQuality(-1);
     autoStarted = automatic;
     if (automatic) {
