@@ -366,6 +366,38 @@ private slots:
         QCOMPARE(net.disconnectsReceived, 1);
     }
 
+    // A type 2 or 3 instrument that does not say who it is: announced by its type, it measures.
+    void usbInstrumentWithoutIdentityMeasures_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("type 2") << 2;
+        QTest::newRow("type 3") << 3;
+    }
+    void usbInstrumentWithoutIdentityMeasures()
+    {
+#ifndef OVIX_HAS_USB_WORKER
+        QSKIP("this build has no USB measurement worker yet");
+#else
+        QFETCH(int, type);
+        SimSerialInstrument sim(SimSerialInstrument::ofType(type));
+        QVERIFY(sim.isValid());
+        sim.setNeverAnswer(type == 2 ? QByteArray("h") : QByteArray("\x04", 1));
+        ports->ports.append({sim.node(), sim.deviceType()});
+        makeWindow();
+        QVERIFY(QTest::qWaitFor([&] { return w().measurementTraceWindow() != nullptr; }, Bound));
+        ChildWindow *measuring = w().measurementTraceWindow();
+        Sorfile *trace = measuring->measurementTraceDocument();
+        QCOMPARE(trace->mainframeId(), QStringLiteral("---"));
+        QCOMPARE(trace->mainframeSerial(), QStringLiteral("---"));
+        setAveraging(trace, 0);
+        w().onMenuMeasurement();
+        QVERIFY(QTest::qWaitFor([&] { return trace->hasData(); }, Bound));
+        w().onMenuMeasurement();
+        QVERIFY(measurementEnds());
+        QVERIFY(trace->displayedPoints().size() > 100);
+#endif
+    }
+
     void usbTwoWavelengthMeasurement()
     {
 #ifndef OVIX_HAS_USB_WORKER
