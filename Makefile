@@ -19,14 +19,15 @@ build: setup
 run: build
 	$(BUILD)/bin/OvixViewer
 
+# The tests run in namespaces of their own where the machine allows it (tools/isolated.sh).
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen bash $(CURDIR)/tools/isolated.sh ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: setup
 	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOVIX_SANITIZE=ON
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	cd $(BUILD_SAN) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 bash $(CURDIR)/tools/isolated.sh ctest --output-on-failure -j $(JOBS)
 
 fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVIX_FUZZ=ON

@@ -367,9 +367,12 @@ void MainWindow::onMenuShowHelp()
                                         tr("The help file %1 is missing.").arg(path));
         return;
     }
+    // The page is there: what can fail is finding a desktop program that shows it.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        UserDialogs::instance().message(this, QMessageBox::Warning, tr("Error"),
-                                        tr("The help file %1 could not be opened.").arg(path));
+        UserDialogs::instance().message(
+            this, QMessageBox::Warning, tr("Help"),
+            tr("No web browser was found to show the help. Open this page in a browser by hand:\n%1")
+                .arg(QDir::toNativeSeparators(path)));
 }
 
 void MainWindow::onMenuAbout()

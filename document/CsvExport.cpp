@@ -309,7 +309,9 @@ char *writeLines(char *p, const char *end, const Distances &d, const quint16 *le
         }
         p += length;
         *p++ = ';';
-        *p++ = '-';
+        // Levels are losses written as negative dB; a zero level is "0", never "-0".
+        if (level[i] != 0)
+            *p++ = '-';
         p += formatLevel(p, level[i]);
         *p++ = '\n';
     }

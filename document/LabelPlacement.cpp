@@ -1,6 +1,6 @@
 #include "document/LabelPlacement.h"
 
-std::optional<QRect> LabelPlacement::place(const QRect &box, int anchorX)
+std::optional<QRect> LabelPlacement::fitted(const QRect &box, int anchorX) const
 {
     if (box.isEmpty() || anchorX < m_area.left() || anchorX > m_area.right())
         return std::nullopt;
@@ -11,10 +11,54 @@ std::optional<QRect> LabelPlacement::place(const QRect &box, int anchorX)
         moved.moveLeft(m_area.left());
     else if (moved.right() > m_area.right())
         moved.moveRight(m_area.right());
-    if (collides(moved))
-        return std::nullopt;
-    m_placed.append(moved);
     return moved;
+}
+
+std::optional<QRect> LabelPlacement::place(const QRect &box, int anchorX)
+{
+    const std::optional<QRect> moved = fitted(box, anchorX);
+    if (!moved || collides(*moved))
+        return std::nullopt;
+    m_placed.append(*moved);
+    return moved;
+}
+
+void LabelPlacement::addObstacle(const QRect &box)
+{
+    if (!box.isEmpty())
+        m_obstacles.append(box);
+}
+
+void LabelPlacement::setTrace(int firstX, const QVector<Span> &spans)
+{
+    m_traceFirstX = firstX;
+    m_trace = spans;
+}
+
+std::optional<LabelPlacement::Placed> LabelPlacement::placeNear(const QVector<QRect> &candidates, int anchorX)
+{
+    // A label whose own place another label holds is left out, as place() leaves it: moving it
+    // would only stack the texts of close events; zooming in makes room for it.
+    if (candidates.isEmpty())
+        return std::nullopt;
+    if (const std::optional<QRect> own = fitted(candidates.first(), anchorX); own && collides(*own))
+        return std::nullopt;
+    std::optional<QRect> overTrace;
+    for (const QRect &candidate : candidates) {
+        const std::optional<QRect> moved = fitted(candidate, anchorX);
+        if (!moved || collides(*moved) || coversObstacle(*moved))
+            continue;
+        if (!crossesTrace(*moved)) {
+            m_placed.append(*moved);
+            return Placed{*moved, false};
+        }
+        if (!overTrace)
+            overTrace = moved;
+    }
+    if (!overTrace)
+        return std::nullopt;
+    m_placed.append(*overTrace);
+    return Placed{*overTrace, true};
 }
 
 bool LabelPlacement::collides(const QRect &box) const
@@ -22,6 +66,28 @@ bool LabelPlacement::collides(const QRect &box) const
     const QRect widened = box.adjusted(-gap, 0, gap, 0);
     for (const QRect &other : m_placed) {
         if (widened.intersects(other))
+            return true;
+    }
+    return false;
+}
+
+bool LabelPlacement::coversObstacle(const QRect &box) const
+{
+    for (const QRect &obstacle : m_obstacles) {
+        if (box.intersects(obstacle))
+            return true;
+    }
+    return false;
+}
+
+bool LabelPlacement::crossesTrace(const QRect &box) const
+{
+    const QRect kept = box.adjusted(-traceGap, -traceGap, traceGap, traceGap);
+    const int first = qMax(kept.left() - m_traceFirstX, 0);
+    const int last = qMin(kept.right() - m_traceFirstX, int(m_trace.size()) - 1);
+    for (int i = first; i <= last; ++i) {
+        const Span &span = m_trace.at(i);
+        if (span.top <= span.bottom && span.top <= kept.bottom() && span.bottom >= kept.top())
             return true;
     }
     return false;

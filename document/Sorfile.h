@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -342,8 +343,22 @@ public:
                           double traceLength, double originMetres = 0.0) const;
     void drawLevelGrid(QPainter &painter, int width, int height, double zoomY, int scrollY,
                        bool gridOn) const;
+    /// columns: the trace's drawn columns (paint's), which the labels keep clear of; none: only
+    /// the marks and the cursor lines are kept clear of.
     void drawEvents(QPainter &painter, int width, int height, int scrollX, double zoomY, int scrollY,
-                    double pixelsPerPoint, int selectedEvent, int fontSize) const;
+                    double pixelsPerPoint, int selectedEvent, int fontSize,
+                    const TraceColumnList *columns = nullptr) const;
+    /// The positions (in data points) of the cursor or marker lines drawn over this trace's
+    /// plot; its event labels keep clear of them. Set before painting; empty: none.
+    void setLabelKeepOut(const QVector<double> &linePositions) { m_labelKeepOut = linePositions; }
+    const QVector<double> &labelKeepOut() const { return m_labelKeepOut; }
+    /// The label boxes of the last drawEvents, in the paint area's pixels, and which of them lie
+    /// on a background over the trace.
+    struct DrawnLabel {
+        QRect box;
+        bool onBackground;
+    };
+    const QVector<DrawnLabel> &drawnLabels() const { return m_drawnLabels; }
     void drawThumbnail(QPaintDevice *device, int height, int width, double scale, double minDb,
                        double maxDb) const;
     /// Draws one report section at y (which advances) unless it does not fit above bottom.
@@ -382,6 +397,8 @@ private:
     qint32 m_zeroLineOffset = 0;
     QColor m_color = Qt::black;
     double m_pixelsPerPoint = 1.0;
+    QVector<double> m_labelKeepOut;            ///< data points of cursor lines over the plot
+    mutable QVector<DrawnLabel> m_drawnLabels; ///< of the last drawEvents
     quint8 m_filtered = 0;
     double m_maxZoomX = 0.0;
     double m_maxZoomY = 32.0;

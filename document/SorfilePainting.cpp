@@ -68,22 +68,78 @@ struct PlotLabel {
     QVector<Line> lines;
 };
 
-/// Draws the label where the placement rule lets it go, with all its lines, or not at all.
-void drawLabel(QPainter &painter, LabelPlacement &placement, const PlotLabel &label)
+/// The label's box at its own place: each line centred on the label's x.
+QRect boxOf(const QFontMetrics &metrics, const PlotLabel &label)
 {
-    const QFontMetrics metrics = painter.fontMetrics();
     QRect box;
     for (const PlotLabel::Line &line : label.lines) {
         const int textWidth = metrics.horizontalAdvance(line.text);
         box |= QRect(label.x - textWidth / 2, line.baseline - metrics.ascent(), textWidth,
                      metrics.ascent() + metrics.descent());
     }
-    const std::optional<QRect> placed = placement.place(box, label.x);
+    return box;
+}
+
+constexpr int labelStep = 4;   ///< px between the places a label tries
+constexpr int labelReach = 90; ///< px: how far from its own place a label may move up or down
+constexpr int labelBeside = 8; ///< px between the anchor and a label placed beside it, clear of its mark
+
+/// The label's own place first, then places above and below it, nearer ones first; then the
+/// same heights beside its anchor, left and right (a cursor line may stand on an event).
+QVector<QRect> placesOf(const QRect &box, int anchorX)
+{
+    QVector<QRect> places{box};
+    for (int d = labelStep; d <= labelReach; d += labelStep)
+        places << box.translated(0, d) << box.translated(0, -d);
+    const int toLeft = anchorX - labelBeside - box.right();
+    const int toRight = anchorX + labelBeside - box.left();
+    for (int d = 0; d <= labelReach; d += labelStep) {
+        places << box.translated(toLeft, d) << box.translated(toRight, d);
+        if (d > 0)
+            places << box.translated(toLeft, -d) << box.translated(toRight, -d);
+    }
+    return places;
+}
+
+/// Draws the label where the placement rule lets it go, with all its lines, or not at all; a
+/// label that has to lie over the trace gets a light background to be read on.
+std::optional<LabelPlacement::Placed> drawLabel(QPainter &painter, LabelPlacement &placement,
+                                                const PlotLabel &label)
+{
+    const QRect box = boxOf(painter.fontMetrics(), label);
+    const std::optional<LabelPlacement::Placed> placed = placement.placeNear(placesOf(box, label.x), label.x);
     if (!placed)
-        return;
-    const int shift = placed->left() - box.left();
+        return placed;
+    if (placed->onBackground)
+        painter.fillRect(placed->box.adjusted(-1, -1, 1, 1), QColor(255, 255, 255, 225));
+    const QPoint shift = placed->box.topLeft() - box.topLeft();
     for (const PlotLabel::Line &line : label.lines)
-        drawCentred(painter, label.x + shift, line.baseline, line.text);
+        drawCentred(painter, label.x + shift.x(), line.baseline + shift.y(), line.text);
+    return placed;
+}
+
+/// The rows each drawn column of the trace covers, as drawColumns draws them.
+QVector<LabelPlacement::Span> traceSpans(const TraceColumnList &columns, int count, int top, int bottom)
+{
+    QVector<LabelPlacement::Span> spans;
+    const int shown = qMin(count, columns.size());
+    spans.reserve(shown);
+    for (int i = 0; i < shown; ++i) {
+        const TraceColumn &c = columns.at(i);
+        if (TraceColumns::isEmpty(c)) {
+            spans.append({1, 0});
+            continue;
+        }
+        spans.append({qMax(qMin(c.y1, c.y2), top), qMin(qMax(c.y1, c.y2), bottom)});
+    }
+    return spans;
+}
+
+/// What a cursor line covers: the line itself and its letter's picture at the top.
+void keepOutCursor(LabelPlacement &placement, int x, int height)
+{
+    placement.addObstacle(QRect(x - 1, topMargin, 3, height - topMargin - bottomMargin));
+    placement.addObstacle(QRect(x - 15, topMargin, 31, 35));
 }
 
 bool usable(double value)
@@ -123,7 +179,7 @@ void Sorfile::paint(QPainter &painter, int height, int width, double zoomX, int 
     drawColumns(painter, columns, plotWidth, plotHeight, m_zeroLineOffset, leftMargin, topMargin);
     if (reference && eventsOn)
         drawEvents(painter, width, height, scrollX, zoomY, scrollY, pixelsPerPoint, selectedEvent,
-                   width >= 500 ? 9 : 8);
+                   width >= 500 ? 9 : 8, &columns);
 }
 
 TraceColumnList Sorfile::traceColumns(double &pixelsPerPoint, int height, int width, double zoomX,
@@ -276,8 +332,10 @@ void Sorfile::drawLevelGrid(QPainter &painter, int width, int height, double zoo
 }
 
 void Sorfile::drawEvents(QPainter &painter, int width, int height, int scrollX, double zoomY, int scrollY,
-                         double pixelsPerPoint, int selectedEvent, int fontSize) const
+                         double pixelsPerPoint, int selectedEvent, int fontSize,
+                         const TraceColumnList *columns) const
 {
+    m_drawnLabels.clear();
     const int count = qMin(int(m_eventCount), m_events.size());
     if (count <= 0)
         return;
@@ -293,21 +351,41 @@ void Sorfile::drawEvents(QPainter &painter, int width, int height, int scrollX, 
     const int lead = m_filtered ? NoiseFilter::leadPoints(m_fxd.pulseWidth, m_fxd.dataSpacing) : 0;
 
     // Every mark is drawn; a text only where it fits (the events' own texts before those of
-    // the sections between them).
-    LabelPlacement labels(
-        QRect(leftMargin, topMargin, width - leftMargin, height - topMargin - bottomMargin));
+    // the sections between them), clear of the marks, the cursor lines and the trace's line.
+    const QRect area(leftMargin, topMargin, width - leftMargin, height - topMargin - bottomMargin);
+    LabelPlacement labels(area);
+    if (columns)
+        labels.setTrace(leftMargin, traceSpans(*columns, area.width(), area.top(), area.bottom()));
+    for (const double position : m_labelKeepOut) {
+        const double x = std::round(pixelsPerPoint * position) - scrollX + leftMargin;
+        if (x >= area.left() - 16 && x <= area.right() + 16) // a line far outside keeps nothing out
+            keepOutCursor(labels, int(x), height);
+    }
+    QVector<QPoint> marks(count);
+    for (int i = 0; i < count; ++i) {
+        const double point = TraceUnits::roundHalfAway(eventTimeToPoint(m_events.at(i).time));
+        const int x = TraceUnits::pointToScreenX(point, scrollX, pixelsPerPoint);
+        const int y = m_displayed.isEmpty() ? axis.y(0.0)
+                                            : axis.ofSample(TraceColumns::markSample(
+                                                  m_displayed.constData(), m_displayed.size(), point, lead));
+        marks[i] = QPoint(x, y);
+        // The mark's stem and foot, drawn with a pen 2 px wide.
+        labels.addObstacle(QRect(x - 6, y - 11, 13, 23));
+    }
+    const auto draw = [&](const PlotLabel &label) {
+        if (const auto placed = drawLabel(painter, labels, label))
+            m_drawnLabels.append({placed->box, placed->onBackground});
+    };
+
     QVector<PlotLabel> sectionLabels;
     int previousX = 0;
     int previousY = 0;
     for (int i = 0; i < count; ++i) {
         const KeyEvent &event = m_events.at(i);
-        const double point = TraceUnits::roundHalfAway(eventTimeToPoint(event.time));
-        const int x = TraceUnits::pointToScreenX(point, scrollX, pixelsPerPoint);
+        const int x = marks.at(i).x();
+        const int y = marks.at(i).y();
         // The event's own distance from the start of the fibre, in whole data points.
         const double distancePoints = TraceUnits::roundHalfAway(timeToPoint(event.time));
-        const int y = m_displayed.isEmpty() ? axis.y(0.0)
-                                            : axis.ofSample(TraceColumns::markSample(
-                                                  m_displayed.constData(), m_displayed.size(), point, lead));
 
         const QPixmap icon(myutils::eventIconPath(event.code, event.loss));
         if (!icon.isNull())
@@ -320,7 +398,7 @@ void Sorfile::drawEvents(QPainter &painter, int width, int height, int scrollX, 
         const QString loss = QStringLiteral("%1 %2").arg(shortNumber(event.loss / 1000.0), tr("dB"));
         const QString distance =
             QStringLiteral("%1 %2").arg(shortNumber(pointToDistance(distancePoints, 3)), tr("m"));
-        drawLabel(painter, labels, {x, {{y + 25, loss}, {y + 40, distance}}});
+        draw({x, {{y + 25, loss}, {y + 40, distance}}});
         if (i > 0) {
             // The section's slope is stored with its sign in the 16-bit field.
             const qint16 attenuation = static_cast<qint16>(event.attenuation);
@@ -331,7 +409,7 @@ void Sorfile::drawEvents(QPainter &painter, int width, int height, int scrollX, 
         previousY = y;
     }
     for (const PlotLabel &label : qAsConst(sectionLabels))
-        drawLabel(painter, labels, label);
+        draw(label);
     painter.setClipping(false);
 }
 

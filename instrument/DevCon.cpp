@@ -60,8 +60,15 @@ void DevCon::StopMeasurement()
 void DevCon::Start()
 {
     const Ending ending = run();
-    if (!m_problem.isEmpty())
-        emit MeasurementProblem(m_problem);
+    // One word per measurement, however many things went wrong.
+    QString told = m_problem;
+    if (m_dropped > 0) {
+        if (!told.isEmpty())
+            told += QLatin1Char('\n');
+        told += tr("Unusable blocks dropped: %1.").arg(m_dropped);
+    }
+    if (!told.isEmpty())
+        emit MeasurementProblem(told);
     emit Stopped();
     if (ending == Ending::Disconnected)
         emit DeviceDisconnected();
@@ -83,6 +90,7 @@ DevCon::Ending DevCon::run()
     m_endRun = false;
     m_secondPassDone = false;
     m_problem.clear();
+    m_dropped = 0;
     m_input.clear();
     m_lastDataMs = 0;
     switch (m_type) {

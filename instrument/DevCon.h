@@ -158,7 +158,7 @@ private:
     qint64 m_lastDataMs = 0;        ///< real time of the last data byte (silence bound)
     QByteArray m_block;             ///< bytes of the block being received
     quint32 m_points = 0xFFFFFFFFu; ///< points per block
-    int m_dropped = 0;              ///< blocks dropped for their size
+    int m_dropped = 0;              ///< blocks of this measurement dropped as unusable
 
     // device type 1
     DevConPasses::Register m_register;

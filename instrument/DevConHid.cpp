@@ -51,8 +51,7 @@ DevCon::Ending DevCon::measureHid()
                     stopSeen = true;
                     restOfBlock.setRemainingTime(m_timings.hidHalfBlockMs);
                 } else if (restOfBlock.hasExpired()) {
-                    m_hidNextPacket = 0;
-                    ++m_dropped;
+                    m_hidNextPacket = 0; // cut by the end of the measurement: nothing to tell
                     break;
                 }
             }

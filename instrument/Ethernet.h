@@ -33,7 +33,9 @@ struct EthernetTimings {
     int keepAliveEveryMs = 1000;       ///< between probes
     int connectionLostAfterMs = 20000; ///< silence after which the link is lost
     int packetTimeoutMs = 500;         ///< within a block: ask again for the missing packets
-    int blockTimeoutMs = 20000;        ///< between blocks
+    int blockTimeoutMs = 1000;         ///< between blocks: ask again for the next block
+    int dataSilenceMs = 20000;         ///< no packet of the measurement for this long ends it
+    int averagingSecondMs = 1000;      ///< one second of an averaged measurement's clock
     int disconnectReplyMs = 500;       ///< per disconnect try
     int commandGapMs = 50;             ///< after sending a parameter, quality or start command
     int stopThreadWaitMs = 10000;      ///< bound of StopThread's wait for the loop
@@ -124,6 +126,9 @@ signals:
     void FiberIsActive();
     void FiberQualitySignal(int qual);
     void ReconnectRequest(QString reqstring, QString ip, ushort port);
+    /// Why the measurement ended early, or what went wrong during it, in words; at most once per
+    /// measurement, just before its Stopped.
+    void MeasurementProblem(QString reason);
 
 private:
     struct Request {
@@ -200,7 +205,12 @@ private:
     void startAveragingClock();
     bool BuildParameterCommand(QByteArray &command) const;
     Exchange exchange(const QByteArray &command, char letter, int minimumSize, Resend resend, int gapMs,
-                      bool interruptOnStop);
+                      bool interruptOnStop, int limitMs);
+    /// The end of a set-up exchange that brought no reply: the measurement ends with the reason.
+    Outcome noReply(const Exchange &reply, const QString &reason);
+    void askAgain();
+    bool averagingTimeIsUp(qint64 graceMs) const;
+    void fail(const QString &reason);
     void reportStopped();
 
     const EthernetTimings m_timings;
@@ -246,6 +256,9 @@ private:
     bool m_autoAccepted = false;
     bool m_blockLoopEnd = false; ///< set by the worker itself: timed end or range check
     bool m_stopReported = false;
+    QString m_problem;          ///< why the measurement ended early; empty when it did not
+    int m_droppedBlocks = 0;    ///< blocks of this measurement abandoned incomplete
+    QElapsedTimer m_lastPacket; ///< since the last packet of the measurement from the instrument
 
     UdpProtocol::BlockLayout m_layout;
     UdpProtocol::PacketMap m_map;

@@ -26,11 +26,26 @@ int averagingSeconds(int index)
 }
 } // namespace
 
+void Ethernet::fail(const QString &reason)
+{
+    if (m_problem.isEmpty())
+        m_problem = reason;
+}
+
 void Ethernet::reportStopped()
 {
     if (m_stopReported)
         return;
     m_stopReported = true;
+    // One word per measurement, however many things went wrong.
+    QString told = m_problem;
+    if (m_droppedBlocks > 0) {
+        if (!told.isEmpty())
+            told += QLatin1Char('\n');
+        told += tr("Unusable blocks dropped: %1.").arg(m_droppedBlocks);
+    }
+    if (!told.isEmpty())
+        emit MeasurementProblem(told);
     emit Stopped();
 }
 
@@ -44,6 +59,8 @@ void Ethernet::startAveragingClock()
 void Ethernet::runMeasurement(const MeasurementParameters &mp)
 {
     m_stopReported = false;
+    m_problem.clear();
+    m_droppedBlocks = 0;
     m_mp = mp;
     m_automatic = mp.autoMeasurement != 0;
     m_checkQuality = mp.checkConnectionQuality != 0;
@@ -70,10 +87,10 @@ void Ethernet::runMeasurement(const MeasurementParameters &mp)
 }
 
 Ethernet::Exchange Ethernet::exchange(const QByteArray &command, char letter, int minimumSize, Resend resend,
-                                      int gapMs, bool interruptOnStop)
+                                      int gapMs, bool interruptOnStop, int limitMs)
 {
     Exchange result;
-    QDeadlineTimer limit(m_timings.replyWaitLimitMs);
+    QDeadlineTimer limit(limitMs);
     SendCommand(command);
     if (gapMs > 0)
         QThread::msleep(quint32(gapMs));
@@ -101,9 +118,17 @@ Ethernet::Exchange Ethernet::exchange(const QByteArray &command, char letter, in
                 QThread::msleep(quint32(gapMs));
         }
     }
-    qCWarning(lcEthernet) << "no reply to command" << letter << "within" << m_timings.replyWaitLimitMs
-                          << "ms";
+    qCDebug(lcEthernet) << "no reply to command" << letter << "within" << limitMs << "ms";
     return result;
+}
+
+Ethernet::Outcome Ethernet::noReply(const Exchange &reply, const QString &reason)
+{
+    if (reply.status == ReplyStatus::Lost)
+        return Outcome::Ended;
+    if (reply.status == ReplyStatus::NoReply)
+        fail(reason);
+    return Outcome::Finished;
 }
 
 bool Ethernet::BuildParameterCommand(QByteArray &command) const
@@ -131,11 +156,10 @@ Ethernet::Outcome Ethernet::StartMeasurement()
     m_blockLoopEnd = false;
 
     if (m_checkActiveFibre) {
-        const Exchange reply = exchange(activeFibreCommand().encode(), 'g', 3, Resend::Never, 0, true);
-        if (reply.status == ReplyStatus::Lost)
-            return Outcome::Ended;
+        const Exchange reply = exchange(activeFibreCommand().encode(), 'g', 3, Resend::Never, 0, true,
+                                        m_timings.replyWaitLimitMs);
         if (reply.status != ReplyStatus::Reply)
-            return Outcome::Finished;
+            return noReply(reply, tr("The instrument did not answer the active fibre check."));
         if (*decodeActiveFibreReply(reply.payload)) {
             reportStopped();
             emit FiberIsActive();
@@ -148,17 +172,15 @@ Ethernet::Outcome Ethernet::StartMeasurement()
     QByteArray parameters;
     if (!BuildParameterCommand(parameters))
         return Outcome::Finished;
-    const Exchange reply =
-        exchange(parameters, 'f', 6, Resend::AfterEachReceive, m_timings.commandGapMs, true);
-    if (reply.status == ReplyStatus::Lost)
-        return Outcome::Ended;
+    const Exchange reply = exchange(parameters, 'f', 6, Resend::AfterEachReceive, m_timings.commandGapMs,
+                                    true, m_timings.replyWaitLimitMs);
     if (reply.status != ReplyStatus::Reply)
-        return Outcome::Finished;
+        return noReply(reply, tr("The instrument did not send its measurement parameters."));
     const quint32 points = *decodeParameterReply(reply.payload);
     const auto layout = BlockLayout::make(points, m_largestPayload);
     if (!layout) {
-        qCWarning(lcEthernet) << "unusable block of" << points << "points in packets of" << m_largestPayload
-                              << "bytes";
+        fail(tr("The instrument announced blocks of %1 points, which this program cannot receive.")
+                 .arg(points));
         return Outcome::Finished;
     }
     m_layout = *layout;
@@ -168,12 +190,10 @@ Ethernet::Outcome Ethernet::StartMeasurement()
 
     if (m_checkQuality && !m_automatic) {
         qCDebug(lcEthernet) << "Enter";
-        const Exchange quality =
-            exchange(qualityCommand().encode(), 'i', 3, Resend::Never, m_timings.commandGapMs, true);
-        if (quality.status == ReplyStatus::Lost)
-            return Outcome::Ended;
+        const Exchange quality = exchange(qualityCommand().encode(), 'i', 3, Resend::Never,
+                                          m_timings.commandGapMs, true, m_timings.replyWaitLimitMs);
         if (quality.status != ReplyStatus::Reply)
-            return Outcome::Finished;
+            return noReply(quality, tr("The instrument did not answer the connection quality check."));
         const int value = *decodeQualityReply(quality.payload);
         qCDebug(lcEthernet) << "Test Done:" << value;
         emit FiberQualitySignal(value);
@@ -189,12 +209,20 @@ Ethernet::Outcome Ethernet::StartMeasurement()
     if (ReceiveReply(m_timings.replyTimeoutMs, started, true) == ConnectionLost)
         return Outcome::Ended;
     restartPacketDeadline();
+    m_lastPacket.start();
     return MeasurementLoop();
 }
 
 Ethernet::Outcome Ethernet::MeasurementLoop()
 {
     while (!m_userStop.load() && !m_blockLoopEnd) {
+        if (m_lastPacket.elapsed() > m_timings.dataSilenceMs) {
+            fail(tr("The instrument stopped sending data."));
+            break;
+        }
+        // The last block normally ends an averaged measurement; without one it ends all the same.
+        if (averagingTimeIsUp(m_timings.blockTimeoutMs + m_timings.packetTimeoutMs))
+            break;
         Received packet;
         const int result = ReceiveDataPacket(packet);
         if (result == ConnectionLost)
@@ -208,10 +236,15 @@ Ethernet::Outcome Ethernet::MeasurementLoop()
         }
     }
 
-    const Exchange stop = exchange(stopCommand().encode(), 'e', 2, Resend::AfterEachReceive, 0, false);
+    // After a failure the instrument is unlikely to answer: one reply wait is enough.
+    const int stopLimitMs = m_problem.isEmpty() ? m_timings.replyWaitLimitMs : m_timings.replyTimeoutMs;
+    const Exchange stop =
+        exchange(stopCommand().encode(), 'e', 2, Resend::AfterEachReceive, 0, false, stopLimitMs);
     if (stop.status == ReplyStatus::Lost)
         return Outcome::Ended;
-    if (!m_automatic || m_userStop.load())
+    if (stop.status == ReplyStatus::NoReply)
+        fail(tr("The instrument did not confirm the end of the measurement."));
+    if (!m_automatic || m_userStop.load() || !m_problem.isEmpty())
         return Outcome::Finished;
     if (m_autoAccepted) {
         startAveragingClock();
@@ -233,14 +266,42 @@ void Ethernet::openBlock(quint32 id)
     m_blockComplete = false;
 }
 
+bool Ethernet::averagingTimeIsUp(qint64 graceMs) const
+{
+    if (m_automatic || m_averagingInUse == 0 || m_totalSeconds <= 0)
+        return false;
+    return m_measurementClock.elapsed() >= qint64(m_totalSeconds) * m_timings.averagingSecondMs + graceMs;
+}
+
+void Ethernet::askAgain()
+{
+    if (m_haveBlock && m_blockClosed) {
+        // Between blocks the instrument waits either for the acknowledgement of the last block,
+        // which may have been lost, or for a request for the packets of the next one, which may
+        // all have been lost. Each message names its block, so it ignores the one it does not need.
+        SendPacketBitmap();
+        PacketMap next;
+        next.reset(m_layout.packets);
+        SendDatagram(next.bitmap(), CommandMessage, qint64(quint32(m_blockId + 2)), m_targetAddress,
+                     m_targetPort);
+    } else {
+        SendPacketBitmap();
+    }
+    restartPacketDeadline();
+}
+
 int Ethernet::ReceiveDataPacket(Received &packet)
 {
+    // Checked before the receive too: a stream of other datagrams must not put the request off.
+    if (m_packetDeadline.hasExpired()) {
+        askAgain();
+        return Timeout;
+    }
     const int result = ReceiveDatagram(int(m_packetDeadline.remainingTime()), packet, true);
     if (result == ConnectionLost)
         return ConnectionLost;
     if (result == Timeout) {
-        SendPacketBitmap();
-        restartPacketDeadline();
+        askAgain();
         return Timeout;
     }
     if (result < 0)
@@ -261,9 +322,11 @@ int Ethernet::ReceiveDataPacket(Received &packet)
         }
         openBlock(id);
     } else if (id != m_blockId) {
+        ++m_droppedBlocks; // the instrument has given up the block: its packets will not come
         openBlock(id);
     }
     m_map.markReceived(index);
+    m_lastPacket.start();
     restartPacketDeadline();
     qCDebug(lcEthernet) << index << m_map.receivedCount() << m_layout.packets;
     if (m_map.complete()) {
@@ -302,7 +365,7 @@ void Ethernet::finishBlock()
     int elapsed = -1;
     int percent = -1;
     if (m_averagingInUse != 0 && m_totalSeconds > 0) {
-        elapsed = int(m_measurementClock.elapsed() / 1000);
+        elapsed = int(m_measurementClock.elapsed() / qMax(1, m_timings.averagingSecondMs));
         if (elapsed < m_totalSeconds) {
             percent = int(std::lround(elapsed * 100.0 / m_totalSeconds));
         } else {

@@ -56,6 +56,7 @@ void OvixDevice::connectUdpWorker()
     connect(udp, &Ethernet::DeviceDisconnected, this, &OvixDevice::NetworkDeviceDisconnected);
     connect(udp, &Ethernet::FiberIsActive, this, &OvixDevice::OnFiberIsActive);
     connect(udp, &Ethernet::FiberQualitySignal, this, &OvixDevice::OnFiberQuality);
+    connect(udp, &Ethernet::MeasurementProblem, this, &OvixDevice::OnMeasurementProblem);
     connect(udp, &Ethernet::DeviceConnected, this, &OvixDevice::DeviceConnectedTCPSlot);
     connect(this, &OvixDevice::StopMeasurementSignal, udp, &Ethernet::StopMeasurement, Qt::DirectConnection);
     connect(udp, &Ethernet::DeviceDetected, this, &OvixDevice::DeviceDetectedTCPSlot);

@@ -316,7 +316,8 @@ void OvixDevice::pause(int ms)
 
 void OvixDevice::tellOnce(const QString &subject, const QString &reason)
 {
-    const QString line = subject + QStringLiteral(": ") + reason;
+    // Started from a terminal, the line must say which part of the program wrote it.
+    const QString line = QStringLiteral("USB instrument search: ") + subject + QStringLiteral(": ") + reason;
     if (line == m_lastTold)
         return;
     m_lastTold = line;

@@ -18,4 +18,13 @@ QString messageTitle(const QString &subject)
     return trimmed + QStringLiteral(" \u2014 ") + name;
 }
 
+QString fittingMessageTitle(const QString &subject, const std::function<bool(const QString &)> &fits)
+{
+    const QString full = messageTitle(subject);
+    const QString trimmed = subject.trimmed();
+    if (trimmed.isEmpty() || fits(full))
+        return full;
+    return trimmed;
+}
+
 } // namespace ProgramName

@@ -2,10 +2,11 @@
 
 // Standard error carries problems only, for the command line's conversion and for the window
 // program started from a terminal: debug lines stay off unless the user turns them on with
-// QT_LOGGING_RULES (or QT_LOGGING_CONF), which take precedence over these rules, and a
-// platform plugin's notices about window features it lacks ("This plugin does not support
-// raise()") and Qt's notice that it takes a runtime folder of its own when the session names
-// none are dropped: nothing the user can act on. Call once at the start of main.
+// QT_LOGGING_RULES (or QT_LOGGING_CONF), which take precedence over these rules. Notices of Qt
+// and its platform plugin that the user cannot act on (window features a plugin lacks, the
+// runtime folder Qt takes, no desktop program to open a page with, the X server's errors about
+// windows that have gone) become debug lines of the category ovix.platform, off unless the
+// rules turn them on. Call once at the start of main.
 class ProgramOutput
 {
 public:

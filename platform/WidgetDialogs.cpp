@@ -2,17 +2,61 @@
 
 #include "platform/ProgramName.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
+namespace
+{
+
+/// What a title bar takes beside its text: the window's icon and its three buttons.
+constexpr int titleBarRoom = 150;
+/// A box is not widened beyond this for its title.
+constexpr int widestTitledBox = 560;
+
+/// Window managers write titles in a bold font, a little larger than the box's own.
+int titleWidth(const QString &title)
+{
+    QFont font = QApplication::font("QMessageBox");
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.1);
+    return QFontMetrics(font).horizontalAdvance(title) + titleBarRoom;
+}
+
+} // namespace
+
+QString WidgetDialogs::boxTitle(const QString &subject)
+{
+    return ProgramName::fittingMessageTitle(
+        subject, [](const QString &full) { return titleWidth(full) <= widestTitledBox; });
+}
+
+int WidgetDialogs::boxWidthForTitle(const QString &title)
+{
+    return qMin(titleWidth(title), widestTitledBox);
+}
+
+void WidgetDialogs::setFittingTitle(QMessageBox &box, const QString &subject)
+{
+    const QString title = boxTitle(subject);
+    box.setWindowTitle(title);
+    // The box sizes itself from its layout's minimum: a spacer across it sets the width.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(boxWidthForTitle(title), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 void WidgetDialogs::message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                             const QString &text)
 {
-    QMessageBox box(icon, ProgramName::messageTitle(title), text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, QString(), text, QMessageBox::Ok, parent);
+    setFittingTitle(box, title);
     box.setTextFormat(Qt::PlainText); // texts carry file names and instruments' own words
     box.exec();
 }
@@ -22,7 +66,8 @@ QMessageBox::StandardButton WidgetDialogs::question(QWidget *parent, QMessageBox
                                                     QMessageBox::StandardButtons buttons,
                                                     QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, ProgramName::messageTitle(title), text, buttons, parent);
+    QMessageBox box(icon, QString(), text, buttons, parent);
+    setFittingTitle(box, title);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());

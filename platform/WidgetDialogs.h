@@ -22,4 +22,12 @@ public:
     bool choosePrinter(QWidget *parent, QPrinter *printer,
                        QAbstractPrintDialog::PrintDialogOptions options) override;
     bool pageSetup(QWidget *parent, QPrinter *printer) override;
+
+    /// The title of a box about subject that the title bar never cuts: the subject with the
+    /// program's name when a box of reasonable width shows both, else the subject alone.
+    static QString boxTitle(const QString &subject);
+    /// The least width of a box that shows title whole in its title bar.
+    static int boxWidthForTitle(const QString &title);
+    /// Gives box that title and widens it to show the title whole.
+    static void setFittingTitle(QMessageBox &box, const QString &subject);
 };

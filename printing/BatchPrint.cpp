@@ -458,16 +458,18 @@ void BatchPrint::reportAutoanalysis(const BatchAnalysis::RunResult &run, int tot
                             QLatin1Char(' ') + counts);
         return;
     }
-    QString text = run.cancelled ? tr("Batch autoanalysis cancelled.") + QLatin1Char(' ') + counts
-                                 : tr("Batch autoanalysis finished");
+    const int failed = run.files.size() - run.rewrittenCount();
+    QString text =
+        run.cancelled
+            ? tr("Batch autoanalysis cancelled.") + QLatin1Char(' ') + counts
+            : tr("Batch autoanalysis finished") + QLatin1Char('\n') +
+                  tr("Files rewritten: %1. Files failed: %2.").arg(run.rewrittenCount()).arg(failed);
     if (!failures.isEmpty()) {
-        if (!run.cancelled)
-            text += QStringLiteral("\n") + counts;
         text +=
             QStringLiteral("\n\n") + tr("These files were left as they were:") + QLatin1Char('\n') + failures;
     }
-    dialogs.message(this, failures.isEmpty() ? QMessageBox::Information : QMessageBox::Warning, QString(),
-                    text);
+    dialogs.message(this, failures.isEmpty() ? QMessageBox::Information : QMessageBox::Warning,
+                    tr("Batch autoanalysis"), text);
 }
 
 bool BatchPrint::runBatchPrint()

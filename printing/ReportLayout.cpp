@@ -58,6 +58,12 @@ void drawCursors(QPainter &painter, const PrintItem &view, double pixelsPerPoint
     drawCursorMarker(&painter, xB, MarkerCursorB, dashedRedPen(4, 8), xA, width, height);
 }
 
+/// The cursor lines a report draws over a plot, for its labels to keep clear of.
+QVector<double> cursorLines(const PrintItem &view)
+{
+    return {view.cursorA, view.cursorB};
+}
+
 QImage transparentImage(const QSize &size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -287,8 +293,10 @@ void ReportLayout::drawTraceBlock(QPainter &painter, const QList<Sorfile *> &tra
                                 reference->maxLevel(), true);
         }
         pixelsPerPoint = 0;
+        reference->setLabelKeepOut(m_options.markers ? cursorLines(view) : QVector<double>());
         reference->paint(plotPainter, plotHeight, m_width, view.zoomX, scrollX, view.zoomY, scrollY,
                          pixelsPerPoint, m_options.grid, -1, -1, 0, 0, m_options.events);
+        reference->setLabelKeepOut({});
         if (m_options.markers)
             drawCursors(plotPainter, view, pixelsPerPoint, scrollX, m_width, plotHeight);
     }
@@ -351,8 +359,10 @@ void ReportLayout::drawCompactPage(QImage &page, const QList<Sorfile *> &traces,
         {
             QPainter plotPainter(&plot);
             double pixelsPerPoint = 0;
+            traces.at(i)->setLabelKeepOut(cursorLines(view));
             traces.at(i)->paint(plotPainter, plotHeight, plotWidth, view.zoomX, scrollX, view.zoomY, scrollY,
                                 pixelsPerPoint, m_options.grid, -1, -1, 0, 0, m_options.quickPrint);
+            traces.at(i)->setLabelKeepOut({});
             drawCursors(plotPainter, view, pixelsPerPoint, scrollX, plotWidth, plotHeight);
         }
         painter.drawImage(slotX, pageY + slotY - PlotTop, plot);

@@ -376,7 +376,8 @@ private slots:
         QCOMPARE(settings->backscatterCoefficient(), quint16(800));
         QCOMPARE(settings->lastDirectory(), QDir(files->path()).absolutePath());
         QCOMPARE(env->dialogs.shown.size(), 1);
-        QVERIFY(env->dialogs.shown.first().text.startsWith("Batch autoanalysis finished"));
+        QVERIFY(env->dialogs.shown.first().text.startsWith(
+            "Batch autoanalysis finished\nFiles rewritten: 2. Files failed: 1.\n\n"));
         QCOMPARE(env->dialogs.shown.first().icon, QMessageBox::Warning); // a file was left out
         QVERIFY(env->dialogs.shown.first().text.contains("broken.sor"));
         QVERIFY(!env->dialogs.shown.first().text.contains("one.sor"));
@@ -399,7 +400,8 @@ private slots:
         QCOMPARE(env->dialogs.shown.at(0).kind, QString("question"));
         const ScriptedDialogs::Shown summary = env->dialogs.shown.at(1);
         QCOMPARE(summary.kind, QString("message"));
-        QCOMPARE(summary.text, QString("Batch autoanalysis finished"));
+        QCOMPARE(summary.text, QString("Batch autoanalysis finished\nFiles rewritten: 2. Files failed: 0."));
+        QCOMPARE(summary.title, QString("Batch autoanalysis"));
         QCOMPARE(summary.icon, QMessageBox::Information);
         QVERIFY(!window.isVisible());
     }

@@ -5,6 +5,7 @@
 #include "sim/SimSerialInstrument.h"
 #include "sim/SimSerialPorts.h"
 #include "support/SimUsbBus.h"
+#include "support/TestTime.h"
 #include "windows/CalibrationWindow.h"
 
 #include <QLabel>
@@ -19,7 +20,7 @@
 // calibration on each show by the program but none when the window system restores it.
 namespace
 {
-constexpr int Bound = 5000;
+const int Bound = TestTime::deadlineMs(5000);
 
 // Answers Calibrate as told and records how the window looked while it waited.
 class FakeLink : public NoDeviceLink

@@ -1020,6 +1020,36 @@ private slots:
         QVERIFY(inked(100, 20, 100, 170));
         QVERIFY(!inked(101, 20, 120, 50));
     }
+
+    // On screen the labels keep clear of the cursor lines too: a cursor dragged onto an event's
+    // label sends the label elsewhere once it stops (while it moves, only the overlay repaints).
+    void labelsMoveOffAStoppedCursor()
+    {
+        Sorfile *trace = TraceWindowFixture::makeTrace();
+        trace->setKeyEvents(1, {TraceWindowFixture::eventAt(*trace, 4000, QStringLiteral("1F9999"), 500)}, 0,
+                            0, 0, 0, 0, 0);
+        auto w = TraceWindowFixture::openWindow(trace, 100, 200);
+        QTRY_VERIFY(!trace->drawnLabels().isEmpty());
+        const QRect label = trace->drawnLabels().first().box;
+        const auto crossed = [&trace](int x) {
+            for (const Sorfile::DrawnLabel &drawn : trace->drawnLabels())
+                if (drawn.box.left() - 1 <= x && x <= drawn.box.right() + 1)
+                    return true;
+            return false;
+        };
+        const int target = label.left() + 3;
+        QVERIFY(crossed(target));
+        const int from = w->plotView().markerPixel(MarkerCursorB);
+        TraceWindowFixture::press(*w, from);
+        TraceWindowFixture::drag(*w, target);
+        TraceWindowFixture::release(*w, target);
+        const int xA = w->plotView().markerPixel(MarkerCursorA);
+        const int xB = w->plotView().markerPixel(MarkerCursorB);
+        QVERIFY2(qAbs(xB - target) <= 1 || qAbs(xA - target) <= 1,
+                 qPrintable(QString("%1 %2").arg(xA).arg(xB)));
+        QTRY_VERIFY(!crossed(xA) && !crossed(xB));
+        QVERIFY(!trace->drawnLabels().isEmpty()); // moved, not left out
+    }
 };
 
 QTEST_MAIN(TestChildWindow)

@@ -107,6 +107,65 @@ private slots:
         QCOMPARE(trace->groupIndex(), 146800);
     }
 
+    // OK makes the file's analysis values the defaults, but never a maker's "not set" threshold
+    // (0xFFFF, -65.535 dB); the user is told which defaults changed, and nothing when none did.
+    void okTellsWhichDefaultsChanged_data()
+    {
+        QTest::addColumn<int>("loss");
+        QTest::addColumn<int>("reflectance");
+        QTest::addColumn<int>("endOfFiber");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("all as the defaults") << 200 << 40000 << 3000 << QStringList();
+        QTest::newRow("reflectance not set") << 200 << 0xFFFF << 3000 << QStringList();
+        QTest::newRow("every threshold not set") << 0xFFFF << 0xFFFF << 0xFFFF << QStringList();
+        QTest::newRow("two changed, one not set")
+            << 100 << 0xFFFF << 5000
+            << QStringList{"Loss threshold: 0.100 dB (was 0.200 dB)",
+                           "End of fiber threshold: 5.000 dB (was 3.000 dB)"};
+        QTest::newRow("reflectance changed")
+            << 200 << 45500 << 3000 << QStringList{"Reflectance threshold: -45.500 dB (was -40.000 dB)"};
+    }
+
+    void okTellsWhichDefaultsChanged()
+    {
+        QFETCH(int, loss);
+        QFETCH(int, reflectance);
+        QFETCH(int, endOfFiber);
+        QFETCH(QStringList, lines);
+        TempSettingsHome home;
+        ScriptedDialogs dialogs;
+        ProgramSettings settings;
+        settings.setAnalysisParameters(146800, 200, 40000, 3000, 800);
+        ChildWindow window(&settings);
+        Sorfile *trace = fileTrace(&settings);
+        SorFxdParams fxd = trace->fxdParams();
+        fxd.lossThreshold = quint16(loss);
+        fxd.reflectanceThreshold = quint16(reflectance);
+        fxd.endOfFiberThreshold = quint16(endOfFiber);
+        trace->setFxdParams(fxd);
+        window.setFirstTrace(trace);
+
+        window.showParameters();
+        click(window.openParametersWindow(), "bOk");
+        const auto expected = [](int value, int fallback) {
+            return quint16(value == 0xFFFF ? fallback : value);
+        };
+        QCOMPARE(settings.lossThreshold(), expected(loss, 200));
+        QCOMPARE(settings.reflectanceThreshold(), expected(reflectance, 40000));
+        QCOMPARE(settings.endOfFiberThreshold(), expected(endOfFiber, 3000));
+        QCOMPARE(trace->fxdParams().reflectanceThreshold, quint16(reflectance)); // the file keeps its own
+        QCoreApplication::processEvents();
+        if (lines.isEmpty()) {
+            QCOMPARE(dialogs.shown.size(), 0);
+            return;
+        }
+        QTRY_COMPARE(dialogs.shown.size(), 1);
+        const ScriptedDialogs::Shown told = dialogs.shown.first();
+        QCOMPARE(told.title, QString("Defaults changed"));
+        QCOMPARE(told.icon, QMessageBox::Information);
+        QCOMPARE(told.text.split('\n').mid(1), lines);
+    }
+
     // The printed report shows the analysis thresholds as the parameters window does, signs included.
     void reportShowsThresholdsAsTheWindowDoes()
     {

@@ -3,6 +3,7 @@
 #include "instrument/TermiosSerialLink.h"
 #include "support/DeviceTypeRows.h"
 #include "support/SimUsbInstrument.h"
+#include "support/TestTime.h"
 #include "support/UsbMeasurementRig.h"
 
 #include <QSignalSpy>
@@ -18,7 +19,7 @@
 // every measurement ends with exactly one stop report.
 namespace
 {
-constexpr int Bound = UsbMeasurementRig::Bound;
+const int Bound = TestTime::deadlineMs(UsbMeasurementRig::Bound);
 
 /// Choices every device type measures at range index 4 (8 m per point in the simulation),
 /// with device type 1 in pass mode 0 (one pass per set).
@@ -602,11 +603,29 @@ private slots:
         QCOMPARE(rig.count("ChangeProgress"), 0);
         // Blocks of the right size are taken again at once.
         sim.serial->setBlockSizeError(0);
+        const int wrongSent = sim.serial->blocksSent();
         QVERIFY(rig.waitFor("ChangeProgress"));
         QVERIFY(worstDifference(rig.blocks.first().levels, sim.fibre(), 8.0) < 150);
+        const QRegularExpression told(QStringLiteral("^Unusable blocks dropped: (\\d+)\\.$"));
+        QTest::ignoreMessage(QtWarningMsg, told);
         rig.stop();
         QVERIFY(rig.waitForEnd());
         QCOMPARE(rig.count("MeasurementStopped"), 1);
+        // Told once, at the end, with how many there were.
+        QCOMPARE(rig.warnings.size(), 1);
+        const QRegularExpressionMatch count = told.match(rig.warnings.first());
+        QVERIFY2(count.hasMatch(), qPrintable(rig.warnings.first()));
+        QVERIFY2(count.captured(1).toInt() >= 1 && count.captured(1).toInt() <= wrongSent,
+                 qPrintable(QStringLiteral("%1 of %2").arg(count.captured(1)).arg(wrongSent)));
+        QCOMPARE(rig.events.indexOf("Warning"), rig.events.indexOf("MeasurementStopped") - 1);
+
+        // The next measurement starts counting afresh: nothing to tell.
+        rig.start(plainParameters());
+        QVERIFY(rig.waitFor("ChangeProgress", rig.count("ChangeProgress") + 1));
+        rig.stop();
+        QVERIFY(rig.waitFor("MeasurementStopped", 2));
+        QVERIFY(rig.waitForEnd());
+        QCOMPARE(rig.warnings.size(), 1);
     }
 
     void garbageBeforeEveryReply_data() { addDeviceTypeRows({1, 2, 3}); }
@@ -692,7 +711,8 @@ private slots:
         clock.start();
         rig.stop();
         QVERIFY(rig.waitFor("MeasurementStopped", 1, 2000));
-        QVERIFY2(clock.elapsed() < UsbMeasurementRig::fastTimings().hidHalfBlockMs + 500,
+        QVERIFY2(clock.elapsed() <
+                     UsbMeasurementRig::fastTimings().hidHalfBlockMs + TestTime::deadlineMs(1500),
                  qPrintable(QString::number(clock.elapsed())));
         QVERIFY(rig.waitForEnd());
         QCOMPARE(rig.count("MeasurementStopped"), 1);

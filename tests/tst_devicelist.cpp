@@ -7,6 +7,7 @@
 #include "sim/SimNetworkInstrument.h"
 #include "support/FastInstrumentTimings.h"
 #include "support/TempSettingsHome.h"
+#include "support/TestTime.h"
 #include "windows/CalibrationWindow.h"
 #include "windows/DeviceList.h"
 #include "windows/DeviceListItem.h"
@@ -24,7 +25,7 @@
 // road through the device manager to simulated instruments on loopback.
 namespace
 {
-constexpr int Bound = 5000;
+const int Bound = TestTime::deadlineMs(5000);
 
 QPushButton *toggle(DeviceListItem *row)
 {

@@ -3,6 +3,8 @@
 #include "sim/SimDiscoveryHub.h"
 #include "sim/SimNetworkInstrument.h"
 #include "support/FastInstrumentTimings.h"
+#include "support/TestTime.h"
+#include "support/UdpRelay.h"
 
 #include <QtTest>
 
@@ -13,10 +15,12 @@ namespace
 // The instrument's time constants shortened about thirtyfold; the proportions stay.
 EthernetTimings fastTimings()
 {
-    return FastInstrumentTimings::ethernetMeasuring(300, 60, 700);
+    // Keep-alives soon and often; the link is lost only after a silence that a loaded machine's
+    // pauses never reach.
+    return FastInstrumentTimings::ethernetMeasuring(300, 60, TestTime::deadlineMs(2500));
 }
 
-constexpr int Bound = 5000; ///< ms: every expected report comes well within this
+const int Bound = TestTime::deadlineMs(5000); ///< ms: every expected report comes well within this
 
 // Records the worker's reports on the test's thread, in the order they arrive (queued).
 class WorkerLog : public QObject
@@ -67,16 +71,20 @@ public:
                     minima << mindb;
                     maxima << maxdb;
                     params << mp;
-                    Q_UNUSED(time);
-                    Q_UNUSED(percent);
+                    times << time;
+                    percents << percent;
                     Q_UNUSED(wave);
                 });
+        connect(worker, &Ethernet::MeasurementProblem, this, [this](QString reason) {
+            events << "MeasurementProblem";
+            problems << reason;
+        });
     }
 
     int count(const QString &name) const { return events.count(name); }
     bool waitFor(const QString &name, int n = 1, int ms = Bound)
     {
-        return QTest::qWaitFor([&] { return count(name) >= n; }, ms);
+        return QTest::qWaitFor([&] { return count(name) >= n; }, TestTime::deadlineMs(ms));
     }
 
     QStringList events;
@@ -91,6 +99,9 @@ public:
     QList<ushort> minima;
     QList<ushort> maxima;
     QList<MeasurementParameters> params;
+    QList<int> times;
+    QList<int> percents;
+    QStringList problems;
 };
 
 MeasurementParameters liveParameters(quint8 wavelengthIndex = 1)
@@ -102,6 +113,50 @@ MeasurementParameters liveParameters(quint8 wavelengthIndex = 1)
     mp.resolutionIndex = 1;
     return mp;
 }
+
+/// The link outlives a 1 s outage, as the instrument's own 20 s do; the worker asks again for
+/// what it lacks within a few hundred ms; a second of averaging lasts 200 ms.
+EthernetTimings outageTimings()
+{
+    EthernetTimings t = FastInstrumentTimings::ethernetMeasuring(2000, 200, 5000);
+    t.blockTimeoutMs = 300;
+    t.dataSilenceMs = 5000;
+    t.averagingSecondMs = 200;
+    return t;
+}
+
+/// A data packet of a block, as the instrument sends it (message 100 with its block id given).
+bool isDataPacket(const QByteArray &datagram)
+{
+    return datagram.size() > UdpProtocol::HeaderSize &&
+           quint8(datagram[1]) == ((UdpProtocol::CommandMessage << 1) | 1);
+}
+
+// Sends junk datagrams to a port as fast as the test's event loop allows.
+class Flood : public QObject
+{
+public:
+    explicit Flood(quint16 port)
+    {
+        if (!m_socket.bind(QHostAddress(QHostAddress::LocalHost), 0))
+            qFatal("cannot bind the flood's socket");
+        connect(&m_timer, &QTimer::timeout, this, [this, port] {
+            for (int i = 0; i < 5; ++i, ++sent) {
+                const QByteArray junk(1012, char(sent));
+                m_socket.writeDatagram(SimNetworkInstrument::datagram(UdpProtocol::CommandMessage,
+                                                                      quint32(sent % 7), junk,
+                                                                      quint16(sent % 5), true),
+                                       QHostAddress::LocalHost, port);
+            }
+        });
+        m_timer.start(1);
+    }
+    int sent = 0;
+
+private:
+    QUdpSocket m_socket;
+    QTimer m_timer;
+};
 } // namespace
 
 class TestEthernet : public QObject
@@ -416,16 +471,20 @@ private slots:
     void stopAtAnyMoment_data()
     {
         QTest::addColumn<int>("moment");
-        QTest::newRow("before the worker takes the request") << 0;
-        QTest::newRow("while waiting for the parameters") << 1;
-        QTest::newRow("while blocks arrive") << 2;
-        QTest::newRow("the instrument never confirms the stop") << 3;
-        QTest::newRow("the instrument never answers the parameters") << 4;
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("before the worker takes the request") << 0 << QStringList();
+        QTest::newRow("while waiting for the parameters") << 1 << QStringList();
+        QTest::newRow("while blocks arrive") << 2 << QStringList();
+        QTest::newRow("the instrument never confirms the stop")
+            << 3 << QStringList{"The instrument did not confirm the end of the measurement."};
+        QTest::newRow("the instrument never answers the parameters")
+            << 4 << QStringList{"The instrument did not send its measurement parameters."};
     }
 
     void stopAtAnyMoment()
     {
         QFETCH(int, moment);
+        QFETCH(QStringList, told);
         auto config = SimNetworkInstrument::defaultConfig();
         config.parameterReplyDelayMs = moment == 1 ? 400 : 0;
         config.answerStop = moment != 3;
@@ -449,6 +508,9 @@ private slots:
         QVERIFY(waitIdle());
         QTest::qWait(100);
         QCOMPARE(log->count("Stopped"), 1);
+        QCOMPARE(log->problems, told);
+        if (!told.isEmpty()) // told before the end, so that the end finds it
+            QCOMPARE(log->events.mid(log->events.size() - 2), (QStringList{"MeasurementProblem", "Stopped"}));
         if (moment <= 1)
             QVERIFY(!sim.commandLetters.contains('d')); // never started
 
@@ -459,6 +521,139 @@ private slots:
         QVERIFY(log->waitFor("ChangeProgress", log->count("ChangeProgress") + 1));
         worker->StopMeasurement();
         QVERIFY(log->waitFor("Stopped", 2));
+        QCOMPARE(log->problems, told); // a new measurement, a clean slate
+    }
+
+    void outageOfOneSecond_data()
+    {
+        QTest::addColumn<int>("averagingIndex");
+        QTest::addColumn<bool>("flood");
+        QTest::newRow("live") << 0 << false;
+        QTest::newRow("timed: 15 s of 200 ms") << 1 << false;
+        QTest::newRow("live, foreign datagrams flood the port") << 0 << true;
+        QTest::newRow("timed, foreign datagrams flood the port") << 1 << true;
+    }
+
+    // Behind a relay that drops everything the instrument sends for 1 s, blocks whose packets
+    // were all lost included: the worker asks again for what it lacks and the measurement goes
+    // on where it was; a timed one ends on time.
+    void outageOfOneSecond()
+    {
+        QFETCH(int, averagingIndex);
+        QFETCH(bool, flood);
+        SimNetworkInstrument sim(SimNetworkInstrument::defaultConfig());
+        UdpRelay relay(QHostAddress(sim.address()), sim.port());
+        const EthernetTimings timings = outageTimings();
+        startWorker(timings);
+        worker->RequestConnectAddress(relay.address(), relay.port());
+        QVERIFY(log->waitFor("DeviceConnected"));
+        std::unique_ptr<Flood> strangers;
+        if (flood)
+            strangers = std::make_unique<Flood>(worker->localPort());
+
+        MeasurementParameters mp = liveParameters();
+        mp.averagingIndex = quint8(averagingIndex);
+        QElapsedTimer clock;
+        clock.start();
+        worker->StartMeasurementP(mp);
+        QVERIFY(log->waitFor("ChangeProgress", 3, TestTime::deadlineMs(Bound)));
+        relay.cutFromInstrument(1000);
+        QVERIFY(
+            QTest::qWaitFor([&] { return relay.droppedFromInstrument > 0; }, TestTime::deadlineMs(Bound)));
+        const int before = log->count("ChangeProgress");
+        QTest::qWait(1000); // the outage
+        QVERIFY2(log->waitFor("ChangeProgress", before + 3, TestTime::deadlineMs(Bound)),
+                 qPrintable(QStringLiteral("%1 blocks before the outage, %2 since")
+                                .arg(before)
+                                .arg(log->count("ChangeProgress") - before)));
+
+        const int totalMs = 15 * timings.averagingSecondMs;
+        if (averagingIndex == 0) {
+            worker->StopMeasurement();
+            QVERIFY(log->waitFor("Stopped"));
+        } else {
+            QVERIFY(log->waitFor("Stopped", 1, TestTime::deadlineMs(totalMs + Bound)));
+            const qint64 took = clock.elapsed();
+            QVERIFY2(took >= totalMs && took < totalMs + TestTime::deadlineMs(2000),
+                     qPrintable(QString::number(took)));
+            QCOMPARE(log->percents.last(), 100);
+            QVERIFY(log->times.last() >= 15);
+        }
+        QVERIFY(waitIdle());
+        QCOMPARE(log->count("Stopped"), 1);
+        QCOMPARE(log->problems, QStringList());
+        QVERIFY(worker->isConnected());
+        // Block by block, nothing lost, nothing mixed: the n-th block shown is the instrument's n-th.
+        QVERIFY(!log->blocks.isEmpty());
+        for (int b = 0; b < log->blocks.size(); ++b)
+            QVERIFY2(log->blocks[b] == sim.blockLevels(b), qPrintable(QString::number(b)));
+        if (flood)
+            QVERIFY(strangers->sent > 0);
+    }
+
+    void silenceOfTheBlocksEndsTheMeasurement_data()
+    {
+        QTest::addColumn<bool>("fromTheStart");
+        QTest::newRow("after blocks") << false;
+        QTest::newRow("before the first block") << true;
+    }
+
+    // The instrument answers the keep-alives, so the link holds, but no packet comes: the
+    // measurement ends after the silence bound with the reason, and the instrument is stopped.
+    void silenceOfTheBlocksEndsTheMeasurement()
+    {
+        QFETCH(bool, fromTheStart);
+        SimNetworkInstrument sim(SimNetworkInstrument::defaultConfig());
+        UdpRelay relay(QHostAddress(sim.address()), sim.port());
+        EthernetTimings timings = fastTimings();
+        timings.dataSilenceMs = 1500;
+        startWorker(timings);
+        worker->RequestConnectAddress(relay.address(), relay.port());
+        QVERIFY(log->waitFor("DeviceConnected"));
+        if (fromTheStart)
+            relay.setDropFilter(isDataPacket);
+        worker->StartMeasurementP(liveParameters());
+        if (!fromTheStart) {
+            QVERIFY(log->waitFor("ChangeProgress"));
+            relay.setDropFilter(isDataPacket);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(log->waitFor("Stopped", 1, TestTime::deadlineMs(timings.dataSilenceMs + Bound)));
+        QVERIFY(clock.elapsed() >= timings.dataSilenceMs - 100);
+        QVERIFY(waitIdle());
+        QTest::qWait(100);
+        QCOMPARE(log->problems, QStringList{"The instrument stopped sending data."});
+        QCOMPARE(log->events.mid(log->events.size() - 2), (QStringList{"MeasurementProblem", "Stopped"}));
+        QVERIFY(sim.commandLetters.endsWith('e'));
+        QVERIFY(worker->isConnected());
+        QCOMPARE(log->count("DeviceDisconnected"), 0);
+    }
+
+    // Blocks the instrument gives up half sent are dropped and told once, with their number.
+    void incompleteBlocksAreCountedOnce()
+    {
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.incompleteBlocks = 3;
+        SimNetworkInstrument sim(config);
+        startWorker();
+        QVERIFY(connectTo(sim));
+        worker->StartMeasurementP(liveParameters());
+        QVERIFY(log->waitFor("ChangeProgress", 2));
+        worker->StopMeasurement();
+        QVERIFY(log->waitFor("Stopped"));
+        QVERIFY(waitIdle());
+        QCOMPARE(log->problems, QStringList{"Unusable blocks dropped: 3."});
+        QCOMPARE(log->blocks[0], sim.blockLevels(3));
+        QCOMPARE(log->blocks[1], sim.blockLevels(4));
+
+        // The count belongs to its measurement.
+        sim.config().incompleteBlocks = 0;
+        worker->StartMeasurementP(liveParameters());
+        QVERIFY(log->waitFor("ChangeProgress", 3));
+        worker->StopMeasurement();
+        QVERIFY(log->waitFor("Stopped", 2));
+        QCOMPARE(log->problems.size(), 1);
     }
 
     void measurementEndsWithOneStopReport_data()
@@ -552,7 +747,7 @@ private slots:
         startWorker(timings);
         QVERIFY(connectTo(sim));
 
-        QTest::qWait(3 * timings.connectionLostAfterMs);
+        QTest::qWait(timings.keepAliveAfterMs + timings.connectionLostAfterMs); // longer than a loss needs
         QVERIFY(worker->isConnected());
         QCOMPARE(log->count("DeviceDisconnected"), 0);
         QVERIFY(sim.keepAlivesReceived >= 2);

@@ -155,6 +155,22 @@ private slots:
         QVERIFY(dialogs->shown.first().text.contains(index));
     }
 
+    // Without a desktop program for web pages (the offscreen platform has none) the user is told
+    // what is missing and gets the page's path to open by hand.
+    void noBrowserIsSaidWithThePagesPath()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        window->onMenuChooseLanguage(LanguageSwitch::Russian);
+        window->onMenuShowHelp();
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        QCOMPARE(dialogs->count(QStringLiteral("message")), 1);
+        const QString text = dialogs->shown.first().text;
+        const QString index = QDir::toNativeSeparators(guideFolder() + QStringLiteral("/ru/index.html"));
+        QVERIFY2(text.endsWith(QLatin1Char('\n') + index), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("could not open")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("браузер")), qPrintable(text)); // the interface's language
+    }
+
     void bothLanguagesHaveTheSamePages()
     {
         const QStringList english = pageNames(QStringLiteral("en"));

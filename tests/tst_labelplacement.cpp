@@ -75,6 +75,77 @@ private slots:
         QCOMPARE(placement.placed().size(), before.size() + (placed ? 1 : 0));
     }
 
+    // Clear of marks, cursor lines and the trace: the first candidate that is clear wins; over
+    // the noise (every place crosses the trace) the first place clear of the rest is taken on a
+    // background; a label that finds no place clear of marks and cursors is left out.
+    void placementNearTheTrace_data()
+    {
+        QTest::addColumn<QList<QRect>>("labels"); ///< placed first
+        QTest::addColumn<QList<QRect>>("obstacles");
+        QTest::addColumn<int>("traceTop"); ///< the trace: one row across the plot, or a band
+        QTest::addColumn<int>("traceBottom");
+        QTest::addColumn<QRect>("expected"); ///< null: left out
+        QTest::addColumn<bool>("onBackground");
+        const QList<QRect> none;
+        const QList<QRect> mark{QRect(394, 205, 13, 23)};
+        // Candidates: the own place (top 200), then 20 px lower, then 20 px higher.
+        QTest::newRow("own place clear") << none << none << 300 << 300 << labelAt(400, 200) << false;
+        QTest::newRow("trace through the own place")
+            << none << none << 207 << 207 << labelAt(400, 220) << false;
+        QTest::newRow("trace a pixel below the box")
+            << none << none << 214 << 214 << labelAt(400, 220) << false;
+        QTest::newRow("trace two pixels below the box")
+            << none << none << 215 << 215 << labelAt(400, 200) << false;
+        QTest::newRow("trace through the own and the lower place")
+            << none << none << 205 << 230 << labelAt(400, 180) << false;
+        QTest::newRow("cursor line through every place")
+            << none << QList<QRect>{QRect(419, 20, 3, 450)} << 300 << 300 << QRect() << false;
+        QTest::newRow("mark under the own place") << none << mark << 300 << 300 << labelAt(400, 180) << false;
+        QTest::newRow("noise everywhere") << none << none << 150 << 260 << labelAt(400, 200) << true;
+        QTest::newRow("noise everywhere, mark on the own place")
+            << none << mark << 150 << 260 << labelAt(400, 180) << true;
+        // Close events keep the first label: the second is left out, not stacked below it.
+        QTest::newRow("own place held by another label")
+            << QList<QRect>{labelAt(420, 205)} << none << 300 << 300 << QRect() << false;
+        QTest::newRow("moved place held by another label")
+            << QList<QRect>{labelAt(400, 222)} << none << 207 << 207 << labelAt(400, 180) << false;
+    }
+
+    void placementNearTheTrace()
+    {
+        QFETCH(QList<QRect>, labels);
+        QFETCH(QList<QRect>, obstacles);
+        QFETCH(int, traceTop);
+        QFETCH(int, traceBottom);
+        LabelPlacement placement(Area);
+        for (const QRect &label : labels)
+            QVERIFY(placement.place(label, label.center().x()));
+        for (const QRect &obstacle : obstacles)
+            placement.addObstacle(obstacle);
+        placement.setTrace(Area.left(), QVector<LabelPlacement::Span>(Area.width(), {traceTop, traceBottom}));
+        const QRect own = labelAt(400, 200);
+        const std::optional<LabelPlacement::Placed> placed =
+            placement.placeNear({own, own.translated(0, 20), own.translated(0, -20)}, 400);
+        QTEST(placed ? placed->box : QRect(), "expected");
+        if (placed)
+            QTEST(placed->onBackground, "onBackground");
+    }
+
+    // Columns without trace pixels (before its start, after its end) hold nothing.
+    void emptyColumnsAreNoTrace()
+    {
+        LabelPlacement placement(Area);
+        QVector<LabelPlacement::Span> spans(Area.width(), {100, 300});
+        for (int x = 350; x <= 450; ++x)
+            spans[x - Area.left()] = {1, 0};
+        placement.setTrace(Area.left(), spans);
+        const std::optional<LabelPlacement::Placed> placed = placement.placeNear({labelAt(400, 200)}, 400);
+        QVERIFY(placed);
+        QVERIFY(!placed->onBackground);
+        // A label placed near the trace keeps later labels away as place() does.
+        QVERIFY(!placement.place(labelAt(410, 200), 410));
+    }
+
     void leftOutLabelsTakeNoRoom()
     {
         // A label that was left out does not keep a later one away.

@@ -13,6 +13,7 @@
 #include "support/FastInstrumentTimings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
+#include "support/TestTime.h"
 #include "windows/ChildWindow.h"
 #include "windows/DeviceList.h"
 #include "windows/DeviceListItem.h"
@@ -37,7 +38,8 @@
 namespace
 {
 
-constexpr int Bound = 8000; ///< ms: every expected report of a short exchange comes well within this
+const int Bound =
+    TestTime::deadlineMs(8000); ///< ms: every expected report of a short exchange comes well within this
 
 EthernetTimings fastUdpTimings()
 {
@@ -324,6 +326,57 @@ private slots:
         QVERIFY(w().command(QStringLiteral("Start measurement"))->isEnabled());
     }
 
+    void unconfirmedStopIsShownInABox_data()
+    {
+        QTest::addColumn<bool>("network");
+        QTest::newRow("network") << true;
+#ifdef OVIX_HAS_USB_WORKER
+        QTest::newRow("serial") << false;
+#endif
+    }
+
+    void unconfirmedStopIsShownInABox()
+    {
+        QFETCH(bool, network);
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.answerStop = false;
+        SimNetworkInstrument net(config);
+        std::unique_ptr<SimSerialInstrument> serial;
+        ChildWindow *measuring = nullptr;
+        if (network) {
+            makeWindow();
+            measuring = connectTo(net);
+        } else {
+            serial = std::make_unique<SimSerialInstrument>(SimSerialInstrument::type2());
+            QVERIFY(serial->isValid());
+            serial->setNeverAnswer("e");
+            ports->ports.append({serial->node(), serial->deviceType()});
+            makeWindow();
+            QVERIFY(QTest::qWaitFor([&] { return w().measurementTraceWindow() != nullptr; }, Bound));
+            measuring = w().measurementTraceWindow();
+        }
+        QVERIFY(measuring);
+        Sorfile *trace = measuring->measurementTraceDocument();
+        setAveraging(trace, 0);
+        w().onMenuMeasurement();
+        QVERIFY(QTest::qWaitFor([&] { return trace->hasData(); }, Bound));
+
+        // Serial packets merged by a busy machine may cost a block: told on a second line of the box.
+        const QString unconfirmed =
+            QStringLiteral("The instrument did not confirm the end of the measurement.");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(unconfirmed)));
+        w().onMenuMeasurement();
+        QVERIFY(measurementEnds());
+        QVERIFY(QTest::qWaitFor([&] { return !dialogs->shown.isEmpty(); }, Bound));
+        QTest::qWait(100);
+        QCOMPARE(dialogs->shown.size(), 1);
+        QCOMPARE(dialogs->shown.first().kind, QStringLiteral("message"));
+        QCOMPARE(dialogs->shown.first().text.split(QLatin1Char('\n')).first(), unconfirmed);
+        QVERIFY(trace->hasData()); // what was measured stays
+        QVERIFY(w().command(QStringLiteral("Start measurement"))->isEnabled());
+    }
+
     // A USB instrument is connected; the user connects a network one from the dock. The USB one
     // is let go with a word why, the network row stays connected, and the dock disconnects it.
     void usbThenNetworkThroughTheDock()
@@ -407,7 +460,7 @@ private slots:
         config.wavelengthCount = 2; // with the options reply: the two-wavelength module
         SimSerialInstrument sim(config);
         QVERIFY(sim.isValid());
-        ports->ports.append({sim.node(), sim.deviceType()});
+        ports->add(sim);
         makeWindow();
         QVERIFY(QTest::qWaitFor([&] { return w().measurementTraceWindow() != nullptr; }, Bound));
         ChildWindow *measuring = w().measurementTraceWindow();

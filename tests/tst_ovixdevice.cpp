@@ -11,6 +11,7 @@
 #include "support/FastInstrumentTimings.h"
 #include "support/SimUsbBus.h"
 #include "support/SimUsbInstrument.h"
+#include "support/TestTime.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -26,13 +27,15 @@ namespace
 {
 
 constexpr int PollMs = 100;
-constexpr int Bound = 5000; ///< ms: every expected report comes well within this
+const int Bound = TestTime::deadlineMs(5000); ///< ms: every expected report comes well within this
 
 UsbTimings fastTimings()
 {
     UsbTimings t = FastInstrumentTimings::usb();
     t.pollMs = PollMs;
     t.workerStopWaitMs = 1000;
+    t.calibrationReplyMs =
+        FastInstrumentTimings::usbSilent().calibrationReplyMs; // waited in full when unconfirmed
     return t;
 }
 
@@ -247,10 +250,41 @@ private slots:
         first->unplug();
         QVERIFY(log.waitFor("DeviceDisconnected"));
         SimSerialInstrument second(SimSerialInstrument::type3());
-        ports->ports = {{second.node(), 3}};
+        ports->listOnly(second);
         device->StartPolling();
         QVERIFY(log.waitFor("DeviceDetected", 2));
         QCOMPARE(log.detectedTypes.last(), 3);
+    }
+
+    // A search that goes on after a loss (the main window starts it again) never opens the node
+    // of the instrument that went. Its number goes back to the system, and the next
+    // pseudo-terminal made on the machine may get it: another program's instrument, which the
+    // search would lock and question.
+    void aNodeThatWentIsLeftToItsNextOwner()
+    {
+        auto first = std::make_unique<SimSerialInstrument>(SimSerialInstrument::type1());
+        makeDevice(*first);
+        QVERIFY(detect());
+        const QString node = first->node();
+        first->unplug();
+        QVERIFY(log.waitFor("DeviceDisconnected"));
+        first.reset();
+        const int opens = ports->opens;
+        device->StartPolling();
+
+        SimSerialInstrument next(SimSerialInstrument::type1());
+        const SimUsbBus nextBus({&next});
+        OvixDevice nextOwner(nextBus.setup(fastTimings()));
+        QSignalSpy found(&nextOwner, &OvixDevice::DeviceDetected);
+        nextOwner.StartPolling();
+        QVERIFY(found.wait(TestTime::deadlineMs(5000)));
+        device->TimerTicks();
+        device->TimerTicks();
+        QCOMPARE(ports->opens, opens);
+        QCOMPARE(log.count("DeviceDetected"), 1);
+        if (next.node() == node) // the number came back here, as it usually does
+            QVERIFY(nextOwner.IsConnected());
+        nextOwner.Shutdown();
     }
 
     // --- calibration and the service command ---------------------------------------------------
@@ -275,7 +309,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(device->Calibrate(), confirms);
-        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(clock.elapsed() < TestTime::deadlineMs(1000));
         QCOMPARE(device->IsCalibrated(), confirms);
         QVERIFY(device->isPolling());
         QCOMPARE(sim.count(QByteArray("\x13W\0", 3)), 1);
@@ -459,7 +493,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         device->Shutdown();
-        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(clock.elapsed() < TestTime::deadlineMs(2000));
         QVERIFY(!device->isMeasuring());
         QVERIFY(!device->IsConnected());
         QVERIFY(!device->udpWorker());
@@ -486,7 +520,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "the USB measurement did not end within 1000 ms");
         QTest::ignoreMessage(QtWarningMsg, "the USB measurement did not end within 1000 ms");
         device->Shutdown();
-        QVERIFY(clock.elapsed() < 3500);
+        QVERIFY(clock.elapsed() < 2 * 1000 + TestTime::deadlineMs(1500)); // two waits of 1000 ms
         // The worker keeps the port until it returns; then the port goes.
         QVERIFY(!TermiosSerialLink::open(sim.node()));
         FakeWorker::release = true;

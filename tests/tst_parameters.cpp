@@ -707,6 +707,10 @@ private slots:
         QTest::newRow("ok") << QStringList{"bOk"} << true;
         QTest::newRow("cancel") << QStringList{"bCancel"} << false;
         QTest::newRow("close button") << QStringList{"close"} << false;
+        // Escape from wherever the focus is: a text field, a masked number field, a choice box.
+        QTest::newRow("escape in a text field") << QStringList{"escape:tbComment"} << false;
+        QTest::newRow("escape in a number field") << QStringList{"escape:tbGI"} << false;
+        QTest::newRow("escape in a choice box") << QStringList{"escape:tbRange"} << false;
         QTest::newRow("ok then closed again") << QStringList{"bOk", "close"} << true;
         QTest::newRow("closed by the opener with the editor open")
             << QStringList{"bEditOperators", "close"} << false;
@@ -727,9 +731,13 @@ private slots:
         Reader reader;
         connectReader(window, trace, reader);
         for (const QString &step : steps) {
-            if (step == QLatin1String("close"))
+            if (step == QLatin1String("close")) {
                 window->close();
-            else
+            } else if (step.startsWith(QLatin1String("escape:"))) {
+                auto *field = child<QWidget>(window, step.mid(7).toLatin1().constData());
+                field->setFocus();
+                QTest::keyClick(field, Qt::Key_Escape);
+            } else
                 click(window, step.toLatin1().constData());
         }
         QCOMPARE(reader.closings, 1);

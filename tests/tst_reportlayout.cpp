@@ -4,6 +4,7 @@
 #include "document/ReportSections.h"
 #include "document/Sorfile.h"
 #include "printing/ReportLayout.h"
+#include "support/RussianCatalogue.h"
 #include "support/TestPaths.h"
 #include "support/TraceWindowFixture.h"
 
@@ -356,6 +357,63 @@ private slots:
         QVERIFY(below.height() > 40);
         QCOMPARE(two.copy(below), one.copy(below));
         QVERIFY(!pixelsOf(one, Blue, below).isNull());
+    }
+
+    // A printed page keeps the labels clear of the trace's line, the cursor lines and the marks
+    // of other events, on the makers' files; labels over the noise lie on a background. The page
+    // of example2 is saved in both languages for a look (OVIX_PICTURE_DIR).
+    void printedLabelsKeepClear_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("russian");
+        for (const char *name : {"example1-noyes-ofl280.sor", "example2-exfo-maxtester730c.sor",
+                                 "example3-anritsu-accessmastermt9085.sor"})
+            QTest::addRow("%s", name) << QString(name) << false;
+        QTest::newRow("example2 in Russian") << "example2-exfo-maxtester730c.sor" << true;
+    }
+
+    void printedLabelsKeepClear()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, russian);
+        REQUIRE_CORPUS_FILE(path, file);
+        const RussianCatalogue catalogue(russian);
+        if (!catalogue.isReady())
+            QSKIP("no Russian catalogue");
+        QFile bytes(path);
+        QVERIFY(bytes.open(QIODevice::ReadOnly));
+        Sorfile trace(nullptr, false);
+        QVERIFY(trace.loadSor(bytes.readAll(), path));
+        QVERIFY(trace.eventCount() > 0);
+        trace.setColor(Green);
+        Layout l({ReportSections::Trace, ReportSections::EventTable});
+        l.options.header = l.options.footer = false;
+        l.layout.setPage(QSize(718, 1047), 718, 1047);
+        PrintItem view;
+        const double first = trace.eventTimeToPoint(trace.eventTime(0));
+        const double last = trace.eventTimeToPoint(trace.eventTime(trace.eventCount() - 1));
+        view.cursorA = (first + last) / 3;
+        view.cursorB = (first + last) / 2;
+        const QImage page = l.build({window({&trace}, view)}).first();
+        const QString pictures = qEnvironmentVariable("OVIX_PICTURE_DIR");
+        if (!pictures.isEmpty())
+            page.save(QDir(pictures).filePath(
+                QStringLiteral("report-%1%2.png").arg(QFileInfo(file).baseName(), russian ? "-ru" : "")));
+
+        // The plot lies 5 px from the top of a page without header.
+        const QPoint plotAt(0, 5);
+        const QVector<Sorfile::DrawnLabel> labels = trace.drawnLabels();
+        QVERIFY(!labels.isEmpty());
+        QVERIFY(!pixelsOf(page, Blue, labels.first().box.translated(plotAt)).isNull()); // a label's text
+        const QColor red(255, 0, 0);
+        for (const Sorfile::DrawnLabel &label : labels) {
+            const QRect box = label.box.translated(plotAt);
+            const QString where = QStringLiteral("label at %1,%2").arg(box.x()).arg(box.y());
+            if (label.onBackground)
+                continue;
+            QVERIFY2(pixelsOf(page, curve(Green), box).isNull(), qPrintable(where + " crosses the trace"));
+            QVERIFY2(pixelsOf(page, red, box).isNull(), qPrintable(where + " crosses a cursor line"));
+        }
     }
 
     // Compact report: the first trace of up to eight windows per page, each plot in its own

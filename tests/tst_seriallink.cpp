@@ -2,6 +2,7 @@
 #include "instrument/TermiosSerialLink.h"
 #include "instrument/UsbProtocol.h"
 #include "sim/SimPty.h"
+#include "support/TestTime.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryFile>
@@ -95,7 +96,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QVERIFY(link->read(UsbProtocol::ReadChunk).isEmpty());
-        QVERIFY(clock.elapsed() < 50);
+        QVERIFY(clock.elapsed() < TestTime::deadlineMs(500)); // far below any wait of the link
         peer.send("abc");
         QByteArray got;
         QVERIFY(QTest::qWaitFor(

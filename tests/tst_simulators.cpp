@@ -5,6 +5,7 @@
 #include "sim/SimSerialPorts.h"
 #include "support/FastInstrumentTimings.h"
 #include "support/SimUsbBus.h"
+#include "support/TestTime.h"
 
 #include <QProcess>
 #include <QUdpSocket>
@@ -14,7 +15,7 @@
 // the program's own link from another process; wrong options give usage or one line of error.
 namespace
 {
-constexpr int Bound = 5000;
+const int Bound = TestTime::deadlineMs(5000);
 
 QString program(const QString &name)
 {

@@ -3,6 +3,7 @@
 #include "instrument/UsbProtocol.h"
 #include "sim/SimHidInstrument.h"
 #include "sim/SimSerialInstrument.h"
+#include "support/TestTime.h"
 
 #include <QtEndian>
 #include <QtTest>
@@ -14,7 +15,7 @@
 // byte, through the program's own link; their data are the simulated fibre's.
 namespace
 {
-constexpr int Bound = 3000; ///< ms: every answer comes well within this
+const int Bound = TestTime::deadlineMs(3000); ///< ms: every answer comes well within this
 
 QByteArray request(std::initializer_list<quint8> bytes, int size = 10)
 {

@@ -11,6 +11,7 @@
 #include "platform/InstanceMessageFrame.h"
 #include "platform/SingleInstance.h"
 #include "support/TestPaths.h"
+#include "support/TestTime.h"
 
 namespace
 {
@@ -239,7 +240,7 @@ private slots:
         elapsed.start();
         QVERIFY(!next.sendMessage(QStringLiteral("a.sor\""), 5000));
         QVERIFY(next.isPrimary());
-        QVERIFY(elapsed.elapsed() < 2000);
+        QVERIFY(elapsed.elapsed() < TestTime::deadlineMs(2000));
 
         QSignalSpy received(&next, &SingleInstance::messageReceived);
         QCOMPARE(sendingExitCode(QStringLiteral("b.sor\""), 5000), peerAcknowledged);

@@ -312,17 +312,22 @@ private slots:
         QTest::addColumn<int>("userOffset");
         QTest::addColumn<int>("frontPanelOffset");
         QTest::addColumn<int>("acquisitionOffset");
+        QTest::addColumn<QList<int>>("levels");
         QTest::addColumn<QByteArray>("lines");
+        const QList<int> levels{1000, 1500, 2, 65535};
         // Spacing 45000 at group index 1.5: 0.0899377 m a point.
-        QTest::newRow("no offsets") << 0 << 0 << 0
+        QTest::newRow("no offsets") << 0 << 0 << 0 << levels
                                     << QByteArray("0;-1\n9e-05;-1.5\n0.00018;-0.002\n0.00027;-65.535\n");
         // The fibre starts user offset + front panel offset = 9 time units (2 points, 0.179875 m)
         // after point 0; the acquisition offset (minus the front panel) does not count again.
-        QTest::newRow("offsets") << 4 << 5 << -5
+        QTest::newRow("offsets") << 4 << 5 << -5 << levels
                                  << QByteArray("-0.00018;-1\n-9e-05;-1.5\n0;-0.002\n9e-05;-65.535\n");
         // A start beyond the trace cannot be used: the distances count from point 0.
         QTest::newRow("start beyond the trace")
-            << 60 << 50 << 10 << QByteArray("0;-1\n9e-05;-1.5\n0.00018;-0.002\n0.00027;-65.535\n");
+            << 60 << 50 << 10 << levels << QByteArray("0;-1\n9e-05;-1.5\n0.00018;-0.002\n0.00027;-65.535\n");
+        // A zero level is written "0": "-0" is no number to some readers.
+        QTest::newRow("zero levels") << 0 << 0 << 0 << QList<int>{0, 1, 0, 10000}
+                                     << QByteArray("0;0\n9e-05;-0.001\n0.00018;0\n0.00027;-10\n");
     }
 
     void csvPointLines()
@@ -330,7 +335,11 @@ private slots:
         QFETCH(int, userOffset);
         QFETCH(int, frontPanelOffset);
         QFETCH(int, acquisitionOffset);
+        QFETCH(QList<int>, levels);
         QFETCH(QByteArray, lines);
+        TracePoints points;
+        for (const int level : levels)
+            points.append(quint16(level));
         SorGenParams gen;
         gen.userOffset = userOffset;
         SorFxdParams fxd;
@@ -338,7 +347,7 @@ private slots:
         fxd.groupIndex = 150000;
         fxd.frontPanelOffset = frontPanelOffset;
         fxd.acquisitionOffset = acquisitionOffset;
-        QCOMPARE(CsvExport::text(gen, fxd, {1000, 1500, 2, 65535}, false), lines);
+        QCOMPARE(CsvExport::text(gen, fxd, points, false), lines);
     }
 
     void csvFollowsTheFilter()
@@ -401,8 +410,8 @@ private slots:
         const double divisor = double(groupIndex) * 1e12;
         for (int i = 0; i < levels.size(); ++i) {
             const double units = std::floor(factor * i / divisor * 100000.0 + 0.5);
-            const QByteArray expected = QString::number(units / 100000.0, 'g', 6).toLatin1() + ";-" +
-                                        QString::number(levels[i] / 1000.0, 'g', 6).toLatin1();
+            const QByteArray expected = QString::number(units / 100000.0, 'g', 6).toLatin1() + ";" +
+                                        QString::number(-levels[i] / 1000.0, 'g', 6).toLatin1();
             if (lines[i] != expected)
                 QFAIL(qPrintable(
                     QString("point %1: %2 != %3").arg(i).arg(QString(lines[i]), QString(expected))));
@@ -488,7 +497,7 @@ private slots:
         QByteArray expected;
         for (int sample = 0; sample < all.size(); ++sample) {
             all[sample] = quint16(sample);
-            expected += "0;-" + QString::number(sample / 1000.0, 'g', 6).toLatin1() + '\n';
+            expected += "0;" + QString::number(-sample / 1000.0, 'g', 6).toLatin1() + '\n';
         }
         QCOMPARE(CsvExport::text(SorGenParams(), SorFxdParams(), all, false), expected);
     }

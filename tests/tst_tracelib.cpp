@@ -2,6 +2,7 @@
 #include "sim/SimFibre.h"
 #include "support/ReferenceLevels.h"
 #include "support/TestPaths.h"
+#include "support/TestTime.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -227,7 +228,7 @@ private slots:
         const quint16 largest = f.logsx(sums.data(), levels.data(), 98304, Tail, 0);
         std::vector<quint16> out(levels.size());
         f.noiseFilter(out.data(), levels.data(), 4, 15, 40, 98304, largest);
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < TestTime::deadlineMs(3000), qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(largest, *std::max_element(levels.begin(), levels.end()));
     }
 

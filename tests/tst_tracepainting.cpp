@@ -1,9 +1,11 @@
 #include <QtTest>
 
 #include "app/ResourceBundle.h"
+#include "document/CursorMarker.h"
 #include "document/Sorfile.h"
 #include "document/TraceColumns.h"
 #include "document/TraceUnits.h"
+#include "document/TraceWindowTypes.h"
 #include "document/myutils.h"
 #include "support/TestPaths.h"
 #include "support/TraceWindowFixture.h"
@@ -156,6 +158,37 @@ bool traceFromDump(Sorfile &trace, const QString &levelsPath, const QString &dum
     trace.setKeyEvents(list.size(), list, 576, 0, 0, 0, 0, 25);
     trace.setColor(traceColour);
     return samples.size() > 1000;
+}
+
+/// A maker's trace read from the corpus; empty when the file is not there.
+bool loadCorpusTrace(Sorfile &trace, const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && trace.loadSor(file.readAll(), path).ok();
+}
+
+const QColor labelProbeColour(0, 160, 0); ///< the trace's colour where labels are probed
+
+bool isProbeTracePixel(QRgb pixel)
+{
+    return qGreen(pixel) > 120 && qRed(pixel) < 120 && qBlue(pixel) < 120;
+}
+
+bool isCursorPixel(QRgb pixel)
+{
+    return qRed(pixel) > 180 && qGreen(pixel) < 120 && qBlue(pixel) < 120;
+}
+
+/// Pixels in box that belong to the trace's line or a cursor line, as "x,y" texts.
+QStringList crossedPixels(const QImage &image, const QRect &box)
+{
+    QStringList crossed;
+    const QRect inside = box.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (isProbeTracePixel(image.pixel(x, y)) || isCursorPixel(image.pixel(x, y)))
+                crossed << QStringLiteral("%1,%2").arg(x).arg(y);
+    return crossed;
 }
 
 } // namespace
@@ -569,6 +602,70 @@ private slots:
             const double point = std::round(trace.timeToPoint(trace.eventTime(i)));
             const int x = TraceUnits::pointToScreenX(point, 0, trace.pixelsPerPoint());
             QVERIFY(image.copy(x - 8, H - 30, 16, 16) != whiteImage(16, 16));
+        }
+    }
+
+    // On the makers' files, whole and zoomed in (example2's events at 7.3 to 7.5 km lie 2 px apart
+    // from afar): no label box holds a pixel of the trace's line or of a cursor line, nor covers
+    // an event's mark. Labels that can lie nowhere else sit over the noise on a background.
+    void labelsKeepClearOnTheMakersFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<double>("fromMetres"); ///< left edge of the view
+        for (const char *name : {"example1-noyes-ofl280.sor", "example2-exfo-maxtester730c.sor",
+                                 "example3-anritsu-accessmastermt9085.sor"})
+            QTest::addRow("%s", name) << QString(name) << 1.0 << 0.0;
+        QTest::newRow("example2 at 7.3 km") << "example2-exfo-maxtester730c.sor" << 24.0 << 7250.0;
+        QTest::newRow("example2 at the launch") << "example2-exfo-maxtester730c.sor" << 8.0 << 0.0;
+    }
+
+    void labelsKeepClearOnTheMakersFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(double, zoom);
+        QFETCH(double, fromMetres);
+        REQUIRE_CORPUS_FILE(path, file);
+        Sorfile trace(nullptr, false);
+        QVERIFY(loadCorpusTrace(trace, path));
+        QVERIFY(trace.eventCount() > 0);
+        trace.setColor(labelProbeColour);
+        const int W = 1000, H = 500;
+        const double pixelsPerPoint = (W - 30) * zoom / trace.displayedPoints().size();
+        const int scrollX = int(std::round(fromMetres / trace.pointToDistance(1.0) * pixelsPerPoint));
+        // Cursors on the view's first events, where the labels are.
+        const double firstEvent = trace.eventTimeToPoint(trace.eventTime(0));
+        const double lastEvent = trace.eventTimeToPoint(trace.eventTime(trace.eventCount() - 1));
+        const QVector<double> cursors{(firstEvent + lastEvent) / 3, (firstEvent + lastEvent) / 2};
+        trace.setLabelKeepOut(cursors);
+        QImage image = whiteImage(W, H);
+        trace.drawPlot(&image, H, W, zoom, scrollX, 1.0, 0, true, -1, -1, 0, 0, true);
+        QCOMPARE(trace.pixelsPerPoint(), pixelsPerPoint);
+        {
+            QPainter painter(&image);
+            for (int i = 0; i < cursors.size(); ++i)
+                drawCursorMarker(&painter, int(std::round(pixelsPerPoint * cursors[i])) - scrollX + 30,
+                                 i == 0 ? MarkerCursorA : MarkerCursorB, QPen(Qt::red, 1, Qt::DashLine), -1,
+                                 W, H);
+        }
+        savePicture(image, QStringLiteral("labels-%1-%2.png").arg(QFileInfo(file).baseName()).arg(zoom));
+
+        const QVector<Sorfile::DrawnLabel> labels = trace.drawnLabels();
+        QVERIFY(!labels.isEmpty());
+        for (const Sorfile::DrawnLabel &label : labels) {
+            const QString where = QStringLiteral("label at %1,%2").arg(label.box.x()).arg(label.box.y());
+            if (!label.onBackground) {
+                const QStringList crossed = crossedPixels(image, label.box);
+                QVERIFY2(crossed.isEmpty(), qPrintable(where + ": " + crossed.mid(0, 5).join(' ')));
+            }
+            for (int i = 0; i < trace.eventCount(); ++i) {
+                const double point = std::round(trace.eventTimeToPoint(trace.eventTime(i)));
+                const int x = TraceUnits::pointToScreenX(point, scrollX, pixelsPerPoint);
+                const int at = qBound(0, int(point), trace.displayedPoints().size() - 1);
+                const int y = trace.sampleToY(trace.displayedPoints()[at], H - 50, 1.0, 0);
+                QVERIFY2(!label.box.intersects(QRect(x - 5, y - 10, 11, 21)),
+                         qPrintable(where + QStringLiteral(" covers the mark of event %1").arg(i + 1)));
+            }
         }
     }
 

@@ -47,12 +47,13 @@ private:
     int disconnections = 0;
 
     void makeDevice(const QList<SimSerialInstrument *> &sims,
-                    const QList<std::shared_ptr<SimHidInstrument>> &hidSims = {})
+                    const QList<std::shared_ptr<SimHidInstrument>> &hidSims = {},
+                    const UsbTimings &timings = FastInstrumentTimings::usb())
     {
         const SimUsbBus bus(sims, hidSims);
         ports = bus.ports;
         hid = bus.hid;
-        device = std::make_unique<OvixDevice>(bus.setup(FastInstrumentTimings::usb()));
+        device = std::make_unique<OvixDevice>(bus.setup(timings));
         connect(
             device.get(), &OvixDevice::DeviceDetected, this,
             [this](int type, bool ext, uchar variant, bool highRes, uchar dwm, short nw, ushort nwl,
@@ -62,7 +63,10 @@ private:
         connect(device.get(), &OvixDevice::DeviceDisconnected, this, [this] { ++disconnections; });
     }
 
-    void makeDevice(SimSerialInstrument &sim) { makeDevice(QList<SimSerialInstrument *>{&sim}); }
+    void makeDevice(SimSerialInstrument &sim, const UsbTimings &timings = FastInstrumentTimings::usb())
+    {
+        makeDevice(QList<SimSerialInstrument *>{&sim}, {}, timings);
+    }
 
 private slots:
     void initTestCase() { CrossThreadTypes::registerAll(); }
@@ -206,13 +210,13 @@ private slots:
     {
         SimSerialInstrument sim(SimSerialInstrument::ofType(1));
         sim.setSilent(true);
-        makeDevice(sim);
-        QTest::ignoreMessage(QtWarningMsg,
-                             qPrintable(sim.node() + ": the instrument did not identify itself"));
+        makeDevice(sim, FastInstrumentTimings::usbSilent());
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("USB instrument search: " + sim.node() +
+                                                      ": the instrument did not identify itself"));
         QElapsedTimer clock;
         clock.start();
         device->TimerTicks();
-        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(clock.elapsed() < TestTime::deadlineMs(1000));
         QVERIFY(detections.isEmpty());
         QVERIFY(!device->IsConnected());
         // The port was let go: it opens again, and the search goes on.
@@ -237,7 +241,7 @@ private slots:
         QFETCH(QByteArray, garbage);
         // A type 2 instrument with its wavelength list comes first: nothing of it may stay.
         auto first = std::make_unique<SimSerialInstrument>(SimSerialInstrument::type2());
-        makeDevice(*first);
+        makeDevice(*first, FastInstrumentTimings::usbSilent());
         device->TimerTicks();
         QCOMPARE(detections.size(), 1);
         QVERIFY(!detections[0].waves.isEmpty());
@@ -250,11 +254,11 @@ private slots:
             sim.setNeverAnswer(type == 2 ? QByteArray("h") : QByteArray("\x04", 1));
         else
             sim.setGarbage(garbage);
-        ports->ports = {{sim.node(), type}};
+        ports->listOnly(sim);
         QElapsedTimer clock;
         clock.start();
         device->TimerTicks();
-        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(clock.elapsed() < TestTime::deadlineMs(1000));
         QCOMPARE(detections.size(), 2);
         const Detected &d = detections[1];
         QCOMPARE(d.type, type);
@@ -287,8 +291,8 @@ private slots:
         SimSerialInstrument sim(SimSerialInstrument::type1());
         sim.setGarbage(garbage);
         makeDevice(sim);
-        QTest::ignoreMessage(QtWarningMsg,
-                             qPrintable(sim.node() + ": the instrument did not identify itself"));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("USB instrument search: " + sim.node() +
+                                                      ": the instrument did not identify itself"));
         device->TimerTicks();
         QVERIFY(detections.isEmpty());
         QVERIFY(!device->IsConnected());
@@ -303,11 +307,11 @@ private slots:
         config.optionsByte4 = 2;
         SimSerialInstrument sim(config);
         sim.setNeverAnswer("q");
-        makeDevice(sim);
+        makeDevice(sim, FastInstrumentTimings::usbSilent());
         QElapsedTimer clock;
         clock.start();
         device->TimerTicks();
-        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(clock.elapsed() < TestTime::deadlineMs(1000));
         QCOMPARE(detections.size(), 1);
         QCOMPARE(detections[0].extended, false);
         QCOMPARE(detections[0].highRes, false);
@@ -343,7 +347,7 @@ private slots:
         QCOMPARE(disconnections, 1);
 
         auto second = std::make_unique<SimSerialInstrument>(SimSerialInstrument::type3());
-        ports->ports = {{second->node(), 3}};
+        ports->listOnly(*second);
         device->TimerTicks();
         QCOMPARE(detections.size(), 2);
         const Detected &d = detections[1];
@@ -359,13 +363,13 @@ private slots:
         second->unplug();
         device->TimerTicks();
         auto third = std::make_unique<SimSerialInstrument>(SimSerialInstrument::type2());
-        ports->ports = {{third->node(), 2}};
+        ports->listOnly(*third);
         device->TimerTicks();
         QCOMPARE(detections.size(), 3);
         third->unplug();
         device->TimerTicks();
         auto fourth = std::make_unique<SimSerialInstrument>(SimSerialInstrument::type3());
-        ports->ports = {{fourth->node(), 3}};
+        ports->listOnly(*fourth);
         device->TimerTicks();
         QCOMPARE(detections.size(), 4);
         QVERIFY(detections[3].waves.isEmpty());
@@ -378,7 +382,8 @@ private slots:
         SimSerialInstrument sim(SimSerialInstrument::type1());
         auto other = TermiosSerialLinkHolder(sim.node());
         makeDevice(sim);
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(sim.node() + ": in use by another program"));
+        QTest::ignoreMessage(
+            QtWarningMsg, qPrintable("USB instrument search: " + sim.node() + ": in use by another program"));
         device->TimerTicks();
         QVERIFY(detections.isEmpty());
         QVERIFY(!device->IsConnected());
@@ -471,7 +476,8 @@ private slots:
         QFETCH(QString, warning);
         auto sim = std::make_shared<SimHidInstrument>(config);
         makeDevice({}, {sim});
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(config.path + ": " + warning));
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable("USB instrument search: " + config.path + ": " + warning));
         device->TimerTicks();
         OVIX_TRY_VERIFY(!device->isIdentifyingHid(), 3000);
         QVERIFY(detections.isEmpty());
@@ -482,12 +488,13 @@ private slots:
     {
         auto sim = std::make_shared<SimHidInstrument>();
         sim->setSilent(true);
-        makeDevice({}, {sim});
-        QTest::ignoreMessage(QtWarningMsg, "/dev/hidraw-sim0: the instrument did not identify itself");
+        makeDevice({}, {sim}, FastInstrumentTimings::usbSilent());
+        QTest::ignoreMessage(
+            QtWarningMsg, "USB instrument search: /dev/hidraw-sim0: the instrument did not identify itself");
         QElapsedTimer clock;
         clock.start();
         device->TimerTicks();
-        QVERIFY(clock.elapsed() < 200); // the wait does not block the GUI thread
+        QVERIFY(clock.elapsed() < TestTime::deadlineMs(200)); // the wait does not block the GUI thread
         QVERIFY(device->isIdentifyingHid());
         OVIX_TRY_VERIFY(!device->isIdentifyingHid(), 3000);
         QVERIFY(detections.isEmpty());

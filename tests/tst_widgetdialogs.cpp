@@ -12,6 +12,7 @@ namespace
 
 struct SeenBox {
     QString title;
+    int width = 0;
     QString text;
     Qt::TextFormat format = Qt::AutoText;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
@@ -25,6 +26,7 @@ void answerNextBox(SeenBox &seen, QMessageBox::StandardButton answer)
         if (!box)
             return;
         seen.title = box->windowTitle();
+        seen.width = box->width();
         seen.text = box->text();
         seen.format = box->textFormat();
         if (QPushButton *button = box->defaultButton())
@@ -61,6 +63,56 @@ private slots:
         QFETCH(QString, title);
         QCOMPARE(ProgramName::messageTitle(subject), title);
         QCOMPARE(ProgramName::text(), QString("Ovix Viewer J-Mark"));
+    }
+
+    // A title that would be cut loses the program's name, never a piece of its subject.
+    void fittingTitle_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<int>("room"); ///< characters the title bar shows
+        QTest::addColumn<QString>("title");
+        QTest::newRow("both fit") << "Warning!" << 40
+                                  << QString::fromUtf8("Warning! \u2014 Ovix Viewer J-Mark");
+        QTest::newRow("name dropped") << "Warning!" << 20 << "Warning!";
+        QTest::newRow("subject trimmed") << " Connecting device " << 20 << "Connecting device";
+        QTest::newRow("no subject") << "" << 5 << "Ovix Viewer J-Mark";
+    }
+    void fittingTitle()
+    {
+        QFETCH(QString, subject);
+        QFETCH(int, room);
+        const auto fits = [room](const QString &title) { return title.size() <= room; };
+        QTEST(ProgramName::fittingMessageTitle(subject, fits), "title");
+    }
+
+    // Shown boxes are wide enough for their whole title; a subject too long to share the title
+    // bar with the name is shown alone.
+    void titlesAreNeverCut_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<bool>("withName");
+        QTest::newRow("short") << "Warning!" << true;
+        QTest::newRow("connecting") << "Connecting device" << true;
+        QTest::newRow("long") << "The instrument did not confirm that the measurement stopped" << false;
+    }
+    void titlesAreNeverCut()
+    {
+        QFETCH(QString, subject);
+        QFETCH(bool, withName);
+        WidgetDialogs dialogs;
+        SeenBox seen;
+        answerNextBox(seen, QMessageBox::Ok);
+        dialogs.message(nullptr, QMessageBox::Warning, subject, "OK");
+        QCOMPARE(seen.title, withName ? ProgramName::messageTitle(subject) : subject);
+        QVERIFY2(
+            seen.width >= WidgetDialogs::boxWidthForTitle(seen.title),
+            qPrintable(QString("%1 < %2").arg(seen.width).arg(WidgetDialogs::boxWidthForTitle(seen.title))));
+        seen = SeenBox();
+        answerNextBox(seen, QMessageBox::No);
+        dialogs.question(nullptr, QMessageBox::Question, subject, "?", QMessageBox::Yes | QMessageBox::No,
+                         QMessageBox::No);
+        QCOMPARE(seen.title, withName ? ProgramName::messageTitle(subject) : subject);
+        QVERIFY(seen.width >= WidgetDialogs::boxWidthForTitle(seen.title));
     }
 
     // The boxes the user sees carry that title; a question keeps its default button.

@@ -190,6 +190,10 @@
         <source>Do you want to go on?</source>
         <translation>Продолжить?</translation>
     </message>
+    <message>
+        <source>Files rewritten: %1. Files failed: %2.</source>
+        <translation>Перезаписано файлов: %1. Не удалось обработать: %2.</translation>
+    </message>
 </context>
 <context>
     <name>ByteFiles</name>
@@ -384,6 +388,14 @@
         <source>Live</source>
         <translation>Реальное время</translation>
     </message>
+    <message>
+        <source>Defaults changed</source>
+        <translation>Значения по умолчанию изменены</translation>
+    </message>
+    <message>
+        <source>These values are now the program&apos;s defaults for new measurements and analyses:</source>
+        <translation>Теперь эти значения программа берёт по умолчанию для новых измерений и анализа:</translation>
+    </message>
 </context>
 <context>
     <name>CsvConversion</name>
@@ -469,6 +481,10 @@
     <message>
         <source>These settings give %1 points per trace; at most %2 can be measured.</source>
         <translation>При этих настройках получается %1 точек рефлектограммы; измерить можно не более %2.</translation>
+    </message>
+    <message>
+        <source>Unusable blocks dropped: %1.</source>
+        <translation>Отброшено непригодных блоков: %1.</translation>
     </message>
 </context>
 <context>
@@ -815,6 +831,12 @@
     <message>
         <source>The help file %1 could not be opened.</source>
         <translation>Не удалось открыть файл справки %1.</translation>
+    </message>
+    <message>
+        <source>No web browser was found to show the help. Open this page in a browser by hand:
+%1</source>
+        <translation>Не найден веб-браузер для показа справки. Откройте эту страницу в браузере вручную:
+%1</translation>
     </message>
     <message>
         <source>The USB instrument was released: the network instrument takes its place.</source>
@@ -2570,6 +2592,68 @@
     <message>
         <source>Wavelength</source>
         <translation>Длина волны</translation>
+    </message>
+</context>
+<context>
+    <name>Ethernet</name>
+    <message>
+        <source>The instrument did not answer the active fibre check.</source>
+        <translation>Прибор не ответил на проверку активного волокна.</translation>
+    </message>
+    <message>
+        <source>The instrument did not send its measurement parameters.</source>
+        <translation>Прибор не передал параметры измерения.</translation>
+    </message>
+    <message>
+        <source>The instrument announced blocks of %1 points, which this program cannot receive.</source>
+        <translation>Прибор сообщил о блоках по %1 точек, которые эта программа не может принять.</translation>
+    </message>
+    <message>
+        <source>The instrument did not answer the connection quality check.</source>
+        <translation>Прибор не ответил на проверку качества соединения.</translation>
+    </message>
+    <message>
+        <source>The instrument stopped sending data.</source>
+        <translation>Прибор перестал передавать данные.</translation>
+    </message>
+    <message>
+        <source>The instrument did not confirm the end of the measurement.</source>
+        <translation>Прибор не подтвердил окончание измерения.</translation>
+    </message>
+    <message>
+        <source>Unusable blocks dropped: %1.</source>
+        <translation>Отброшено непригодных блоков: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>ParametersExchange</name>
+    <message>
+        <source>%1: %2 (was %3)</source>
+        <translation>%1: %2 (было %3)</translation>
+    </message>
+    <message>
+        <source>%1 dB</source>
+        <translation>%1 дБ</translation>
+    </message>
+    <message>
+        <source>Group index</source>
+        <translation>Групповой индекс</translation>
+    </message>
+    <message>
+        <source>Loss threshold</source>
+        <translation>Порог потерь</translation>
+    </message>
+    <message>
+        <source>Reflectance threshold</source>
+        <translation>Порог отражения</translation>
+    </message>
+    <message>
+        <source>End of fiber threshold</source>
+        <translation>Порог конца волокна</translation>
+    </message>
+    <message>
+        <source>Backscatter coefficient</source>
+        <translation>Коэффициент обратного рассеяния</translation>
     </message>
 </context>
 </TS>

@@ -190,6 +190,7 @@ public:
 
 private:
     void applyMeasurementChoices(Sorfile *trace);
+    void tellChangedDefaults(const QStringList &lines);
 
 public slots:
     void OnParametersClosed(Parameters *window);
@@ -320,6 +321,8 @@ protected:
     void paintTraces(QPixmap &image) override;
     void paintThumbnail(QPixmap &image) override;
     void paintMarkers(QPainter &painter) override;
+    QVector<double> shownMarkerLines() const;
+    void scheduleLabelRedraw();
     int levelOffsetAt(int marker) const override;
     bool fivePointMode() const override { return calcMode == CalcFivePoint; }
     double markerPosition(int marker) const override;
@@ -432,6 +435,8 @@ private:
     int fileTraceCount = 0;
     bool autoStarted = false;
     QTimer *blockRepaintTimer = nullptr; ///< single shot, one frame after the first unpainted block
+    QTimer *labelRedrawTimer = nullptr;  ///< single shot, once the cursor lines stopped moving
+    QVector<double> m_labelKeepOut;      ///< the marker lines the plot's labels were placed around
     int m_blockRepaints = 0;
     int keyRepeatCount = 0;
     bool measuring = false;

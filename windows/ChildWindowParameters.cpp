@@ -5,9 +5,12 @@
 
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
+#include "platform/UserDialogs.h"
 #include "windows/InfoBox.h"
 #include "windows/Parameters.h"
 #include "windows/ParametersExchange.h"
+
+#include <QTimer>
 
 namespace
 {
@@ -72,13 +75,28 @@ void ChildWindow::OnParametersClosed(Parameters *window)
     if (!window || !window->IsAccepted() || !trace)
         return;
 
-    if (ParametersExchange::readWindow(window, *trace)) {
+    QStringList changedDefaults;
+    if (ParametersExchange::readWindow(window, *trace, &changedDefaults)) {
         redrawPlot(false);
         showGroupIndex(trace, infoBox(trace));
     }
-    if (!trace->isMeasurement())
-        return;
-    applyMeasurementChoices(trace);
+    if (trace->isMeasurement())
+        applyMeasurementChoices(trace);
+    if (!changedDefaults.isEmpty())
+        tellChangedDefaults(changedDefaults);
+}
+
+/// The window's OK makes the trace's analysis values the program's defaults: the user is told
+/// which, since later measurements and batch work take them.
+void ChildWindow::tellChangedDefaults(const QStringList &lines)
+{
+    // After the closing window has gone: the box must not sit on a window being closed.
+    QTimer::singleShot(0, this, [this, lines] {
+        UserDialogs::instance().message(
+            this, QMessageBox::Information, tr("Defaults changed"),
+            tr("These values are now the program's defaults for new measurements and analyses:") +
+                QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
+    });
 }
 
 /// What accepted parameters change of a measurement: the box's rows before any data, the

@@ -8,7 +8,9 @@
 #include "document/TraceColumns.h"
 
 #include <QPainter>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -44,8 +46,40 @@ void ChildWindow::paintTraces(QPixmap &image)
                         view.scrollY(), grid, -1, traceLengthRatio(activeTrace, trace),
                         activeTrace->minLevel(), activeTrace->maxLevel(), true);
     }
+    m_labelKeepOut = shownMarkerLines();
+    activeTrace->setLabelKeepOut(m_labelKeepOut);
     activeTrace->drawPlot(&image, height, width, view.zoomFactorX(), view.scrollX(), view.zoomFactorY(),
                           view.scrollY(), grid, selectedEventRow, -1, 0, 0, true);
+}
+
+void ChildWindow::scheduleLabelRedraw()
+{
+    if (!labelRedrawTimer) {
+        labelRedrawTimer = new QTimer(this);
+        labelRedrawTimer->setSingleShot(true);
+        labelRedrawTimer->setInterval(150);
+        connect(labelRedrawTimer, &QTimer::timeout, this, [this] {
+            if (activeTrace)
+                redrawPlot(false);
+        });
+    }
+    labelRedrawTimer->start();
+}
+
+/// The positions of the cursor or marker lines the overlay draws over the plot.
+QVector<double> ChildWindow::shownMarkerLines() const
+{
+    const TracePlotView &view = *plot;
+    QVector<double> lines =
+        calcMode == CalcFivePoint
+            ? QVector<double>{view.markerPosition(MarkerCentre), view.markerPosition(MarkerLeftStart),
+                              view.markerPosition(MarkerLeftEnd), view.markerPosition(MarkerRightStart),
+                              view.markerPosition(MarkerRightEnd)}
+            : QVector<double>{view.cursorAPosition(), view.cursorBPosition()};
+    // A position that is no number would never equal itself and repaint the plot for ever.
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [](double p) { return !std::isfinite(p); }),
+                lines.end());
+    return lines;
 }
 
 void ChildWindow::paintThumbnail(QPixmap &image)
@@ -146,6 +180,10 @@ void ChildWindow::paintMarkers(QPainter &painter)
     const QPen pen2 = dashedRedPen(4, 8);
     const QPen pen3(Qt::red, 2);
     const TracePlotView &view = *plot;
+    // The labels of the plot keep clear of these lines: once they stop moving, the plot is
+    // painted again around them (while they move, only this overlay is).
+    if (shownMarkerLines() != m_labelKeepOut)
+        scheduleLabelRedraw();
     if (calcMode == CalcFivePoint) {
         view.drawMarker(painter, view.markerPixel(MarkerCentre), MarkerCentre, QPen(Qt::red, 4), -1);
         view.drawMarker(painter, view.markerPixel(MarkerLeftStart), MarkerLeftStart, pen1, -1);

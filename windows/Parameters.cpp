@@ -9,6 +9,7 @@
 #include "windows/WidgetFillers.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 namespace
 {
@@ -455,6 +456,16 @@ void Parameters::closeEvent(QCloseEvent *event)
         emit Closing(this);
     }
     event->accept();
+}
+
+void Parameters::keyPressEvent(QKeyEvent *event)
+{
+    // The window is no QDialog: Escape, which its fields pass on, is Cancel here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        on_bCancel_clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Parameters::showEvent(QShowEvent *event)

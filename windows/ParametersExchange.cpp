@@ -7,7 +7,9 @@
 #include "windows/DocumentMessages.h"
 #include "windows/Parameters.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QStringList>
 
 #include <cmath>
 #include <limits>
@@ -161,8 +163,68 @@ void takeMeasurementChoices(const Parameters *window, Sorfile &trace, SorFxdPara
         trace.setHighResolutionChosen(window->GetHighResolution());
 }
 
+/// The analysis defaults of the settings, as the window shows them.
+struct AnalysisDefaults {
+    qint32 groupIndex;
+    quint16 lossThreshold;
+    quint16 reflectanceThreshold;
+    quint16 endOfFiberThreshold;
+    quint16 backscatter;
+
+    static AnalysisDefaults of(const ProgramSettings &settings)
+    {
+        return {settings.groupIndex(), settings.lossThreshold(), settings.reflectanceThreshold(),
+                settings.endOfFiberThreshold(), settings.backscatterCoefficient()};
+    }
+};
+
+/// Makers write 0xFFFF (-65.535 dB) for a threshold they did not set: it is no value to
+/// measure or analyse with.
+constexpr quint16 thresholdNotSet = 0xFFFF;
+
+quint16 thresholdOr(quint16 value, quint16 current)
+{
+    return value == thresholdNotSet ? current : value;
+}
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("ParametersExchange", text);
+}
+
+/// One line per default that differs: "Loss threshold: 0.200 dB (was 0.050 dB)".
+QStringList changedDefaults(const AnalysisDefaults &before, const AnalysisDefaults &after)
+{
+    QStringList lines;
+    const auto add = [&lines](const char *name, const QString &now, const QString &was) {
+        lines << translated("%1: %2 (was %3)").arg(translated(name), now, was);
+    };
+    const auto decibels = [](int value, int decimals, bool negative) {
+        const QString number = myutils::fixedPointText(value, decimals + 1, decimals);
+        return translated("%1 dB").arg((negative ? QStringLiteral("-") : QString()) + number);
+    };
+    if (after.groupIndex != before.groupIndex)
+        add(QT_TRANSLATE_NOOP("ParametersExchange", "Group index"),
+            myutils::fixedPointText(after.groupIndex, 6, 5),
+            myutils::fixedPointText(before.groupIndex, 6, 5));
+    if (after.lossThreshold != before.lossThreshold)
+        add(QT_TRANSLATE_NOOP("ParametersExchange", "Loss threshold"),
+            decibels(after.lossThreshold, 3, false), decibels(before.lossThreshold, 3, false));
+    if (after.reflectanceThreshold != before.reflectanceThreshold)
+        add(QT_TRANSLATE_NOOP("ParametersExchange", "Reflectance threshold"),
+            decibels(after.reflectanceThreshold, 3, true), decibels(before.reflectanceThreshold, 3, true));
+    if (after.endOfFiberThreshold != before.endOfFiberThreshold)
+        add(QT_TRANSLATE_NOOP("ParametersExchange", "End of fiber threshold"),
+            decibels(after.endOfFiberThreshold, 3, false), decibels(before.endOfFiberThreshold, 3, false));
+    if (after.backscatter != before.backscatter)
+        add(QT_TRANSLATE_NOOP("ParametersExchange", "Backscatter coefficient"),
+            decibels(after.backscatter, 1, true), decibels(before.backscatter, 1, true));
+    return lines;
+}
+
 /// What the window changes in the settings: template, operators, history and analysis defaults.
-void takeSettings(const Parameters *window, const Sorfile &trace, ProgramSettings *settings)
+/// Returns a line for each analysis default that changed.
+QStringList takeSettings(const Parameters *window, const Sorfile &trace, ProgramSettings *settings)
 {
     const SorGenParams &gen = trace.genParams();
     if (trace.isMeasurement()) {
@@ -180,9 +242,13 @@ void takeSettings(const Parameters *window, const Sorfile &trace, ProgramSetting
         DocumentMessages::reportWriteFailure(
             settings->setOperators(window->GetOperatorIndex(), window->GetOperators()));
     settings->addHistoryEntries(gen.cableId, gen.fiberId, gen.originatingLocation, gen.terminatingLocation);
-    settings->setAnalysisParameters(trace.groupIndex(), trace.lossThreshold(), trace.reflectanceThreshold(),
-                                    trace.endOfFiberThreshold(),
+    const AnalysisDefaults before = AnalysisDefaults::of(*settings);
+    settings->setAnalysisParameters(trace.groupIndex(),
+                                    thresholdOr(trace.lossThreshold(), before.lossThreshold),
+                                    thresholdOr(trace.reflectanceThreshold(), before.reflectanceThreshold),
+                                    thresholdOr(trace.endOfFiberThreshold(), before.endOfFiberThreshold),
                                     static_cast<quint16>(qAbs(int(trace.backscatterCoefficient()))));
+    return changedDefaults(before, AnalysisDefaults::of(*settings));
 }
 
 } // namespace
@@ -238,7 +304,7 @@ void fillWindow(Parameters *window, const Sorfile &trace, bool measuring)
     window->SetTemplateSettings(settings, trace.isMeasurement());
 }
 
-bool readWindow(const Parameters *window, Sorfile &trace)
+bool readWindow(const Parameters *window, Sorfile &trace, QStringList *changedDefaults)
 {
     if (!window)
         return false;
@@ -252,8 +318,11 @@ bool readWindow(const Parameters *window, Sorfile &trace)
     if (trace.isMeasurement())
         takeMeasurementChoices(window, trace, fxd);
     trace.setFxdParams(fxd);
-    if (trace.settings())
-        takeSettings(window, trace, trace.settings());
+    if (trace.settings()) {
+        const QStringList changed = takeSettings(window, trace, trace.settings());
+        if (changedDefaults)
+            *changedDefaults = changed;
+    }
     return trace.groupIndex() != oldGroupIndex;
 }
 

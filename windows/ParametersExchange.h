@@ -1,5 +1,6 @@
 #pragma once
 
+class QStringList;
 class Parameters;
 class Sorfile;
 
@@ -13,7 +14,10 @@ namespace ParametersExchange
 void fillWindow(Parameters *window, const Sorfile &trace, bool measuring);
 
 /// Takes back a window closed with OK: texts, thresholds, choices, and the settings' template,
-/// operators, history and analysis defaults. True when the group index changed.
-bool readWindow(const Parameters *window, Sorfile &trace);
+/// operators, history and analysis defaults. True when the group index changed. A threshold
+/// that is the file's "not set" marker (0xFFFF) does not become a default. changedDefaults, when
+/// given, gets one line for each analysis default that changed ("Loss threshold: 0.200 dB
+/// (was 0.050 dB)"), translated.
+bool readWindow(const Parameters *window, Sorfile &trace, QStringList *changedDefaults = nullptr);
 
 } // namespace ParametersExchange

@@ -10,6 +10,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -28,44 +29,51 @@ public:
         : m_sim(sim), m_controlled(!sim.controller.isNull() && sim.controllerPort != 0)
     {
     }
+    // What the program did comes before its leaving, and the lines of one look go out in one
+    // write: a reader that waits for "disconnected" has every line before it.
     void tell()
     {
         const SimNetworkInstrument &s = m_sim;
+        QStringList lines;
         const bool controlled = !s.controller.isNull() && s.controllerPort != 0;
-        if (controlled != m_controlled)
-            say(controlled
-                    ? QStringLiteral("connected to %1:%2").arg(s.controller.toString()).arg(s.controllerPort)
-                    : QStringLiteral("disconnected"));
-        m_controlled = controlled;
+        if (controlled && !m_controlled)
+            lines << QStringLiteral("connected to %1:%2").arg(s.controller.toString()).arg(s.controllerPort);
         if (s.takeOversReceived != m_takeOvers)
-            say(QStringLiteral("taken over"));
+            lines << QStringLiteral("taken over");
         m_takeOvers = s.takeOversReceived;
         for (; m_letters < s.commandLetters.size(); ++m_letters) {
             switch (s.commandLetters[m_letters]) {
             case 'd':
-                say(QStringLiteral("measuring"));
+                lines << QStringLiteral("measuring");
                 break;
             case 'e':
-                say(QStringLiteral("measurement stopped after %1 blocks")
-                        .arg(s.blocksAcknowledged - m_blocks));
+                lines << QStringLiteral("measurement stopped after %1 blocks")
+                             .arg(s.blocksAcknowledged - m_blocks);
                 m_blocks = s.blocksAcknowledged;
                 break;
             case 'g':
-                say(QStringLiteral("active fibre check"));
+                lines << QStringLiteral("active fibre check");
                 break;
             case 'i':
-                say(QStringLiteral("connection quality check"));
+                lines << QStringLiteral("connection quality check");
                 break;
             default:
                 break;
             }
         }
+        if (!controlled && m_controlled)
+            lines << QStringLiteral("disconnected");
+        m_controlled = controlled;
+        say(lines);
     }
 
 private:
-    static void say(const QString &line)
+    static void say(const QStringList &lines)
     {
-        std::printf("%s\n", qPrintable(line));
+        if (lines.isEmpty())
+            return;
+        const QByteArray text = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLocal8Bit();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
         std::fflush(stdout);
     }
     const SimNetworkInstrument &m_sim;

@@ -219,6 +219,16 @@ void SimNetworkInstrument::startBlock()
     if (!m_sending || m_muted)
         return;
     m_levels = blockLevels(m_blockNumber);
+    if (m_blockNumber < m_config.incompleteBlocks) {
+        // Given up at once: the requests for its last packet name a block that is gone.
+        for (int index = 0; index + 1 < m_layout.packets; ++index)
+            sendPacket(index);
+        m_blockAcknowledged = true;
+        ++m_blockNumber;
+        ++m_blockId;
+        QTimer::singleShot(m_config.blockIntervalMs, this, &SimNetworkInstrument::startBlock);
+        return;
+    }
     m_blockAcknowledged = false;
     for (int index = 0; index < m_layout.packets; ++index) {
         if (!m_config.dropOnFirstSending.contains(index))

@@ -37,6 +37,7 @@ public:
         bool answerKeepAlive = true;
         quint32 pointsPerBlock = 2500;
         QSet<int> dropOnFirstSending; ///< packet indexes left out of each block's first sending
+        int incompleteBlocks = 0;     ///< the first blocks lack their last packet; the next follows unasked
         quint32 firstBlockId = 0;
         int blockIntervalMs = 5;
         int parameterReplyDelayMs = 0;

@@ -25,6 +25,7 @@ SimPty::SimPty()
         return;
     }
     m_node = QString::fromLocal8Bit(name);
+    m_present->store(true);
     // Raw until the program sets its own line settings: no echo, no translation.
     termios t{};
     if (tcgetattr(m_master, &t) == 0) {
@@ -51,6 +52,7 @@ void SimPty::start(BytesHandler onBytes, TickHandler onTick)
 
 void SimPty::closeMaster()
 {
+    m_present->store(false);
     if (m_master >= 0)
         ::close(m_master);
     m_master = -1;

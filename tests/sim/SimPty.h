@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -35,6 +36,8 @@ public:
     /// goes. Waits until it is done. Any thread but the pty's.
     void unplug();
     bool isPlugged() const { return !m_unplugged.load(); }
+    /// True while the master side is open: outlives the pty, for those who list its node.
+    std::shared_ptr<const std::atomic<bool>> presence() const { return m_present; }
 
 private:
     void run();
@@ -48,4 +51,5 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_unplugRequested{false};
     std::atomic<bool> m_unplugged{false};
+    std::shared_ptr<std::atomic<bool>> m_present = std::make_shared<std::atomic<bool>>(false);
 };

@@ -332,14 +332,16 @@ void SimSerialInstrument::handleType1(const QByteArray &r)
     case 'C': {
         const QByteArray started = padded(bytesOf({Lead1, '<', 0}));
         const int split = m_config.startReplySplitAt;
-        if (!m_config.acknowledgesStart) {
+        // The acknowledgement is told from the data by its place, first after the request: no
+        // garbage goes before it.
+        if (!m_config.acknowledgesStart || m_neverAnswer.contains(letter)) {
             // The data follow the request at once.
         } else if (split > 0 && split < started.size()) {
             // The first bytes end one read, the rest begins the next.
-            reply(started.left(split), letter);
+            queue(started.left(split));
             queue(started.mid(split), 30);
         } else {
-            reply(started, letter);
+            queue(started);
         }
         m_streaming = true;
         m_longStage = false;

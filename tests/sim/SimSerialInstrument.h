@@ -66,6 +66,8 @@ public:
     static Config ofType(int deviceType);
 
     QString node() const { return m_pty.node(); }
+    /// True while the instrument is plugged in (its pseudo-terminal open).
+    std::shared_ptr<const std::atomic<bool>> presence() const { return m_pty.presence(); }
     int deviceType() const { return m_config.deviceType; }
     bool isValid() const { return m_pty.isValid(); }
     SimFibre &fibre() { return m_fibre; }

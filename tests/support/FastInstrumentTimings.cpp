@@ -1,5 +1,7 @@
 #include "support/FastInstrumentTimings.h"
 
+#include "support/TestTime.h"
+
 namespace FastInstrumentTimings
 {
 
@@ -8,12 +10,24 @@ UsbTimings usb()
     UsbTimings t;
     t.pollMs = 100;
     t.commandGapMs = 5;
+    // Replies the simulated instruments give at once: the bounds only end a test that fails,
+    // and a loaded machine may keep an instrument's thread waiting for a while.
+    t.identityReplyMs = TestTime::deadlineMs(1500);
+    t.optionsReplyMs = TestTime::deadlineMs(1000);
+    t.hidReplyMs = TestTime::deadlineMs(1500);
+    t.calibrationReplyMs = TestTime::deadlineMs(1500);
+    t.serviceGapMs = 5;
+    t.workerStopWaitMs = 2000;
+    return t;
+}
+
+UsbTimings usbSilent()
+{
+    UsbTimings t = usb();
     t.identityReplyMs = 300;
     t.optionsReplyMs = 100;
     t.hidReplyMs = 300;
     t.calibrationReplyMs = 400;
-    t.serviceGapMs = 5;
-    t.workerStopWaitMs = 2000;
     return t;
 }
 
@@ -21,8 +35,8 @@ EthernetTimings ethernet()
 {
     EthernetTimings t;
     t.pollMs = 2;
-    t.replyTimeoutMs = 300;
-    t.replyWaitLimitMs = 1200;
+    t.replyTimeoutMs = TestTime::deadlineMs(1000);
+    t.replyWaitLimitMs = TestTime::deadlineMs(4000);
     t.discoveryLimitMs = 3000;
     t.idleReceiveMs = 20;
     t.disconnectReplyMs = 100;
@@ -39,7 +53,7 @@ EthernetTimings ethernetMeasuring(int keepAliveAfterMs, int keepAliveEveryMs, in
     t.keepAliveEveryMs = keepAliveEveryMs;
     t.connectionLostAfterMs = connectionLostAfterMs;
     t.packetTimeoutMs = 60;
-    t.blockTimeoutMs = 700;
+    t.blockTimeoutMs = TestTime::deadlineMs(3000);
     return t;
 }
 

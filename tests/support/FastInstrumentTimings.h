@@ -9,8 +9,13 @@
 namespace FastInstrumentTimings
 {
 
-/// The USB search and identification: a poll every 100 ms, replies within a few hundred.
+/// The USB search and identification: a poll every 100 ms, replies bounded by a second or two
+/// (they come at once; the bounds outlast a loaded machine's pauses).
 UsbTimings usb();
+
+/// As usb(), with the reply bounds a few hundred ms: for instruments that do not answer on
+/// purpose, where every wait runs to its bound.
+UsbTimings usbSilent();
 
 /// The network worker on loopback: discovery, replies and shut-down shortened; keep-alive, the
 /// loss of the link and the block transfer keep the worker's own values.

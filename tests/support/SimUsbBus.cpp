@@ -4,7 +4,7 @@ SimUsbBus::SimUsbBus(const QList<SimSerialInstrument *> &serial,
                      const QList<std::shared_ptr<SimHidInstrument>> &hidInstruments)
 {
     for (SimSerialInstrument *sim : serial)
-        ports->ports.append({sim->node(), sim->deviceType()});
+        ports->add(*sim);
     hid->instruments = hidInstruments;
 }
 

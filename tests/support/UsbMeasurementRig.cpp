@@ -3,18 +3,20 @@
 #include "app/CrossThreadTypes.h"
 #include "support/FastInstrumentTimings.h"
 #include "support/SimUsbBus.h"
+#include "support/TestTime.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 DevConTimings UsbMeasurementRig::fastTimings()
 {
     DevConTimings t;
-    t.replyMs = 400;
-    t.qualityReplyMs = 1000;
-    t.stopReplyMs = 400;
+    // The instrument's replies and blocks come at once; the bounds end a measurement only when
+    // the instrument is silent on purpose, and must outlast a loaded machine's pauses.
+    t.replyMs = TestTime::deadlineMs(2000);
+    t.qualityReplyMs = TestTime::deadlineMs(3000);
+    t.stopReplyMs = TestTime::deadlineMs(1500);
     t.stopResendMs = 50;
-    t.dataSilenceMs = 400;
+    t.dataSilenceMs = TestTime::deadlineMs(2000);
     t.readSliceMs = 20;
     t.registerPauseMs = 20;
     t.commandGapMs = 5;
@@ -39,9 +41,10 @@ UsbMeasurementRig::UsbMeasurementRig(SimSerialInstrument *serial, std::shared_pt
     OvixDeviceSetup setup = bus.setup(FastInstrumentTimings::usb());
     setup.traceLibraryPath = libraryPath;
     setup.workerFactory = [timings] {
-        auto timer = std::make_shared<QElapsedTimer>();
-        timer->start();
-        return new DevCon(timings, [timer] { return timer->elapsed() * ClockSpeed; });
+        // The worker reads its clock when averaging starts and once per block: each reading is
+        // one step later, so an averaged measurement has the same blocks on any machine.
+        auto readings = std::make_shared<qint64>(0);
+        return new DevCon(timings, [readings] { return (*readings)++ * ClockStepMs; });
     };
     m_device = std::make_unique<OvixDevice>(setup);
     OvixDevice *d = m_device.get();
@@ -89,7 +92,7 @@ void UsbMeasurementRig::start(const MeasurementParameters &mp, bool automatic, b
 
 bool UsbMeasurementRig::waitFor(const QString &event, int n, int ms)
 {
-    return QTest::qWaitFor([&] { return count(event) >= n; }, ms);
+    return QTest::qWaitFor([&] { return count(event) >= n; }, TestTime::deadlineMs(ms));
 }
 
 bool UsbMeasurementRig::stopAfterBlocks(int blocks)
@@ -104,7 +107,7 @@ bool UsbMeasurementRig::waitForEnd(int ms)
 {
     if (!waitFor(QStringLiteral("MeasurementStopped"), 1, ms))
         return false;
-    if (!QTest::qWaitFor([&] { return !m_device->isMeasuring(); }, ms))
+    if (!QTest::qWaitFor([&] { return !m_device->isMeasuring(); }, TestTime::deadlineMs(ms)))
         return false;
     QTest::qWait(100);
     return true;

@@ -26,15 +26,15 @@ struct MeasuredBlock {
 
 // A device manager that measures with the real worker over the program's own links against one
 // simulated USB instrument (a pseudo-terminal for device types 1 to 3, the HID interface for
-// type 4), with short time bounds and an averaging clock that runs ClockSpeed times faster.
+// type 4), with short time bounds and an averaging clock that moves ClockStepMs a reading.
 // Records the manager's reports in the order they arrive. GUI thread.
 class UsbMeasurementRig : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int ClockSpeed = 100;
-    static constexpr int Bound = 8000; ///< ms: every expected report comes well within this
+    static constexpr int ClockStepMs = 5000; ///< an averaging of 15 s: three blocks
+    static constexpr int Bound = 8000;       ///< ms: every expected report comes well within this
 
     static DevConTimings fastTimings();
 

@@ -5,18 +5,27 @@
 #include "app/LanguageSwitch.h"
 #include "app/MainWindow.h"
 #include "app/ResourceBundle.h"
+#include "document/ProgramSettings.h"
 #include "document/SorReader.h"
 #include "document/SorWriter.h"
+#include "document/Sorfile.h"
+#include "instrument/NoDeviceLink.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SyntheticTrace.h"
 #include "support/TempSettingsHome.h"
 #include "support/WrittenTraces.h"
+#include "windows/CalibrationWindow.h"
+#include "windows/ChildWindow.h"
+#include "windows/DeviceList.h"
+#include "windows/DeviceListItem.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -31,11 +40,22 @@ QByteArray fieldTrace()
     d.events = {{1.2, 0.35, 0}, {2.6, 0.5, -42}};
     d.fibreEndKm = 4.4;
     d.endReflectanceDb = -18;
+    // A receiver whose noise lies some 25 dB below the fibre's end: the end event's loss is a
+    // value the file can hold, not its 32.767 dB limit.
+    d.noiseFloorDb = 38;
     d.seed = 7;
     const SyntheticTrace::Trace synthetic = SyntheticTrace::generate(d);
     SorReadResult read = SorReader::parse(WrittenTraces::file(d.points, 7));
     SorTraceData &data = read.data;
     data.samples = TracePoints(synthetic.samples.begin(), synthetic.samples.end());
+    // The simulated pulse enters the fibre over its first points, far below the backscatter; an
+    // instrument shows the backscatter from its first point, and so the launch's mark lies on it.
+    for (int i = 0; i < synthetic.pulsePoints && i + synthetic.pulsePoints < data.samples.size(); ++i)
+        data.samples[i] = data.samples[synthetic.pulsePoints];
+    // Its averaged noise stays above the lowest level it can record (no "no data" samples).
+    for (int i = 1; i < data.samples.size(); ++i)
+        if (data.samples[i] == 65535)
+            data.samples[i] = data.samples[i - 1];
     // Plausible field values for the information box and the event search.
     data.gen.cableId = QStringLiteral("C-12");
     data.gen.fiberId = QStringLiteral("7");
@@ -57,9 +77,18 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+/// Lets the windows' deferred repaints happen: a new block, labels placed around moved cursors.
+void settleRepaints()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 bool save(QWidget *widget, const QString &folder, const char *name)
 {
-    settle();
+    settleRepaints();
     const QString path = folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
     if (widget && widget->grab().save(path, "PNG"))
         return true;
@@ -84,6 +113,63 @@ void closeOpened(const char *className)
         w->hide();
         settle();
     }
+}
+
+/// The device list as after a search of the network: two instruments, the first connected.
+/// A dock of its own, tied to no device manager: the picture sends nothing anywhere.
+bool shootDeviceList(const QString &folder)
+{
+    DeviceList dock;
+    dock.AddDeviceToList(QStringLiteral("192.168.1.31:50006"), 0, QStringLiteral("1310/1550"),
+                         QStringLiteral("4021"), QStringLiteral("OTDR-2"), QStringLiteral("Tx1"));
+    dock.AddDeviceToList(QStringLiteral("192.168.1.32:50006"), 1, QStringLiteral("1310/1550/1625"),
+                         QStringLiteral("4077"), QStringLiteral("OTDR-3"), QStringLiteral("Tx0+"));
+    if (auto *button = dock.items().first()->findChild<QPushButton *>(QStringLiteral("bConnect")))
+        button->click();
+    dock.resize(340, 380);
+    dock.show();
+    return save(&dock, folder, "devicelist");
+}
+
+/// The calibration window after the instrument confirmed its calibration.
+bool shootCalibration(const QString &folder)
+{
+    struct ConfirmingInstrument : NoDeviceLink {
+        bool Calibrate() override { return true; }
+    } instrument;
+    CalibrationWindow window(&instrument);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    for (int i = 0; i < 50 && window.outcome() == CalibrationWindow::InProgress; ++i)
+        settle();
+    return save(&window, folder, "calibration");
+}
+
+/// A measurement window while the instrument averages: the trace so far and the progress bar.
+bool shootMeasurement(const QString &folder)
+{
+    ProgramSettings settings;
+    auto *trace = new Sorfile(&settings, true);
+    trace->initNewMeasurement(1, 0, 0, 0, 1310, 2, {1310, 1550}, QStringLiteral("4021"),
+                              QStringLiteral("OTDR-2"), QStringLiteral("Tx1"), 1, &settings);
+    MeasurementParameters mp = trace->measurementParameters();
+    mp.averagingIndex = 2; // 30 s
+    trace->setMeasurementParameters(mp);
+    ChildWindow window(&settings);
+    window.resize(1000, 640);
+    window.show();
+    window.setFirstTrace(trace);
+    window.setMeasurementState(false, false);
+    SyntheticTrace::Description d;
+    d.events = {{1.2, 0.35, 0}, {2.6, 0.5, -42}};
+    d.fibreEndKm = 4.4;
+    d.endReflectanceDb = -18;
+    d.noiseFloorDb = 38;
+    d.seed = 11;
+    const SyntheticTrace::Trace synthetic = SyntheticTrace::generate(d);
+    const TracePoints samples(synthetic.samples.begin(), synthetic.samples.end());
+    window.onProgress(samples, samples.size(), 1000, 40000, mp, 12, 40, 1310);
+    return save(&window, folder, "measuring");
 }
 
 bool shoot(const QString &trace, LanguageSwitch::Language language, const QString &folder)
@@ -123,6 +209,10 @@ bool shoot(const QString &trace, LanguageSwitch::Language language, const QStrin
         print->resize(1000, 700);
     ok = save(print, folder, "print") && ok;
     closeOpened("PrintWidget");
+
+    ok = shootDeviceList(folder) && ok;
+    ok = shootCalibration(folder) && ok;
+    ok = shootMeasurement(folder) && ok;
     return ok;
 }
 
