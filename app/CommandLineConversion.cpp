@@ -10,10 +10,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
+#include <cerrno>
 #include <cstdio>
 #include <malloc.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -45,26 +48,54 @@ void keepFreedMemory()
     mallopt(M_ARENA_MAX, 1);
 }
 
-/// The user's group index for files without one. settings.cf is only read; when it is
-/// damaged, that is said in one line (as the window program says it) and the default is used
-/// for what is damaged.
+/// One line on standard error.
+void printLine(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", ByteFiles::lineText(line.toLocal8Bit()).constData());
+    std::fflush(stderr);
+}
+
+QString settingsText(const char *text)
+{
+    return QCoreApplication::translate("ProgramSettings", text);
+}
+
+/// settings.cf's bytes; false when there is none, or (said in one line) it cannot be read.
+bool readSettingsFile(const QString &path, QByteArray &bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status;
+    if (::lstat(name.constData(), &status) != 0 && errno == ENOENT)
+        return false; // never written yet: the defaults, without a word
+    const QString shownPath = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > largestSettingsBytes) {
+        printLine(settingsText("The file %1 is too large to be a settings file.").arg(shownPath) +
+                  QLatin1Char(' ') + settingsText("Default values are used."));
+        return false;
+    }
+    QString reason; // a pipe is not waited on
+    if (ByteFiles::readWhole(name, bytes, reason))
+        return true;
+    printLine(settingsText("The file %1 cannot be read (%2).").arg(shownPath, reason) + QLatin1Char(' ') +
+              settingsText("Default values are used."));
+    return false;
+}
+
+/// The user's group index for files without one. settings.cf is only read; when it cannot be
+/// read or is damaged, that is said in one line (as the window program says it) and the
+/// default is used for what is missing.
 qint32 groupIndexOfSettings()
 {
     const QString path = AppPaths::settingsFile(QStringLiteral("settings.cf"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > largestSettingsBytes)
+    QByteArray bytes;
+    if (!readSettingsFile(path, bytes))
         return SorReader::defaultGroupIndex;
-    const SettingsFile::Reading reading =
-        SettingsFile::read(file.readAll(), QCoreApplication::applicationDirPath());
-    if (!reading.damage.isEmpty()) {
-        const QString line =
-            QCoreApplication::translate("ProgramSettings", "The settings file %1 is damaged (%2).")
-                .arg(QDir::toNativeSeparators(path), reading.damage.description()) +
-            QLatin1Char(' ') +
-            QCoreApplication::translate("ProgramSettings", "Default values are used for what is damaged.");
-        std::fprintf(stderr, "%s\n", ByteFiles::lineText(line.toLocal8Bit()).constData());
-        std::fflush(stderr);
-    }
+    const SettingsFile::Reading reading = SettingsFile::read(bytes, QCoreApplication::applicationDirPath());
+    if (!reading.damage.isEmpty())
+        printLine(settingsText("The settings file %1 is damaged (%2).")
+                      .arg(QDir::toNativeSeparators(path), reading.damage.description()) +
+                  QLatin1Char(' ') + settingsText("Default values are used for what is damaged."));
     return reading.values.groupIndex > 0 ? reading.values.groupIndex : SorReader::defaultGroupIndex;
 }
 

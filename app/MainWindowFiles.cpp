@@ -8,6 +8,7 @@
 #include "document/Tzkfile.h"
 #include "document/myutils.h"
 #include "platform/AppPaths.h"
+#include "platform/ByteFiles.h"
 #include "platform/UserDialogs.h"
 #include "windows/ChildWindow.h"
 #include "windows/DocumentMessages.h"
@@ -16,6 +17,7 @@
 #include "ui_MainWindow.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -42,13 +44,15 @@ bool MainWindow::openFile(bool newWindow, const QString &path)
         UserDialogs::instance().message(this, QMessageBox::Critical, tr("Error"), path);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The conversion's own reading: a pipe, a device or a folder is refused at once, without
+    // blocking in open(), and so is a file too large to be a trace.
+    QByteArray bytes;
+    QString reason;
+    if (!ByteFiles::readWhole(QFile::encodeName(path), bytes, reason)) {
         UserDialogs::instance().message(this, QMessageBox::Critical, tr("Error"),
-                                        tr("%1 cannot be read: %2").arg(path, file.errorString()));
+                                        tr("%1: %2").arg(QDir::toNativeSeparators(path), reason));
         return false;
     }
-    const QByteArray bytes = file.readAll();
 
     switch (myutils::fileType(path)) {
     case SorFile: {

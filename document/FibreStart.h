@@ -15,8 +15,8 @@ public:
     /// dataSpacing: 100 ps per 10000 points; pointCount: samples of the trace.
     FibreStart(qint32 userOffset, qint32 frontPanelOffset, qint32 dataSpacing, int pointCount);
 
-    /// 100 ps from data point 0.
-    qint32 time() const { return m_time; }
+    /// 100 ps from data point 0; the two offsets' sum may pass 32 bits.
+    qint64 time() const { return m_time; }
     /// Data-point position (fractional).
     double point() const;
     /// Position of a stored event or marker time; 0 without a usable data spacing.
@@ -26,6 +26,6 @@ public:
     qint32 pointToTime(double position) const;
 
 private:
-    qint32 m_time = 0;
+    qint64 m_time = 0;
     qint32 m_dataSpacing = 0;
 };

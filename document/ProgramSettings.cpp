@@ -5,6 +5,7 @@
 #include "document/SettingsFile.h"
 #include "document/myutils.h"
 #include "platform/AppPaths.h"
+#include "platform/ByteFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -111,6 +112,9 @@ void ProgramSettings::repairDamagedFile(const QString &path, const QByteArray &b
 
 ProgramSettings::WriteResult ProgramSettings::save()
 {
+    // Said at start already; the end of the run says nothing more.
+    if (m_unreadableFiles.contains(m_settingsFile))
+        return WriteResult();
     return writeFile(m_settingsFile, SettingsFile::encode(m_values));
 }
 
@@ -287,6 +291,13 @@ ProgramSettings::WriteResult ProgramSettings::writeFile(const QString &path, con
     WriteResult result;
     if (isReadOnly())
         return result;
+    // A file that could not be read holds what the user had: the defaults never replace it.
+    if (m_unreadableFiles.contains(path)) {
+        result.ok = false;
+        result.message = tr("The file %1 is not written: it could not be read at start and is left as it is.")
+                             .arg(nativePath(path));
+        return result;
+    }
     if (!QDir().mkpath(m_settingsDir.absolutePath())) {
         result.ok = false;
         result.message =
@@ -303,18 +314,14 @@ ProgramSettings::WriteResult ProgramSettings::writeFile(const QString &path, con
 
 bool ProgramSettings::readFile(const QString &path, QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_startupProblems.append(
-            tr("The file %1 cannot be read: %2").arg(nativePath(path), file.errorString()));
-        return false;
-    }
-    if (file.size() > maxFileSize) {
-        file.close();
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > maxFileSize) {
         QString problem = tr("The file %1 is too large to be a settings file.").arg(nativePath(path));
         if (!isReadOnly()) {
             // Not ours, and too large to copy: it goes out of the way before a write replaces it.
             const QString failure = moveAside(path);
+            if (!failure.isEmpty())
+                m_unreadableFiles.insert(path); // still in the way: never replaced
             problem +=
                 QLatin1Char(' ') +
                 (failure.isEmpty()
@@ -324,8 +331,19 @@ bool ProgramSettings::readFile(const QString &path, QByteArray &bytes)
         m_startupProblems.append(problem);
         return false;
     }
-    bytes = file.readAll();
-    return true;
+    // Looked at before it is opened: a pipe or a device is not waited on.
+    QString reason;
+    if (ByteFiles::readWhole(QFile::encodeName(path), bytes, reason))
+        return true;
+    // It may be fine next time (a permission, a disk that comes back): it is left as it is.
+    m_unreadableFiles.insert(path);
+    QString problem = tr("The file %1 cannot be read (%2).").arg(nativePath(path), reason);
+    problem += QLatin1Char(' ') +
+               (isReadOnly() ? tr("Default values are used.")
+                             : tr("Default values are used; the file is left as it is, and changes are "
+                                  "not saved in it."));
+    m_startupProblems.append(problem);
+    return false;
 }
 
 QString ProgramSettings::moveAside(const QString &path) const

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -21,12 +22,14 @@
 // documents and windows hold it by pointer. GUI thread only: it is read, changed and written on
 // the GUI thread, never from a worker. settings.cf is written by save() (at the main window's
 // end and when it was missing at start); template.cf and operators.cf at each change. Writes go
-// through QSaveFile, so a failed write leaves the old file whole; they never open a dialog
+// through TraceFiles::writeWhole, so a failed write leaves the old file whole; they never open a dialog
 // themselves but return a WriteResult that a window may show (DocumentMessages in windows/).
 //
 // Every value read is checked against its range. A file that ends early or holds values that
 // cannot be used gives the defaults for those values and one startup problem naming the file;
-// its bytes are kept beside it as name.bad and the file is written anew at once. With
+// its bytes are kept beside it as name.bad and the file is written anew at once. A file that
+// exists but cannot be read (no permission, a folder or a pipe in its place) gives the defaults
+// and one startup problem, and is never written in that run. With
 // SettingsAccess::ReadOnly (a conversion) no file is ever written, the .bad copy included.
 class ProgramSettings : public QObject
 {
@@ -48,7 +51,8 @@ public:
 
     bool isReadOnly() const { return m_access == SettingsAccess::ReadOnly; }
 
-    /// Writes settings.cf; read-only settings write nothing and answer ok.
+    /// Writes settings.cf; read-only settings write nothing and answer ok, and so does a
+    /// settings.cf that could not be read at start (it is left alone, as the start said).
     WriteResult save();
     /// Sets the defaults of a settings.cf version (SettingsValues::allDefaults for all).
     void setDefaults(int version);
@@ -168,4 +172,5 @@ private:
     AutosaveTemplate m_template;
     OperatorChoice m_operators;
     QStringList m_startupProblems;
+    QSet<QString> m_unreadableFiles; ///< existed at start but could not be read: never written
 };

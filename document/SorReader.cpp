@@ -177,8 +177,9 @@ void readFxdParams(const QByteArray &b, SorFxdParams &fxd)
 }
 
 /// Key events: only events that lie whole in the block are taken (so a huge count costs
-/// nothing); the trailer is read only after the last counted event.
-void readKeyEvents(const QByteArray &b, KeyEventList &events, SorEventsTrailer &trailer)
+/// nothing); the trailer is read only after the last counted event. Returns the count the
+/// block states (a negative one reads no event).
+int readKeyEvents(const QByteArray &b, KeyEventList &events, SorEventsTrailer &trailer)
 {
     const int count = myutils::readInt16(b, 10);
     qint64 pos = 14; // the first event's number is skipped
@@ -186,7 +187,7 @@ void readKeyEvents(const QByteArray &b, KeyEventList &events, SorEventsTrailer &
     for (int i = 0; i < count; ++i) {
         const qint64 zero = myutils::findZero(b, pos + eventFixedSize);
         if (pos + eventFixedSize > b.size() || zero < 0)
-            return;
+            return count;
         KeyEvent event;
         event.time = myutils::readInt32(b, pos);
         event.attenuation = myutils::readUInt16(b, pos + 4);
@@ -203,13 +204,14 @@ void readKeyEvents(const QByteArray &b, KeyEventList &events, SorEventsTrailer &
         pos = zero + 3; // past the 0 byte and the next event's number
     }
     if (end < 0)
-        return;
+        return count;
     trailer.endToEndLoss = myutils::readInt32(b, end);
     trailer.endToEndMarkers[0] = myutils::readInt32(b, end + 4);
     trailer.endToEndMarkers[1] = myutils::readInt32(b, end + 8);
     trailer.opticalReturnLoss = myutils::readUInt16(b, end + 12);
     trailer.returnLossMarkers[0] = myutils::readInt32(b, end + 14);
     trailer.returnLossMarkers[1] = myutils::readInt32(b, end + 18);
+    return count;
 }
 
 void readCursors(const QByteArray &block, SorTraceData &data)
@@ -219,8 +221,9 @@ void readCursors(const QByteArray &block, SorTraceData &data)
     data.cursorB = static_cast<qint32>(myutils::readUInt32(block, pos + 4));
 }
 
-/// The data points. A count larger than the samples present is cut to them.
-SorReadError readDataPts(const QByteArray &b, SorTraceData &data)
+/// The data points. A count larger than the samples present rejects the file: the trace's
+/// length and every distance after the cut would be wrong.
+SorReadError readDataPts(const QByteArray &b, SorTraceData &data, QString &detail)
 {
     const qint64 pos = afterName(b);
     const qint32 counted = myutils::readInt32(b, pos);
@@ -232,10 +235,10 @@ SorReadError readDataPts(const QByteArray &b, SorTraceData &data)
     const qint64 first = pos + 12;
     const qint64 present = qMax<qint64>(0, (b.size() - first) / 2);
     const int n = static_cast<int>(qMin<qint64>(counted, present));
-    if (n < SorReader::minimumPoints)
-        return SorReadError::TooFewPoints;
-    if (n < counted)
-        qDebug() << "DataPts counts" << counted << "points but holds" << n << "; reading" << n;
+    if (n < counted) {
+        detail = QString::number(counted) + QLatin1Char(' ') + QString::number(present);
+        return SorReadError::PointsMissing;
+    }
 
     data.samples.resize(n);
     const uchar *source = reinterpret_cast<const uchar *>(b.constData() + first);
@@ -298,15 +301,26 @@ SorReadResult SorReader::parse(const QByteArray &bytes, qint32 groupIndexDefault
         const qint32 replacement = groupIndexDefault > 0 ? groupIndexDefault : defaultGroupIndex;
         qDebug() << "group index" << data.fxd.groupIndex << "cannot be used; taking" << replacement;
         data.fxd.groupIndex = replacement;
+    } else if (data.fxd.groupIndex < lowestGroupIndex || data.fxd.groupIndex > highestGroupIndex) {
+        return rejected(std::move(result), SorReadError::BadGroupIndex,
+                        QString::number(data.fxd.groupIndex / 100000.0, 'f', 5));
     }
-    if (map.known[KeyEvents].present())
-        readKeyEvents(block(KeyEvents), data.events, data.trailer);
+    if (data.fxd.pulseWidth <= 0)
+        return rejected(std::move(result), SorReadError::BadPulseWidth, QString::number(data.fxd.pulseWidth));
+    if (map.known[KeyEvents].present()) {
+        const int counted = readKeyEvents(block(KeyEvents), data.events, data.trailer);
+        if (counted > data.events.size())
+            return rejected(std::move(result), SorReadError::EventsMissing,
+                            QString::number(counted) + QLatin1Char(' ') +
+                                QString::number(data.events.size()));
+    }
     if (map.known[MvxData].present())
         readCursors(block(MvxData), data);
 
-    const SorReadError pointsError = readDataPts(block(DataPts), data);
+    QString pointsDetail;
+    const SorReadError pointsError = readDataPts(block(DataPts), data, pointsDetail);
     if (pointsError != SorReadError::None)
-        return rejected(std::move(result), pointsError);
+        return rejected(std::move(result), pointsError, pointsDetail);
 
     for (int i = 0; i < map.foreign.size(); ++i) {
         SorForeignBlock foreign = map.foreignEntries.at(i);
@@ -341,6 +355,14 @@ QString SorReader::errorText(SorReadError error)
         return QStringLiteral("fewer than 32 data points");
     case SorReadError::FlatTrace:
         return QStringLiteral("every sample is equal");
+    case SorReadError::BadGroupIndex:
+        return QStringLiteral("group index outside 1.0 to 2.0");
+    case SorReadError::BadPulseWidth:
+        return QStringLiteral("pulse width of 0 or below");
+    case SorReadError::PointsMissing:
+        return QStringLiteral("more data points counted than stored");
+    case SorReadError::EventsMissing:
+        return QStringLiteral("more key events counted than stored");
     }
     return QString();
 }
@@ -367,6 +389,18 @@ QString SorReader::reasonText(const SorReadResult &result)
         return tr("fewer than %1 data points").arg(minimumPoints);
     case SorReadError::FlatTrace:
         return tr("every data point has the same level");
+    case SorReadError::BadGroupIndex:
+        return tr("a group index of %1, outside 1.0 to 2.0").arg(result.detail);
+    case SorReadError::BadPulseWidth:
+        return tr("a pulse width of %1 ns").arg(result.detail);
+    case SorReadError::PointsMissing:
+        return tr("%1 data points are counted but only %2 are stored")
+            .arg(result.detail.section(QLatin1Char(' '), 0, 0),
+                 result.detail.section(QLatin1Char(' '), 1, 1));
+    case SorReadError::EventsMissing:
+        return tr("%1 key events are counted but only %2 are stored")
+            .arg(result.detail.section(QLatin1Char(' '), 0, 0),
+                 result.detail.section(QLatin1Char(' '), 1, 1));
     }
     return QString();
 }

@@ -16,6 +16,10 @@ enum class SorReadError {
     BadDataSpacing, ///< a data spacing of 0 or below
     TooFewPoints,   ///< fewer than 32 data points, counted or present
     FlatTrace,      ///< every sample equal
+    BadGroupIndex,  ///< a group index outside 1.0 to 2.0 (0 or below means "not set")
+    BadPulseWidth,  ///< a pulse width of 0 ns or below
+    PointsMissing,  ///< DataPts counts more points than it holds
+    EventsMissing,  ///< KeyEvents counts more events than it holds
 };
 
 struct SorReadResult {
@@ -38,6 +42,9 @@ public:
     /// program's own default.
     static constexpr qint32 defaultGroupIndex = 146830;
     static constexpr int minimumPoints = 32;
+    /// The group indices (x 100000) a fibre can have; outside them every distance is wrong.
+    static constexpr qint32 lowestGroupIndex = 100000;
+    static constexpr qint32 highestGroupIndex = 200000;
 
     /// A file whose group index is 0 or below gets groupIndexDefault instead (the user's).
     static SorReadResult parse(const QByteArray &bytes, qint32 groupIndexDefault = defaultGroupIndex);

@@ -1,10 +1,11 @@
 #include "document/TraceFiles.h"
 
+#include "platform/ByteFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace
 {
@@ -35,24 +36,11 @@ namespace TraceFiles
 
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    // Unbuffered, so that a short write shows at once: QSaveFile commits a file whose buffered
-    // tail failed to reach the disk (a full disk, a file size limit) without noticing.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        setError(error, file.errorString());
-        return false;
-    }
-    // An unfinished QSaveFile removes its temporary file and leaves the target untouched.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        setError(error, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        setError(error, file.errorString());
-        return false;
-    }
-    return true;
+    QString reason;
+    if (ByteFiles::saveWhole(QFile::encodeName(path), bytes, reason))
+        return true;
+    setError(error, reason);
+    return false;
 }
 
 QString numberedName(const QString &base, int number)

@@ -8,8 +8,9 @@
 namespace TraceFiles
 {
 
-/// Writes bytes through QSaveFile: the old file stays whole until the new one is complete.
-/// On failure error (when given) receives the reason.
+/// Writes bytes whole or not at all (ByteFiles::saveWhole): the old file stays whole until the
+/// new one is complete, keeps its permissions, and a read-only one is not replaced, even by
+/// root. On failure error (when given) receives the reason in the system's words.
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 /// base, the number in decimal with at least three digits, ".sor": "OTDR1310NM007.sor".

@@ -34,7 +34,7 @@ public:
     TraceLoadResult read(const QByteArray &bytes, const QString &path);
     /// The file image of the document (V1.1, V1.2 or V1.3).
     QByteArray toByteArray() const;
-    /// Writes the file image whole through QSaveFile: an old file at path stays intact unless
+    /// Writes the file image whole (TraceFiles::writeWhole): an old file at path stays intact unless
     /// the new one is complete. Changes nothing in the document; error receives the reason.
     bool writeFile(const QString &path, QString *error = nullptr) const;
     const TzkTraceData &traceData() const { return m_trace; }

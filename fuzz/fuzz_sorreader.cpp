@@ -1,5 +1,6 @@
-// Any bytes through the .sor reader: no crash, no hang, and nothing kept beyond what the
-// input can hold. A file the reader accepts must also write and read back, and then go
+// Any bytes through the .sor reader: no crash, no hang, nothing kept beyond what the input
+// can hold, and no accepted trace with a group index, pulse width or point count that makes
+// it meaningless. A file the reader accepts must also write and read back, and then go
 // through everything a window does with it: the document (with its noise filter), the CSV
 // text, the information texts and the arithmetic of painting at views drawn from the input.
 #include "FuzzSupport.h"
@@ -105,6 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(foreignBytes <= size);
 
     if (result.ok()) {
+        // What the reader lets through gives a meaningful trace.
+        check(trace.fxd.groupIndex >= SorReader::lowestGroupIndex &&
+              trace.fxd.groupIndex <= SorReader::highestGroupIndex);
+        check(trace.fxd.pulseWidth > 0);
+        check(trace.dataPts.pointCount == trace.samples.size());
         checkRoundTrip(trace);
         FuzzSupport::Draw draw(data, size);
         checkDocument(bytes, draw);

@@ -120,6 +120,9 @@ private:
     Ending measureOtdrCdc();
     Ending receiveOtdrCdc(Next &next);
     void takeType2Packet(const QByteArray &packet);
+    bool isThisOrNextType2Block(int number) const;
+    void openType2Packet(int number);
+    void appendType2Levels(const char *bytes, int size);
     Ending measureUsbCdcH();
     Ending receiveUsbCdcH(Next &next);
     /// Progress, the noise filter when asked, then the automatic range check or the block's report.

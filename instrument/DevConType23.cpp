@@ -7,6 +7,8 @@
 
 #include <QtEndian>
 
+#include <optional>
+
 // Device type 2 (requests of a bare letter; finished levels in packets that carry their block
 // number) and device type 3 (requests 0x37 and a code; a block of unfiltered levels at a time).
 
@@ -160,29 +162,67 @@ DevCon::Ending DevCon::receiveOtdrCdc(Next &next)
     return endAfterStop(awaitStop(request2('e'), prefix2('e')), next, &DevCon::afterStopShared);
 }
 
+namespace
+{
+/// The block number of a packet header at `at`, if one begins there.
+std::optional<int> type2HeaderAt(const QByteArray &bytes, int at)
+{
+    if (at < 0 || at + PacketHeader > bytes.size() || bytes[at] != 'd')
+        return std::nullopt;
+    return qFromLittleEndian<quint16>(bytes.constData() + at + 2);
+}
+} // namespace
+
 void DevCon::takeType2Packet(const QByteArray &packet)
 {
-    // A packet is 'd', a byte, the block number, then levels; the link may cut a packet into
-    // several reads. A read that begins as a packet of this block or the next (or of any block
-    // when none is under way) opens a packet; any other read continues the packet under way.
-    // Packets carry no length: a header taken for levels makes the block too long, and it is
-    // dropped, so a block is reported only when its levels came whole and in order.
-    int number = -1;
-    if (packet.size() >= PacketHeader && packet[0] == 'd')
-        number = qFromLittleEndian<quint16>(packet.constData() + 2);
-    const bool opens = number >= 0 && (m_block.isEmpty() || number == m_blockNumber ||
-                                       number == ((m_blockNumber + 1) & 0xFFFF));
-    if (opens) {
-        if (number != m_blockNumber) {
-            m_blockNumber = number; // a new block: whatever came of the other one is dropped
-            m_block.clear();
-        }
-        m_block.append(packet.constData() + PacketHeader, packet.size() - PacketHeader);
-    } else if (!m_block.isEmpty()) {
-        m_block += packet;
-    } else {
-        return;
+    // A packet is 'd', a byte, the block number, then levels; packets carry no length. The link
+    // may cut a packet into several reads, and join several packets into one read when the
+    // program reads late (a busy machine). A read that begins as a packet of this block or the
+    // next (or of any block when none is under way) opens a packet; any other read continues
+    // the packet under way. Inside a read, a header of this block or the next where a level
+    // would begin is a packet joined on. A header taken for levels makes the block too long,
+    // and it is dropped, so a block is reported only when its levels came whole and in order.
+    int from = 0;
+    const std::optional<int> first = type2HeaderAt(packet, 0);
+    if (first && (m_block.isEmpty() || isThisOrNextType2Block(*first))) {
+        openType2Packet(*first);
+        from = PacketHeader;
+    } else if (m_block.isEmpty()) {
+        return; // the rest of a packet whose beginning was not seen
     }
+    int at = from + (m_block.size() & 1);
+    while (at + PacketHeader <= packet.size()) {
+        const std::optional<int> joined = type2HeaderAt(packet, at);
+        if (!joined || !isThisOrNextType2Block(*joined)) {
+            at += 2;
+            continue;
+        }
+        appendType2Levels(packet.constData() + from, at - from);
+        openType2Packet(*joined);
+        from = at + PacketHeader;
+        at = from + (m_block.size() & 1);
+    }
+    appendType2Levels(packet.constData() + from, packet.size() - from);
+}
+
+bool DevCon::isThisOrNextType2Block(int number) const
+{
+    return number == m_blockNumber || number == ((m_blockNumber + 1) & 0xFFFF);
+}
+
+void DevCon::openType2Packet(int number)
+{
+    if (number != m_blockNumber) {
+        m_blockNumber = number; // a new block: whatever came of the other one is dropped
+        m_block.clear();
+    }
+}
+
+void DevCon::appendType2Levels(const char *bytes, int size)
+{
+    if (size <= 0)
+        return;
+    m_block.append(bytes, size);
     const int expected = 2 * int(m_points);
     if (m_block.size() > expected) {
         ++m_dropped;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,27 +149,26 @@ bool writeAll(int fd, const char *data, qint64 size, int &errorNumber)
     return true;
 }
 
-/// Why an existing file at path must not be replaced, or an empty text. mode receives its
-/// permissions; exists whether there is anything at path.
-QString replaceRefusal(const QByteArray &path, bool &exists, mode_t &mode)
+/// Why an existing file may not be replaced (beyond what the system itself refuses).
+enum class Refusal { None, SymbolicLink, NotRegular, ReadOnly };
+
+/// Looks at what is at path: refusal receives why it must not be replaced, mode its
+/// permissions, exists whether there is anything. 0, or the errno of a look that failed.
+int replaceRefusal(const QByteArray &path, Refusal &refusal, bool &exists, mode_t &mode)
 {
+    refusal = Refusal::None;
     struct stat status;
     exists = ::lstat(path.constData(), &status) == 0;
-    if (!exists) {
-        if (errno == ENOENT)
-            return QString();
-        return ByteFiles::tr("%1 cannot be written: %2")
-            .arg(ByteFiles::displayName(path), ByteFiles::systemReason(errno));
-    }
+    if (!exists)
+        return errno == ENOENT ? 0 : errno;
     mode = status.st_mode & 07777;
-    const QString name = ByteFiles::displayName(path);
     if (S_ISLNK(status.st_mode))
-        return ByteFiles::tr("%1 is a symbolic link; it is not replaced").arg(name);
-    if (!S_ISREG(status.st_mode))
-        return ByteFiles::tr("%1 is not a regular file; it is not replaced").arg(name);
-    if ((status.st_mode & S_IWUSR) == 0)
-        return ByteFiles::tr("%1 is read-only; it is not replaced").arg(name);
-    return QString();
+        refusal = Refusal::SymbolicLink;
+    else if (!S_ISREG(status.st_mode))
+        refusal = Refusal::NotRegular;
+    else if ((status.st_mode & S_IWUSR) == 0) // root too: its owner made it read-only on purpose
+        refusal = Refusal::ReadOnly;
+    return 0;
 }
 
 /// Creates a new file beside path (its name, a dot and six random characters), with the
@@ -205,18 +205,61 @@ bool writePieces(int fd, const ByteFiles::Pieces &next, int &errorNumber)
 }
 
 int fillAndPutInPlace(Descriptor &file, const QByteArray &temporaryPath, const QByteArray &path,
-                      const ByteFiles::Pieces &next, bool keepMode, mode_t mode)
+                      const ByteFiles::Pieces &next, bool keepMode, mode_t mode, bool syncToDisk)
 {
     if (keepMode && ::fchmod(file.get(), mode) != 0)
         return errno;
     int errorNumber = 0;
     if (!writePieces(file.get(), next, errorNumber))
         return errorNumber;
+    // A user's file reaches the disk before it takes the old one's place: a power cut then
+    // leaves the old file or the new one, never an empty one.
+    if (syncToDisk && ::fdatasync(file.get()) != 0 && errno != EINVAL)
+        return errno;
     if (!file.close())
         return errno;
     if (::rename(temporaryPath.constData(), path.constData()) != 0)
         return errno;
     return 0;
+}
+
+/// How a replacement went: refused beforehand, failed with an errno, or done (both empty).
+struct Replacement {
+    Refusal refusal = Refusal::None;
+    int errorNumber = 0;
+
+    bool done() const { return refusal == Refusal::None && errorNumber == 0; }
+};
+
+/// Writes the pieces as the file path, whole or not at all (see ByteFiles::writeWhole).
+Replacement replace(const QByteArray &path, const ByteFiles::Pieces &next, bool syncToDisk)
+{
+    Replacement result;
+    bool exists = false;
+    mode_t mode = 0;
+    result.errorNumber = replaceRefusal(path, result.refusal, exists, mode);
+    if (!result.done())
+        return result;
+    QByteArray temporaryPath;
+    Descriptor file(createTemporary(path, temporaryPath));
+    const bool created = file.valid();
+    result.errorNumber =
+        created ? fillAndPutInPlace(file, temporaryPath, path, next, exists, mode, syncToDisk) : errno;
+    if (created && result.errorNumber != 0)
+        ::unlink(temporaryPath.constData()); // the old file stays as it was
+    return result;
+}
+
+/// One piece: bytes whole.
+ByteFiles::Pieces wholeBytes(const QByteArray &bytes)
+{
+    auto given = std::make_shared<bool>(false);
+    return [&bytes, given](const char *&data) {
+        data = bytes.constData();
+        const qint64 size = *given ? 0 : bytes.size();
+        *given = true;
+        return size;
+    };
 }
 
 } // namespace
@@ -272,36 +315,58 @@ bool ByteFiles::readWhole(const QByteArray &path, char *buffer, qint64 capacity,
 
 bool ByteFiles::writeWhole(const QByteArray &path, const QByteArray &bytes, QString &reason)
 {
-    bool given = false;
-    return writeWhole(
-        path,
-        [&](const char *&data) {
-            data = bytes.constData();
-            const qint64 size = given ? 0 : bytes.size();
-            given = true;
-            return size;
-        },
-        reason);
+    return writeWhole(path, wholeBytes(bytes), reason);
 }
 
 bool ByteFiles::writeWhole(const QByteArray &path, const Pieces &next, QString &reason)
 {
-    bool exists = false;
-    mode_t mode = 0;
-    reason = replaceRefusal(path, exists, mode);
-    if (!reason.isEmpty())
+    const Replacement result = replace(path, next, false);
+    const QString name = displayName(path);
+    switch (result.refusal) {
+    case Refusal::SymbolicLink:
+        reason = tr("%1 is a symbolic link; it is not replaced").arg(name);
         return false;
-
-    QByteArray temporaryPath;
-    Descriptor file(createTemporary(path, temporaryPath));
-    const bool created = file.valid();
-    const int errorNumber =
-        created ? fillAndPutInPlace(file, temporaryPath, path, next, exists, mode) : errno;
-    if (errorNumber == 0)
+    case Refusal::NotRegular:
+        reason = tr("%1 is not a regular file; it is not replaced").arg(name);
+        return false;
+    case Refusal::ReadOnly:
+        reason = tr("%1 is read-only; it is not replaced").arg(name);
+        return false;
+    case Refusal::None:
+        break;
+    }
+    if (result.errorNumber == 0)
         return true;
-    if (created)
-        ::unlink(temporaryPath.constData()); // the old file stays as it was
-    reason = tr("%1 cannot be written: %2").arg(displayName(path), systemReason(errorNumber));
+    reason = tr("%1 cannot be written: %2").arg(name, systemReason(result.errorNumber));
+    return false;
+}
+
+bool ByteFiles::saveWhole(const QByteArray &path, const QByteArray &bytes, QString &reason)
+{
+    // The file a link names is the one the user means: it is replaced, the link stays.
+    QByteArray target = path;
+    char *resolved = ::realpath(path.constData(), nullptr);
+    if (resolved) {
+        target = QByteArray(resolved);
+        std::free(resolved);
+    }
+    const Replacement result = replace(target, wholeBytes(bytes), true);
+    switch (result.refusal) {
+    case Refusal::SymbolicLink: // a link that came between the two looks
+        reason = tr("it is a symbolic link");
+        return false;
+    case Refusal::NotRegular:
+        reason = tr("it is not a regular file");
+        return false;
+    case Refusal::ReadOnly:
+        reason = tr("it is read-only");
+        return false;
+    case Refusal::None:
+        break;
+    }
+    if (result.errorNumber == 0)
+        return true;
+    reason = systemReason(result.errorNumber);
     return false;
 }
 

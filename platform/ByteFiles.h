@@ -52,6 +52,14 @@ public:
     /// comes (the memory of one piece may serve the next).
     static bool writeWhole(const QByteArray &path, const Pieces &next, QString &reason);
 
+    /// Saves bytes as a file the user chose, with the same rules and the same whole-or-nothing
+    /// write, except that a symbolic link is followed (the file it names is replaced) and the
+    /// data reach the disk before the new file takes the old one's place. A read-only file is
+    /// refused even for root. reason receives the reason alone, without the path: the system's
+    /// words ("File too large", "No space left on device") or "it is read-only". GUI thread or
+    /// any other.
+    static bool saveWhole(const QByteArray &path, const QByteArray &bytes, QString &reason);
+
     /// The names in a folder, "." and ".." left out, in the order the system gives them.
     static bool entryNames(const QByteArray &directory, QByteArrayList &names, QString &reason);
 

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -275,14 +276,22 @@ private slots:
     void failedWriteKeepsTheOldFileAndTheState_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("a folder in the file's place") << "folder";
-        QTest::newRow("file size limit") << "limit";
-        QTest::newRow("read-only folder") << "readonly";
+        QTest::addColumn<QString>("reason"); ///< how the message ends: the system's words
+        QTest::newRow("a folder in the file's place") << "folder"
+                                                      << "it is not a regular file";
+        QTest::newRow("file size limit") << "limit"
+                                         << "File too large";
+        QTest::newRow("read-only folder") << "readonly"
+                                          << "Permission denied";
+        // Refused even for root, who could write it: its owner made it read-only.
+        QTest::newRow("read-only file") << "readonlyfile"
+                                        << "it is read-only";
     }
 
     void failedWriteKeepsTheOldFileAndTheState()
     {
         QFETCH(QString, how);
+        QFETCH(QString, reason);
         if (how == "readonly" && geteuid() == 0)
             QSKIP("root writes into read-only folders; the size-limit row covers the failure");
         QVERIFY(QDir(dir->path()).mkdir("sub"));
@@ -299,6 +308,9 @@ private slots:
         QSignalSpy closing(w.get(), &ChildWindow::CloseSignal);
         if (how == "readonly")
             QFile::setPermissions(path("sub"), QFile::ReadOwner | QFile::ExeOwner);
+        const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        if (how == "readonlyfile")
+            QVERIFY(QFile::setPermissions(file, readOnly));
         std::unique_ptr<FileSizeLimit> limit;
         if (how == "limit") {
             limit = std::make_unique<FileSizeLimit>(1024);
@@ -310,6 +322,12 @@ private slots:
         const bool savedAs = w->saveAs(trace);
         dialogs->buttons << Button::Yes;
         const bool closed = w->closeTrace(trace, false);
+        // CSV text stops part way too, and says so in the same words.
+        const QString csv = path("sub/t.csv");
+        if (how == "limit") {
+            dialogs->fileNames << csv;
+            QVERIFY(!w->saveAs(trace));
+        }
         limit.reset();
         QFile::setPermissions(path("sub"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -320,19 +338,28 @@ private slots:
             QVERIFY(QFileInfo(file).isDir());
         else
             QCOMPARE(FileBytes::readAll(file), old);
-        QCOMPARE(entries(path("sub")), QStringList{"t.sor"});
+        if (how == "readonlyfile") {
+            struct stat status;
+            QVERIFY(::stat(QFile::encodeName(file).constData(), &status) == 0);
+            QCOMPARE(status.st_mode & 07777, mode_t(0444));
+        }
         QVERIFY(trace->isModified());
         QCOMPARE(trace->filePath(), file);
         QCOMPARE(w->traceList(), (QList<Sorfile *>{trace, other}));
         QCOMPARE(recent.count(), 0);
         QCOMPARE(closing.count(), 0);
-        QCOMPARE(dialogs->count("message"), 3);
+        QCOMPARE(entries(path("sub")), QStringList{"t.sor"});
+        QCOMPARE(dialogs->count("message"), how == "limit" ? 4 : 3);
+        int csvMessages = 0;
         for (const ScriptedDialogs::Shown &shown : qAsConst(dialogs->shown)) {
             if (shown.kind == "message") {
                 QCOMPARE(shown.title, QStringLiteral("Error"));
-                QVERIFY(shown.text.contains(file));
+                csvMessages += shown.text.contains(csv);
+                QVERIFY(shown.text.contains(file) || shown.text.contains(csv));
+                QVERIFY2(shown.text.endsWith(": " + reason), qPrintable(shown.text));
             }
         }
+        QCOMPARE(csvMessages, how == "limit" ? 1 : 0);
     }
 
     // --- autosave -------------------------------------------------------------------------------
@@ -430,6 +457,8 @@ private slots:
         }
         QCOMPARE(entries(dir->path()), QStringList{"OTDR1550NM001.sor"});
         QCOMPARE(dialogs->count("message"), 1);
+        QVERIFY2(dialogs->shown.last().text.endsWith(": File too large"),
+                 qPrintable(dialogs->shown.last().text));
         QVERIFY(trace->isModified());
         QCOMPARE(trace->filePath(), QString());
         QCOMPARE(QToolTip::text(), QString());

@@ -42,6 +42,14 @@ QByteArray traceWithoutGroupIndex()
     return SorWriter::write(trace);
 }
 
+/// A trace of our writer with one value changed.
+QByteArray traceWith(void (*change)(SorTraceData &))
+{
+    SorTraceData trace = SorReader::parse(WrittenTraces::file(3000, 1)).data;
+    change(trace);
+    return SorWriter::write(trace);
+}
+
 /// Octal escapes of bytes for the shell's printf.
 QString printfEscaped(const QByteArray &bytes)
 {
@@ -170,6 +178,65 @@ private slots:
             QString::fromLocal8Bit(second.readAllStandardError()).split('\n').filter("settings.cf");
         QCOMPARE(told.size(), 1);
         QVERIFY2(told.first().contains(settingsFolder + "/settings.cf is damaged"), qPrintable(told.first()));
+        QCOMPARE(readAll(dir + "/nogi.csv"), WrittenTraces::csvOf(noGroupIndex, true));
+    }
+
+    // A settings.cf that cannot be read is said in one line; the defaults are used and the
+    // conversion goes on (a trace without a group index gets the program's own).
+    void unreadableSettingsAreSaid_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder")
+            << "folder"
+            << "settings.cf cannot be read (is a folder, not a file). Default values are used.";
+        QTest::newRow("pipe")
+            << "fifo"
+            << "settings.cf cannot be read (is not a regular file (a pipe, socket or device)).";
+        QTest::newRow("larger than 16 MB")
+            << "large"
+            << "settings.cf is too large to be a settings file. Default values "
+               "are used.";
+        QTest::newRow("no permission") << "permission"
+                                       << "settings.cf cannot be read (cannot be read: Permission denied).";
+    }
+
+    void unreadableSettingsAreSaid()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        if (kind == "permission" && ::geteuid() == 0)
+            QSKIP("root reads files without permission");
+        const QString dir = folder("in", false);
+        const QByteArray noGroupIndex = traceWithoutGroupIndex();
+        QVERIFY(WrittenTraces::write(dir + "/nogi.sor", noGroupIndex));
+        const QString config = work->filePath("config");
+        const QString settingsFile = config + "/OvixViewer/settings.cf";
+        const QByteArray settingsPath = QFile::encodeName(settingsFile);
+        QVERIFY(QDir().mkpath(config + "/OvixViewer"));
+        if (kind == "folder") {
+            QVERIFY(QDir().mkpath(settingsFile));
+        } else if (kind == "fifo") {
+            QVERIFY(::mkfifo(settingsPath.constData(), 0644) == 0);
+        } else {
+            SettingsValues values;
+            values.setDefaults(SettingsValues::allDefaults, "/program");
+            values.groupIndex = 147000; // would be used if the file were read
+            QVERIFY(WrittenTraces::write(settingsFile, SettingsFile::encode(values)));
+            if (kind == "large")
+                QVERIFY(QFile(settingsFile).resize(16 * 1024 * 1024 + 1));
+            else
+                QVERIFY(QFile::setPermissions(settingsFile, QFile::WriteOwner));
+        }
+        QProcessEnvironment env = environment();
+        env.insert("XDG_CONFIG_HOME", config);
+        QProcess p;
+        run(p, {"-oxscsv", dir}, env);
+        QCOMPARE(p.exitCode(), 0);
+        const QByteArrayList told = lines(p.readAllStandardError());
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith("The file " + settingsPath + " "), told.first().constData());
+        QVERIFY2(told.first().contains(reason.toUtf8()), told.first().constData());
         QCOMPARE(readAll(dir + "/nogi.csv"), WrittenTraces::csvOf(noGroupIndex, true));
     }
 
@@ -328,6 +395,10 @@ private slots:
             << QByteArray("not an SR-4731 revision 2 file");
         QTest::newRow("empty file") << QByteArray("empty") << QByteArray("e.sor")
                                     << QByteArray("the file is empty");
+        QTest::newRow("group index 1") << QByteArray("groupIndex") << QByteArray("g.sor")
+                                       << QByteArray("a group index of 0.00001, outside 1.0 to 2.0");
+        QTest::newRow("pulse width -1")
+            << QByteArray("pulseWidth") << QByteArray("p.sor") << QByteArray("a pulse width of -1 ns");
     }
 
     void everySkippedEntryIsSaid()
@@ -345,6 +416,10 @@ private slots:
             QVERIFY(::mkfifo(path.constData(), 0644) == 0);
         else if (kind == "folder")
             QVERIFY(::mkdir(path.constData(), 0755) == 0);
+        else if (kind == "groupIndex")
+            QVERIFY(put(path, traceWith([](SorTraceData &t) { t.fxd.groupIndex = 1; })));
+        else if (kind == "pulseWidth")
+            QVERIFY(put(path, traceWith([](SorTraceData &t) { t.fxd.pulseWidth = -1; })));
         else
             QVERIFY(put(path, kind == "broken" ? QByteArray("not a trace") : QByteArray()));
         QProcess p;

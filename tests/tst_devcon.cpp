@@ -449,6 +449,24 @@ private slots:
             QVERIFY(worstDifference(b.levels, sim.fibre(), 8.0) < 150);
     }
 
+    // A late read gets several packets at once: each header inside it starts a packet of its own.
+    void type2PacketsJoinedInOneRead()
+    {
+        SimUsbInstrument sim(2, [](SimSerialInstrument::Config &c) {
+            c.joinPackets = true;
+            c.pointsPerBlock = 2500; // three packets a block, the last one short
+        });
+        UsbMeasurementRig rig(sim);
+        QVERIFY(rig.detect());
+        rig.start(plainParameters());
+        QVERIFY(rig.stopAfterBlocks(2));
+        QVERIFY(rig.warnings.isEmpty());
+        for (const MeasuredBlock &b : rig.blocks) {
+            QCOMPARE(b.points, 2500);
+            QVERIFY(worstDifference(b.levels, sim.fibre(), 8.0) < 150);
+        }
+    }
+
     void type2Or3WithoutIdentityMeasures_data() { addDeviceTypeRows({2, 3}); }
     void type2Or3WithoutIdentityMeasures()
     {

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "document/Autoanalysis.h"
+#include "document/CsvExport.h"
 #include "document/FibreStart.h"
 #include "document/Sorfile.h"
 #include "document/TraceMath.h"
@@ -171,18 +172,22 @@ private slots:
         QTest::addColumn<int>("frontPanel");
         QTest::addColumn<int>("dataSpacing");
         QTest::addColumn<int>("points");
-        QTest::addColumn<int>("time");
+        QTest::addColumn<qint64>("time");
         // 10 time units a point at a spacing of 100000.
-        QTest::newRow("user and front panel") << 24641 << 2147 << 100000 << 30000 << 26788;
-        QTest::newRow("front panel alone") << 0 << 500 << 250173 << 20001 << 500;
-        QTest::newRow("no offsets") << 0 << 0 << 100000 << 100 << 0;
-        QTest::newRow("on the last point") << 990 << 0 << 100000 << 100 << 990;
-        QTest::newRow("beyond the last point") << 991 << 0 << 100000 << 100 << 0;
-        QTest::newRow("before point 0") << 100 << -200 << 100000 << 100 << 0;
-        QTest::newRow("no usable spacing") << 20 << 0 << 0 << 100 << 0;
-        QTest::newRow("no samples") << 20 << 0 << 100000 << 0 << 0;
+        QTest::newRow("user and front panel") << 24641 << 2147 << 100000 << 30000 << qint64(26788);
+        QTest::newRow("front panel alone") << 0 << 500 << 250173 << 20001 << qint64(500);
+        QTest::newRow("no offsets") << 0 << 0 << 100000 << 100 << qint64(0);
+        QTest::newRow("on the last point") << 990 << 0 << 100000 << 100 << qint64(990);
+        QTest::newRow("beyond the last point") << 991 << 0 << 100000 << 100 << qint64(0);
+        QTest::newRow("before point 0") << 100 << -200 << 100000 << 100 << qint64(0);
+        QTest::newRow("no usable spacing") << 20 << 0 << 0 << 100 << qint64(0);
+        QTest::newRow("no samples") << 20 << 0 << 100000 << 0 << qint64(0);
         const int most = std::numeric_limits<qint32>::max();
-        QTest::newRow("sum beyond 32 bits") << most << most << 100000 << 100 << 0;
+        QTest::newRow("sum beyond 32 bits") << most << most << 100000 << 100 << qint64(0);
+        // A sum past 32 bits that lies on the trace: kept whole, not wrapped to a negative time.
+        QTest::newRow("sum past 32 bits on the trace")
+            << 2000000000 << 1000000000 << most << 20000 << qint64(3000000000);
+        QTest::newRow("sum below -2^31") << -2000000000 << -1000000000 << most << 20000 << qint64(0);
     }
 
     void startOfTheFibre()
@@ -191,11 +196,33 @@ private slots:
         QFETCH(int, frontPanel);
         QFETCH(int, dataSpacing);
         QFETCH(int, points);
-        QFETCH(int, time);
+        QFETCH(qint64, time);
         const FibreStart start(user, frontPanel, dataSpacing, points);
         QCOMPARE(start.time(), time);
         QCOMPARE(start.point(), dataSpacing > 0 ? time * 10000.0 / dataSpacing : 0.0);
-        QCOMPARE(start.timeToPoint(-time), 0.0);
+        QCOMPARE(start.timeToPoint(-double(time)), 0.0);
+    }
+
+    // The CSV distances count from the start of the fibre: negative before it, positive after,
+    // whatever the size of the offsets' sum.
+    void csvDistancesKeepTheirSignWithLargeOffsets()
+    {
+        SorGenParams gen;
+        SorFxdParams fxd;
+        gen.userOffset = 2000000000;
+        fxd.frontPanelOffset = 1000000000;
+        fxd.dataSpacing = std::numeric_limits<qint32>::max();
+        fxd.groupIndex = groupIndex;
+        TracePoints levels(20000);
+        for (int i = 0; i < levels.size(); ++i)
+            levels[i] = quint16(1000 + i % 500);
+        const QList<QByteArray> lines = CsvExport::text(gen, fxd, levels, false).split('\n');
+        const double startPoint = 3000000000.0 * 10000.0 / fxd.dataSpacing; // 13969.8
+        const auto distanceOf = [&lines](int point) { return lines.at(point).split(';').at(0).toDouble(); };
+        QVERIFY2(distanceOf(0) < 0, lines.at(0).constData());
+        QVERIFY2(distanceOf(int(startPoint)) < 0, lines.at(int(startPoint)).constData());
+        QVERIFY2(distanceOf(int(startPoint) + 1) > 0, lines.at(int(startPoint) + 1).constData());
+        QVERIFY2(distanceOf(19999) > 0, lines.at(19999).constData());
     }
 
     void everyTimeComesBackFromItsPosition()

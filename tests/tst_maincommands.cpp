@@ -4,6 +4,8 @@
 #include "app/LanguageSwitch.h"
 #include "app/MainWindow.h"
 #include "app/ResourceBundle.h"
+#include "document/SorReader.h"
+#include "document/SorWriter.h"
 #include "document/Sorfile.h"
 #include "platform/TopLevelWindow.h"
 #include "printing/BatchPrint.h"
@@ -11,6 +13,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/SorFixture.h"
 #include "support/TempSettingsHome.h"
+#include "support/TestTime.h"
 #include "support/WrittenTraces.h"
 #include "windows/ChildWindow.h"
 
@@ -24,6 +27,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -105,6 +110,16 @@ private slots:
         QVERIFY(QDir(files.path()).mkpath("older"));
         QVERIFY(WrittenTraces::write(files.filePath("older/empty.tzk"), QByteArray()));
         QVERIFY(WrittenTraces::write(files.filePath("notes.txt"), "text"));
+        // Names of traces on things that are no trace files; a read would wait or never end.
+        QVERIFY(QDir(files.path()).mkpath("odd"));
+        QVERIFY(::mkfifo(QFile::encodeName(files.filePath("odd/pipe.sor")).constData(), 0644) == 0);
+        QVERIFY(QDir(files.path()).mkpath("odd/folder.tzk"));
+        QVERIFY(QFile::link("/dev/zero", files.filePath("odd/zeros.sor")));
+        SorTraceData meaningless = SorReader::parse(WrittenTraces::file(2000, 'm')).data;
+        meaningless.fxd.groupIndex = 1;
+        QVERIFY(WrittenTraces::write(files.filePath("odd/group-index.sor"), SorWriter::write(meaningless)));
+        QFile sparse(files.filePath("odd/sparse.sor"));
+        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(3LL * 1024 * 1024 * 1024));
     }
 
     void init()
@@ -182,6 +197,17 @@ private slots:
                                                  << "File is broken or its format is wrong";
         QTest::newRow("other type") << "notes.txt"
                                     << "";
+        QTest::newRow("pipe") << "odd/pipe.sor"
+                              << "@path: is not a regular file (a pipe, socket or device)";
+        QTest::newRow("folder") << "odd/folder.tzk"
+                                << "@path: is a folder, not a file";
+        QTest::newRow("link to a device") << "odd/zeros.sor"
+                                          << "@path: is not a regular file (a pipe, socket or device)";
+        QTest::newRow("3 GB sparse file") << "odd/sparse.sor"
+                                          << "@path: is larger than 64 MiB";
+        QTest::newRow("group index 0.00001")
+            << "odd/group-index.sor"
+            << "File is broken or its format is wrong\n@path: a group index of 0.00001, outside 1.0 to 2.0";
     }
 
     void filesThatOpenNothing()
@@ -190,7 +216,11 @@ private slots:
         QFETCH(QString, boxText);
         const QStringList recent = titles(recentFilesMenu(*window)->actions());
         dialogs->fileNames << path(name);
+        QElapsedTimer clock;
+        clock.start();
         window->onMenuOpen();
+        // Refused at once, without reading the file: the window never freezes.
+        QVERIFY2(clock.elapsed() < TestTime::deadlineMs(2000), qPrintable(QString::number(clock.elapsed())));
         QVERIFY(window->traceWindows().isEmpty());
         QCOMPARE(titles(recentFilesMenu(*window)->actions()), recent);
         if (boxText.isEmpty()) {
@@ -198,7 +228,8 @@ private slots:
         } else {
             QCOMPARE(dialogs->count("message"), 1);
             const QString text = dialogs->shown.last().text;
-            QVERIFY2(boxText == "@path" ? text == path(name) : text.startsWith(boxText), qPrintable(text));
+            const QString expected = QString(boxText).replace("@path", QDir::toNativeSeparators(path(name)));
+            QVERIFY2(boxText == "@path" ? text == path(name) : text.startsWith(expected), qPrintable(text));
         }
     }
 
@@ -244,6 +275,38 @@ private slots:
         textEnter.ignore();
         QCoreApplication::sendEvent(window.get(), &textEnter);
         QVERIFY(!textEnter.isAccepted());
+    }
+
+    // Dropped and recent files take the same road as Open: a pipe is refused, it does not hang.
+    void pipeFromEveryRoadIsRefused()
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path("odd/pipe.sor"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &drop);
+        QVERIFY(window->traceWindows().isEmpty());
+        QCOMPARE(dialogs->count("message"), 1);
+
+        // A recent file that has become a pipe since it was opened.
+        const QString recent = path("odd/recent.sor");
+        QVERIFY(WrittenTraces::write(recent, WrittenTraces::file(2000, 'r')));
+        QVERIFY(window->openFile(true, recent));
+        QVERIFY(QFile::remove(recent));
+        QVERIFY(::mkfifo(QFile::encodeName(recent).constData(), 0644) == 0);
+        QAction *entry = nullptr;
+        for (QAction *a : recentFilesMenu(*window)->actions())
+            if (a->text() == recent)
+                entry = a;
+        QVERIFY(entry);
+        entry->trigger();
+        QVERIFY(QFile::remove(recent));
+        QCOMPARE(window->traceWindows().size(), 1);
+        QCOMPARE(dialogs->count("message"), 2);
+        for (const ScriptedDialogs::Shown &shown : qAsConst(dialogs->shown))
+            QVERIFY2(shown.text.endsWith("is not a regular file (a pipe, socket or device)"),
+                     qPrintable(shown.text));
     }
 
     // The start's messages wait for the second tick and keep their order; a message between

@@ -15,6 +15,13 @@
 #include <QMenu>
 #include <QSignalMapper>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(SettingsValues)
 
 namespace
@@ -141,6 +148,37 @@ SettingsValues awayFromDefaults()
         history = historyOf({"h"});
     return v;
 }
+
+/// Opens a pipe for writing, and closes it at once, whenever a reader waits on it: a reader
+/// that blocks in open() then reads an empty file instead of hanging the test. Stops with the
+/// object. An empty path: does nothing.
+class PipeWriterStandIn
+{
+public:
+    explicit PipeWriterStandIn(const QByteArray &path)
+    {
+        if (path.isEmpty())
+            return;
+        m_thread = std::thread([this, path] {
+            while (!m_stop) {
+                const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~PipeWriterStandIn()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 void compareValues(const SettingsValues &actual, const SettingsValues &expected)
 {
@@ -1107,6 +1145,70 @@ private slots:
         QCOMPARE(settings.groupIndex(), SettingsValues::defaultGroupIndex);
         QCOMPARE(settings.lastDirectory(), home.home());
         QCOMPARE(settings.programFolderAtDefaults(), programFolder());
+    }
+
+    // A settings file that exists but cannot be read holds the user's folders and operator:
+    // the run goes on with the defaults, says so once, and never writes over it.
+    void unreadableFilesAreNeverOverwritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("how");
+        for (const char *name : {"settings.cf", "template.cf", "operators.cf"}) {
+            QTest::newRow(qPrintable(QString("%1, pipe").arg(name))) << name << "pipe";
+            QTest::newRow(qPrintable(QString("%1, no permission").arg(name))) << name << "permission";
+        }
+        QTest::newRow("settings.cf, folder") << "settings.cf"
+                                             << "folder";
+    }
+
+    void unreadableFilesAreNeverOverwritten()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, how);
+        if (how == "permission" && ::geteuid() == 0)
+            QSKIP("root reads files without permission");
+        TempSettingsHome home;
+        const QString path = home.settingsFile(name);
+        const QByteArray pathBytes = QFile::encodeName(path);
+        QVERIFY(home.writeSettingsFile(name, "the user's own"));
+        if (how == "pipe") {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(::mkfifo(pathBytes.constData(), 0644) == 0);
+        } else if (how == "folder") {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkpath(QDir(path).filePath("inside")));
+        } else {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        }
+        const PipeWriterStandIn writer(how == "pipe" ? pathBytes : QByteArray());
+        {
+            ProgramSettings settings;
+            QCOMPARE(settings.startupProblems().size(), 1);
+            QVERIFY2(settings.startupProblems().first().contains(QDir::toNativeSeparators(path) +
+                                                                 " cannot be read"),
+                     qPrintable(settings.startupProblems().first()));
+            QCOMPARE(settings.groupIndex(), SettingsValues::defaultGroupIndex);
+            settings.setLastDirectory("/changed");
+            QVERIFY(settings.save().ok); // said at start: nothing more at the end
+            const ProgramSettings::WriteResult operators = settings.setOperators(0, {"Ann"});
+            QCOMPARE(operators.ok, name != "operators.cf");
+            const ProgramSettings::WriteResult templateWrite =
+                settings.setTemplate("T", true, true, true, true, true, true, "/f");
+            QCOMPARE(templateWrite.ok, name != "template.cf");
+            if (!templateWrite.ok)
+                QVERIFY(templateWrite.message.contains("left as it is"));
+        }
+        struct stat status;
+        QVERIFY(::lstat(pathBytes.constData(), &status) == 0);
+        if (how == "pipe") {
+            QVERIFY(S_ISFIFO(status.st_mode));
+        } else if (how == "folder") {
+            QVERIFY(S_ISDIR(status.st_mode));
+        } else {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QCOMPARE(home.readSettingsFile(name), QByteArray("the user's own"));
+        }
+        QVERIFY(!QFileInfo::exists(path + ".bad"));
     }
 };
 

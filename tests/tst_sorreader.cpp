@@ -162,10 +162,16 @@ private slots:
         QTest::newRow("31 points") << standardWith("DataPts", {dataPts(slope(31))})
                                    << SorReadError::TooFewPoints;
         QTest::newRow("32 points") << standardWith("DataPts", {dataPts(slope(32))}) << SorReadError::None;
-        QTest::newRow("count cut to the 40 present")
-            << standardWith("DataPts", {dataPts(slope(40), 1000000)}) << SorReadError::None;
-        QTest::newRow("count cut to 20 present")
-            << standardWith("DataPts", {dataPts(slope(20), 100)}) << SorReadError::TooFewPoints;
+        QTest::newRow("1000000 points counted, 40 stored")
+            << standardWith("DataPts", {dataPts(slope(40), 1000000)}) << SorReadError::PointsMissing;
+        QTest::newRow("16000 points counted, 4000 stored")
+            << standardWith("DataPts", {dataPts(slope(4000), 16000)}) << SorReadError::PointsMissing;
+        QTest::newRow("65 points counted, 64 stored")
+            << standardWith("DataPts", {dataPts(slope(64), 65)}) << SorReadError::PointsMissing;
+        QTest::newRow("100 points counted, 20 stored")
+            << standardWith("DataPts", {dataPts(slope(20), 100)}) << SorReadError::PointsMissing;
+        QTest::newRow("63 points counted, 64 stored")
+            << standardWith("DataPts", {dataPts(slope(64), 63)}) << SorReadError::None;
         QTest::newRow("negative count")
             << standardWith("DataPts", {dataPts(slope(64), -64)}) << SorReadError::TooFewPoints;
         QTest::newRow("flat trace") << standardWith("DataPts", {dataPts(QVector<int>(64, 12345).toList())})
@@ -174,6 +180,34 @@ private slots:
             << standardWith("FxdParams", {fxdParams(1, 0)}) << SorReadError::BadDataSpacing;
         QTest::newRow("data spacing negative")
             << standardWith("FxdParams", {fxdParams(1, -100000)}) << SorReadError::BadDataSpacing;
+
+        // Values that make the trace meaningless; the limits themselves are fine.
+        const struct {
+            const char *row;
+            qint32 groupIndex;
+            SorReadError error;
+        } groupIndices[] = {{"group index 0.00001", 1, SorReadError::BadGroupIndex},
+                            {"group index 0.99999", 99999, SorReadError::BadGroupIndex},
+                            {"group index 1.0", 100000, SorReadError::None},
+                            {"group index 2.0", 200000, SorReadError::None},
+                            {"group index 2.00001", 200001, SorReadError::BadGroupIndex},
+                            {"group index 21474.8", 2147483647, SorReadError::BadGroupIndex}};
+        for (const auto &c : groupIndices)
+            QTest::newRow(c.row) << standardWith("FxdParams", {fxdParams(1, 100000, c.groupIndex)})
+                                 << c.error;
+        for (const int width : {0, -1, -32768, 1}) {
+            Block fxd = fxdParams();
+            fxd.bytes.replace(28, 2, le16(width));
+            QTest::newRow(qPrintable(QString("pulse width %1 ns").arg(width)))
+                << standardWith("FxdParams", {fxd})
+                << (width > 0 ? SorReadError::None : SorReadError::BadPulseWidth);
+        }
+        for (const int count : {3, 32767}) {
+            Block keys = keyEvents();
+            keys.bytes.replace(10, 2, le16(count));
+            QTest::newRow(qPrintable(QString("%1 events counted, 2 stored").arg(count)))
+                << standardWith("KeyEvents", {keys}) << SorReadError::EventsMissing;
+        }
     }
 
     void rejections()
@@ -194,14 +228,18 @@ private slots:
                  QString("the SupParams block is missing"));
         QCOMPARE(SorReader::reasonText(parsed(standardWith("FxdParams", {fxdParams(1, 0)}))),
                  QString("data spacing of 0"));
-    }
-
-    void dataPointCountCutToTheSamplesPresent()
-    {
-        const SorReadResult r = parsed(standardWith("DataPts", {dataPts(slope(40), 1000000)}));
-        QVERIFY(r.ok());
-        QCOMPARE(r.data.samples.size(), 40);
-        QCOMPARE(r.data.dataPts.pointCount, 40);
+        QCOMPARE(SorReader::reasonText(parsed(standardWith("FxdParams", {fxdParams(1, 100000, 1)}))),
+                 QString("a group index of 0.00001, outside 1.0 to 2.0"));
+        Block fxd = fxdParams();
+        fxd.bytes.replace(28, 2, le16(-1));
+        QCOMPARE(SorReader::reasonText(parsed(standardWith("FxdParams", {fxd}))),
+                 QString("a pulse width of -1 ns"));
+        QCOMPARE(SorReader::reasonText(parsed(standardWith("DataPts", {dataPts(slope(4000), 16000)}))),
+                 QString("16000 data points are counted but only 4000 are stored"));
+        Block keys = keyEvents();
+        keys.bytes.replace(10, 2, le16(32767));
+        QCOMPARE(SorReader::reasonText(parsed(standardWith("KeyEvents", {keys}))),
+                 QString("32767 key events are counted but only 2 are stored"));
     }
 
     void entryNamesContainingABlockNameCount()
@@ -263,19 +301,18 @@ private slots:
         QCOMPARE(SorReader::parse(bytes, 147000).data.fxd.groupIndex, 147000);
     }
 
-    void eventsThatDoNotFitAreNotRead_data()
+    void eventsCountedAreRead_data()
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("events");
         QTest::addColumn<int>("endToEndLoss");
         QTest::newRow("as stored") << 2 << 2 << 576;
         QTest::newRow("one of two") << 1 << 1 << 0; // the trailer is then the second event's bytes
-        QTest::newRow("more than present") << 30000 << 2 << 0;
         QTest::newRow("negative") << -1 << 0 << 0;
         QTest::newRow("none") << 0 << 0 << 0;
     }
 
-    void eventsThatDoNotFitAreNotRead()
+    void eventsCountedAreRead()
     {
         QFETCH(int, count);
         QFETCH(int, events);

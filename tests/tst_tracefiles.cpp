@@ -165,21 +165,42 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"t.sor"});
     }
 
+    // A saved trace reached through a link: the file it names is replaced, keeping its
+    // permissions, and the link stays a link.
+    void writeThroughALinkReplacesItsFile()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("real.sor"));
+        const QString link = dir.filePath(QStringLiteral("link.sor"));
+        QVERIFY(touch(target, "old"));
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        QVERIFY(QFile::link(target, link));
+        QString error;
+        QVERIFY2(TraceFiles::writeWhole(link, "new", &error), qPrintable(error));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(FileBytes::readAll(target), QByteArray("new"));
+        QCOMPARE(QFile::permissions(target) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    }
+
     void failedWriteLeavesTheOldFile_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::addColumn<int>("size"); ///< bytes written
-        QTest::newRow("folder in the file's place") << "folder" << 8000;
+        QTest::addColumn<int>("size");       ///< bytes written
+        QTest::addColumn<QString>("reason"); ///< in the system's words where it has them
+        QTest::newRow("folder in the file's place") << "folder" << 8000 << "it is not a regular file";
         // Less than a write buffer: the tail fails only when the buffer is flushed.
-        QTest::newRow("file size limit, short file") << "limit" << 8000;
-        QTest::newRow("file size limit, long file") << "limit" << 200000;
-        QTest::newRow("read-only folder") << "readonly" << 8000;
+        QTest::newRow("file size limit, short file") << "limit" << 8000 << "File too large";
+        QTest::newRow("file size limit, long file") << "limit" << 200000 << "File too large";
+        QTest::newRow("read-only folder") << "readonly" << 8000 << "Permission denied";
+        QTest::newRow("read-only file, even for root") << "readonlyfile" << 8000 << "it is read-only";
     }
 
     void failedWriteLeavesTheOldFile()
     {
         QFETCH(QString, how);
         QFETCH(int, size);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("t.sor"));
         const QByteArray old(3000, 'o');
@@ -196,6 +217,12 @@ private slots:
             QVERIFY(limit.isActive());
             written = TraceFiles::writeWhole(path, fresh, &error);
             QCOMPARE(FileBytes::readAll(path), old);
+        } else if (how == QLatin1String("readonlyfile")) {
+            QVERIFY(touch(path, old));
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+            written = TraceFiles::writeWhole(path, fresh, &error);
+            QCOMPARE(FileBytes::readAll(path), old);
+            QCOMPARE(QFile::permissions(path) & QFile::WriteOwner, QFile::Permissions());
         } else {
             if (geteuid() == 0)
                 QSKIP("root writes into read-only folders");
@@ -206,7 +233,7 @@ private slots:
             QCOMPARE(FileBytes::readAll(path), old);
         }
         QVERIFY(!written);
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error, reason);
         // No temporary file is left behind.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{"t.sor"});

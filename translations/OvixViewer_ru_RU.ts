@@ -233,6 +233,18 @@
         <source>%1 is read-only; it is not replaced</source>
         <translation>%1 доступен только для чтения; он не заменяется</translation>
     </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>это символическая ссылка</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>это не обычный файл</translation>
+    </message>
+    <message>
+        <source>it is read-only</source>
+        <translation>файл доступен только для чтения</translation>
+    </message>
 </context>
 <context>
     <name>ChildWindow</name>
@@ -839,6 +851,10 @@
 %1</translation>
     </message>
     <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
         <source>The USB instrument was released: the network instrument takes its place.</source>
         <translation>USB-прибор отключён от программы: его место занимает сетевой прибор.</translation>
     </message>
@@ -1415,6 +1431,22 @@
         <source>It could not be kept as %1: %2</source>
         <translation>Сохранить его как %1 не удалось: %2</translation>
     </message>
+    <message>
+        <source>The file %1 cannot be read (%2).</source>
+        <translation>Не удаётся прочитать файл %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Default values are used.</source>
+        <translation>Взяты значения по умолчанию.</translation>
+    </message>
+    <message>
+        <source>Default values are used; the file is left as it is, and changes are not saved in it.</source>
+        <translation>Взяты значения по умолчанию; файл оставлен как есть, и изменения в него не записываются.</translation>
+    </message>
+    <message>
+        <source>The file %1 is not written: it could not be read at start and is left as it is.</source>
+        <translation>Файл %1 не записан: при запуске его не удалось прочитать, и он оставлен как есть.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDamage</name>
@@ -1595,6 +1627,22 @@
     <message>
         <source>every data point has the same level</source>
         <translation>все точки данных имеют один и тот же уровень</translation>
+    </message>
+    <message>
+        <source>a group index of %1, outside 1.0 to 2.0</source>
+        <translation>групповой индекс %1 вне пределов от 1,0 до 2,0</translation>
+    </message>
+    <message>
+        <source>a pulse width of %1 ns</source>
+        <translation>длительность импульса %1 нс</translation>
+    </message>
+    <message>
+        <source>%1 data points are counted but only %2 are stored</source>
+        <translation>указано точек: %1, а сохранено только %2</translation>
+    </message>
+    <message>
+        <source>%1 key events are counted but only %2 are stored</source>
+        <translation>указано событий: %1, а сохранено только %2</translation>
     </message>
 </context>
 <context>

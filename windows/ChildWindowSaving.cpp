@@ -1,5 +1,5 @@
 // Saving a trace of the window: over its own file, or under a name the user chooses as an
-// SR-4731 file or as CSV text. Every file is written whole (QSaveFile); a failure is shown
+// SR-4731 file or as CSV text. Every file is written whole (TraceFiles::writeWhole); a failure is shown
 // and the trace keeps its name and its modified flag.
 
 #include "windows/ChildWindow.h"

@@ -483,6 +483,8 @@ void SimSerialInstrument::sendBlock2()
     m_sinceBlock.restart();
     const QVector<quint16> levels = m_fibre.levels(blockValues(), metresPerPoint());
     // Each packet is a write of its own, as the instrument sends them; the gap keeps them apart.
+    // Joined, the block's packets go in one write.
+    QByteArray joined;
     int packets = 0;
     for (int first = 0; first < levels.size(); first += m_config.levelsPerPacket) {
         const int n = qMin(m_config.levelsPerPacket, levels.size() - first);
@@ -491,11 +493,16 @@ void SimSerialInstrument::sendBlock2()
         putU16(packet, 2, quint16(m_blockNumber));
         for (int i = 0; i < n; ++i)
             putU16(packet, 4 + 2 * i, levels[first + i]);
-        queue(packet, packets * m_config.packetGapMs);
+        if (m_config.joinPackets)
+            joined += packet;
+        else
+            queue(packet, packets * m_config.packetGapMs);
         ++packets;
         if (m_blocksSent == 0 && packets == m_config.cutFirstBlockAfter)
             break;
     }
+    if (!joined.isEmpty())
+        queue(joined, 0);
     m_sinceBlock.restart();
     ++m_blockNumber;
     ++m_blocksSent;

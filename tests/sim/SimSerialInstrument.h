@@ -50,6 +50,7 @@ public:
         int levelsPerPacket = 1024;      ///< type 2
         int packetGapMs = 2;             ///< type 2: between the packets of a block
         int cutFirstBlockAfter = 0;      ///< type 2: the first block ends after this many packets (0: whole)
+        bool joinPackets = false;        ///< type 2: a block's packets in one write, as a late read gets them
         quint16 secondWavelength = 1550; ///< type 1: the wavelength of channel 1's blocks
         bool splitLevelsOddly = false;   ///< type 3: each block in two writes split inside a level
         bool acknowledgesStart = true;   ///< type 1: 0x13 '<' 0x00 before the data
