@@ -67,6 +67,7 @@ MainWindow::MainWindow(QWidget *parent, SettingsAccess settingsAccess, std::uniq
 
     connectDevice();
     createDeviceList();
+    showSavedPath(QString()); // the status bar, empty until an autosave
 
     startupTimer = std::make_unique<QTimer>();
     connect(startupTimer.get(), &QTimer::timeout, this, &MainWindow::TimerTicks);
@@ -92,6 +93,7 @@ void MainWindow::connectDevice()
 {
     connect(device.get(), &DeviceLink::DeviceDetected, this, &MainWindow::OnDeviceDetected);
     connect(device.get(), &DeviceLink::DeviceDisconnected, this, &MainWindow::OnDeviceDisconnected);
+    connect(device.get(), &DeviceLink::UsbInstrumentReleased, this, &MainWindow::OnUsbInstrumentReleased);
     connect(device.get(), &DeviceLink::ChangeProgress, this, &MainWindow::OnDeviceProgressChanged);
     connect(device.get(), &DeviceLink::MeasurementStopped, this, &MainWindow::OnDeviceStopMeasure);
     connect(device.get(), &DeviceLink::FiberIsActive, this, &MainWindow::OnFiberActive);

@@ -29,6 +29,7 @@ class TZKWindow;
 class Tzkfile;
 class QAction;
 class QKeyEvent;
+class QLabel;
 class QMdiSubWindow;
 class QMenu;
 class QSignalMapper;
@@ -92,6 +93,9 @@ public:
     QList<ChildWindow *> traceWindows() const;
     /// Rebuilds the window list of the Windows menu.
     void updateWindowsMenu();
+    /// "Saved: <path>" in the status bar until the next measurement starts; empty clears it.
+    void showSavedPath(const QString &path);
+    QString statusText() const;
     /// The window list of the Windows menu, in creation order.
     const QList<QAction *> &windowListActions() const { return windowActions; }
     /// The zoom actions from the window's present zoom.
@@ -195,6 +199,7 @@ public slots:
                           uchar dwm, short nw, ushort nwl, QList<short> waves, QString otdr, QString mfid,
                           QString omid);
     void OnDeviceDisconnected();
+    void OnUsbInstrumentReleased();
     void OnMeasureTraceClosed();
     void OnDeviceProgressChanged(QVector<quint16> dbdata, int tndp, ushort mindb, ushort maxdb,
                                  MeasurementParameters mp, int time, int perc, short wave);
@@ -272,6 +277,9 @@ private:
     bool measuring = false;                  ///< a measurement runs (set by the instrument commands)
     QPointer<ChildWindow> measurementWindow; ///< the window a measurement writes into, if any
     DeviceList *deviceList = nullptr;    ///< the dock of network instruments; a child, hidden until asked for
+    bool deviceListPlaced = false;       ///< the dock was put beside this window once
+    QLabel *savedLabel = nullptr;        ///< "Saved: <path>" of the status bar
+    QString savedPath;                   ///< of the last autosave, until the next measurement starts
     int measurementCounter = 0;          ///< measurement traces prepared in this run
     int instrumentChanges = 0;           ///< instruments found or lost: tells a question outlived
     bool checkActiveFiber = false;       ///< every start asks the instrument to test for light first

@@ -4,6 +4,9 @@
 
 #include "windows/CalibrationWindow.h"
 #include "windows/DeviceList.h"
+#include "windows/WindowPlacement.h"
+
+#include "ui_MainWindow.h"
 
 #include <QPointer>
 
@@ -18,7 +21,13 @@ void MainWindow::createDeviceList()
 
 void MainWindow::onMenuConnectEthernet()
 {
+    // The first time it floats beside the main window; later where the user left it.
+    const bool firstShow = !deviceListPlaced && deviceList->isFloating();
     deviceList->showNormal();
+    if (firstShow) {
+        WindowPlacement::placeBeside(deviceList, this, ui->mdiArea);
+        deviceListPlaced = true;
+    }
     deviceList->raise();
 }
 
@@ -28,4 +37,5 @@ void MainWindow::onMenuDeviceCalibration()
     QPointer<MainWindow> self(this);
     auto *window = new CalibrationWindow(device.get(), [self] { return self && self->measuring; });
     window->show();
+    WindowPlacement::placeBeside(window, this, ui->mdiArea);
 }

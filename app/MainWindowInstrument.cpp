@@ -118,6 +118,7 @@ void MainWindow::startMeasurement(bool automatic)
         return;
     }
     setMeasureIcons(true, automatic);
+    showSavedPath(QString()); // the last autosave's place is told until now
     window->setMeasurementState(automatic, false);
     measuring = true;
     device->StartMeasurement(automatic, checkActiveFiber, checkConnectionQuality,
@@ -173,6 +174,23 @@ void MainWindow::OnDeviceDisconnected()
     showMeasurementEnded();
     SetActionsEnabled();
     UserDialogs::instance().message(this, QMessageBox::Warning, tr("Warning!"), tr("Device disconnected"));
+}
+
+void MainWindow::OnUsbInstrumentReleased()
+{
+    // The network instrument just connected takes the USB one's place; its window is told as on
+    // a loss, the user why.
+    ++instrumentChanges;
+    if (ChildWindow *window = measurementWindow) {
+        measurementWindow = nullptr;
+        window->onDeviceDisconnected();
+    }
+    measuring = false;
+    showMeasurementEnded();
+    SetActionsEnabled();
+    UserDialogs::instance().message(
+        this, QMessageBox::Information, tr("Connecting device"),
+        tr("The USB instrument was released: the network instrument takes its place."));
 }
 
 void MainWindow::OnMeasureTraceClosed()

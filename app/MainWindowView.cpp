@@ -18,10 +18,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSignalMapper>
+#include <QStatusBar>
 #include <QUrl>
 
 namespace
@@ -46,6 +48,9 @@ ChildWindow *MainWindow::createChildWindow(Sorfile *trace)
     connect(window, &ChildWindow::AddModeSignal, this, &MainWindow::SetActionsEnabled);
     connect(window, &ChildWindow::KeyPressedSignal, this, &MainWindow::onKeyPressed);
     connect(window, &ChildWindow::MeasureTraceClosed, this, &MainWindow::OnMeasureTraceClosed);
+    connect(window, &ChildWindow::AutosavedSignal, this, &MainWindow::showSavedPath);
+    // A window renamed (saved, autosaved, another language) is listed by its new name.
+    connect(window, &QWidget::windowTitleChanged, this, &MainWindow::updateWindowsMenu);
     window->showMaximized();
     if (trace)
         window->setFirstTrace(trace); // the window takes the trace (owner, read-outs)
@@ -62,6 +67,7 @@ TZKWindow *MainWindow::createTZKWindow(Tzkfile *trace)
     connect(window, &ChildWindow::SetAreaScaleIconsSignal, this, &MainWindow::onAreaScale);
     connect(window, &ChildWindow::AddRecentFileSignal, this, &MainWindow::onAddRecentFile);
     connect(window, &ChildWindow::CloseSignal, this, &MainWindow::OnChildWindowClose);
+    connect(window, &QWidget::windowTitleChanged, this, &MainWindow::updateWindowsMenu);
     window->showMaximized();
     window->setFile(trace);
     SetActionsEnabled();
@@ -114,6 +120,27 @@ ActiveWindowState MainWindow::activeWindowState() const
     state.kind = window->isTZKWindow() ? ActiveWindowKind::Older : ActiveWindowKind::Sor;
     state.window = window->actionStates();
     return state;
+}
+
+void MainWindow::showSavedPath(const QString &path)
+{
+    savedPath = path;
+    if (!savedLabel) {
+        // A label of its own: the menus' status tips do not wipe it out.
+        savedLabel = new QLabel(this);
+        savedLabel->setObjectName(QStringLiteral("savedLabel"));
+        savedLabel->setTextFormat(Qt::PlainText);
+        savedLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        statusBar()->addWidget(savedLabel, 1);
+    }
+    const QString text = path.isEmpty() ? QString() : tr("Saved: %1").arg(QDir::toNativeSeparators(path));
+    savedLabel->setText(text);
+    savedLabel->setToolTip(text);
+}
+
+QString MainWindow::statusText() const
+{
+    return savedLabel ? savedLabel->text() : QString();
 }
 
 void MainWindow::updateWindowsMenu()

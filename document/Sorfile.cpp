@@ -96,6 +96,7 @@ void Sorfile::setFilePath(const QString &path)
 {
     m_filePath = path;
     m_fileName = myutils::fileName(path);
+    m_newMeasurementNumber = -1;
     m_modified = 0;
 }
 

@@ -64,7 +64,13 @@ public:
     QString filePath() const { return m_filePath; }
     QString fileName() const { return m_fileName; }
     void setFilePath(const QString &path);
-    void setFileName(const QString &name) { m_fileName = name; }
+    void setFileName(const QString &name)
+    {
+        m_fileName = name;
+        m_newMeasurementNumber = -1;
+    }
+    /// A new measurement not yet saved is named again in the current language.
+    void retranslateNewMeasurementName();
     bool isMeasurement() const { return m_isMeasurement != 0; }
     void clearMeasurement() { m_isMeasurement = 0; }
     bool isModified() const;
@@ -434,6 +440,7 @@ private:
     double m_maxZoomY = 32.0;
     QString m_filePath;
     QString m_fileName;
+    int m_newMeasurementNumber = -1; ///< of the name "New measurement<n>" until the trace has its own
     CursorReadouts *m_cursorReadouts = nullptr; ///< not owned
     quint8 m_isMeasurement = 0;
     quint8 m_modified = 0;

@@ -31,6 +31,12 @@ template <typename T> T clampTo(double value)
 
 // --- new measurement --------------------------------------------------------------------------------
 
+void Sorfile::retranslateNewMeasurementName()
+{
+    if (m_newMeasurementNumber >= 0)
+        m_fileName = tr("New measurement") + QString::number(m_newMeasurementNumber);
+}
+
 void Sorfile::initNewMeasurement(quint32 deviceType, quint8 extendedRange, quint8 samplingVariant,
                                  quint8 highResSupported, qint16 wavelength, quint16 moduleKind,
                                  const QList<short> &deviceWavelengths, const QString &serialNumber,
@@ -48,7 +54,8 @@ void Sorfile::initNewMeasurement(quint32 deviceType, quint8 extendedRange, quint
     m_sup.mainframeSerial = serialNumber;
     m_sup.moduleId = modelText;
 
-    m_fileName = tr("New measurement") + QString::number(measurementNumber);
+    m_newMeasurementNumber = measurementNumber;
+    retranslateNewMeasurementName();
     m_filePath.clear();
 
     m_gen.cableId = m_gen.fiberId = blank;

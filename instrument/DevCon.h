@@ -126,7 +126,9 @@ private:
     Ending measureUsbCdcH();
     Ending receiveUsbCdcH(Next &next);
     /// Progress, the noise filter when asked, then the automatic range check or the block's report.
-    void finishLevelsBlock(int points, int spacing, bool filter);
+    /// The smallest and largest level are taken after the filter over the points, or, when
+    /// rangeLevels is above 0, before it over that many levels.
+    void finishLevelsBlock(int points, int spacing, bool filter, int rangeLevels = 0);
     bool pointsUsable(quint32 points, quint32 limit);
 
     // device type 4 (DevConHid.cpp)
@@ -167,7 +169,7 @@ private:
     int m_rangeCode = 0;
     int m_pass = 0;
     bool m_awaitStart = true;
-    QByteArray m_beforeStart; ///< the last bytes read before the start acknowledgement was found
+    QByteArray m_beforeStart; ///< first bytes after the start request that may begin its acknowledgement
     bool m_longStage = false;
     int m_blockWave = -1; ///< wavelength of the block being received; -1 before its bytes came
     QByteArray m_waveBytes;

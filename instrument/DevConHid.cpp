@@ -108,5 +108,6 @@ void DevCon::takeHidReport(const QByteArray &input)
     }
     for (int i = 0; i < BlockLevels; ++i)
         m_levels[i] = qFromLittleEndian<quint16>(m_hidBlock.constData() + 2 * i);
-    finishLevelsBlock(points, TraceUnits::dataSpacingByRange(m_mp.rangeIndex), true);
+    // The smallest and largest levels are the instrument's whole block, before the filter.
+    finishLevelsBlock(points, TraceUnits::dataSpacingByRange(m_mp.rangeIndex), true, BlockLevels);
 }

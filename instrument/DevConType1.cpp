@@ -41,6 +41,10 @@ DevCon::Ending DevCon::measureUsbCdc()
             return *ended;
         if (m_userStop.load())
             return Ending::Stopped; // the instrument has not started: nothing to stop
+        // What is still unread belongs to the exchanges before the start, never to its data.
+        m_setup.port->purge();
+        m_input.clear();
+        m_skip = 0;
         if (!write(request1('C', m_register.pulseCode >= LongPulseCode ? 'S' : 0)))
             return m_setup.port->isPresent()
                        ? fail(tr("The measurement could not be sent to the instrument."))
@@ -151,20 +155,21 @@ DevCon::Ending DevCon::receiveUsbCdc(Next &next)
 bool DevCon::takeType1Bytes(QByteArray chunk)
 {
     if (m_awaitStart) {
-        // Nothing is data until the start acknowledgement; the data follow its ten bytes. Its
-        // first bytes may end one read and the rest begin the next.
+        // Some instruments acknowledge the start (0x13 '<' 0x00, ten bytes) before the data,
+        // others send the data at once. Bytes that may still begin the acknowledgement wait for
+        // the next read; anything else is data.
         const QByteArray started = prefix1('<');
         chunk.prepend(m_beforeStart);
         m_beforeStart.clear();
-        const int at = chunk.indexOf(started);
-        if (at < 0) {
-            m_beforeStart = chunk.right(started.size() - 1);
+        if (chunk.size() < started.size() && started.startsWith(chunk)) {
+            m_beforeStart = chunk;
             return true;
         }
         m_awaitStart = false;
-        const int after = at + ReplyLength;
-        m_skip = qMax(0, after - chunk.size());
-        chunk.remove(0, qMin(after, chunk.size()));
+        if (chunk.startsWith(started)) {
+            m_skip = qMax(0, ReplyLength - chunk.size());
+            chunk.remove(0, qMin(ReplyLength, chunk.size()));
+        }
     }
     if (m_setup.identity.optionsReply && m_blockWave < 0 && !chunk.isEmpty()) {
         // The block begins with its wavelength; the two bytes may come in two reads.

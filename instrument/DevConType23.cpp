@@ -54,20 +54,23 @@ bool DevCon::pointsUsable(quint32 points, quint32 limit)
 
 /// A finished block of levels (types 2 and 3): progress, the noise filter where the levels
 /// are unfiltered, then the range check or the report.
-void DevCon::finishLevelsBlock(int points, int spacing, bool filter)
+void DevCon::finishLevelsBlock(int points, int spacing, bool filter, int rangeLevels)
 {
     int elapsed = -1;
     int percent = -1;
     progress(elapsed, percent);
+    quint16 smallest = 0;
+    quint16 largest = 0;
+    if (rangeLevels > 0)
+        DevConProcessing::levelRange(m_levels.constData(), rangeLevels, smallest, largest);
     if (filter)
         filterNoise(m_levels.data(), points, spacing);
     if (m_automatic) {
         checkNoiseRange(m_levels.mid(0, points));
         return;
     }
-    quint16 smallest = 0;
-    quint16 largest = 0;
-    DevConProcessing::levelRange(m_levels.constData(), points, smallest, largest);
+    if (rangeLevels <= 0)
+        DevConProcessing::levelRange(m_levels.constData(), points, smallest, largest);
     report(m_levels.mid(0, points), points, smallest, largest, elapsed, percent, 0);
 }
 

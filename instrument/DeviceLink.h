@@ -62,6 +62,11 @@ signals:
                         QString omid);
     /// The connected instrument was lost.
     void DeviceDisconnected();
+    /// The network link was lost or disconnected (after DeviceDisconnected).
+    void NetworkDeviceDisconnected();
+    /// A network instrument was connected while a USB one was: the USB instrument was let go
+    /// (no DeviceDisconnected); the network one's DeviceDetected follows.
+    void UsbInstrumentReleased();
     /// One block of a running measurement; the samples travel as a value.
     void ChangeProgress(QVector<quint16> dbdata, int tndp, ushort mindb, ushort maxdb,
                         MeasurementParameters mp, int time, int perc, short wave);

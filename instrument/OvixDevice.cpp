@@ -32,6 +32,8 @@ OvixDevice::OvixDevice(OvixDeviceSetup setup, QObject *parent)
     if (!m_setup.workerFactory)
         m_setup.workerFactory = [] { return new DevCon; };
     connect(&m_poll, &QTimer::timeout, this, &OvixDevice::TimerTicks);
+    m_hidReplyWait.setInterval(qMax(1, m_setup.usb.hidReplySliceMs));
+    connect(&m_hidReplyWait, &QTimer::timeout, this, &OvixDevice::takeHidIdentity);
     // The UDP loop holds one pool thread for the whole run; a USB measurement needs another.
     QThreadPool *pool = QThreadPool::globalInstance();
     pool->setMaxThreadCount(qMax(pool->maxThreadCount(), 3));
@@ -51,6 +53,7 @@ void OvixDevice::connectUdpWorker()
     connect(udp, &Ethernet::ChangeProgress, this, &OvixDevice::OnDeviceProgressChanged);
     connect(udp, &Ethernet::Stopped, this, &OvixDevice::OnDeviceStopMeasurement);
     connect(udp, &Ethernet::DeviceDisconnected, this, &OvixDevice::OnDeviceDisconnected);
+    connect(udp, &Ethernet::DeviceDisconnected, this, &OvixDevice::NetworkDeviceDisconnected);
     connect(udp, &Ethernet::FiberIsActive, this, &OvixDevice::OnFiberIsActive);
     connect(udp, &Ethernet::FiberQualitySignal, this, &OvixDevice::OnFiberQuality);
     connect(udp, &Ethernet::MeasurementProblem, this, &OvixDevice::OnMeasurementProblem);
@@ -250,8 +253,8 @@ void OvixDevice::DeviceConnectedTCPSlot(bool hasmoreranges, uchar hasmoreres, sh
                                         QString mfid, QString omid)
 {
     // A USB instrument still open would stay locked by this program and never be found again.
-    // It is given up, and its loss told like any other, after the network instrument has
-    // taken its place (the poll leaves a network instrument alone).
+    // It is given up, and the user told so, when the network instrument takes its place (the
+    // poll leaves a network instrument alone).
     const bool usbGivenUp = m_port || m_hid;
     ClosePort();
     m_identity = Identity();
@@ -267,7 +270,7 @@ void OvixDevice::DeviceConnectedTCPSlot(bool hasmoreranges, uchar hasmoreres, sh
     m_identity.name = mfid;
     m_identity.model = omid;
     if (usbGivenUp)
-        emit DeviceDisconnected();
+        emit UsbInstrumentReleased();
     emit DeviceDetected(Network, hasmoreranges, hasmoreres, false, 0, nw, nwl, waves, otdr, mfid, omid);
 }
 

@@ -7,6 +7,7 @@
 #include "instrument/UsbProtocol.h"
 #include "instrument/UsbTimings.h"
 
+#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <atomic>
@@ -38,8 +39,9 @@ struct OvixDeviceSetup {
 // measurements on the UDP worker (network instruments, type 5, which it creates at start) or on
 // a new USB measurement worker per measurement, passing every report of the workers on.
 //
-// Threads: everything here runs on the GUI thread; the identification, calibration and service
-// exchanges block it, each for less than a second. Workers run on the global thread pool and
+// Threads: everything here runs on the GUI thread; the serial identification, calibration and
+// service exchanges block it, each for less than a second; the HID identity report, which may
+// take up to 3 s, is awaited by a timer without blocking. Workers run on the global thread pool and
 // report through queued signals; a USB worker is the only user of the port while it runs.
 // Ownership: owns the open port or HID device, the UDP worker and the last USB worker.
 class OvixDevice : public DeviceLink
@@ -54,7 +56,10 @@ public:
 
     bool isAvailable() const override { return true; }
     void StartPolling() override;
-    bool IsConnected() const override { return m_identity.deviceType != UsbProtocol::NoDevice; }
+    bool IsConnected() const override
+    {
+        return m_identity.deviceType != UsbProtocol::NoDevice && !isIdentifyingHid();
+    }
     bool IsCalibrated() const override;
     void GetDeviceInfo(int &deviceid, bool &hasmoreranges, uchar &hasmoreresolutions, short &nw, ushort &nwl,
                        QList<short> &waves, QString &otdr, QString &mfid, QString &omid) const override;
@@ -71,6 +76,8 @@ public:
     /// The device node of the open serial instrument; empty when none.
     QString portName() const;
     bool isPolling() const { return m_poll.isActive(); }
+    /// The HID instrument's identity report is awaited (the search waits meanwhile).
+    bool isIdentifyingHid() const { return m_hidReplyWait.isActive(); }
     /// A USB measurement's task is still running.
     bool isMeasuring() const;
     const TraceLibrary &traceLibrary() const { return m_library; }
@@ -120,6 +127,10 @@ private:
     bool IdentifyOtdrCdc();
     bool IdentifyUsbCdcH();
     bool IdentifyHid();
+    void takeHidIdentity();
+    void announce();
+    void notIdentified();
+    UsbProtocol::Identity unknownIdentity() const;
     bool sendRequest(const QByteArray &request);
     QByteArray awaitReply(const UsbProtocol::ReplyShape &shape, int boundMs);
     void drainInput();
@@ -138,6 +149,8 @@ private:
     bool m_calibrated = false;
     UsbProtocol::Identity m_identity; ///< device type 0: none
     QTimer m_poll;
+    QTimer m_hidReplyWait;              ///< reads the HID identity report while it is awaited
+    QDeadlineTimer m_hidReplyDue;       ///< the end of that wait
     std::shared_ptr<SerialLink> m_port; ///< types 1 to 3; shared with a running worker
     std::shared_ptr<HidDevice> m_hid;   ///< type 4; shared with a running worker
     TraceLibrary m_library;

@@ -26,8 +26,8 @@ constexpr int MaxHidReportLength = 65536;
 
 void OvixDevice::TimerTicks()
 {
-    if (m_shutDown || isMeasuring())
-        return; // the worker owns the instrument
+    if (m_shutDown || isMeasuring() || isIdentifyingHid())
+        return; // the worker owns the instrument, or its identity is still awaited
     switch (m_identity.deviceType) {
     case NoDevice:
         if (FindComPort() || FindHidDevice(false))
@@ -119,16 +119,32 @@ bool OvixDevice::CheckComPort() const
 void OvixDevice::DetectDevice()
 {
     forgetIdentity();
-    if (!IdentifyDevice()) {
-        // A silent or garbled instrument is not announced; the next tick tries again.
-        tellOnce(m_port  ? m_port->portName()
-                 : m_hid ? m_hid->path()
-                         : QString(),
-                 QStringLiteral("the instrument did not identify itself"));
-        ClosePort();
-        m_identity = Identity();
+    if (m_identity.deviceType == Hid) {
+        // The report may take seconds: it is awaited by a timer, and announced when it comes.
+        if (!IdentifyHid())
+            notIdentified();
         return;
     }
+    if (!IdentifyDevice()) {
+        notIdentified();
+        return;
+    }
+    announce();
+}
+
+void OvixDevice::notIdentified()
+{
+    // A silent or garbled instrument is not announced; the next tick tries again.
+    tellOnce(m_port  ? m_port->portName()
+             : m_hid ? m_hid->path()
+                     : QString(),
+             QStringLiteral("the instrument did not identify itself"));
+    ClosePort();
+    m_identity = Identity();
+}
+
+void OvixDevice::announce()
+{
     m_lastTold.clear();
     qCDebug(lcUsb) << "identified: device type" << m_identity.deviceType << "serial number"
                    << m_identity.serial << "name" << m_identity.name << "model" << m_identity.model
@@ -137,6 +153,15 @@ void OvixDevice::DetectDevice()
                         m_identity.highResolution, m_identity.twoWavelengthModule, m_identity.wavelength,
                         m_identity.wavelengthCount, m_identity.wavelengths, m_identity.serial,
                         m_identity.name, m_identity.model);
+}
+
+Identity OvixDevice::unknownIdentity() const
+{
+    // The USB id tells the type; nothing else of the instrument is known.
+    Identity unknown;
+    unknown.deviceType = m_identity.deviceType;
+    unknown.serial = unknown.name = unknown.model = QStringLiteral("---");
+    return unknown;
 }
 
 void OvixDevice::forgetIdentity()
@@ -157,10 +182,8 @@ bool OvixDevice::IdentifyDevice()
         return IdentifyOtdrCdc();
     case UsbCdcH:
         return IdentifyUsbCdcH();
-    case Hid:
-        return IdentifyHid();
     default:
-        return false;
+        return false; // the HID instrument is identified without blocking (IdentifyHid)
     }
 }
 
@@ -190,8 +213,12 @@ bool OvixDevice::IdentifyOtdrCdc()
         return false;
     const auto identity =
         decodeIdentity2(awaitReply(identityReplyShape(OtdrCdc), m_setup.usb.identityReplyMs));
-    if (!identity)
-        return false;
+    if (!identity) {
+        // Its type is known from its USB id: it can measure without a name.
+        qCDebug(lcUsb) << "no identity reply on" << m_port->portName();
+        m_identity = unknownIdentity();
+        return true;
+    }
     m_identity = *identity;
     return true;
 }
@@ -203,8 +230,12 @@ bool OvixDevice::IdentifyUsbCdcH()
         return false;
     const auto identity =
         decodeIdentity3(awaitReply(identityReplyShape(UsbCdcH), m_setup.usb.identityReplyMs));
-    if (!identity)
-        return false;
+    if (!identity) {
+        // Its type is known from its USB id: it can measure without a name.
+        qCDebug(lcUsb) << "no identity reply on" << m_port->portName();
+        m_identity = unknownIdentity();
+        return true;
+    }
     m_identity = *identity;
     return true;
 }
@@ -220,13 +251,31 @@ bool OvixDevice::IdentifyHid()
     }
     if (!m_hid->writeReport(hidReport(m_hid->outputReportLength(), HidIdentityCommand)))
         return false;
-    if (m_hid->readReport(report, m_setup.usb.hidReplyMs) != HidDevice::ReadResult::Report)
-        return false;
-    const auto identity = decodeHidIdentity(report.left(m_hid->inputReportLength()));
-    if (!identity)
-        return false;
-    m_identity = *identity;
+    m_hidReplyDue.setRemainingTime(qMax(0, m_setup.usb.hidReplyMs));
+    m_hidReplyWait.start();
     return true;
+}
+
+void OvixDevice::takeHidIdentity()
+{
+    if (!m_hid) {
+        m_hidReplyWait.stop();
+        return;
+    }
+    QByteArray report;
+    const HidDevice::ReadResult got = m_hid->readReport(report, 0);
+    if (got == HidDevice::ReadResult::Timeout && !m_hidReplyDue.hasExpired())
+        return;
+    m_hidReplyWait.stop();
+    const auto identity = got == HidDevice::ReadResult::Report
+                              ? decodeHidIdentity(report.left(m_hid->inputReportLength()))
+                              : std::nullopt;
+    if (!identity) {
+        notIdentified();
+        return;
+    }
+    m_identity = *identity;
+    announce();
 }
 
 // --- serial exchanges ------------------------------------------------------------------------------
@@ -326,6 +375,7 @@ void OvixDevice::Disconnect()
 
 void OvixDevice::ClosePort()
 {
+    m_hidReplyWait.stop();
     if (!m_port && !m_hid)
         return;
     // A worker that still runs keeps its own reference and releases the link when it returns.

@@ -2,6 +2,7 @@
 
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
+#include "support/RussianCatalogue.h"
 #include "support/SyntheticTrace.h"
 #include "support/TraceWindowFixture.h"
 #include "support/WindowTestEnvironment.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTableWidget>
 
 #include <memory>
 
@@ -364,6 +366,132 @@ private slots:
         QVERIFY(w->closeTrace(m, false));
         QCOMPARE(env->dialogs.shown.size(), measured ? 1 : 0);
         QCOMPARE(w->traceList(), QList<Sorfile *>{s});
+    }
+
+    // --- texts that must follow the measurement ------------------------------------------
+
+    void aNewMeasurementClearsTheEventTable()
+    {
+        Sorfile *m = measurementDocument(settings.get(), 1310, 3);
+        auto w = openWindow(m);
+        auto *table = w->findChild<QTableWidget *>(QStringLiteral("eventTable"));
+        QVERIFY(table);
+        w->setMeasurementState(false, false);
+        send(*w, blockFor(m, 100));
+        w->setMeasurementState(false, true);
+        QVERIFY(m->eventCount() > 1);
+        QCOMPARE(table->rowCount(), m->eventCount());
+
+        w->setMeasurementState(false, false);
+        send(*w, blockFor(m, 10));
+        QCOMPARE(m->eventCount(), 0);
+        QCOMPARE(table->rowCount(), 0);
+    }
+
+    void cursorsStayOnAShorterTraceDuringTheRangeSearch_data()
+    {
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("b");
+        QTest::addColumn<int>("shorter");
+        QTest::newRow("both beyond the new end") << 9000.0 << 15000.0 << 4000;
+        QTest::newRow("only B beyond") << 1000.0 << 12000.0 << 4000;
+        QTest::newRow("both on the trace: left alone") << 500.0 << 3000.0 << 4000;
+    }
+    void cursorsStayOnAShorterTraceDuringTheRangeSearch()
+    {
+        QFETCH(double, a);
+        QFETCH(double, b);
+        QFETCH(int, shorter);
+        Sorfile *m = measurementDocument(settings.get(), 1310, 2);
+        auto w = openWindow(m);
+        w->setMeasurementState(true, false);
+        send(*w, blockFor(m));
+        QCOMPARE(m->pointCount(), 16000);
+        w->plotView().setCursorPositions(a, b);
+        Block down = blockFor(m); // the search went one range down
+        down.samples.resize(shorter);
+        send(*w, down);
+        QCOMPARE(m->pointCount(), shorter);
+        const double newA = w->plotView().cursorAPosition();
+        const double newB = w->plotView().cursorBPosition();
+        QVERIFY(newA >= 0 && newA <= shorter - 1);
+        QVERIFY(newB >= 0 && newB <= shorter - 1);
+        QVERIFY(newA < newB); // still two cursors, in their order
+        if (b <= shorter - 1) {
+            QCOMPARE(newA, a);
+            QCOMPARE(newB, b);
+        }
+        // The read-outs name places on the trace.
+        QTest::qWait(2 * ChildWindow::blockFrameMs);
+        for (const char *name : {"cursorAText", "cursorBText"}) {
+            const QString text = w->findChild<QLabel *>(QLatin1String(name))->text();
+            const double value = text.section(QLatin1Char(' '), 0, 0).toDouble();
+            const bool km = text.section(QLatin1Char(' '), 1, 1).startsWith(QLatin1String("km"));
+            const double metres = km ? value * 1000.0 : value;
+            QVERIFY2(metres <= m->pointToDistance(shorter - 1) + 1.0, qPrintable(text));
+        }
+    }
+
+    void autosaveRenamesTheWindowAndTheTraceAndSaysWhere()
+    {
+        const QString folder = QDir(env->home.home()).filePath(QStringLiteral("saved"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(
+            settings->setTemplate(QStringLiteral("RUN"), true, true, false, false, false, false, folder).ok);
+        Sorfile *m = measurementDocument(settings.get(), 1310, 3);
+        auto w = openWindow(m);
+        QSignalSpy saved(w.get(), &ChildWindow::AutosavedSignal);
+        w->setMeasurementState(false, false);
+        send(*w, blockFor(m, 100));
+        w->setMeasurementState(false, true);
+
+        const QStringList files = QDir(folder).entryList({QStringLiteral("*.sor")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString path = QDir(folder).filePath(files.first());
+        QCOMPARE(m->fileName(), files.first());
+        QCOMPARE(w->windowTitle(), files.first());
+        QCOMPARE(row(m, 0), files.first());
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.first().first().toString(), path);
+    }
+
+    void languageSwitchRenamesANewMeasurement()
+    {
+        Sorfile *m = measurementDocument(settings.get(), 1310, 2);
+        auto w = openWindow(m);
+        QCOMPARE(w->windowTitle(), QStringLiteral("New measurement1"));
+        {
+            RussianCatalogue russian(true);
+            QVERIFY(russian.isReady());
+            QCoreApplication::processEvents();
+            QCOMPARE(m->fileName(), QStringLiteral("Новое измерение1"));
+            QCOMPARE(w->windowTitle(), QStringLiteral("Новое измерение1"));
+            QCOMPARE(row(m, 0), QStringLiteral("Новое измерение1"));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(w->windowTitle(), QStringLiteral("New measurement1"));
+        // A trace with a file keeps the file's name in every language.
+        m->setFilePath(QDir(env->home.home()).filePath(QStringLiteral("kept.sor")));
+        RussianCatalogue russian(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(m->fileName(), QStringLiteral("kept.sor"));
+    }
+
+    void aLaterMeasurementTraceTakesTheNextColour()
+    {
+        Sorfile *m = measurementDocument(settings.get(), 1310, 2);
+        auto w = openWindow(m);
+        QCOMPARE(m->color(), QColor(Qt::black));
+        w->setMeasurementState(false, false);
+        send(*w, blockFor(m));
+        w->onDeviceDisconnected(); // the measured trace stays, in black
+        QCOMPARE(m->color(), QColor(Qt::black));
+
+        // The instrument again, and "No" to a new window: the new measurement joins this one.
+        Sorfile *next = measurementDocument(settings.get(), 1310, 2);
+        w->addTrace(next, false, TraceMeasurement);
+        QVERIFY(next->color() != m->color());
+        QCOMPARE(next->color(), w->paletteColor(1));
     }
 
     void connectionQualityIcons()

@@ -444,13 +444,39 @@ private slots:
         QVERIFY(rig.blocks.size() < sim.serial->blocksSent());
     }
 
-    void type1StartAcknowledgementSplitBetweenReads()
+    void type1StartWithOrWithoutAcknowledgement_data()
     {
-        SimUsbInstrument sim(1, [](SimSerialInstrument::Config &c) { c.splitStartReply = true; });
+        QTest::addColumn<bool>("acknowledges");
+        QTest::addColumn<int>("splitAt");
+        QTest::addColumn<bool>("optionsReply");
+        QTest::newRow("acknowledged") << true << 0 << true;
+        QTest::newRow("acknowledged, split after 0x13") << true << 1 << true;
+        QTest::newRow("acknowledged, split after 0x13 '<'") << true << 2 << true;
+        QTest::newRow("acknowledged, split inside its padding") << true << 5 << true;
+        QTest::newRow("acknowledged, no wavelength") << true << 0 << false;
+        QTest::newRow("not acknowledged") << false << 0 << true;
+        QTest::newRow("not acknowledged, no wavelength") << false << 0 << false;
+    }
+    void type1StartWithOrWithoutAcknowledgement()
+    {
+        QFETCH(bool, acknowledges);
+        QFETCH(int, splitAt);
+        QFETCH(bool, optionsReply);
+        SimUsbInstrument sim(1, [&](SimSerialInstrument::Config &c) {
+            c.acknowledgesStart = acknowledges;
+            c.startReplySplitAt = splitAt;
+            c.answersOptions = optionsReply;
+        });
         UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         rig.start(plainParameters());
-        QVERIFY(rig.stopAfterBlocks(2));
+        QVERIFY(rig.stopAfterBlocks(3));
+        QCOMPARE(rig.count("MeasurementStopped"), 1);
+        QVERIFY2(rig.warnings.isEmpty(), qPrintable(rig.warnings.join('\n')));
+        // Every block is measured, in place: the acknowledgement is never taken for data, nor
+        // the data for garbage (only the block in flight at the stop may be left).
+        QVERIFY(rig.blocks.size() >= sim.serial->blocksSent() - 1);
+        QCOMPARE(rig.blocks.first().wave, short(optionsReply ? 1310 : 0));
         for (const MeasuredBlock &b : rig.blocks)
             QVERIFY(worstDifference(b.levels, seenWith(sim.fibre(), 2, plainSpacing(1)), plainSpacing(1)) <
                     150);
@@ -472,6 +498,44 @@ private slots:
             QCOMPARE(b.points, 2500);
             QVERIFY(worstDifference(b.levels, seenWith(sim.fibre(), 2, plainSpacing(2)), plainSpacing(2)) <
                     150);
+        }
+    }
+
+    void type2Or3WithoutIdentityMeasures_data() { addDeviceTypeRows({2, 3}); }
+    void type2Or3WithoutIdentityMeasures()
+    {
+        QFETCH(int, type);
+        SimUsbInstrument sim(type);
+        sim.serial->setNeverAnswer(type == 2 ? QByteArray("h") : QByteArray("\x04", 1));
+        UsbMeasurementRig rig(sim);
+        QVERIFY(rig.detect());
+        QCOMPARE(rig.device().identity().name, QStringLiteral("---"));
+        rig.start(plainParameters());
+        QVERIFY(rig.stopAfterBlocks(2));
+        QCOMPARE(rig.count("MeasurementStopped"), 1);
+        QVERIFY(rig.warnings.isEmpty());
+        QCOMPARE(rig.blocks.first().points, 2500);
+        QVERIFY(worstDifference(rig.blocks.first().levels, sim.fibre(), 8.0) < 150);
+    }
+
+    void hidSmallestAndLargestOverTheWholeBlockBeforeTheFilter()
+    {
+        SimHidInstrument::Config config;
+        config.headerByte = 255; // the last 255 levels, the noise floor, are not reported
+        auto sim = std::make_shared<SimHidInstrument>(config);
+        UsbMeasurementRig rig(nullptr, sim);
+        QVERIFY(rig.detect());
+        rig.start(plainParameters());
+        QVERIFY(rig.stopAfterBlocks(2));
+        const QList<QVector<quint16>> sent = sim->sentBlocks();
+        for (const MeasuredBlock &b : rig.blocks) {
+            QCOMPARE(b.points, 4096 - 255);
+            bool matched = false;
+            for (const QVector<quint16> &whole : sent) {
+                matched = matched || (b.smallest == *std::min_element(whole.begin(), whole.end()) &&
+                                      b.largest == *std::max_element(whole.begin(), whole.end()));
+            }
+            QVERIFY2(matched, qPrintable(QStringLiteral("%1 %2").arg(b.smallest).arg(b.largest)));
         }
     }
 

@@ -11,9 +11,11 @@
 #include "windows/CalibrationWindow.h"
 #include "windows/DeviceList.h"
 #include "windows/DeviceListItem.h"
+#include "windows/WindowPlacement.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QtTest>
 
@@ -277,6 +279,60 @@ private slots:
         QVERIFY(dock->isHidden());
         window.onMenuConnectEthernet();
         QVERIFY(dock->isVisible());
+    }
+
+    void toolWindowsOpenBesideOrCentred_data()
+    {
+        QTest::addColumn<QRect>("main");
+        QTest::addColumn<QPoint>("expected");
+        // A window of 300 x 400 on a 1920 x 1080 screen; the main window's work area begins 60
+        // pixels below its frame's top.
+        QTest::newRow("room on the right") << QRect(100, 50, 1000, 700) << QPoint(1100, 50);
+        QTest::newRow("room on the left only") << QRect(500, 50, 1300, 700) << QPoint(200, 50);
+        QTest::newRow("kept on the screen's bottom") << QRect(100, 900, 600, 170) << QPoint(700, 680);
+        QTest::newRow("no room beside: centred") << QRect(100, 100, 1700, 800) << QPoint(799, 299);
+        QTest::newRow("centred on a short window: below its menus")
+            << QRect(100, 10, 1700, 300) << QPoint(799, 70);
+        QTest::newRow("maximised") << QRect(0, 0, 1920, 1080) << QPoint(809, 339);
+    }
+    void toolWindowsOpenBesideOrCentred()
+    {
+        QFETCH(QRect, main);
+        QFETCH(QPoint, expected);
+        const QPoint at =
+            WindowPlacement::besideOrCentred(QSize(300, 400), main, main.top() + 60, QRect(0, 0, 1920, 1080));
+        QCOMPARE(at, expected);
+        // Never over the menus: beside the main window, or below the top of its work area.
+        const QRect placed(at, QSize(300, 400));
+        const QRect menus(main.topLeft(), QSize(main.width(), 60));
+        QVERIFY(!placed.intersects(menus));
+    }
+
+    void dockAndCalibrationWindowKeepClearOfTheMenus()
+    {
+        TempSettingsHome home;
+        MainWindow window;
+        window.resize(400, 300);
+        window.move(0, 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect menus(window.menuBar()->mapToGlobal(QPoint(0, 0)), window.menuBar()->size());
+        window.onMenuConnectEthernet();
+        auto *dock = window.findChild<DeviceList *>();
+        QVERIFY(dock->isVisible() && dock->isFloating());
+        QVERIFY2(!dock->frameGeometry().intersects(menus),
+                 qPrintable(QStringLiteral("%1,%2").arg(dock->x()).arg(dock->y())));
+        QVERIFY(dock->frameGeometry().left() >= window.frameGeometry().right() ||
+                dock->frameGeometry().top() > menus.bottom());
+
+        window.onMenuDeviceCalibration();
+        CalibrationWindow *calibration = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            calibration = calibration ? calibration : qobject_cast<CalibrationWindow *>(w);
+        QVERIFY(calibration && calibration->isVisible());
+        QVERIFY(!calibration->frameGeometry().intersects(menus));
+        calibration->close();
+        delete calibration;
     }
 
     // With OVIX_SCREENSHOT_DIR set, leaves pictures of the dock and of the calibration window's

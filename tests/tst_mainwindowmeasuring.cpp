@@ -15,11 +15,16 @@
 #include "support/TempSettingsHome.h"
 #include "support/TestTime.h"
 #include "windows/ChildWindow.h"
+#include "windows/DeviceList.h"
+#include "windows/DeviceListItem.h"
 #include "windows/InfoBox.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <memory>
 
@@ -171,6 +176,23 @@ private slots:
         QVERIFY(trace->hasData());
         QVERIFY(QFileInfo::exists(trace->filePath())); // autosaved
         QCOMPARE(dialogs->shown.size(), 0);
+
+        // The window goes by the file's name, in the Windows menu too; the status bar says
+        // where the file went until the next measurement starts.
+        QCOMPARE(measuring->windowTitle(), trace->fileName());
+        QStringList listed;
+        for (const QAction *a : w().windowListActions())
+            listed << a->text();
+        QVERIFY2(listed.contains(trace->fileName()), qPrintable(listed.join('|')));
+        const QString said = QStringLiteral("Saved: ") + QDir::toNativeSeparators(trace->filePath());
+        QCOMPARE(w().statusText(), said);
+        QTest::qWait(100);
+        QCOMPARE(w().statusText(), said);
+        w().onMenuMeasurement();
+        QVERIFY(w().isMeasuring());
+        QCOMPARE(w().statusText(), QString());
+        w().onMenuMeasurement();
+        QVERIFY(measurementEnds());
     }
 
     void averagedMeasurementEndsAnalysedAndSaved()
@@ -358,6 +380,80 @@ private slots:
         QCOMPARE(dialogs->shown.first().text.split(QLatin1Char('\n')).first(), unconfirmed);
         QVERIFY(trace->hasData()); // what was measured stays
         QVERIFY(w().command(QStringLiteral("Start measurement"))->isEnabled());
+    }
+
+    // A USB instrument is connected; the user connects a network one from the dock. The USB one
+    // is let go with a word why, the network row stays connected, and the dock disconnects it.
+    void usbThenNetworkThroughTheDock()
+    {
+        SimSerialInstrument usb(SimSerialInstrument::type2());
+        QVERIFY(usb.isValid());
+        ports->ports.append({usb.node(), usb.deviceType()});
+        SimNetworkInstrument net(SimNetworkInstrument::defaultConfig());
+        makeWindow();
+        QVERIFY(QTest::qWaitFor([&] { return device->deviceType() == 2; }, Bound));
+        QVERIFY(QTest::qWaitFor([&] { return w().measurementTraceWindow() != nullptr; }, Bound));
+
+        w().onMenuConnectEthernet();
+        auto *dock = w().findChild<DeviceList *>();
+        QVERIFY(dock && dock->isVisible());
+        dock->findChild<QLineEdit *>(QStringLiteral("tbIP"))->setText(net.address());
+        dock->findChild<QLineEdit *>(QStringLiteral("tbPort"))->setText(QString::number(net.port()));
+        QTest::mouseClick(dock->findChild<QPushButton *>(QStringLiteral("bConnect")), Qt::LeftButton);
+        QVERIFY(
+            QTest::qWaitFor([&] { return device->deviceType() == 5 && dock->items().size() == 1; }, Bound));
+        QTest::qWait(100); // a late loss report would come now
+        DeviceListItem *row = dock->items().first();
+        QVERIFY(row->isConnected());
+        QVERIFY(row->isRowEnabled());
+        QCOMPARE(device->portName(), QString()); // the USB port is free for others
+        const QStringList told = shownTexts();
+        QVERIFY2(!told.contains(QStringLiteral("Device disconnected")), qPrintable(told.join('|')));
+        QVERIFY(told.contains(
+            QStringLiteral("The USB instrument was released: the network instrument takes its place.")));
+        QCOMPARE(w().measurementTraceWindow()->measurementTraceDocument()->mainframeId(),
+                 net.config().description.name);
+
+        // The connected row disconnects; no take-over question about this very computer.
+        const int shownBefore = dialogs->shown.size();
+        QTest::mouseClick(row->findChild<QPushButton *>(QStringLiteral("bConnect")), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !device->IsConnected() || device->deviceType() == 2; }, Bound));
+        QVERIFY(QTest::qWaitFor([&] { return !row->isConnected(); }, Bound));
+        for (int i = shownBefore; i < dialogs->shown.size(); ++i)
+            QVERIFY(dialogs->shown[i].kind != QStringLiteral("question"));
+        QCOMPARE(net.disconnectsReceived, 1);
+    }
+
+    // A type 2 or 3 instrument that does not say who it is: announced by its type, it measures.
+    void usbInstrumentWithoutIdentityMeasures_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("type 2") << 2;
+        QTest::newRow("type 3") << 3;
+    }
+    void usbInstrumentWithoutIdentityMeasures()
+    {
+#ifndef OVIX_HAS_USB_WORKER
+        QSKIP("this build has no USB measurement worker yet");
+#else
+        QFETCH(int, type);
+        SimSerialInstrument sim(SimSerialInstrument::ofType(type));
+        QVERIFY(sim.isValid());
+        sim.setNeverAnswer(type == 2 ? QByteArray("h") : QByteArray("\x04", 1));
+        ports->ports.append({sim.node(), sim.deviceType()});
+        makeWindow();
+        QVERIFY(QTest::qWaitFor([&] { return w().measurementTraceWindow() != nullptr; }, Bound));
+        ChildWindow *measuring = w().measurementTraceWindow();
+        Sorfile *trace = measuring->measurementTraceDocument();
+        QCOMPARE(trace->mainframeId(), QStringLiteral("---"));
+        QCOMPARE(trace->mainframeSerial(), QStringLiteral("---"));
+        setAveraging(trace, 0);
+        w().onMenuMeasurement();
+        QVERIFY(QTest::qWaitFor([&] { return trace->hasData(); }, Bound));
+        w().onMenuMeasurement();
+        QVERIFY(measurementEnds());
+        QVERIFY(trace->displayedPoints().size() > 100);
+#endif
     }
 
     void usbTwoWavelengthMeasurement()

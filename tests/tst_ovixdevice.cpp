@@ -133,6 +133,10 @@ private:
                     log.detectedTypes << type;
                 });
         connect(d, &OvixDevice::DeviceDisconnected, this, [this] { log.events << "DeviceDisconnected"; });
+        connect(d, &OvixDevice::NetworkDeviceDisconnected, this,
+                [this] { log.events << "NetworkDeviceDisconnected"; });
+        connect(d, &OvixDevice::UsbInstrumentReleased, this,
+                [this] { log.events << "UsbInstrumentReleased"; });
         connect(d, &OvixDevice::MeasurementStopped, this, [this] { log.events << "MeasurementStopped"; });
         connect(d, &OvixDevice::ChangeProgress, this,
                 [this](QVector<quint16> levels, int, ushort, ushort, MeasurementParameters, int, int, short) {
@@ -575,13 +579,17 @@ private slots:
         QVERIFY(detect());
         device->ConnectDeviceTCPSlot(net.address(), net.port());
         QVERIFY(log.waitFor("DeviceDetected", 2));
-        // The USB instrument's loss is told once, before the network instrument is.
-        QCOMPARE(log.count("DeviceDisconnected"), 1);
-        QVERIFY(log.events.indexOf("DeviceDisconnected") < log.events.lastIndexOf("DeviceDetected"));
+        // The USB instrument is let go, and that said once, before the network instrument is
+        // announced; no loss is reported, so nothing resets the network rows.
+        QCOMPARE(log.count("UsbInstrumentReleased"), 1);
+        QCOMPARE(log.count("DeviceDisconnected"), 0);
+        QVERIFY(log.events.indexOf("UsbInstrumentReleased") < log.events.lastIndexOf("DeviceDetected"));
         QCOMPARE(log.detectedTypes, (QList<int>{1, 5}));
         QVERIFY(device->IsConnected());
+        QCOMPARE(device->portName(), QString());
         device->DisconnectDeviceTCPSlot();
-        QVERIFY(log.waitFor("DeviceDisconnected", 2));
+        QVERIFY(log.waitFor("NetworkDeviceDisconnected"));
+        QCOMPARE(log.count("DeviceDisconnected"), 1);
     }
 
     void networkMeasurementReportsBlocks()

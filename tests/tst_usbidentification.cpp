@@ -206,12 +206,9 @@ private slots:
         QCOMPARE(detections[0].wavelength, 1310);
     }
 
-    void silentInstrumentIsNotAnnounced_data() { addDeviceTypeRows({1, 2, 3}); }
-
-    void silentInstrumentIsNotAnnounced()
+    void silentType1IsNotAnnounced()
     {
-        QFETCH(int, type);
-        SimSerialInstrument sim(SimSerialInstrument::ofType(type));
+        SimSerialInstrument sim(SimSerialInstrument::ofType(1));
         sim.setSilent(true);
         makeDevice(sim, FastInstrumentTimings::usbSilent());
         QTest::ignoreMessage(QtWarningMsg, qPrintable("USB instrument search: " + sim.node() +
@@ -226,7 +223,58 @@ private slots:
         sim.setSilent(false);
         device->TimerTicks();
         QCOMPARE(detections.size(), 1);
-        QCOMPARE(detections[0].type, type);
+        QCOMPARE(detections[0].type, 1);
+    }
+
+    void type2Or3WithoutIdentityIsAnnouncedByItsType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("garbage"); // before every reply; empty: no reply at all
+        QTest::newRow("type 2, silent") << 2 << QByteArray();
+        QTest::newRow("type 3, silent") << 3 << QByteArray();
+        QTest::newRow("type 2, garbled") << 2 << QByteArray("\xff\xfe garbage");
+        QTest::newRow("type 3, garbled") << 3 << QByteArray("\xff\xfe garbage");
+    }
+    void type2Or3WithoutIdentityIsAnnouncedByItsType()
+    {
+        QFETCH(int, type);
+        QFETCH(QByteArray, garbage);
+        // A type 2 instrument with its wavelength list comes first: nothing of it may stay.
+        auto first = std::make_unique<SimSerialInstrument>(SimSerialInstrument::type2());
+        makeDevice(*first, FastInstrumentTimings::usbSilent());
+        device->TimerTicks();
+        QCOMPARE(detections.size(), 1);
+        QVERIFY(!detections[0].waves.isEmpty());
+        first->unplug();
+        device->TimerTicks();
+        QCOMPARE(disconnections, 1);
+
+        SimSerialInstrument sim(SimSerialInstrument::ofType(type));
+        if (garbage.isEmpty())
+            sim.setNeverAnswer(type == 2 ? QByteArray("h") : QByteArray("\x04", 1));
+        else
+            sim.setGarbage(garbage);
+        ports->listOnly(sim);
+        QElapsedTimer clock;
+        clock.start();
+        device->TimerTicks();
+        QVERIFY(clock.elapsed() < TestTime::deadlineMs(1000));
+        QCOMPARE(detections.size(), 2);
+        const Detected &d = detections[1];
+        QCOMPARE(d.type, type);
+        QCOMPARE(d.serial, QStringLiteral("---"));
+        QCOMPARE(d.name, QStringLiteral("---"));
+        QCOMPARE(d.model, QStringLiteral("---"));
+        QVERIFY(d.waves.isEmpty());
+        QCOMPARE(d.count, 0);
+        QVERIFY(!d.extended && d.variant == 0 && !d.highRes && d.dwm == 0);
+        QVERIFY(device->identity().waveCodes.isEmpty());
+        QVERIFY(device->IsConnected());
+        QCOMPARE(device->portName(), sim.node());
+        // The port stays held: the next tick checks presence and announces nothing more.
+        device->TimerTicks();
+        QCOMPARE(detections.size(), 2);
+        QCOMPARE(disconnections, 1);
     }
 
     void garbledRepliesAreNotTakenForAnIdentity_data()
@@ -372,7 +420,7 @@ private slots:
         auto sim = std::make_shared<SimHidInstrument>(config);
         makeDevice({}, {sim});
         device->TimerTicks();
-        QCOMPARE(detections.size(), 1);
+        OVIX_TRY_COMPARE(detections.size(), 1, 3000);
         const Detected &d = detections[0];
         QCOMPARE(d.type, 4);
         QCOMPARE(
@@ -397,6 +445,8 @@ private slots:
         QCOMPARE(detections.size(), 1);
         QCOMPARE(detections[0].type, 3);
         QCOMPARE(hid->opens, 0);
+        QTest::qWait(100);
+        QCOMPARE(detections.size(), 1);
     }
 
     void hidSizesAreChecked_data()
@@ -429,6 +479,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg,
                              qPrintable("USB instrument search: " + config.path + ": " + warning));
         device->TimerTicks();
+        OVIX_TRY_VERIFY(!device->isIdentifyingHid(), 3000);
         QVERIFY(detections.isEmpty());
         QVERIFY(!device->IsConnected());
     }
@@ -443,11 +494,52 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         device->TimerTicks();
-        QVERIFY(clock.elapsed() < TestTime::deadlineMs(1000));
+        QVERIFY(clock.elapsed() < TestTime::deadlineMs(200)); // the wait does not block the GUI thread
+        QVERIFY(device->isIdentifyingHid());
+        OVIX_TRY_VERIFY(!device->isIdentifyingHid(), 3000);
         QVERIFY(detections.isEmpty());
+        QVERIFY(!device->IsConnected());
         sim->setSilent(false);
         device->TimerTicks();
+        OVIX_TRY_COMPARE(detections.size(), 1, 3000);
+    }
+
+    void hidIdentityAnsweredAfterSecondsIsFound()
+    {
+        SimHidInstrument::Config config;
+        config.identityDelayMs = 2500;
+        auto sim = std::make_shared<SimHidInstrument>(config);
+        const SimUsbBus bus({}, {sim});
+        hid = bus.hid;
+        UsbTimings timings = FastInstrumentTimings::usb();
+        timings.hidReplyMs = UsbTimings().hidReplyMs; // the instrument's own bound: 3000 ms
+        device = std::make_unique<OvixDevice>(bus.setup(timings));
+        connect(device.get(), &OvixDevice::DeviceDetected, this,
+                [this](int type, bool, uchar, bool, uchar, short, ushort, QList<short>, QString serial,
+                       QString name, QString model) {
+                    detections.append({type, false, 0, false, 0, 0, 0, {}, serial, name, model});
+                });
+        QElapsedTimer clock;
+        clock.start();
+        device->TimerTicks();
+        QVERIFY(clock.elapsed() < 200);
+        // The GUI thread goes on meanwhile, and the search does not start a second identification.
+        int ticksServed = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] {
+            ++ticksServed;
+            device->TimerTicks();
+        });
+        tick.start(100);
+        QTRY_VERIFY_WITH_TIMEOUT(!detections.isEmpty() || !device->isIdentifyingHid(), 3000 + 2000);
+        tick.stop();
         QCOMPARE(detections.size(), 1);
+        QCOMPARE(detections[0].type, 4);
+        QCOMPARE(detections[0].name, QStringLiteral("Sim-HID"));
+        QVERIFY(clock.elapsed() >= 2500);
+        QVERIFY(ticksServed >= 10);
+        QCOMPARE(sim->count(4), 1);
+        QVERIFY(device->IsConnected());
     }
 
 private:

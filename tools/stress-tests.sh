@@ -6,6 +6,7 @@
 #
 #     tools/stress-tests.sh [ROUNDS] [BUILD]        (defaults: 5 rounds, build/)
 #     STRESS_TESTS='tst_devcon|tst_ethernet' tools/stress-tests.sh 20   # a regex instead of the label
+#     STRESS_CORES=4,5 STRESS_BUSY='2-7' tools/stress-tests.sh         # other cores (taskset lists)
 set -uo pipefail
 rounds=${1:-5}
 build=${2:-build}
@@ -20,7 +21,11 @@ logs=$(mktemp -d "${TMPDIR:-/tmp}/stress-tests.XXXXXX")
 busy=()
 stop_busy() { [ ${#busy[@]} -gt 0 ] && kill "${busy[@]}" 2>/dev/null; wait 2>/dev/null; }
 trap stop_busy EXIT
-for ((cpu = 0; cpu < $(nproc); cpu++)); do
+busy_cores=${STRESS_BUSY:-0-$(($(nproc) - 1))}
+for cpu in $(python3 -c "import sys
+for part in sys.argv[1].split(','):
+    a, _, b = part.partition('-')
+    print(*range(int(a), int(b or a) + 1))" "$busy_cores"); do
   taskset -c "$cpu" sh -c 'while :; do :; done' &
   busy+=($!)
 done

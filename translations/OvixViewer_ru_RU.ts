@@ -854,6 +854,14 @@
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
+    <message>
+        <source>The USB instrument was released: the network instrument takes its place.</source>
+        <translation>USB-прибор отключён от программы: его место занимает сетевой прибор.</translation>
+    </message>
+    <message>
+        <source>Saved: %1</source>
+        <translation>Сохранено: %1</translation>
+    </message>
 </context>
 <context>
     <name>OperatorsWidget</name>

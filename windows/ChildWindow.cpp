@@ -253,6 +253,11 @@ void ChildWindow::changeEvent(QEvent *event)
     if (event->type() != QEvent::LanguageChange)
         return;
     retranslate();
+    // A new measurement's name is a text of the program: it follows the language.
+    for (Sorfile *trace : qAsConst(m_traces))
+        trace->retranslateNewMeasurementName();
+    if (activeTrace && m_traces.contains(activeTrace))
+        setWindowTitle(activeTrace->fileName());
     // The older-format window keeps its document outside the list: only traces of the list
     // and an active trace are touched here.
     if (activeTrace) {
@@ -289,15 +294,26 @@ QColor ChildWindow::paletteColor(int index) const
     return size > 0 ? traceColors.at(((index % size) + size) % size) : QColor(Qt::blue);
 }
 
+QColor ChildWindow::colorNotTaken(const QColor &preferred, const Sorfile *trace) const
+{
+    // An earlier measurement kept in the window (the instrument was lost, or another one came)
+    // already wears the role's colour: the new trace takes the palette's colour of its place.
+    for (const Sorfile *other : m_traces) {
+        if (other != trace && other->color() == preferred)
+            return paletteColor(m_traces.size() - 1);
+    }
+    return preferred;
+}
+
 QColor ChildWindow::colorForRole(Sorfile *trace, TraceRole role)
 {
     switch (role) {
     case TraceMeasurement:
         measurementTrace = trace;
-        return Qt::black;
+        return colorNotTaken(Qt::black, trace);
     case TraceSecondWavelength:
         secondTrace = trace;
-        return Qt::green;
+        return colorNotTaken(Qt::green, trace);
     case TraceFromFile:
         break;
     }

@@ -145,6 +145,9 @@ public slots:
 public:
     // --- event table and editor (ChildWindowEvents.cpp, ChildWindowEventEditor.cpp) --------------
     void fillEventTable();
+    /// Brings cursors beyond the active trace's end back onto it after its points changed from
+    /// pointsBefore.
+    void keepCursorsOnTrace(int pointsBefore);
     void updateEventButtons();
     void setEventEditMode(bool editing, bool lastEvent, int typeIndex);
     /// Shows or hides the event panel; returns the new visibility.
@@ -278,6 +281,8 @@ signals:
     void SetAreaScaleIconsSignal(bool zoomInX, bool zoomOutX, bool zoomInY, bool zoomOutY, bool areaZoom,
                                  bool cancelZoom, bool areaZoomOn);
     void AddRecentFileSignal(QString path);
+    /// The measurement trace was autosaved to path.
+    void AutosavedSignal(QString path);
     void CloseSignal(ChildWindow *window);
     void StopMeasurementSignal();
     void AddModeSignal();
@@ -336,6 +341,7 @@ private:
     void addInfoBox(Sorfile *trace, TraceRole role, const QColor &color);
     /// Shows the document's texts in the trace's box.
     void updateInfoBox(const Sorfile *trace);
+    QColor colorNotTaken(const QColor &preferred, const Sorfile *trace) const;
     QColor colorForRole(Sorfile *trace, TraceRole role);
     void rescaleToActiveTrace(Sorfile *previous);
     void carryCursors(const Sorfile *previous);

@@ -7,6 +7,7 @@
 #include "document/TraceFiles.h"
 #include "document/myutils.h"
 #include "platform/UserDialogs.h"
+#include "windows/InfoBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,6 +73,12 @@ void ChildWindow::autosave(bool intoTitleFolder)
         return;
     }
     trace->setFilePath(path);
+    // The trace now goes by its file's name, in the title and in its information box.
+    if (trace == activeTrace)
+        setWindowTitle(trace->fileName());
+    if (infoBox(trace))
+        infoBox(trace)->setFileName(trace->fileName());
+    emit AutosavedSignal(path);
     QToolTip::showText(mapToGlobal(pos()) + QPoint(width(), 5), tr("Measure is saved: ") + trace->fileName());
 }
 

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -121,6 +122,20 @@ void ChildWindow::showCursorLabels()
     cursorBName->setText(QStringLiteral("B"));
     cursorAText->setText(cursorText(true));
     cursorBText->setText(cursorText(false));
+}
+
+void ChildWindow::keepCursorsOnTrace(int pointsBefore)
+{
+    // A block of another range (the automatic range search) may be shorter than the cursors'
+    // places: they keep their share of the trace, so that their lines and read-outs stay on it.
+    const int points = activeTrace ? activeTrace->pointCount() : 0;
+    const double a = plot->cursorAPosition();
+    const double b = plot->cursorBPosition();
+    if (points <= 0 || (a <= points - 1 && b <= points - 1))
+        return;
+    const double scale = pointsBefore > points ? double(points) / pointsBefore : 1.0;
+    auto onTrace = [&](double position) { return std::clamp(position * scale, 0.0, double(points - 1)); };
+    plot->setCursorPositions(onTrace(a), onTrace(b));
 }
 
 void ChildWindow::updateCursorReadouts()

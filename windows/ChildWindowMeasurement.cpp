@@ -10,6 +10,8 @@
 #include "windows/InfoBox.h"
 #include "windows/Parameters.h"
 
+#include "ui_ChildWindow.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
@@ -79,8 +81,15 @@ void ChildWindow::onProgress(const TracePoints &samples, int count, quint16 lowe
         target = second ? secondTrace : measurementTrace;
         mp.wavelengthIndex = second ? 1 : 0;
     }
+    const int pointsBefore = target ? target->pointCount() : 0;
     if (!target || !target->setMeasurementData(samples, count, lowest, highest, elapsedSeconds, mp))
         return;
+    if (target == activeTrace) {
+        // The block replaced the trace's events: the table must not list the old ones.
+        if (ui->eventTable->rowCount() > 0)
+            fillEventTable();
+        keepCursorsOnTrace(pointsBefore);
+    }
 
     if (autoStarted) {
         autoStarted = false;

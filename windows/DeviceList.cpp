@@ -23,7 +23,8 @@ void DeviceList::connectTo(DeviceLink *link)
             qOverload<QString, ushort>(&DeviceLink::ConnectDeviceTCPSlot));
     connect(this, &DeviceList::DisconnectClicked, link, &DeviceLink::DisconnectDeviceTCPSlot);
     connect(link, &DeviceLink::UnableToConnectTCP, this, &DeviceList::DeviceDisconnectedSlot);
-    connect(link, &DeviceLink::DeviceDisconnected, this, &DeviceList::DeviceDisconnectedSlot);
+    // A USB instrument's loss leaves the network rows as they are.
+    connect(link, &DeviceLink::NetworkDeviceDisconnected, this, &DeviceList::DeviceDisconnectedSlot);
 }
 
 void DeviceList::AddDeviceToList(QString ipport, int tcpdevid, QString waves, QString otdr, QString mfid,

@@ -50,7 +50,7 @@ public slots:
                          QString omid);
     void ConnectClickedSlot(int tcpdevid);
     void DisconnectClickedSlot();
-    /// The connection failed or the instrument was lost: every row back to idle.
+    /// The connection failed or the network instrument was lost: every row back to idle.
     void DeviceDisconnectedSlot();
 
 protected:

@@ -102,6 +102,12 @@ QVector<quint16> SimHidInstrument::lastBlock() const
     return m_lastBlock;
 }
 
+QList<QVector<quint16>> SimHidInstrument::sentBlocks() const
+{
+    std::lock_guard<std::mutex> locker(m_lock);
+    return m_sentBlocks;
+}
+
 bool SimHidInstrument::write(const QByteArray &report)
 {
     {
@@ -140,6 +146,10 @@ HidDevice::ReadResult SimHidInstrument::read(QByteArray &report, int timeoutMs)
     for (;;) {
         if (!m_plugged)
             return HidDevice::ReadResult::Gone;
+        if (!m_identityDue.isEmpty() && m_sinceIdentity.elapsed() >= m_config.identityDelayMs) {
+            m_reports.push_back(m_identityDue);
+            m_identityDue.clear();
+        }
         if (m_streaming && !m_silent && m_reports.empty() &&
             m_sinceBlock.elapsed() >= m_config.blockIntervalMs) {
             m_sinceBlock.restart();
@@ -175,6 +185,11 @@ void SimHidInstrument::queueIdentity()
     qToLittleEndian(m_config.wavelength, wave.data());
     put(11 + length, wave);
     put(24 + length, QByteArray(1, char(m_config.modelCode)));
+    if (m_config.identityDelayMs > 0) {
+        m_identityDue = r;
+        m_sinceIdentity.start();
+        return;
+    }
     m_reports.push_back(r);
 }
 
@@ -192,6 +207,9 @@ void SimHidInstrument::queueBlock()
     const double spacing = SimFibre::metresPerPoint(TraceUnits::dataSpacingByRange(m_rangeIndex));
     m_fibre.pulseMetres = qMax(SimFibre::pulseMetresOf(m_pulseIndex), spacing);
     m_lastBlock = m_fibre.levels(BlockLevels, spacing);
+    m_sentBlocks << m_lastBlock;
+    if (m_sentBlocks.size() > 256)
+        m_sentBlocks.removeFirst();
     QByteArray bytes(2 * BlockLevels, '\0');
     for (int i = 0; i < BlockLevels; ++i)
         qToLittleEndian(m_lastBlock[i], bytes.data() + 2 * i);

@@ -39,6 +39,7 @@ public:
         int headerByte = -1; ///< c of packet 0: the block has 4096 - c points; below 0: as the range needs
         int blockIntervalMs = 20;
         int packetsPerBlock = 4; ///< fewer: every block stops short after that many reports
+        int identityDelayMs = 0; ///< the identity report comes this long after its request
     };
 
     SimHidInstrument();
@@ -56,6 +57,8 @@ public:
     bool isStreaming() const;
     /// The 4096 levels of the block last sent.
     QVector<quint16> lastBlock() const;
+    /// The 4096 levels of each of the last blocks sent (at most 256), oldest first.
+    QList<QVector<quint16>> sentBlocks() const;
 
     // --- the program's side (through SimHidHandle) -------------------------------------------
     bool write(const QByteArray &report);
@@ -79,6 +82,9 @@ private:
     QList<QByteArray> m_written;
     std::deque<QByteArray> m_reports;
     QVector<quint16> m_lastBlock;
+    QList<QVector<quint16>> m_sentBlocks;
+    QByteArray m_identityDue; ///< the identity report held back until m_sinceIdentity passes the delay
+    QElapsedTimer m_sinceIdentity;
     QElapsedTimer m_sinceBlock;
     SimFibre m_fibre;
 };

@@ -334,12 +334,17 @@ void SimSerialInstrument::handleType1(const QByteArray &r)
     }
     case 'C': {
         const QByteArray started = padded(bytesOf({Lead1, '<', 0}));
-        if (m_config.splitStartReply) {
-            // Its first byte ends one read, the rest begins the next.
-            reply(started.left(1), letter);
-            queue(started.mid(1), 30);
+        const int split = m_config.startReplySplitAt;
+        // The acknowledgement is told from the data by its place, first after the request: no
+        // garbage goes before it.
+        if (!m_config.acknowledgesStart || m_neverAnswer.contains(letter)) {
+            // The data follow the request at once.
+        } else if (split > 0 && split < started.size()) {
+            // The first bytes end one read, the rest begins the next.
+            queue(started.left(split));
+            queue(started.mid(split), 30);
         } else {
-            reply(started, letter);
+            queue(started);
         }
         m_streaming = true;
         m_longStage = false;

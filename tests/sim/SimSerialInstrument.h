@@ -56,7 +56,8 @@ public:
         bool joinPackets = false;        ///< type 2: a block's packets in one write, as a late read gets them
         quint16 secondWavelength = 1550; ///< type 1: the wavelength of channel 1's blocks
         bool splitLevelsOddly = false;   ///< type 3: each block in two writes split inside a level
-        bool splitStartReply = false;    ///< type 1: the start acknowledgement in two writes
+        bool acknowledgesStart = true;   ///< type 1: 0x13 '<' 0x00 before the data
+        int startReplySplitAt = 0;       ///< type 1: the acknowledgement in two writes, split here (0: whole)
     };
 
     explicit SimSerialInstrument(const Config &config);
