@@ -514,8 +514,9 @@ private slots:
         QVERIFY(rig.stopAfterBlocks(2));
         QCOMPARE(rig.count("MeasurementStopped"), 1);
         QVERIFY(rig.warnings.isEmpty());
-        QCOMPARE(rig.blocks.first().points, 2500);
-        QVERIFY(worstDifference(rig.blocks.first().levels, sim.fibre(), 8.0) < 150);
+        QCOMPARE(rig.blocks.first().points, pointsOf(type));
+        QVERIFY(worstDifference(rig.blocks.first().levels, seenWith(sim.fibre(), 2, plainSpacing(type)),
+                                plainSpacing(type)) < 150);
     }
 
     void hidSmallestAndLargestOverTheWholeBlockBeforeTheFilter()

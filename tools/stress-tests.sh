@@ -22,12 +22,11 @@ busy=()
 stop_busy() { [ ${#busy[@]} -gt 0 ] && kill "${busy[@]}" 2>/dev/null; wait 2>/dev/null; }
 trap stop_busy EXIT
 busy_cores=${STRESS_BUSY:-0-$(($(nproc) - 1))}
-for cpu in $(python3 -c "import sys
-for part in sys.argv[1].split(','):
-    a, _, b = part.partition('-')
-    print(*range(int(a), int(b or a) + 1))" "$busy_cores"); do
-  taskset -c "$cpu" sh -c 'while :; do :; done' &
-  busy+=($!)
+for part in ${busy_cores//,/ }; do
+  for ((cpu = ${part%-*}; cpu <= ${part#*-}; cpu++)); do
+    taskset -c "$cpu" sh -c 'while :; do :; done' &
+    busy+=($!)
+  done
 done
 
 failed=0
