@@ -33,7 +33,7 @@ failed=0
 for ((round = 1; round <= rounds; round++)); do
   log="$logs/round-$round.log"
   start=$(date +%s)
-  (cd "$build" && QT_QPA_PLATFORM=offscreen taskset -c "$cores" \
+  (cd "$build" && QT_QPA_PLATFORM=offscreen taskset -c "$cores" bash "$root/tools/isolated.sh" \
      ctest "${selection[@]}" -j 2 --output-on-failure) >"$log" 2>&1
   status=$?
   took=$(( $(date +%s) - start ))
