@@ -4,6 +4,7 @@
 #include "document/SorReader.h"
 #include "document/Sorfile.h"
 #include "document/TraceFiles.h"
+#include "platform/ByteFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -30,23 +31,14 @@ FileResult failed(const QString &path, Outcome outcome, const QString &detail = 
     return result;
 }
 
-/// The file's bytes, or nothing with the reason in error.
+/// The file's bytes, or nothing with the reason in error. Read as the window and the
+/// conversion read: a pipe, a device or a folder is refused at once, without blocking in open(),
+/// and so is a file too large to be a trace.
 std::optional<QByteArray> readFile(const QString &path, QString &error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    QByteArray bytes;
+    if (!ByteFiles::readWhole(QFile::encodeName(path), bytes, error))
         return std::nullopt;
-    }
-    if (file.size() > maxFileSize) {
-        error = tr("The file is too large for a trace file");
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return std::nullopt;
-    }
     return bytes;
 }
 

@@ -42,9 +42,6 @@ struct FileResult {
     QString detail;     ///< the system's reason for a failure (a file error, the library's), may be empty
 };
 
-/// Files larger than this are no trace files: they are not read into memory.
-constexpr qint64 maxFileSize = 256 * 1024 * 1024;
-
 /// Reads a .sor file into a new document (no settings, not a measurement) without telling
 /// the user anything; on failure returns null and fills failure (Unreadable or Broken).
 std::unique_ptr<Sorfile> loadTrace(const QString &path, FileResult &failure);

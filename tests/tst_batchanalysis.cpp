@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using BatchAnalysis::Outcome;
 Q_DECLARE_METATYPE(BatchAnalysis::Outcome)
 
@@ -174,11 +176,26 @@ private slots:
                  QStringList{"kept.sor"}); // no temporary
     }
 
-    void missingFileIsUnreadable()
+    void unreadableFiles_data()
     {
-        const BatchAnalysis::FileResult result = BatchAnalysis::analyseFile(dir.filePath("gone.sor"), Chosen);
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("a pipe, refused without waiting for a writer") << "pipe";
+        QTest::newRow("a folder") << "folder";
+    }
+    void unreadableFiles()
+    {
+        QFETCH(QString, kind);
+        const QString path = dir.filePath(QStringLiteral("odd.sor"));
+        if (kind == QLatin1String("pipe"))
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        const BatchAnalysis::FileResult result = BatchAnalysis::analyseFile(path, Chosen);
         QCOMPARE(result.outcome, Outcome::Unreadable);
         QVERIFY(!result.detail.isEmpty());
+        QFile::remove(path);
+        QDir().rmdir(path);
     }
 
     // A run goes on past a broken file, asks before every file and stops when told.
