@@ -8,6 +8,8 @@
 #include "platform/UserDialogs.h"
 #include "windows/ChildWindow.h"
 
+#include <QTimer>
+
 ChildWindow *MainWindow::measurementTraceWindow() const
 {
     return measurementWindow;
@@ -188,9 +190,13 @@ void MainWindow::OnUsbInstrumentReleased()
     measuring = false;
     showMeasurementEnded();
     SetActionsEnabled();
-    UserDialogs::instance().message(
-        this, QMessageBox::Information, tr("Connecting device"),
-        tr("The USB instrument was released: the network instrument takes its place."));
+    // Told after the announcement of the network instrument that follows at once: a box opened
+    // here would hold that back until it is closed.
+    QTimer::singleShot(0, this, [this] {
+        UserDialogs::instance().message(
+            this, QMessageBox::Information, tr("Connecting device"),
+            tr("The USB instrument was released: the network instrument takes its place."));
+    });
 }
 
 void MainWindow::OnMeasureTraceClosed()

@@ -64,7 +64,6 @@ public:
 
     QDir settingsDir() const { return m_settingsDir; }
     QString settingsFilePath() const { return m_settingsFile; }
-    QString templateFilePath() const { return m_templateFile; }
     QString operatorsFilePath() const { return m_operatorsFile; }
 
     // --- settings.cf ---------------------------------------------------------------------

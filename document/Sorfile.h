@@ -99,19 +99,14 @@ public:
 
     // --- file blocks -------------------------------------------------------------------------
     qint16 revision() const { return m_revision; }
-    void setRevision(qint16 revision) { m_revision = revision; }
     const SorGenParams &genParams() const { return m_gen; }
     void setGenParams(const SorGenParams &gen) { m_gen = gen; }
     const SorSupParams &supParams() const { return m_sup; }
     void setSupParams(const SorSupParams &sup) { m_sup = sup; }
     const SorFxdParams &fxdParams() const { return m_fxd; }
     void setFxdParams(const SorFxdParams &fxd) { m_fxd = fxd; }
-    const SorDataPtsInfo &dataPtsInfo() const { return m_dataPts; }
-    void setDataPtsInfo(const SorDataPtsInfo &info) { m_dataPts = info; }
     const SorEventsTrailer &eventsTrailer() const { return m_trailer; }
-    void setEventsTrailer(const SorEventsTrailer &trailer) { m_trailer = trailer; }
     const QList<SorForeignBlock> &foreignBlocks() const { return m_foreignBlocks; }
-    void setForeignBlocks(const QList<SorForeignBlock> &blocks) { m_foreignBlocks = blocks; }
 
     // --- .sor file and CSV text (SorfileIo.cpp) -------------------------------------------------
     /// Reads a whole .sor file into this new document. When the file is rejected the result
@@ -482,8 +477,9 @@ private:
     quint8 m_visible = 1;
 
     qint16 m_eventCount = 0;
-    KeyEventList m_events;      ///< in file order; m_eventCount walks it
-    KeyEventList m_eventBackup; ///< copy kept while an event is edited
-    KeyEventList m_candidates;  ///< analysis results kept as defaults for new events
+    KeyEventList m_events;         ///< in file order; m_eventCount walks it
+    KeyEventList m_eventBackup;    ///< copy kept while an event is edited
+    quint8 m_modifiedAtBackup = 0; ///< the modified flag when the copy was taken
+    KeyEventList m_candidates;     ///< analysis results kept as defaults for new events
     qint32 m_selectedEvent = 0;
 };

@@ -77,6 +77,7 @@ void Sorfile::restoreEvents(bool keepCount)
     // and a count left small would hide the restored events.
     m_events = m_eventBackup;
     m_eventCount = static_cast<qint16>(qMin(m_events.size(), 32767));
+    m_modified = m_modifiedAtBackup; // nothing of the edit is left to save
     m_editStart.reset();
 }
 
@@ -93,6 +94,7 @@ void Sorfile::addEvent(int index, double position, double leftStart, double left
                        double rightEnd)
 {
     m_eventBackup = m_events;
+    m_modifiedAtBackup = m_modified;
     m_editStart.reset();
     KeyEvent event;
     event.code = userCode;
@@ -140,6 +142,7 @@ int Sorfile::editEvent(int index, double &position, double &leftStart, double &l
     rightEnd = sections.rightEnd;
 
     m_eventBackup = m_events;
+    m_modifiedAtBackup = m_modified;
     m_selectedEvent = index;
     m_editStart = EventEditStart{index, position, sections, false, m_modified};
     return 0;

@@ -19,8 +19,6 @@ struct TemplateFlags {
 
     bool test(Bit bit) const { return (bits & bit) != 0; }
     void set(Bit bit, bool on) { bits = on ? quint8(bits | bit) : quint8(bits & ~bit); }
-    /// The bits that choose the parts of the autosave file name (0 to 4).
-    quint8 nameParts() const { return bits & 0x1F; }
 
     friend bool operator==(TemplateFlags a, TemplateFlags b) { return a.bits == b.bits; }
     friend bool operator!=(TemplateFlags a, TemplateFlags b) { return a.bits != b.bits; }

@@ -1,5 +1,7 @@
 #include "document/myutils.h"
 
+#include "document/TraceMath.h"
+
 #include <QLocale>
 #include <QTextCodec>
 
@@ -227,7 +229,7 @@ QString myutils::eventIconPath(const QString &code, qint16 loss)
         number = 4;
     else if (reflective != QLatin1Char('0'))
         number = 3;
-    else if (loss < 0)
+    else if (loss < 0 && loss != TraceMath::NotSetLoss) // no value is no gain
         number = 2;
     return QStringLiteral(":/images/ev0%1.png").arg(number);
 }

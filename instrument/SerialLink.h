@@ -16,7 +16,6 @@ public:
 
     /// The device node (e.g. /dev/ttyACM12).
     virtual QString portName() const = 0;
-    virtual bool isOpen() const = 0;
 
     /// Writes all bytes within a bound of 1000 ms; returns the bytes written, 0 when the write
     /// failed or no byte went out in time.

@@ -25,7 +25,6 @@ public:
     TermiosSerialLink &operator=(const TermiosSerialLink &) = delete;
 
     QString portName() const override { return m_node; }
-    bool isOpen() const override { return m_fd >= 0; }
     int write(const QByteArray &bytes) override;
     QByteArray read(int maxBytes) override;
     bool waitReadable(int timeoutMs) override;

@@ -168,6 +168,8 @@ int replaceRefusal(const QByteArray &path, Refusal &refusal, bool &exists, mode_
         refusal = Refusal::NotRegular;
     else if ((status.st_mode & S_IWUSR) == 0) // root too: its owner made it read-only on purpose
         refusal = Refusal::ReadOnly;
+    else if (::access(path.constData(), W_OK) != 0) // another user's file in a shared folder
+        refusal = Refusal::ReadOnly;
     return 0;
 }
 

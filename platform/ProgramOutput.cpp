@@ -19,7 +19,8 @@ bool isPlatformNotice(QtMsgType type, const QMessageLogContext &context, const Q
 {
     if (type != QtWarningMsg)
         return false;
-    if (context.category && qstrcmp(context.category, "qt.qpa.xcb") == 0)
+    if (context.category && qstrcmp(context.category, "qt.qpa.xcb") == 0 &&
+        text.startsWith(QLatin1String("QXcbConnection: XCB error: 3 (BadWindow)")))
         return true;
     static const char *const beginnings[] = {"This plugin does not support ",
                                              "QStandardPaths: XDG_RUNTIME_DIR not set, ",

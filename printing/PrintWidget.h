@@ -57,7 +57,6 @@ public:
     QString ExpandControlCodes(const QString &text, int pageNumber) const;
     /// Limits one margin to 0..50 mm; the edit shows the value when it had to change.
     static void ClampMargin(double &value, QLineEdit *edit);
-    const PrintSettings &savedSettings() const { return m_saved; }
 
     // --- layout ----------------------------------------------------------------------------
     void UpdatePageGeometry();

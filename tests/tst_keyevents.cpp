@@ -96,6 +96,7 @@ private slots:
         trace.restoreEvents(false);
         QCOMPARE(trace.eventCount(), 0);
         QVERIFY(trace.keyEvents().isEmpty());
+        QVERIFY(!trace.isModified()); // nothing is left to save
     }
 
     void endOfFiberRuleWhenAdding()

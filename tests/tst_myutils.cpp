@@ -201,6 +201,7 @@ private slots:
         QTest::newRow("reflective") << "1F9999" << 100 << ":/images/ev03.png";
         QTest::newRow("gain") << "0F9999" << -1 << ":/images/ev02.png";
         QTest::newRow("loss") << "0F9999" << 0 << ":/images/ev01.png";
+        QTest::newRow("no loss could be measured") << "0F9999" << -32768 << ":/images/ev01.png";
         QTest::newRow("short code") << "1" << 0 << ":/images/ev03.png";
         QTest::newRow("empty code") << "" << 0 << ":/images/ev01.png";
     }

@@ -49,6 +49,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("shownByDefault");
         QTest::newRow("X server error") << "xcb" << false;
+        QTest::newRow("no X server: why the program cannot start") << "no display" << true;
         QTest::newRow("no launcher") << "launcher" << false;
         QTest::newRow("plugin lacks a feature") << "plugin" << false;
         QTest::newRow("a real problem") << "problem" << true;
@@ -62,6 +63,8 @@ private slots:
         const auto emitLine = [&kind] {
             if (kind == QLatin1String("xcb"))
                 qCWarning(lcXcb, "QXcbConnection: XCB error: 3 (BadWindow), sequence: 1, resource id: 2");
+            else if (kind == QLatin1String("no display"))
+                qCWarning(lcXcb, "could not connect to display :99");
             else if (kind == QLatin1String("launcher"))
                 qWarning("Unable to detect a launcher for 'file:///opt/help/en/index.html'");
             else if (kind == QLatin1String("plugin"))
@@ -80,7 +83,7 @@ private slots:
         written.clear();
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\novix.platform.debug=true"));
         emitLine();
-        if (kind == QLatin1String("problem") || kind == QLatin1String("debug")) {
+        if (shownByDefault || kind == QLatin1String("debug")) {
             QCOMPARE(written.size(), shownByDefault ? 1 : 0);
             return;
         }
