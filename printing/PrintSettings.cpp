@@ -4,7 +4,9 @@
 
 #include "document/ReportSections.h"
 #include "platform/AppPaths.h"
+#include "platform/ByteFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -122,9 +124,13 @@ bool PrintSettings::load(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return false;
-    QFile file(path);
-    const QByteArray data = file.open(QIODevice::ReadOnly) ? file.read(MaxFileSize) : QByteArray();
-    *this = fromBytes(data);
+    // Read without blocking on a pipe; what cannot be read gives the defaults (and is not
+    // written over by save).
+    QByteArray data;
+    QString reason;
+    if (!ByteFiles::readWhole(QFile::encodeName(path), data, reason))
+        data.clear();
+    *this = fromBytes(data.left(MaxFileSize));
     return true;
 }
 
@@ -135,6 +141,14 @@ bool PrintSettings::save(const QString &path, QString *error) const
             *error = reason;
         return false;
     };
+    // A file that is there but cannot be read may be fine next time (a permission, a disk that
+    // comes back): the user's settings in it are not replaced by what this run had.
+    QByteArray existing;
+    QString unreadable;
+    if (QFileInfo::exists(path) && !ByteFiles::readWhole(QFile::encodeName(path), existing, unreadable))
+        return fail(
+            QCoreApplication::translate("PrintSettings", "%1 could not be read (%2); it is left as it is.")
+                .arg(QDir::toNativeSeparators(path), unreadable));
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));

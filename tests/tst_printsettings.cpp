@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(PrintSettings)
 
 namespace
@@ -180,6 +182,23 @@ private slots:
         PrintSettings s = settings(QString(), QString(), 0, {}, 0, 0, 0, 0);
         QVERIFY(s.load(path));
         compareSettings(s, PrintSettings::defaults());
+    }
+
+    // A pipe in the file's place: read without waiting for a writer, and never written over.
+    void aPipeIsNeitherWaitedOnNorReplaced()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("printsettings.cf"));
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        PrintSettings s = settings(QString(), QString(), 0, {}, 0, 0, 0, 0);
+        QVERIFY(s.load(path));
+        compareSettings(s, PrintSettings::defaults());
+        QString error;
+        QVERIFY(!s.save(path, &error));
+        QVERIFY2(error.contains(QLatin1String("it is left as it is")), qPrintable(error));
+        struct stat status;
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &status), 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
     }
 
     void aFailedSaveLeavesTheOldFileAndSaysWhy()

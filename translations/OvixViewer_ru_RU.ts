@@ -2704,4 +2704,11 @@
         <translation>Коэффициент обратного рассеяния</translation>
     </message>
 </context>
+<context>
+    <name>PrintSettings</name>
+    <message>
+        <source>%1 could not be read (%2); it is left as it is.</source>
+        <translation>Не удалось прочитать %1 (%2); файл оставлен как есть.</translation>
+    </message>
+</context>
 </TS>
