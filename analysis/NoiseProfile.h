@@ -75,6 +75,8 @@ inline double NoiseProfile::at(double position, double fallback) const
     while (lo + 2 < centres_.size() && centres_[lo + 1] < position)
         ++lo;
     const size_t hi = lo + 1;
+    if (centres_[hi] <= centres_[lo]) // a split profile repeats the centre at the split
+        return values_[hi];
     const double f = (position - centres_[lo]) / (centres_[hi] - centres_[lo]);
     return values_[lo] + f * (values_[hi] - values_[lo]);
 }

@@ -180,6 +180,7 @@ private:
 
     // device types 2 and 3
     int m_blockNumber = 0;
+    char m_packetMark = 0; ///< device type 2: the byte after 'd' in the packets of this measurement
     QVector<quint16> m_levels;
 
     // device type 4

@@ -185,6 +185,7 @@ void DevCon::takeType2Packet(const QByteArray &packet)
     int from = 0;
     const std::optional<int> first = type2HeaderAt(packet, 0);
     if (first && (m_block.isEmpty() || isThisOrNextType2Block(*first))) {
+        m_packetMark = packet[1];
         openType2Packet(*first);
         from = PacketHeader;
     } else if (m_block.isEmpty()) {
@@ -192,8 +193,9 @@ void DevCon::takeType2Packet(const QByteArray &packet)
     }
     int at = from + (m_block.size() & 1);
     while (at + PacketHeader <= packet.size()) {
+        // Levels may look like a header: it must also carry the packets' own second byte.
         const std::optional<int> joined = type2HeaderAt(packet, at);
-        if (!joined || !isThisOrNextType2Block(*joined)) {
+        if (!joined || packet[at + 1] != m_packetMark || !isThisOrNextType2Block(*joined)) {
             at += 2;
             continue;
         }

@@ -220,8 +220,10 @@ Ethernet::Outcome Ethernet::MeasurementLoop()
             fail(tr("The instrument stopped sending data."));
             break;
         }
-        // The last block normally ends an averaged measurement; without one it ends all the same.
-        if (averagingTimeIsUp(m_timings.blockTimeoutMs + m_timings.packetTimeoutMs))
+        // The last block normally ends an averaged measurement; when the instrument has gone
+        // quiet after its time, it ends without one all the same.
+        const qint64 graceMs = m_timings.blockTimeoutMs + m_timings.packetTimeoutMs;
+        if (averagingTimeIsUp(graceMs) && m_lastPacket.elapsed() > graceMs)
             break;
         Received packet;
         const int result = ReceiveDataPacket(packet);
@@ -313,6 +315,8 @@ int Ethernet::ReceiveDataPacket(Received &packet)
     if (packet.payload.size() < m_layout.packetBytes(index))
         return Malformed;
     const quint32 id = packet.header.id;
+    if (m_haveBlock && qint32(id - m_blockId) < 0)
+        return Malformed; // a late copy of an earlier block: that block is done with
     if (m_blockClosed) {
         if (m_haveBlock && id == m_blockId) {
             m_map.markAllReceived();

@@ -255,7 +255,7 @@ void OvixDevice::DeviceConnectedTCPSlot(bool hasmoreranges, uchar hasmoreres, sh
     // A USB instrument still open would stay locked by this program and never be found again.
     // It is given up, and the user told so, when the network instrument takes its place (the
     // poll leaves a network instrument alone).
-    const bool usbGivenUp = m_port || m_hid;
+    const bool usbGivenUp = (m_port || m_hid) && !isIdentifyingHid(); // announced before
     ClosePort();
     m_identity = Identity();
     m_calibrated = false;

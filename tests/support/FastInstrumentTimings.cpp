@@ -53,7 +53,7 @@ EthernetTimings ethernetMeasuring(int keepAliveAfterMs, int keepAliveEveryMs, in
     t.keepAliveEveryMs = keepAliveEveryMs;
     t.connectionLostAfterMs = connectionLostAfterMs;
     t.packetTimeoutMs = 60;
-    t.blockTimeoutMs = TestTime::deadlineMs(3000);
+    t.blockTimeoutMs = 300; // asks again for a block that does not come
     return t;
 }
 
