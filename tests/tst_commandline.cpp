@@ -6,6 +6,7 @@
 #include "platform/SingleInstance.h"
 #include "support/FileBytes.h"
 #include "support/TestPaths.h"
+#include "support/TestTime.h"
 #include "support/WrittenTraces.h"
 
 #include <QLocalSocket>
@@ -585,7 +586,7 @@ private:
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(folder.isEmpty() ? work->path() : folder);
         process.start(executable, arguments);
-        QVERIFY(process.waitForStarted(10000));
+        QVERIFY(process.waitForStarted(TestTime::deadlineMs(30000)));
     }
 
     void run(QProcess &process, const QStringList &arguments) { run(process, arguments, environment()); }
@@ -619,7 +620,7 @@ private:
     bool waitUntilListening(QProcess &process)
     {
         const QString socket = SingleInstance::socketPathForKey(environment().value("OVIX_INSTANCE_KEY"));
-        QDeadlineTimer deadline(15000);
+        QDeadlineTimer deadline(TestTime::deadlineMs(60000));
         while (!deadline.hasExpired() && process.state() == QProcess::Running) {
             QLocalSocket probe;
             probe.connectToServer(socket);

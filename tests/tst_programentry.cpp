@@ -2,9 +2,11 @@
 
 #include "platform/SingleInstance.h"
 #include "support/TestPaths.h"
+#include "support/TestTime.h"
 
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 // The program itself, started as separate processes: one instance per key, a later start
@@ -20,7 +22,11 @@ private slots:
         if (program.isEmpty())
             QSKIP("the program was not built beside the tests");
         QVERIFY(home.isValid());
-        key = QStringLiteral("programentry-%1").arg(QCoreApplication::applicationPid());
+        // Process numbers come round again on a busy machine, and a killed instance of an earlier
+        // run leaves its lock and socket behind under the same number: a key of this run alone.
+        key = QStringLiteral("programentry-%1-%2")
+                  .arg(QCoreApplication::applicationPid())
+                  .arg(QRandomGenerator::global()->generate64(), 0, 36);
     }
 
     void laterStartHandsOverAndEnds()
@@ -31,21 +37,21 @@ private slots:
 
         QProcess second;
         start(second, {"a.sor", QString::fromUtf8("трасса б.sor")});
-        QVERIFY(second.waitForFinished(15000));
+        QVERIFY(second.waitForFinished(TestTime::deadlineMs(60000)));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
 
         // A killed instance leaves its lock and socket behind; the next start runs regardless.
         first.kill();
-        QVERIFY(first.waitForFinished(5000));
+        QVERIFY(first.waitForFinished(TestTime::deadlineMs(30000)));
         QProcess third;
         start(third, {});
         QVERIFY2(waitUntilListening(third), "a start after a killed instance did not run");
 
         QProcess fourth;
         start(fourth, {});
-        QVERIFY(fourth.waitForFinished(15000));
+        QVERIFY(fourth.waitForFinished(TestTime::deadlineMs(60000)));
         QCOMPARE(fourth.exitCode(), 0);
         QCOMPARE(third.state(), QProcess::Running);
 
@@ -69,13 +75,15 @@ private:
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(program, arguments);
-        QVERIFY(process.waitForStarted(10000));
+        QVERIFY(process.waitForStarted(TestTime::deadlineMs(30000)));
     }
 
     // True once the instance's socket answers, while the process still runs.
     bool waitUntilListening(QProcess &process)
     {
-        QDeadlineTimer deadline(15000);
+        // A start of the sanitizers' build on a loaded machine takes its time; the deadline
+        // only ends a test that fails.
+        QDeadlineTimer deadline(TestTime::deadlineMs(60000));
         while (!deadline.hasExpired() && process.state() == QProcess::Running) {
             QLocalSocket probe;
             probe.connectToServer(SingleInstance::socketPathForKey(key));

@@ -225,10 +225,10 @@ private slots:
         if (killRealInstance) {
             QProcess first;
             first.start(peerProgram(), {QStringLiteral("serve")});
-            QVERIFY(first.waitForReadyRead(10000));
+            QVERIFY(first.waitForReadyRead(TestTime::deadlineMs(30000)));
             QCOMPARE(first.readLine().trimmed(), QByteArray("ready"));
             first.kill();
-            QVERIFY(first.waitForFinished(10000));
+            QVERIFY(first.waitForFinished(TestTime::deadlineMs(30000)));
             QVERIFY(QFileInfo::exists(socketPath));
         } else {
             writeLockOfFinishedProcess(lockPath);
@@ -343,9 +343,9 @@ private:
     {
         QProcess finished;
         finished.start(peerProgram(), QStringList());
-        QVERIFY(finished.waitForStarted(10000));
+        QVERIFY(finished.waitForStarted(TestTime::deadlineMs(30000)));
         const qint64 pid = finished.processId();
-        QVERIFY(finished.waitForFinished(10000));
+        QVERIFY(finished.waitForFinished(TestTime::deadlineMs(30000)));
         QFile lock(lockPath);
         QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
         lock.write(QByteArray::number(pid) + '\n' + peerProgram().toUtf8() + '\n' +
