@@ -255,6 +255,8 @@ private:
     void measurementWindowGone();
     /// The start actions once no measurement runs: usable while an instrument is connected.
     void showMeasurementEnded();
+    /// The instrument is gone or given up: its measurement window is told, the measurement ends.
+    void letGoOfTheInstrument();
 
     std::unique_ptr<Ui::MainWindow> ui;
     ProgramSettings *settings =

@@ -162,11 +162,9 @@ void MainWindow::showMeasurementEnded()
     enableStartActions(device->IsConnected());
 }
 
-void MainWindow::OnDeviceDisconnected()
+void MainWindow::letGoOfTheInstrument()
 {
     ++instrumentChanges;
-    enableDeviceActions(false, false, 0);
-    device->StartPolling();
     if (ChildWindow *window = measurementWindow) {
         measurementWindow = nullptr;
         window->onDeviceDisconnected();
@@ -175,6 +173,13 @@ void MainWindow::OnDeviceDisconnected()
     measuring = false;
     showMeasurementEnded();
     SetActionsEnabled();
+}
+
+void MainWindow::OnDeviceDisconnected()
+{
+    enableDeviceActions(false, false, 0);
+    device->StartPolling();
+    letGoOfTheInstrument();
     UserDialogs::instance().message(this, QMessageBox::Warning, tr("Warning!"), tr("Device disconnected"));
 }
 
@@ -182,14 +187,7 @@ void MainWindow::OnUsbInstrumentReleased()
 {
     // The network instrument just connected takes the USB one's place; its window is told as on
     // a loss, the user why.
-    ++instrumentChanges;
-    if (ChildWindow *window = measurementWindow) {
-        measurementWindow = nullptr;
-        window->onDeviceDisconnected();
-    }
-    measuring = false;
-    showMeasurementEnded();
-    SetActionsEnabled();
+    letGoOfTheInstrument();
     // Told after the announcement of the network instrument that follows at once: a box opened
     // here would hold that back until it is closed.
     QTimer::singleShot(0, this, [this] {
