@@ -220,7 +220,7 @@ DevCon::Next DevCon::afterStopShared()
 void DevCon::report(const QVector<quint16> &levels, int points, quint16 smallest, quint16 largest,
                     int elapsed, int percent, short wave)
 {
-    emit ChangeProgress(levels, points, smallest, largest, m_mp, elapsed, percent, wave);
+    emit ChangeProgress(MeasuredBlock{levels, points, smallest, largest, m_mp, elapsed, percent, wave});
 }
 
 void DevCon::filterNoise(quint16 *levels, int points, int spacing)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/MeasuredBlock.h"
 #include "document/MeasurementParameters.h"
 #include "instrument/UdpProtocol.h"
 
@@ -111,8 +112,7 @@ public slots:
     void StopThread();
 
 signals:
-    void ChangeProgress(QVector<quint16> dbdata, int tndp, ushort mindb, ushort maxdb,
-                        MeasurementParameters mp, int time, int perc, short wave);
+    void ChangeProgress(MeasuredBlock block);
     void Stopped();
     void DeviceConnected(bool hasmoreranges, uchar hasmoreres, short nw, ushort nwl, QList<short> waves,
                          QList<unsigned char> wavesid, QString otdr, QString mfid, QString omid);

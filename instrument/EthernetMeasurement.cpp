@@ -383,5 +383,6 @@ void Ethernet::finishBlock()
         m_blockLoopEnd = true;
         return;
     }
-    emit ChangeProgress(m_block, int(m_layout.points), m_minLevel, m_maxLevel, m_mp, elapsed, percent, 0);
+    emit ChangeProgress(
+        MeasuredBlock{m_block, int(m_layout.points), m_minLevel, m_maxLevel, m_mp, elapsed, percent, 0});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/MeasuredBlock.h"
 #include "document/MeasurementParameters.h"
 #include "instrument/TraceLibrary.h"
 #include "instrument/UsbProtocol.h"
@@ -48,8 +49,7 @@ public:
     virtual void StopMeasurement() = 0;
 
 signals:
-    void ChangeProgress(QVector<quint16> dbdata, int tndp, ushort mindb, ushort maxdb,
-                        MeasurementParameters mp, int time, int perc, short wave);
+    void ChangeProgress(MeasuredBlock block);
     void Stopped();
     void DeviceDisconnected();
     void FiberIsActive();

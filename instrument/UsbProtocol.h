@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
@@ -91,7 +92,8 @@ ReplyShape calibrationReplyShape();
 
 // --- identity -----------------------------------------------------------------------------------
 
-/// What the device manager knows of the connected instrument.
+/// What the device manager knows of the connected instrument (USB or network); DeviceDetected
+/// carries it to the main window.
 struct Identity {
     int deviceType = NoDevice;
     bool extendedRange = false;
@@ -143,3 +145,5 @@ bool isCalibrationConfirmed(const QByteArray &reply);
 int measurementWaveCode(const Identity &identity, int wavelengthIndex);
 
 } // namespace UsbProtocol
+
+Q_DECLARE_METATYPE(UsbProtocol::Identity)
