@@ -1,5 +1,6 @@
 #include "instrument/OvixDevice.h"
 
+#include "document/DeviceCapabilities.h"
 #include "instrument/DevCon.h"
 #include "instrument/HidLink.h"
 #include "instrument/HidapiBackend.h"
@@ -107,8 +108,8 @@ void OvixDevice::StartMeasurement(bool automatic, bool checkActiveFibre, bool ch
         endMeasurementAtOnce();
         return;
     }
-    // Types 1, 3 and 4 deliver raw or unfiltered data that only the library turns into levels.
-    if (type != OtdrCdc && !m_library.entries().canProcess()) {
+    // Raw or unfiltered data only the library turns into levels.
+    if (DeviceCapabilities::of(type).rawData && !m_library.entries().canProcess()) {
         if (!m_libraryProblemTold) {
             m_libraryProblemTold = true;
             emit WarningMessage(tr("Error"), m_library.errorText());
