@@ -163,28 +163,37 @@ private:
     quint32 m_points = 0xFFFFFFFFu; ///< points per block
     int m_dropped = 0;              ///< blocks of this measurement dropped as unusable
 
-    // device type 1
-    DevConPasses::Register m_register;
-    int m_mode = 0;
-    int m_rangeCode = 0;
-    int m_pass = 0;
-    bool m_awaitStart = true;
-    QByteArray m_beforeStart; ///< first bytes after the start request that may begin its acknowledgement
-    bool m_longStage = false;
-    int m_blockWave = -1; ///< wavelength of the block being received; -1 before its bytes came
-    QByteArray m_waveBytes;
-    QVector<quint64> m_sums;
-    QVector<quint16> m_levelsA;
-    QVector<quint16> m_levelsB;
-    QVector<quint32> m_raw;
-
-    // device types 2 and 3
-    int m_blockNumber = 0;
-    char m_packetMark = 0; ///< device type 2: the byte after 'd' in the packets of this measurement
+    // device types 2, 3 and 4: the levels of the block being received
     QVector<quint16> m_levels;
 
-    // device type 4
-    QByteArray m_hidBlock;
-    int m_hidNextPacket = 0; ///< the packet expected next; 0: none of a block seen
-    int m_hidHeader = 0;
+    /// Device type 1: the pass register, the stages of a block and its raw sums.
+    struct UsbCdcState {
+        DevConPasses::Register passRegister;
+        int mode = 0;
+        int rangeCode = 0;
+        int pass = 0;
+        bool awaitStart = true;
+        QByteArray beforeStart; ///< first bytes after the start request that may begin its acknowledgement
+        bool longStage = false;
+        int blockWave = -1; ///< wavelength of the block being received; -1 before its bytes came
+        QByteArray waveBytes;
+        QVector<quint64> sums;
+        QVector<quint16> levelsA;
+        QVector<quint16> levelsB;
+        QVector<quint32> raw;
+    };
+    /// Device type 2: the numbered packets of a block.
+    struct OtdrCdcState {
+        int blockNumber = 0;
+        char packetMark = 0; ///< the byte after 'd' in the packets of this measurement
+    };
+    /// Device type 4: the four input reports of a block.
+    struct HidState {
+        QByteArray block;
+        int nextPacket = 0; ///< the packet expected next; 0: none of a block seen
+        int header = 0;
+    };
+    UsbCdcState m_type1;
+    OtdrCdcState m_type2;
+    HidState m_type4;
 };

@@ -27,7 +27,7 @@ DevCon::Ending DevCon::measureHid()
     const int outputLength = hid.outputReportLength();
     if (hid.inputReportLength() < ReportBytes || outputLength < 6)
         return fail(tr("The instrument's reports are too short for a measurement."));
-    m_hidBlock.fill('\0', FirstPacketBytes + LastPacket * PacketBytes);
+    m_type4.block.fill('\0', FirstPacketBytes + LastPacket * PacketBytes);
     m_levels.fill(0, BlockLevels);
     for (;;) {
         if (m_userStop.load())
@@ -38,20 +38,20 @@ DevCon::Ending DevCon::measureHid()
         if (!hid.writeReport(start))
             return fail(tr("The measurement could not be sent to the instrument."));
         pause(m_timings.commandGapMs);
-        m_hidNextPacket = 0;
+        m_type4.nextPacket = 0;
         dataArrived();
         bool stopSeen = false;
         QDeadlineTimer restOfBlock;
         for (;;) {
             if (stopRequested()) {
-                if (m_hidNextPacket == 0)
+                if (m_type4.nextPacket == 0)
                     break;
                 // A block half received may finish, but only within a bound.
                 if (!stopSeen) {
                     stopSeen = true;
                     restOfBlock.setRemainingTime(m_timings.hidHalfBlockMs);
                 } else if (restOfBlock.hasExpired()) {
-                    m_hidNextPacket = 0; // cut by the end of the measurement: nothing to tell
+                    m_type4.nextPacket = 0; // cut by the end of the measurement: nothing to tell
                     break;
                 }
             }
@@ -82,32 +82,32 @@ void DevCon::takeHidReport(const QByteArray &input)
         return;
     const int packet = quint8(input[1]);
     if (packet == 0) {
-        m_hidHeader = quint8(input[4]);
-        m_hidBlock.replace(0, FirstPacketBytes, input.constData() + 5, FirstPacketBytes);
-        m_hidNextPacket = 1;
+        m_type4.header = quint8(input[4]);
+        m_type4.block.replace(0, FirstPacketBytes, input.constData() + 5, FirstPacketBytes);
+        m_type4.nextPacket = 1;
         return;
     }
-    if (packet != m_hidNextPacket || packet > LastPacket) {
+    if (packet != m_type4.nextPacket || packet > LastPacket) {
         // Out of order, or a packet of no block: the half block cannot be completed.
-        if (m_hidNextPacket != 0)
+        if (m_type4.nextPacket != 0)
             ++m_dropped;
-        m_hidNextPacket = 0;
+        m_type4.nextPacket = 0;
         return;
     }
-    m_hidBlock.replace(FirstPacketBytes + (packet - 1) * PacketBytes, PacketBytes, input.constData() + 2,
-                       PacketBytes);
+    m_type4.block.replace(FirstPacketBytes + (packet - 1) * PacketBytes, PacketBytes, input.constData() + 2,
+                          PacketBytes);
     if (packet < LastPacket) {
-        ++m_hidNextPacket;
+        ++m_type4.nextPacket;
         return;
     }
-    m_hidNextPacket = 0;
-    const int points = BlockLevels - m_hidHeader;
+    m_type4.nextPacket = 0;
+    const int points = BlockLevels - m_type4.header;
     if (points <= 0 || points > BlockLevels) {
         ++m_dropped;
         return;
     }
     for (int i = 0; i < BlockLevels; ++i)
-        m_levels[i] = qFromLittleEndian<quint16>(m_hidBlock.constData() + 2 * i);
+        m_levels[i] = qFromLittleEndian<quint16>(m_type4.block.constData() + 2 * i);
     // The smallest and largest levels are the instrument's whole block, before the filter.
     finishLevelsBlock(points, TraceUnits::dataSpacingByRange(m_mp.rangeIndex), true, BlockLevels);
 }

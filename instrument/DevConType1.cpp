@@ -45,7 +45,7 @@ DevCon::Ending DevCon::measureUsbCdc()
         m_setup.port->purge();
         m_input.clear();
         m_skip = 0;
-        if (!write(request1('C', m_register.pulseCode >= LongPulseCode ? 'S' : 0)))
+        if (!write(request1('C', m_type1.passRegister.pulseCode >= LongPulseCode ? 'S' : 0)))
             return m_setup.port->isPresent()
                        ? fail(tr("The measurement could not be sent to the instrument."))
                        : Ending::Disconnected;
@@ -76,7 +76,7 @@ DevConPasses::Register DevCon::makeRegister() const
 {
     const bool qualityTest = m_checkQuality && !m_automatic;
     Register r;
-    r.rangeCode = m_rangeCode;
+    r.rangeCode = m_type1.rangeCode;
     r.pulseCode = qualityTest ? 4 : m_mp.pulseIndex + 1;
     r.shortFlag = !qualityTest && (m_setup.waveCode == 1 ? r.rangeCode < 6 : r.pulseCode < 6);
     r.highResolution = m_setup.identity.highResolution && m_setup.highResolution;
@@ -91,22 +91,22 @@ DevConPasses::Register DevCon::makeRegister() const
 
 std::optional<DevCon::Ending> DevCon::setUpType1()
 {
-    m_rangeCode = rangeCode(m_extended, m_mp.rangeIndex);
-    m_mode = passMode(m_extended, m_mp.resolutionIndex, m_rangeCode);
-    if (m_rangeCode < FirstRangeCode || m_rangeCode > LastRangeCode || m_mode < FirstMode ||
-        m_mode > LastMode)
+    m_type1.rangeCode = rangeCode(m_extended, m_mp.rangeIndex);
+    m_type1.mode = passMode(m_extended, m_mp.resolutionIndex, m_type1.rangeCode);
+    if (m_type1.rangeCode < FirstRangeCode || m_type1.rangeCode > LastRangeCode || m_type1.mode < FirstMode ||
+        m_type1.mode > LastMode)
         return fail(tr("The instrument cannot measure with these settings (range %1, resolution %2).")
                         .arg(m_mp.rangeIndex)
                         .arg(m_mp.resolutionIndex));
-    m_sums.fill(0, MaxSetPoints);
-    m_levelsA.fill(0, MaxSetPoints);
-    m_levelsB.fill(0, MaxSetPoints);
-    m_register = makeRegister();
-    m_register.phase = firstPhase(m_rangeCode);
-    m_register.finePhase = 0;
-    m_pass = 0;
-    m_longStage = false;
-    if (!write(registerRequest(m_register, m_extended, FirstRegisterSize)))
+    m_type1.sums.fill(0, MaxSetPoints);
+    m_type1.levelsA.fill(0, MaxSetPoints);
+    m_type1.levelsB.fill(0, MaxSetPoints);
+    m_type1.passRegister = makeRegister();
+    m_type1.passRegister.phase = firstPhase(m_type1.rangeCode);
+    m_type1.passRegister.finePhase = 0;
+    m_type1.pass = 0;
+    m_type1.longStage = false;
+    if (!write(registerRequest(m_type1.passRegister, m_extended, FirstRegisterSize)))
         return m_setup.port->isPresent() ? fail(tr("The measurement could not be sent to the instrument."))
                                          : Ending::Disconnected;
     pause(m_timings.registerPauseMs);
@@ -126,14 +126,14 @@ std::optional<DevCon::Ending> DevCon::setUpType1()
         m_points = points;
         qCDebug(lcUsb) << "passed";
     }
-    const qint64 set = setPoints(m_mode, m_rangeCode, m_points);
+    const qint64 set = setPoints(m_type1.mode, m_type1.rangeCode, m_points);
     if (set <= 0 || set > MaxSetPoints)
         return fail(tr("These settings give %1 points per trace; at most %2 can be measured.")
                         .arg(set)
                         .arg(MaxSetPoints));
-    m_raw.resize(int(m_points));
-    m_awaitStart = true;
-    m_beforeStart.clear();
+    m_type1.raw.resize(int(m_points));
+    m_type1.awaitStart = true;
+    m_type1.beforeStart.clear();
     return std::nullopt;
 }
 
@@ -141,44 +141,44 @@ DevCon::Ending DevCon::receiveUsbCdc(Next &next)
 {
     next = Next::End;
     m_block.clear();
-    m_blockWave = -1;
-    m_waveBytes.clear();
+    m_type1.blockWave = -1;
+    m_type1.waveBytes.clear();
     dataArrived();
     if (const auto lost = receiveUntilStop([this](const QByteArray &chunk) { return takeType1Bytes(chunk); }))
         return *lost;
     const Wait stopped = awaitStop(request1('A'), prefix1('A') + char(0x02));
-    m_awaitStart = true;
-    m_beforeStart.clear();
+    m_type1.awaitStart = true;
+    m_type1.beforeStart.clear();
     return endAfterStop(stopped, next, &DevCon::afterStopType1);
 }
 
 bool DevCon::takeType1Bytes(QByteArray chunk)
 {
-    if (m_awaitStart) {
+    if (m_type1.awaitStart) {
         // Some instruments acknowledge the start (0x13 '<' 0x00, ten bytes) before the data,
         // others send the data at once. Bytes that may still begin the acknowledgement wait for
         // the next read; anything else is data.
         const QByteArray started = prefix1('<');
-        chunk.prepend(m_beforeStart);
-        m_beforeStart.clear();
+        chunk.prepend(m_type1.beforeStart);
+        m_type1.beforeStart.clear();
         if (chunk.size() < started.size() && started.startsWith(chunk)) {
-            m_beforeStart = chunk;
+            m_type1.beforeStart = chunk;
             return true;
         }
-        m_awaitStart = false;
+        m_type1.awaitStart = false;
         if (chunk.startsWith(started)) {
             m_skip = qMax(0, ReplyLength - chunk.size());
             chunk.remove(0, qMin(ReplyLength, chunk.size()));
         }
     }
-    if (m_setup.identity.optionsReply && m_blockWave < 0 && !chunk.isEmpty()) {
+    if (m_setup.identity.optionsReply && m_type1.blockWave < 0 && !chunk.isEmpty()) {
         // The block begins with its wavelength; the two bytes may come in two reads.
-        const int need = 2 - m_waveBytes.size();
-        m_waveBytes += chunk.left(need);
+        const int need = 2 - m_type1.waveBytes.size();
+        m_type1.waveBytes += chunk.left(need);
         chunk.remove(0, qMin(need, chunk.size()));
-        if (m_waveBytes.size() == 2) {
-            m_blockWave = qFromLittleEndian<quint16>(m_waveBytes.constData());
-            qCDebug(lcUsb) << "Wavelength: " << m_blockWave;
+        if (m_type1.waveBytes.size() == 2) {
+            m_type1.blockWave = qFromLittleEndian<quint16>(m_type1.waveBytes.constData());
+            qCDebug(lcUsb) << "Wavelength: " << m_type1.blockWave;
         }
     }
     m_block += chunk;
@@ -193,8 +193,8 @@ bool DevCon::takeType1Bytes(QByteArray chunk)
         drain(); // the rest of the wrong block must not start the next one
     }
     m_block.clear();
-    m_blockWave = -1;
-    m_waveBytes.clear();
+    m_type1.blockWave = -1;
+    m_type1.waveBytes.clear();
     if (!m_endRun && !m_userStop.load() && !write(request1('D', 0, NextBlockSize)))
         return m_setup.port->isPresent();
     dataArrived();
@@ -205,43 +205,46 @@ void DevCon::processDrawData()
 {
     const int k = int(m_points);
     for (int i = 0; i < k; ++i)
-        m_raw[i] = qFromLittleEndian<quint32>(m_block.constData() + 4 * i);
-    accumulatePass(m_sums.data(), m_raw.constData(), k, m_mode, m_rangeCode, m_pass);
-    if (const auto next = phaseAfterPass(m_rangeCode, m_mode, m_pass)) {
-        m_register.phase = next->phase;
-        m_register.finePhase = next->finePhase;
-        write(registerRequest(m_register, m_extended, RegisterResendSize));
+        m_type1.raw[i] = qFromLittleEndian<quint32>(m_block.constData() + 4 * i);
+    accumulatePass(m_type1.sums.data(), m_type1.raw.constData(), k, m_type1.mode, m_type1.rangeCode,
+                   m_type1.pass);
+    if (const auto next = phaseAfterPass(m_type1.rangeCode, m_type1.mode, m_type1.pass)) {
+        m_type1.passRegister.phase = next->phase;
+        m_type1.passRegister.finePhase = next->finePhase;
+        write(registerRequest(m_type1.passRegister, m_extended, RegisterResendSize));
     }
-    if (++m_pass < passesInSet(m_mode, m_rangeCode))
+    if (++m_type1.pass < passesInSet(m_type1.mode, m_type1.rangeCode))
         return;
-    m_pass = 0;
+    m_type1.pass = 0;
     finishSet();
 }
 
 void DevCon::finishSet()
 {
-    const int points = int(setPoints(m_mode, m_rangeCode, m_points));
-    const int pulseCode = m_register.pulseCode;
+    const int points = int(setPoints(m_type1.mode, m_type1.rangeCode, m_points));
+    const int pulseCode = m_type1.passRegister.pulseCode;
     const bool qualityTest = m_checkQuality && !m_automatic;
     const bool averaged = m_averagingIndex != 0 && !m_automatic;
     const TraceLibraryEntries &lib = m_setup.library;
     quint16 largest = 0;
     if (pulseCode >= LongPulseCode && averaged) {
-        if (!m_longStage) {
+        if (!m_type1.longStage) {
             // The first stage holds the near part; the instrument goes on with the long stage.
-            DevConProcessing::levelsOfSums(lib, m_sums.constData(), m_levelsB.data(), points);
+            DevConProcessing::levelsOfSums(lib, m_type1.sums.constData(), m_type1.levelsB.data(), points);
             write(request1('U'));
-            m_longStage = true;
+            m_type1.longStage = true;
             return;
         }
-        const int factor = joinMultiplier(m_mode) * longPulseFactor(m_rangeCode, pulseCode);
-        largest = lib.logsSH(reinterpret_cast<const uint64_t *>(m_sums.constData()), m_levelsA.data(),
-                             m_levelsB.constData(), points, DevConProcessing::DarkTail, 0, quint16(factor));
+        const int factor = joinMultiplier(m_type1.mode) * longPulseFactor(m_type1.rangeCode, pulseCode);
+        largest =
+            lib.logsSH(reinterpret_cast<const uint64_t *>(m_type1.sums.constData()), m_type1.levelsA.data(),
+                       m_type1.levelsB.constData(), points, DevConProcessing::DarkTail, 0, quint16(factor));
     } else {
-        largest = DevConProcessing::levelsOfSums(lib, m_sums.constData(), m_levelsA.data(), points);
+        largest =
+            DevConProcessing::levelsOfSums(lib, m_type1.sums.constData(), m_type1.levelsA.data(), points);
     }
     if (pulseCode != 0)
-        filterNoise(m_levelsA.data(), points,
+        filterNoise(m_type1.levelsA.data(), points,
                     TraceUnits::dataSpacingFor(m_mp.rangeIndex, m_mp.resolutionIndex, m_extended, m_variant));
 
     int elapsed = -1;
@@ -249,15 +252,15 @@ void DevCon::finishSet()
     if (averaged)
         progress(elapsed, percent);
     else if (!m_automatic && !qualityTest)
-        m_sums.fill(0); // live: every set stands alone
+        m_type1.sums.fill(0); // live: every set stands alone
 
     if (m_automatic) {
-        checkNoiseRange(QVector<quint16>(m_levelsA.cbegin(), m_levelsA.cbegin() + points));
+        checkNoiseRange(QVector<quint16>(m_type1.levelsA.cbegin(), m_type1.levelsA.cbegin() + points));
         return;
     }
     if (qualityTest) {
         const int quality =
-            connectionQuality(QVector<quint16>(m_levelsA.cbegin(), m_levelsA.cbegin() + points),
+            connectionQuality(QVector<quint16>(m_type1.levelsA.cbegin(), m_type1.levelsA.cbegin() + points),
                               m_mp.resolutionIndex, m_mp.rangeIndex);
         qCDebug(lcUsb) << "Test Done:" << quality;
         m_endRun = true;
@@ -269,11 +272,11 @@ void DevCon::finishSet()
         shown = points / 4;
     else if (m_extended && m_mp.rangeIndex == 1)
         shown = points / 2;
-    QVector<quint16> block(m_levelsA.cbegin(), m_levelsA.cbegin() + shown);
+    QVector<quint16> block(m_type1.levelsA.cbegin(), m_type1.levelsA.cbegin() + shown);
     quint16 smallest = 0;
     quint16 unused = 0;
     DevConProcessing::levelRange(block.constData(), shown, smallest, unused);
-    report(block, shown, smallest, largest, elapsed, percent, short(qMax(0, m_blockWave)));
+    report(block, shown, smallest, largest, elapsed, percent, short(qMax(0, m_type1.blockWave)));
 }
 
 DevCon::Next DevCon::afterStopType1()

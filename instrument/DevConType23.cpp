@@ -138,7 +138,7 @@ DevCon::Ending DevCon::measureOtdrCdc()
         // The start acknowledgement ('d' 0 and zeros) would read as a packet of block 0.
         if (awaitReply(prefix2('d'), 2, m_timings.replyMs, reply, ReplyLength) == Wait::Gone)
             return Ending::Disconnected;
-        m_blockNumber = 0;
+        m_type2.blockNumber = 0;
         m_block.clear();
         m_levels.fill(0, int(m_points));
 
@@ -185,7 +185,7 @@ void DevCon::takeType2Packet(const QByteArray &packet)
     int from = 0;
     const std::optional<int> first = type2HeaderAt(packet, 0);
     if (first && (m_block.isEmpty() || isThisOrNextType2Block(*first))) {
-        m_packetMark = packet[1];
+        m_type2.packetMark = packet[1];
         openType2Packet(*first);
         from = PacketHeader;
     } else if (m_block.isEmpty()) {
@@ -195,7 +195,7 @@ void DevCon::takeType2Packet(const QByteArray &packet)
     while (at + PacketHeader <= packet.size()) {
         // Levels may look like a header: it must also carry the packets' own second byte.
         const std::optional<int> joined = type2HeaderAt(packet, at);
-        if (!joined || packet[at + 1] != m_packetMark || !isThisOrNextType2Block(*joined)) {
+        if (!joined || packet[at + 1] != m_type2.packetMark || !isThisOrNextType2Block(*joined)) {
             at += 2;
             continue;
         }
@@ -209,13 +209,13 @@ void DevCon::takeType2Packet(const QByteArray &packet)
 
 bool DevCon::isThisOrNextType2Block(int number) const
 {
-    return number == m_blockNumber || number == ((m_blockNumber + 1) & 0xFFFF);
+    return number == m_type2.blockNumber || number == ((m_type2.blockNumber + 1) & 0xFFFF);
 }
 
 void DevCon::openType2Packet(int number)
 {
-    if (number != m_blockNumber) {
-        m_blockNumber = number; // a new block: whatever came of the other one is dropped
+    if (number != m_type2.blockNumber) {
+        m_type2.blockNumber = number; // a new block: whatever came of the other one is dropped
         m_block.clear();
     }
 }
@@ -237,7 +237,7 @@ void DevCon::appendType2Levels(const char *bytes, int size)
         m_levels[i] = qFromLittleEndian<quint16>(m_block.constData() + 2 * i);
     m_block.clear();
     finishLevelsBlock(int(m_points), 0, false);
-    m_blockNumber = (m_blockNumber + 1) & 0xFFFF;
+    m_type2.blockNumber = (m_type2.blockNumber + 1) & 0xFFFF;
 }
 
 // --- device type 3 -----------------------------------------------------------------------------------
