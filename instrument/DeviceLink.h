@@ -2,7 +2,7 @@
 
 #include "document/MeasuredBlock.h"
 #include "document/MeasurementParameters.h"
-#include "instrument/UsbProtocol.h"
+#include "instrument/protocol/UsbProtocol.h"
 
 #include <QList>
 #include <QObject>

@@ -1,11 +1,11 @@
 #include "instrument/OvixDevice.h"
 
 #include "document/DeviceCapabilities.h"
-#include "instrument/DevCon.h"
-#include "instrument/HidLink.h"
-#include "instrument/HidapiBackend.h"
-#include "instrument/SerialLink.h"
-#include "instrument/SerialPortSource.h"
+#include "instrument/link/HidLink.h"
+#include "instrument/link/HidapiBackend.h"
+#include "instrument/link/SerialLink.h"
+#include "instrument/link/SerialPortSource.h"
+#include "instrument/usb/DevCon.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "instrument/DeviceLink.h"
-#include "instrument/Ethernet.h"
-#include "instrument/TraceLibrary.h"
-#include "instrument/UsbMeasurementWorker.h"
-#include "instrument/UsbProtocol.h"
-#include "instrument/UsbTimings.h"
+#include "instrument/network/Ethernet.h"
+#include "instrument/protocol/UsbProtocol.h"
+#include "instrument/usb/TraceLibrary.h"
+#include "instrument/usb/UsbMeasurementWorker.h"
+#include "instrument/usb/UsbTimings.h"
 
 #include <QDeadlineTimer>
 #include <QTimer>

@@ -1,11 +1,11 @@
 // The device manager's search, identification, presence checks and the short exchanges that
 // run on the GUI thread (calibration, service command).
 
-#include "instrument/HidLink.h"
 #include "instrument/OvixDevice.h"
-#include "instrument/SerialLink.h"
-#include "instrument/SerialPortSource.h"
-#include "instrument/UsbLog.h"
+#include "instrument/link/HidLink.h"
+#include "instrument/link/SerialLink.h"
+#include "instrument/link/SerialPortSource.h"
+#include "instrument/usb/UsbLog.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -2,7 +2,7 @@
 #include "app/CrossThreadTypes.h"
 #include "document/TraceMath.h"
 #include "document/TraceUnits.h"
-#include "instrument/Ethernet.h"
+#include "instrument/network/Ethernet.h"
 #include "sim/SimNetworkInstrument.h"
 #include "support/FastInstrumentTimings.h"
 #include "support/UsbMeasurementRig.h"

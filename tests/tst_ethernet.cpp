@@ -1,5 +1,5 @@
 #include "app/CrossThreadTypes.h"
-#include "instrument/Ethernet.h"
+#include "instrument/network/Ethernet.h"
 #include "sim/SimDiscoveryHub.h"
 #include "sim/SimNetworkInstrument.h"
 #include "support/FastInstrumentTimings.h"

@@ -1,7 +1,7 @@
 #include "app/CrossThreadTypes.h"
 #include "document/myutils.h"
 #include "instrument/OvixDevice.h"
-#include "instrument/TermiosSerialLink.h"
+#include "instrument/link/TermiosSerialLink.h"
 #include "sim/SimDiscoveryHub.h"
 #include "sim/SimHidInstrument.h"
 #include "sim/SimNetworkInstrument.h"

@@ -1,6 +1,6 @@
 #include "app/CrossThreadTypes.h"
-#include "instrument/Ethernet.h"
 #include "instrument/OvixDevice.h"
+#include "instrument/network/Ethernet.h"
 #include "sim/SimHidInstrument.h"
 #include "sim/SimSerialPorts.h"
 #include "support/FastInstrumentTimings.h"

@@ -37,7 +37,7 @@ set(module_SERIAL QtSerialPort)
 
 set(violations "")
 foreach(layer platform document instrument printing windows app)
-  file(GLOB sources ${SOURCE_DIR}/${layer}/*.cpp ${SOURCE_DIR}/${layer}/*.h)
+  file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.cpp ${SOURCE_DIR}/${layer}/*.h)
   foreach(source ${sources})
     file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "document/MeasuredBlock.h"
-#include "instrument/DevCon.h"
 #include "instrument/OvixDevice.h"
+#include "instrument/usb/DevCon.h"
 #include "sim/SimHidInstrument.h"
 #include "sim/SimSerialInstrument.h"
 #include "sim/SimSerialPorts.h"

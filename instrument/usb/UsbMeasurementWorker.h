@@ -2,8 +2,8 @@
 
 #include "document/MeasuredBlock.h"
 #include "document/MeasurementParameters.h"
-#include "instrument/TraceLibrary.h"
-#include "instrument/UsbProtocol.h"
+#include "instrument/protocol/UsbProtocol.h"
+#include "instrument/usb/TraceLibrary.h"
 
 #include <QObject>
 #include <QVector>

@@ -1,6 +1,6 @@
-#include "instrument/HidapiBackend.h"
+#include "instrument/link/HidapiBackend.h"
 
-#include "instrument/HidReportDescriptor.h"
+#include "instrument/link/HidReportDescriptor.h"
 
 #include <QFile>
 #include <QFileInfo>

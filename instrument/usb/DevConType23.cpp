@@ -1,9 +1,9 @@
-#include "instrument/DevCon.h"
+#include "instrument/usb/DevCon.h"
 
 #include "document/TraceUnits.h"
-#include "instrument/DevConProcessing.h"
-#include "instrument/SerialLink.h"
-#include "instrument/UsbLog.h"
+#include "instrument/link/SerialLink.h"
+#include "instrument/usb/DevConProcessing.h"
+#include "instrument/usb/UsbLog.h"
 
 #include <QtEndian>
 

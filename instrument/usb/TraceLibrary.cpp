@@ -1,4 +1,4 @@
-#include "instrument/TraceLibrary.h"
+#include "instrument/usb/TraceLibrary.h"
 
 #include <QDir>
 #include <QLibrary>

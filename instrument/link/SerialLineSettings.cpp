@@ -1,4 +1,4 @@
-#include "instrument/SerialLineSettings.h"
+#include "instrument/link/SerialLineSettings.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>

@@ -2,7 +2,7 @@
 
 #include "document/MeasuredBlock.h"
 #include "document/MeasurementParameters.h"
-#include "instrument/UdpProtocol.h"
+#include "instrument/protocol/UdpProtocol.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

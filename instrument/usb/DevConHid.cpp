@@ -1,8 +1,8 @@
-#include "instrument/DevCon.h"
+#include "instrument/usb/DevCon.h"
 
 #include "document/TraceUnits.h"
-#include "instrument/DevConProcessing.h"
-#include "instrument/HidLink.h"
+#include "instrument/link/HidLink.h"
+#include "instrument/usb/DevConProcessing.h"
 
 #include <QDeadlineTimer>
 #include <QtEndian>

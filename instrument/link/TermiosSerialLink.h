@@ -1,6 +1,6 @@
 #pragma once
 
-#include "instrument/SerialLink.h"
+#include "instrument/link/SerialLink.h"
 
 #include <memory>
 

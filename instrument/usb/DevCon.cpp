@@ -1,10 +1,10 @@
-#include "instrument/DevCon.h"
+#include "instrument/usb/DevCon.h"
 
 #include "document/TraceUnits.h"
 #include "document/myutils.h"
-#include "instrument/AutoRange.h"
-#include "instrument/DevConProcessing.h"
-#include "instrument/UsbLog.h"
+#include "instrument/protocol/AutoRange.h"
+#include "instrument/usb/DevConProcessing.h"
+#include "instrument/usb/UsbLog.h"
 
 #include <QElapsedTimer>
 

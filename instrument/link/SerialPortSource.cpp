@@ -1,7 +1,7 @@
-#include "instrument/SerialPortSource.h"
+#include "instrument/link/SerialPortSource.h"
 
-#include "instrument/TermiosSerialLink.h"
-#include "instrument/UsbProtocol.h"
+#include "instrument/link/TermiosSerialLink.h"
+#include "instrument/protocol/UsbProtocol.h"
 
 #include <QSerialPortInfo>
 

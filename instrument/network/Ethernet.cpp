@@ -1,6 +1,6 @@
-#include "instrument/Ethernet.h"
+#include "instrument/network/Ethernet.h"
 
-#include "instrument/EthernetLog.h"
+#include "instrument/network/EthernetLog.h"
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>

@@ -1,4 +1,4 @@
-#include "instrument/UdpProtocol.h"
+#include "instrument/protocol/UdpProtocol.h"
 
 #include "document/myutils.h"
 

@@ -1,4 +1,4 @@
-#include "instrument/AutoRange.h"
+#include "instrument/protocol/AutoRange.h"
 
 #include "document/myutils.h"
 

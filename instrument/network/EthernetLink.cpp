@@ -1,7 +1,7 @@
 // Sending, receiving and watching the link of the network worker. Loop thread only.
 
-#include "instrument/Ethernet.h"
-#include "instrument/EthernetLog.h"
+#include "instrument/network/Ethernet.h"
+#include "instrument/network/EthernetLog.h"
 
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>

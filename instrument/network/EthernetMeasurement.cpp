@@ -1,9 +1,9 @@
 // Measurements of the network worker: set-up commands, block transfer with retransmission of
 // lost packets, progress, automatic range, stop exchange. Loop thread only.
 
-#include "instrument/AutoRange.h"
-#include "instrument/Ethernet.h"
-#include "instrument/EthernetLog.h"
+#include "instrument/network/Ethernet.h"
+#include "instrument/network/EthernetLog.h"
+#include "instrument/protocol/AutoRange.h"
 
 #include "document/myutils.h"
 

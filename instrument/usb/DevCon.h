@@ -1,7 +1,7 @@
 #pragma once
 
-#include "instrument/DevConPasses.h"
-#include "instrument/UsbMeasurementWorker.h"
+#include "instrument/usb/DevConPasses.h"
+#include "instrument/usb/UsbMeasurementWorker.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "instrument/TraceLibrary.h"
+#include "instrument/usb/TraceLibrary.h"
 
 #include <QVector>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "instrument/HidLink.h"
+#include "instrument/link/HidLink.h"
 
 // The machine's HID interfaces through hidapi (its hidraw back end). The report lengths come from
 // the interface's report descriptor in sysfs. GUI thread; an open device is then used by one

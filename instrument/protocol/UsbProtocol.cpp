@@ -1,6 +1,6 @@
-#include "instrument/UsbProtocol.h"
+#include "instrument/protocol/UsbProtocol.h"
 
-#include "instrument/UdpProtocol.h"
+#include "instrument/protocol/UdpProtocol.h"
 
 #include <QtEndian>
 

@@ -1,8 +1,8 @@
 // Discovery, connect, take-over, disconnect and the information request of the network
 // worker. Loop thread only.
 
-#include "instrument/Ethernet.h"
-#include "instrument/EthernetLog.h"
+#include "instrument/network/Ethernet.h"
+#include "instrument/network/EthernetLog.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

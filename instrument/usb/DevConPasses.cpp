@@ -1,4 +1,4 @@
-#include "instrument/DevConPasses.h"
+#include "instrument/usb/DevConPasses.h"
 
 #include "document/TraceUnits.h"
 

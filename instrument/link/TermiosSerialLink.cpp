@@ -1,6 +1,6 @@
-#include "instrument/TermiosSerialLink.h"
+#include "instrument/link/TermiosSerialLink.h"
 
-#include "instrument/SerialLineSettings.h"
+#include "instrument/link/SerialLineSettings.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

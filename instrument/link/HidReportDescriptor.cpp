@@ -1,4 +1,4 @@
-#include "instrument/HidReportDescriptor.h"
+#include "instrument/link/HidReportDescriptor.h"
 
 #include <QMap>
 #include <QVector>

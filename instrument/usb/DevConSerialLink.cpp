@@ -1,7 +1,7 @@
-#include "instrument/DevCon.h"
+#include "instrument/usb/DevCon.h"
 
-#include "instrument/SerialLink.h"
-#include "instrument/UsbProtocol.h"
+#include "instrument/link/SerialLink.h"
+#include "instrument/protocol/UsbProtocol.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

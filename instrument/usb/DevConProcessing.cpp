@@ -1,4 +1,4 @@
-#include "instrument/DevConProcessing.h"
+#include "instrument/usb/DevConProcessing.h"
 
 #include <algorithm>
 #include <vector>
