@@ -20,6 +20,7 @@
 #include <optional>
 
 class CursorReadouts;
+struct DeviceCapabilities;
 class ProgramSettings;
 class QPaintDevice;
 class QPainter;
@@ -81,6 +82,8 @@ public:
 
     // --- instrument of a measurement -------------------------------------------------------
     quint32 deviceType() const { return m_deviceType; }
+    /// What the instrument's device type offers.
+    const DeviceCapabilities &capabilities() const;
     bool hasExtendedRange() const { return m_extendedRange != 0; }
     quint8 samplingVariant() const { return m_samplingVariant; }
     bool highResolutionSupported() const { return m_highResSupported != 0; }

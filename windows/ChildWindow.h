@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/CursorReadouts.h"
+#include "document/MeasuredBlock.h"
 #include "document/MeasurementParameters.h"
 #include "document/TracePoints.h"
 #include "document/TraceWindowTypes.h"
@@ -206,6 +207,8 @@ public:
     /// One measured block: a 1550 nm block goes to the second-wavelength trace when there is one.
     /// A block that no trace of the window can take (the measurement trace has left, the
     /// instrument was lost, or its length is wrong) is ignored. percent -1 leaves the bar.
+    void onProgress(MeasuredBlock block);
+    /// The same block given piece by piece.
     void onProgress(const TracePoints &samples, int count, quint16 lowest, quint16 highest,
                     MeasurementParameters mp, int elapsedSeconds, int percent, short wavelength);
     /// The eight choice bytes of the measurement trace (byte 0 lowest); 0 without one.
