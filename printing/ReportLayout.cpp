@@ -6,6 +6,7 @@
 #include "document/TraceUnits.h"
 #include "document/TraceWindowTypes.h"
 #include "document/WrappedText.h"
+#include "plotting/SorTracePainter.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -62,6 +63,18 @@ void drawCursors(QPainter &painter, const PrintItem &view, double pixelsPerPoint
 QVector<double> cursorLines(const PrintItem &view)
 {
     return {view.cursorA, view.cursorB};
+}
+
+/// The plot of a report: the view of its window at the page's size, the cursors as lines the
+/// labels keep clear of.
+TracePlotParams plotParams(const PrintItem &view, const QSize &area, QPoint scroll, bool grid)
+{
+    TracePlotParams params;
+    params.area = area;
+    params.x = {view.zoomX, scroll.x()};
+    params.y = {view.zoomY, scroll.y()};
+    params.grid = grid;
+    return params;
 }
 
 QImage transparentImage(const QSize &size)
@@ -281,24 +294,26 @@ void ReportLayout::drawTraceBlock(QPainter &painter, const QList<Sorfile *> &tra
     QImage plot = transparentImage(m_imageSize);
     {
         QPainter plotPainter(&plot);
-        Sorfile *reference = traces.first();
-        double pixelsPerPoint = 0;
+        const Sorfile *reference = traces.first();
+        const TracePlotParams params =
+            plotParams(view, QSize(m_width, plotHeight), QPoint(scrollX, scrollY), m_options.grid);
         // The further traces first, on the reference trace's axes, so that its curve lies on top.
         for (int k = 1; k < traces.size(); ++k) {
             const Sorfile *other = traces.at(k);
-            const double scale =
-                reference->relativeScale(other->pointCount(), other->dataSpacing(), other->groupIndex());
-            traces.at(k)->paint(plotPainter, plotHeight, m_width, view.zoomX, scrollX, view.zoomY, scrollY,
-                                pixelsPerPoint, m_options.grid, -1, scale, reference->minLevel(),
-                                reference->maxLevel(), true);
+            TracePlotParams further = params;
+            further.further = TracePlotParams::ReferenceAxes{
+                reference->relativeScale(other->pointCount(), other->dataSpacing(), other->groupIndex()),
+                reference->minLevel(), reference->maxLevel()};
+            SorTracePainter::paint(plotPainter, *other, further);
         }
-        pixelsPerPoint = 0;
-        reference->setLabelKeepOut(m_options.markers ? cursorLines(view) : QVector<double>());
-        reference->paint(plotPainter, plotHeight, m_width, view.zoomX, scrollX, view.zoomY, scrollY,
-                         pixelsPerPoint, m_options.grid, -1, -1, 0, 0, m_options.events);
-        reference->setLabelKeepOut({});
+        TracePlotParams own = params;
+        own.events = m_options.events;
         if (m_options.markers)
-            drawCursors(plotPainter, view, pixelsPerPoint, scrollX, m_width, plotHeight);
+            own.labelKeepOut = cursorLines(view);
+        const SorTracePainter::Result painted = SorTracePainter::paint(plotPainter, *reference, own);
+        if (m_options.markers)
+            drawCursors(plotPainter, view, painted.pixelsPerPoint.value_or(0.0), scrollX, m_width,
+                        plotHeight);
     }
     painter.drawImage(0, y - PlotTop, plot);
     y += plotHeight + 15;
@@ -358,12 +373,14 @@ void ReportLayout::drawCompactPage(QImage &page, const QList<Sorfile *> &traces,
         QImage plot = transparentImage(QSize(qMax(1, plotWidth), qMax(1, plotHeight)));
         {
             QPainter plotPainter(&plot);
-            double pixelsPerPoint = 0;
-            traces.at(i)->setLabelKeepOut(cursorLines(view));
-            traces.at(i)->paint(plotPainter, plotHeight, plotWidth, view.zoomX, scrollX, view.zoomY, scrollY,
-                                pixelsPerPoint, m_options.grid, -1, -1, 0, 0, m_options.quickPrint);
-            traces.at(i)->setLabelKeepOut({});
-            drawCursors(plotPainter, view, pixelsPerPoint, scrollX, plotWidth, plotHeight);
+            TracePlotParams params =
+                plotParams(view, QSize(plotWidth, plotHeight), QPoint(scrollX, scrollY), m_options.grid);
+            params.events = m_options.quickPrint;
+            params.labelKeepOut = cursorLines(view);
+            const SorTracePainter::Result painted =
+                SorTracePainter::paint(plotPainter, *traces.at(i), params);
+            drawCursors(plotPainter, view, painted.pixelsPerPoint.value_or(0.0), scrollX, plotWidth,
+                        plotHeight);
         }
         painter.drawImage(slotX, pageY + slotY - PlotTop, plot);
 

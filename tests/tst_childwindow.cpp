@@ -1031,10 +1031,10 @@ private slots:
         trace->setKeyEvents(1, {TraceWindowFixture::eventAt(*trace, 4000, QStringLiteral("1F9999"), 500)}, 0,
                             0, 0, 0, 0, 0);
         auto w = TraceWindowFixture::openWindow(trace, 100, 200);
-        QTRY_VERIFY(!trace->drawnLabels().isEmpty());
-        const QRect label = trace->drawnLabels().first().box;
-        const auto crossed = [&trace](int x) {
-            for (const Sorfile::DrawnLabel &drawn : trace->drawnLabels())
+        QTRY_VERIFY(!w->drawnLabels().isEmpty());
+        const QRect label = w->drawnLabels().first().box;
+        const auto crossed = [&w](int x) {
+            for (const DrawnLabel &drawn : w->drawnLabels())
                 if (drawn.box.left() - 1 <= x && x <= drawn.box.right() + 1)
                     return true;
             return false;
@@ -1050,7 +1050,7 @@ private slots:
         QVERIFY2(qAbs(xB - target) <= 1 || qAbs(xA - target) <= 1,
                  qPrintable(QString("%1 %2").arg(xA).arg(xB)));
         QTRY_VERIFY(!crossed(xA) && !crossed(xB));
-        QVERIFY(!trace->drawnLabels().isEmpty()); // moved, not left out
+        QVERIFY(!w->drawnLabels().isEmpty()); // moved, not left out
     }
 };
 

@@ -4,12 +4,14 @@
 #include "document/ReportSections.h"
 #include "document/Sorfile.h"
 #include "printing/ReportLayout.h"
+#include "support/PlotPainting.h"
 #include "support/RussianCatalogue.h"
 #include "support/TestPaths.h"
 #include "support/TraceWindowFixture.h"
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 
 #include <memory>
 
@@ -402,11 +404,18 @@ private slots:
 
         // The plot lies 5 px from the top of a page without header.
         const QPoint plotAt(0, 5);
-        const QVector<Sorfile::DrawnLabel> labels = trace.drawnLabels();
+        // The labels as the report's plot places them: 718 px wide, 30 % of the 1022 px below the
+        // page's top, the cursors kept clear of.
+        TracePlotParams params = PlotPainting::params(718, 307);
+        params.labelKeepOut = {view.cursorA, view.cursorB};
+        QImage probe(params.area, QImage::Format_ARGB32_Premultiplied);
+        QPainter probePainter(&probe);
+        const QVector<DrawnLabel> labels = SorTracePainter::paint(probePainter, trace, params).labels;
+        probePainter.end();
         QVERIFY(!labels.isEmpty());
         QVERIFY(!pixelsOf(page, Blue, labels.first().box.translated(plotAt)).isNull()); // a label's text
         const QColor red(255, 0, 0);
-        for (const Sorfile::DrawnLabel &label : labels) {
+        for (const DrawnLabel &label : labels) {
             const QRect box = label.box.translated(plotAt);
             const QString where = QStringLiteral("label at %1,%2").arg(box.x()).arg(box.y());
             if (label.onBackground)

@@ -3,6 +3,7 @@
 #include "document/TzkColumns.h"
 #include "document/TzkWriter.h"
 #include "document/Tzkfile.h"
+#include "support/PlotPainting.h"
 
 #include <QImage>
 #include <QPainter>
@@ -53,7 +54,11 @@ QImage painted(Tzkfile &trace, int width, int height, bool logarithmic = false, 
                double zoomX = 1.0, int scrollX = 0)
 {
     QImage image = whiteImage(width, height);
-    trace.drawPlot(&image, height, width, zoomX, scrollX, 1.0, 0, logarithmic, selected);
+    TracePlotParams params = PlotPainting::params(width, height, {zoomX, scrollX});
+    params.logarithmic = logarithmic;
+    if (selected >= 0)
+        params.selected = selected;
+    PlotPainting::paint(image, trace, params);
     return image;
 }
 
@@ -280,7 +285,9 @@ private slots:
         const double perSample = trace->pixelsPerPoint();
         const qint32 zeroLine = trace->zeroLineOffset();
         QImage map = whiteImage(120, 120);
-        trace->drawThumbnail(&map, 120, 120);
+        QPainter painter(&map);
+        TzkTracePainter::paintThumbnail(painter, *trace, QSize(120, 120));
+        painter.end();
         QVERIFY(!rowsIn(map, 0, isRed).isEmpty());
         QVERIFY(!rowsIn(map, 119, isRed).isEmpty());
         int top = 120, bottom = -1;

@@ -4,6 +4,7 @@
 #include "document/MeasurementParameters.h"
 #include "document/TracePoints.h"
 #include "document/TraceWindowTypes.h"
+#include "plotting/DrawnLabel.h"
 #include "windows/FivePointMarkers.h"
 #include "windows/TracePlotClient.h"
 #include "windows/TracePlotView.h"
@@ -110,6 +111,8 @@ public:
     /// Panel y of a level in dB (0 or negative, as Sorfile::levelAt gives it) on the active
     /// trace's level axis: the same range rule as the painted trace and its grid.
     int levelPixel(double level) const;
+    /// The active trace's event labels as the last painting placed them.
+    const QVector<DrawnLabel> &drawnLabels() const { return m_drawnLabels; }
 
     // --- cursors, markers and calculation modes (ChildWindowCursors.cpp, ChildWindowModes.cpp) ---
     // x arguments are plot-panel pixels; positions are data points of the active trace.
@@ -437,6 +440,7 @@ private:
     QTimer *blockRepaintTimer = nullptr; ///< single shot, one frame after the first unpainted block
     QTimer *labelRedrawTimer = nullptr;  ///< single shot, once the cursor lines stopped moving
     QVector<double> m_labelKeepOut;      ///< the marker lines the plot's labels were placed around
+    QVector<DrawnLabel> m_drawnLabels;   ///< the active trace's event labels of the last painting
     int m_blockRepaints = 0;
     int keyRepeatCount = 0;
     bool measuring = false;
