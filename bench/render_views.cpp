@@ -14,6 +14,7 @@
 #include "document/Sorfile.h"
 #include "document/Tzkfile.h"
 #include "platform/ByteFiles.h"
+#include "plotting/TzkReportTables.h"
 #include "printing/ReportLayout.h"
 #include "support/WindowTestEnvironment.h"
 #include "windows/ChildWindow.h"
@@ -196,19 +197,15 @@ void saveTzkTables(const Tzkfile &trace, const QString &stem)
     page.fill(Qt::white);
     QPainter painter(&page);
     int y = 25;
-    int nextRow = 0;
-    int firstWidth = -1;
-    int secondWidth = -1;
-    QList<bool> flags;
+    const TzkReportTables tables(trace,
+                                 {page.height() - 40, page.width() - 40, 25, ReportLayout::RowSpacing});
+    TzkReportTables::InfoTable info;
     for (int i = 0; i < Tzkfile::infoCaptionCount; ++i)
-        flags << true;
-    QList<int> items;
-    trace.drawInfoTable(painter, page.height() - 40, page.width() - 40, y, nextRow, firstWidth, secondWidth,
-                        flags, items, ReportLayout::RowSpacing, 25);
+        info.itemFlags << true;
+    tables.drawInfoTable(painter, info, y);
     y += 20;
     int nextSegment = 0;
-    trace.drawSegmentTable(painter, page.height() - 40, page.width() - 40, y, nextSegment,
-                           ReportLayout::RowSpacing, 25);
+    tables.drawSegmentTable(painter, y, nextSegment);
     painter.end();
     save(page, stem + QStringLiteral("-tables.png"));
 }

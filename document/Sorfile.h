@@ -1,10 +1,10 @@
 #pragma once
 
+#include "document/CursorReadoutTexts.h"
 #include "document/FibreStart.h"
 #include "document/KeyEvent.h"
 #include "document/MeasurementParameters.h"
 #include "document/SorBlocks.h"
-#include "document/TableFit.h"
 #include "document/TraceColumns.h"
 #include "document/TraceLoadResult.h"
 #include "document/TraceMath.h"
@@ -19,10 +19,7 @@
 
 #include <optional>
 
-class CursorReadouts;
 class ProgramSettings;
-class QPainter;
-struct ReportSection;
 
 // One OTDR trace in memory: the fields of a .sor file, the samples in three forms (raw,
 // filtered, displayed), the key events, the cursors of the vendor block and the display
@@ -52,9 +49,6 @@ public:
     double maxZoomY() const { return m_maxZoomY; }
     bool isVisible() const { return m_visible != 0; }
     void toggleVisible() { m_visible = m_visible ? 0 : 1; }
-    /// Source of the cursor read-outs among the information items (the owning trace window), or none.
-    CursorReadouts *cursorReadouts() const { return m_cursorReadouts; }
-    void setCursorReadouts(CursorReadouts *readouts) { m_cursorReadouts = readouts; }
     ProgramSettings *settings() const { return m_settings; }
 
     // --- file and state flags --------------------------------------------------------------
@@ -320,26 +314,14 @@ public:
     int sampleToY(int sample, int height, double zoomY, int scrollY) const;
 
     // --- information items and box texts (SorfileInformation.cpp) -----------------------------------
-    QString infoValue(int id) const;
+    /// ": " and the value of information item id; the cursor items show readouts (the trace
+    /// window's, where its cursors cross this trace), "---" without them.
+    QString infoValue(int id, const CursorReadoutTexts &readouts = CursorReadoutTexts()) const;
     QString endToEndLossText() const;
     QString orlText() const;
     QString attenuationText() const;
     /// The 13 values of the information box, in the order of InfoBox::setSorInfo.
     QStringList infoBoxTexts() const;
-
-    // --- report tables (SorfileReportTables.cpp); GUI thread ------------------------------------------
-    /// Draws one report section at y (which advances) unless it does not fit above bottom.
-    /// pageTop: the y at which a table starts on a fresh page. valueOffsets: one factor per item, or empty.
-    TableFit drawInfoTable(QPainter &painter, int bottom, int width, int &y, int left,
-                           const ReportSection &section, double lineFactor,
-                           const QVector<double> &valueOffsets, int pageTop) const;
-    /// Height drawInfoTable would take for the section (its caption's line included), with the
-    /// painter's device; sets the tables' font on the painter.
-    int infoTableHeight(QPainter &painter, int bottom, int width, const ReportSection &section,
-                        double lineFactor, const QVector<double> &valueOffsets, int pageTop) const;
-    /// Draws the event table from nextEvent on; y and nextEvent advance past what was drawn.
-    TableFit drawEventTable(QPainter &painter, int bottom, int width, int &y, int &nextEvent,
-                            double lineFactor, int pageTop) const;
 
 protected:
     /// Marks a document of the older trace format (set by its derived class).
@@ -391,7 +373,6 @@ private:
     QString m_filePath;
     QString m_fileName;
     int m_newMeasurementNumber = -1; ///< of the name "New measurement<n>" until the trace has its own
-    CursorReadouts *m_cursorReadouts = nullptr; ///< not owned
     quint8 m_isMeasurement = 0;
     quint8 m_modified = 0;
     quint8 m_hasData = 0;

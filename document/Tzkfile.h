@@ -1,7 +1,6 @@
 #pragma once
 
 #include "document/Sorfile.h"
-#include "document/TableFit.h"
 #include "document/TraceColumns.h"
 #include "document/TzkTraceData.h"
 
@@ -10,7 +9,6 @@
 #include <QVector>
 
 class ProgramSettings;
-class QPainter;
 
 // The trace document of the older trace format (.tzk): one or two traces of signed samples,
 // the instrument settings they were recorded with, and the shortening segments through which
@@ -98,17 +96,6 @@ public:
     int levelAtScreen(int x, int plotHeight, int scrollX, double zoomY, int scrollY) const;
     /// Keeps the segments' pixels per sample of a painting (its window's).
     void setSegmentScale(const QVector<double> &scales) { m_segmentScale = scales; }
-
-    // --- print tables (TzkfileReportTables.cpp) ------------------------------------------------
-    /// The information items whose flags are set, in two columns, from row nextRow on.
-    /// firstCaptionWidth -1 (the first call for a table) fills items and both widths; the later
-    /// calls on new pages pass them back. pageTop: where a table starts on a fresh page.
-    TableFit drawInfoTable(QPainter &painter, int bottom, int width, int &y, int &nextRow,
-                           int &firstCaptionWidth, int &secondCaptionWidth, const QList<bool> &itemFlags,
-                           QList<int> &items, double lineFactor, int pageTop) const;
-    /// The segment table from segment nextSegment on, with its header on every page.
-    TableFit drawSegmentTable(QPainter &painter, int bottom, int width, int &y, int &nextSegment,
-                              double lineFactor, int pageTop) const;
 
 private:
     void takeTrace(const TzkTraceData &trace, double maxZoomX);

@@ -6,6 +6,7 @@
 #include "document/TraceUnits.h"
 #include "document/TraceWindowTypes.h"
 #include "document/WrappedText.h"
+#include "plotting/SorReportTables.h"
 #include "plotting/SorTracePainter.h"
 
 #include <QFontMetrics>
@@ -45,6 +46,17 @@ QList<Sorfile *> printedTraces(const ReportWindow &window)
     for (int i = 0; i < window.traces.size(); ++i) {
         if (window.traces.at(i) && i < window.checked.size() && window.checked.at(i))
             printed << window.traces.at(i);
+    }
+    return printed;
+}
+
+/// The read-outs of the printed traces, in their order.
+QList<CursorReadoutTexts> printedReadouts(const ReportWindow &window)
+{
+    QList<CursorReadoutTexts> printed;
+    for (int i = 0; i < window.traces.size(); ++i) {
+        if (window.traces.at(i) && i < window.checked.size() && window.checked.at(i))
+            printed << window.view.readouts.value(i);
     }
     return printed;
 }
@@ -141,6 +153,7 @@ void ReportLayout::appendWindowPages(const ReportWindow &window, int &pageCount,
     if (traces.first()->isTzkFile())
         return;
     PrintItem view = window.view;
+    view.readouts = printedReadouts(window);
     if (!m_options.userScale) {
         const PrintItem whole;
         view.zoomX = whole.zoomX;
@@ -251,8 +264,8 @@ bool ReportLayout::drawSectionPage(QImage &page, const QList<Sorfile *> &traces,
             advance();
             break;
         case ReportSections::EventTable:
-            switch (trace->drawEventTable(painter, height, m_width, y, progress.eventRow, RowSpacing,
-                                          contentTop)) {
+            switch (SorReportTables(*trace, {height, m_width, contentTop, RowSpacing})
+                        .drawEventTable(painter, y, progress.eventRow)) {
             case TableFit::NextPage:
                 return true;
             case TableFit::NeverFits:
@@ -269,8 +282,9 @@ bool ReportLayout::drawSectionPage(QImage &page, const QList<Sorfile *> &traces,
             advance();
             return true;
         default:
-            switch (
-                trace->drawInfoTable(painter, height, m_width, y, 0, section, RowSpacing, {}, contentTop)) {
+            switch (SorReportTables(*trace, {height, m_width, contentTop, RowSpacing},
+                                    view.readouts.value(progress.trace))
+                        .drawInfoTable(painter, {section, 0, {}}, y)) {
             case TableFit::NextPage:
                 return true; // the whole table goes on the next page
             case TableFit::NeverFits:
@@ -342,11 +356,15 @@ void ReportLayout::drawCompactPage(QImage &page, const QList<Sorfile *> &traces,
     // fits above the footer; but a plot keeps at least three quarters of its height, and room
     // for a curve (on a page too small for both, the last tables are left out rather than the
     // curves).
+    // A window's first trace is the first of its read-outs.
+    const auto tablesOf = [&](int i) {
+        return SorReportTables(*traces.at(i), {height, tableWidth, pageY, RowSpacing},
+                               views.at(i).readouts.value(0));
+    };
     QVector<int> tableHeights(rowsPerColumn, 0);
     for (int i = 0; i < n; ++i)
-        tableHeights[rowOf(i)] = qMax(tableHeights.at(rowOf(i)),
-                                      traces.at(i)->infoTableHeight(painter, height, tableWidth, columns,
-                                                                    RowSpacing, columnWidths, pageY));
+        tableHeights[rowOf(i)] =
+            qMax(tableHeights.at(rowOf(i)), tablesOf(i).infoTableHeight(painter, {columns, 0, columnWidths}));
     int tablesHeight = 0;
     for (const int tableHeight : qAsConst(tableHeights))
         tablesHeight += tableHeight + CompactSlotGap;
@@ -385,7 +403,6 @@ void ReportLayout::drawCompactPage(QImage &page, const QList<Sorfile *> &traces,
         painter.drawImage(slotX, pageY + slotY - PlotTop, plot);
 
         int tableY = slotY - 15 + plotHeight + pageY;
-        traces.at(i)->drawInfoTable(painter, height, tableWidth, tableY, slotX, columns, RowSpacing,
-                                    columnWidths, pageY);
+        tablesOf(i).drawInfoTable(painter, {columns, slotX, columnWidths}, tableY);
     }
 }

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "document/CursorMarker.h"
+#include "document/PrintItem.h"
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
 #include "support/FileBytes.h"
@@ -770,11 +771,10 @@ private slots:
         Sorfile *trace = makeTrace(TraceShape());
         trace->setCursorTimes(trace->pointToTime(1000), trace->pointToTime(3000));
         auto w = openWindow(trace);
-        QCOMPARE(trace->cursorReadouts(), static_cast<CursorReadouts *>(w.get()));
         const QString a = w->cursorText(true);
         QVERIFY(a.contains(QStringLiteral("; ")));
         QVERIFY(a.endsWith(QStringLiteral(" dB")));
-        QCOMPARE(trace->infoValue(26), QStringLiteral(": ") + a);
+        QCOMPARE(trace->infoValue(26, w->cursorReadouts(*trace)), QStringLiteral(": ") + a);
         // Samples 3240 and 5160 (0.001 dB) at points 1000 and 3000.
         QCOMPARE(w->lossText(), QStringLiteral("1.92 dB; ") + trace->distanceText(2000));
         QCOMPARE(w->findChild<QLabel *>("cursorAText")->text(), a);
@@ -795,11 +795,15 @@ private slots:
         first->setCursorTimes(first->pointToTime(4000), first->pointToTime(9000));
         auto w = openWindow(first);
         w->addTrace(second, false, TraceFromFile);
-        QCOMPARE(second->cursorReadouts(), static_cast<CursorReadouts *>(w.get()));
-        const auto items = [](const Sorfile &trace) {
+        // As a report prints them: from the window's print view, one entry per printed trace.
+        const auto items = [&w](const Sorfile &trace) {
+            PrintItem view;
+            w->fillPrintView(view);
+            const CursorReadoutTexts readouts =
+                view.readouts.value(w->visibleTraces().indexOf(const_cast<Sorfile *>(&trace)));
             QStringList values;
             for (int id = 26; id <= 30; ++id)
-                values << trace.infoValue(id);
+                values << trace.infoValue(id, readouts);
             return values;
         };
         const auto statusBar = [&w]() {

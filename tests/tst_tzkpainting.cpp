@@ -3,6 +3,7 @@
 #include "document/TzkColumns.h"
 #include "document/TzkWriter.h"
 #include "document/Tzkfile.h"
+#include "plotting/TzkReportTables.h"
 #include "support/PlotPainting.h"
 
 #include <QImage>
@@ -334,15 +335,19 @@ private slots:
         QList<bool> flags;
         for (int i = 0; i < Tzkfile::infoCaptionCount; ++i)
             flags.append(i != 4);
-        QList<int> items;
-        int first = -1, second = 0, nextRow = 0;
+        TzkReportTables::InfoTable table;
+        table.itemFlags = flags;
+        const QList<int> &items = table.items;
+        const int &first = table.firstCaptionWidth;
+        const int &second = table.secondCaptionWidth;
+        const int &nextRow = table.nextRow;
         painter.setFont(QFont(QStringLiteral("Arial"), 3));
         const int line = int(std::lround(painter.fontMetrics().height() * 1.5));
 
         // Room for two of the five rows.
         int y = 100;
-        QCOMPARE(trace->drawInfoTable(painter, 100 + 2 * line + line / 2, 800, y, nextRow, first, second,
-                                      flags, items, 1.5, 50),
+        QCOMPARE(TzkReportTables(*trace, {100 + 2 * line + line / 2, 800, 50, 1.5})
+                     .drawInfoTable(painter, table, y),
                  TableFit::NextPage);
         QCOMPARE(items, (QList<int>{0, 1, 2, 3, 5, 6, 7, 8, 9}));
         QCOMPARE(nextRow, 2);
@@ -351,19 +356,19 @@ private slots:
         const int firstWidth = first;
 
         y = 50;
-        QCOMPARE(trace->drawInfoTable(painter, 400, 800, y, nextRow, first, second, flags, items, 1.5, 50),
+        QCOMPARE(TzkReportTables(*trace, {400, 800, 50, 1.5}).drawInfoTable(painter, table, y),
                  TableFit::Done);
         QCOMPARE(nextRow, 5);
         QCOMPARE(first, firstWidth);
         QCOMPARE(y, 50 + 3 * line);
 
         // A page lower than one row never holds it.
-        int again = 0;
+        TzkReportTables::InfoTable again = table;
+        again.nextRow = 0;
         y = 50;
-        QCOMPARE(
-            trace->drawInfoTable(painter, 50 + line - 1, 800, y, again, first, second, flags, items, 1.5, 50),
-            TableFit::NeverFits);
-        QCOMPARE(again, 0);
+        QCOMPARE(TzkReportTables(*trace, {50 + line - 1, 800, 50, 1.5}).drawInfoTable(painter, again, y),
+                 TableFit::NeverFits);
+        QCOMPARE(again.nextRow, 0);
         painter.end();
         // Both columns hold text.
         int left = 0, right = 0;
@@ -390,7 +395,8 @@ private slots:
         // Header and three segments: after the third only one more line is left.
         int y = 100;
         int next = 0;
-        QCOMPARE(trace->drawSegmentTable(painter, 100 + 5 * line, 800, y, next, 1.2, 40), TableFit::NextPage);
+        QCOMPARE(TzkReportTables(*trace, {100 + 5 * line, 800, 40, 1.2}).drawSegmentTable(painter, y, next),
+                 TableFit::NextPage);
         QCOMPARE(next, 3);
         QCOMPARE(y, 100 + 4 * line);
         // The frame closes under the last row drawn.
@@ -399,17 +405,20 @@ private slots:
 
         // The next page: a header again and the rest.
         y = 1000;
-        QCOMPARE(trace->drawSegmentTable(painter, 2000, 800, y, next, 1.2, 1000), TableFit::Done);
+        QCOMPARE(TzkReportTables(*trace, {2000, 800, 1000, 1.2}).drawSegmentTable(painter, y, next),
+                 TableFit::Done);
         QCOMPARE(next, 6);
         QCOMPARE(y, 1000 + 4 * line);
         QVERIFY(isDark(page.pixel(400, 1000 + line)));
 
         // Done when nothing is left; never on a page lower than three rows.
-        QCOMPARE(trace->drawSegmentTable(painter, 2000, 800, y, next, 1.2, 1000), TableFit::Done);
+        QCOMPARE(TzkReportTables(*trace, {2000, 800, 1000, 1.2}).drawSegmentTable(painter, y, next),
+                 TableFit::Done);
         int from = 0;
         y = 40;
-        QCOMPARE(trace->drawSegmentTable(painter, 40 + 3 * line - 1, 800, y, from, 1.2, 40),
-                 TableFit::NeverFits);
+        QCOMPARE(
+            TzkReportTables(*trace, {40 + 3 * line - 1, 800, 40, 1.2}).drawSegmentTable(painter, y, from),
+            TableFit::NeverFits);
         QCOMPARE(from, 0);
         QCOMPARE(y, 40);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/CursorReadouts.h"
+#include "document/CursorReadoutTexts.h"
 #include "document/MeasurementParameters.h"
 #include "document/TracePoints.h"
 #include "document/TraceWindowTypes.h"
@@ -54,7 +54,7 @@ class ChildWindow;
 // ChildWindowEvents.cpp (event table, automatic analysis), ChildWindowEventEditor.cpp (adding,
 // editing and deleting events), ChildWindowParameters.cpp (the parameters window) and the files
 // of the traces leaving (saving, autosave and CSV export, closing, filter).
-class ChildWindow : public QMainWindow, public CursorReadouts, protected TracePlotClient
+class ChildWindow : public QMainWindow, protected TracePlotClient
 {
     Q_OBJECT
 
@@ -136,10 +136,12 @@ public:
     QString lsaText() const;
     QString orlText() const;
     /// The read-outs of any trace of the window where the cursors cross its curve (reports).
-    QString cursorText(const Sorfile &trace, bool isA) const override;
-    QString lossText(const Sorfile &trace) const override;
-    QString lsaText(const Sorfile &trace) const override;
-    QString orlText(const Sorfile &trace) const override;
+    QString cursorText(const Sorfile &trace, bool isA) const;
+    QString lossText(const Sorfile &trace) const;
+    QString lsaText(const Sorfile &trace) const;
+    QString orlText(const Sorfile &trace) const;
+    /// All five read-outs of a trace of the window, as its information items show them.
+    CursorReadoutTexts cursorReadouts(const Sorfile &trace) const;
 
 public slots:
     /// The main window's Mode menu (fromMenu true): the combo box follows, the menu is not told.
