@@ -31,7 +31,7 @@ bool usable(double value)
 
 } // namespace
 
-void PlotGrid::drawDistance(QPainter &painter, const TracePlotParams &params, const DistanceScale &scale)
+void PlotGrid::drawDistanceGrid(QPainter &painter, const TracePlotParams &params, const DistanceScale &scale)
 {
     const int width = params.width();
     const int height = params.height();
@@ -81,7 +81,7 @@ void PlotGrid::drawDistance(QPainter &painter, const TracePlotParams &params, co
     }
 }
 
-void PlotGrid::drawLevel(QPainter &painter, const TracePlotParams &params, const LevelRange &range)
+void PlotGrid::drawLevelGrid(QPainter &painter, const TracePlotParams &params, const LevelRange &range)
 {
     const int width = params.width();
     const int height = params.height();

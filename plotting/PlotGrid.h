@@ -24,6 +24,6 @@ public:
         double maxLevel = 0.0; ///< dB
     };
 
-    static void drawDistance(QPainter &painter, const TracePlotParams &params, const DistanceScale &scale);
-    static void drawLevel(QPainter &painter, const TracePlotParams &params, const LevelRange &range);
+    static void drawDistanceGrid(QPainter &painter, const TracePlotParams &params, const DistanceScale &scale);
+    static void drawLevelGrid(QPainter &painter, const TracePlotParams &params, const LevelRange &range);
 };

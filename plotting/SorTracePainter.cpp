@@ -170,10 +170,10 @@ SorTracePainter::Result SorTracePainter::paint(QPainter &painter) const
 
 void SorTracePainter::drawGrids(QPainter &painter) const
 {
-    PlotGrid::drawDistance(painter, m_params,
+    PlotGrid::drawDistanceGrid(painter, m_params,
                            {m_trace.pointToDistance(m_trace.displayedPoints().size()),
                             m_trace.pointToDistance(m_trace.fibreStart().point())});
-    PlotGrid::drawLevel(painter, m_params, {m_trace.minLevel(), m_trace.maxLevel()});
+    PlotGrid::drawLevelGrid(painter, m_params, {m_trace.minLevel(), m_trace.maxLevel()});
 }
 
 void SorTracePainter::drawCurve(QPainter &painter, const TraceColumnList &columns) const
@@ -291,7 +291,7 @@ QVector<DrawnLabel> SorTracePainter::drawEvents(QPainter &painter, double pixels
     return drawn;
 }
 
-void SorTracePainter::paintThumbnail(QPainter &painter, const Sorfile &trace, const QSize &size)
+void SorTracePainter::drawThumbnail(QPainter &painter, const Sorfile &trace, const QSize &size)
 {
     const int width = size.width();
     const int height = size.height();

@@ -55,7 +55,7 @@ TzkTracePainter::Result TzkTracePainter::paint(QPainter &painter) const
     // The older-format plot always shows its grid.
     TracePlotParams grid = m_params;
     grid.grid = true;
-    PlotGrid::drawDistance(painter, grid, {m_trace.traceLength(), 0.0});
+    PlotGrid::drawDistanceGrid(painter, grid, {m_trace.traceLength(), 0.0});
     if (m_params.selected && *m_params.selected >= 0)
         drawSegmentMarks(painter, result.segmentScales);
     painter.setPen(Qt::black);
@@ -127,7 +127,7 @@ void TzkTracePainter::drawSegmentMarks(QPainter &painter, const QVector<double> 
                          QColor(0, 0, 0, 120));
 }
 
-void TzkTracePainter::paintThumbnail(QPainter &painter, const Tzkfile &trace, const QSize &size)
+void TzkTracePainter::drawThumbnail(QPainter &painter, const Tzkfile &trace, const QSize &size)
 {
     if (size.width() <= 0 || size.height() <= 0)
         return;

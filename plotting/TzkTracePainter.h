@@ -26,7 +26,7 @@ public:
 
     static Result paint(QPainter &painter, const Tzkfile &trace, const TracePlotParams &params);
     /// The whole first trace, linear, filling size (the overview map).
-    static void paintThumbnail(QPainter &painter, const Tzkfile &trace, const QSize &size);
+    static void drawThumbnail(QPainter &painter, const Tzkfile &trace, const QSize &size);
 
     TzkTracePainter(const Tzkfile &trace, const TracePlotParams &params);
 

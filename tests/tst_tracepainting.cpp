@@ -337,7 +337,7 @@ private slots:
         const int W = 1000, H = 400;
         QImage image = whiteImage(W, H);
         QPainter painter(&image);
-        PlotGrid::drawDistance(painter, PlotPainting::params(W, H, {zoom, scroll}), {traceMetres, 0.0});
+        PlotGrid::drawDistanceGrid(painter, PlotPainting::params(W, H, {zoom, scroll}), {traceMetres, 0.0});
         painter.end();
 
         QList<int> expected;
@@ -378,7 +378,7 @@ private slots:
         Sorfile trace(nullptr, false);
         QImage image = whiteImage(600, 300);
         QPainter painter(&image);
-        PlotGrid::drawDistance(painter, PlotPainting::params(600, 300, {zoom, 0}), {traceMetres, 0.0});
+        PlotGrid::drawDistanceGrid(painter, PlotPainting::params(600, 300, {zoom, 0}), {traceMetres, 0.0});
         painter.end();
         QCOMPARE(darkColumns(image, 0, 299), QList<int>{30});
     }
@@ -392,7 +392,7 @@ private slots:
         const int W = 600, H = 450;
         QImage image = whiteImage(W, H);
         QPainter painter(&image);
-        PlotGrid::drawLevel(painter, PlotPainting::params(W, H), {trace.minLevel(), trace.maxLevel()});
+        PlotGrid::drawLevelGrid(painter, PlotPainting::params(W, H), {trace.minLevel(), trace.maxLevel()});
         painter.end();
         QList<int> expected{20};
         for (double level : {5.0, 10.0, 15.0, 20.0})
@@ -408,8 +408,8 @@ private slots:
         const int W = 600, H = 450;
         QImage image = whiteImage(W, H);
         QPainter painter(&image);
-        PlotGrid::drawLevel(painter, PlotPainting::params(W, H, {}, {4.0, 900}),
-                            {trace.minLevel(), trace.maxLevel()});
+        PlotGrid::drawLevelGrid(painter, PlotPainting::params(W, H, {}, {4.0, 900}),
+                                {trace.minLevel(), trace.maxLevel()});
         painter.end();
         // 4 x zoom: 0.0125 dB per pixel, 1 dB steps; scrolled 900 px, the top shows 12.62 dB.
         QList<int> expected{20};
@@ -700,7 +700,7 @@ private slots:
         fillTrace(trace, n, [n](int i) { return 1000 + int(20000.0 * i / (n - 1)); });
         QImage image = whiteImage(120, 120);
         QPainter painter(&image);
-        SorTracePainter::paintThumbnail(painter, trace, QSize(120, 120));
+        SorTracePainter::drawThumbnail(painter, trace, QSize(120, 120));
         painter.end();
         // A falling line from the top left to the bottom right corner, in every column up to
         // the last point's.

@@ -287,7 +287,7 @@ private slots:
         const qint32 zeroLine = trace->zeroLineOffset();
         QImage map = whiteImage(120, 120);
         QPainter painter(&map);
-        TzkTracePainter::paintThumbnail(painter, *trace, QSize(120, 120));
+        TzkTracePainter::drawThumbnail(painter, *trace, QSize(120, 120));
         painter.end();
         QVERIFY(!rowsIn(map, 0, isRed).isEmpty());
         QVERIFY(!rowsIn(map, 119, isRed).isEmpty());

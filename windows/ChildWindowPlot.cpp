@@ -101,7 +101,7 @@ QVector<double> ChildWindow::shownMarkerLines() const
 void ChildWindow::paintThumbnail(QPixmap &image)
 {
     QPainter painter(&image);
-    SorTracePainter::paintThumbnail(painter, *activeTrace, QSize(PlotView::mapSize, PlotView::mapSize));
+    SorTracePainter::drawThumbnail(painter, *activeTrace, QSize(PlotView::mapSize, PlotView::mapSize));
 }
 
 double ChildWindow::pixelsPerPoint() const

@@ -35,7 +35,7 @@ void TZKWindow::paintTraces(QPixmap &image)
 void TZKWindow::paintThumbnail(QPixmap &image)
 {
     QPainter painter(&image);
-    TzkTracePainter::paintThumbnail(painter, *tzkFile, QSize(PlotView::mapSize, PlotView::mapSize));
+    TzkTracePainter::drawThumbnail(painter, *tzkFile, QSize(PlotView::mapSize, PlotView::mapSize));
 }
 
 void TZKWindow::paintMarkers(QPainter &painter)
