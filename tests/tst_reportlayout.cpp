@@ -187,6 +187,31 @@ private slots:
         QVERIFY(!pixelsOf(pages.first(), curve(Green)).isNull());
     }
 
+    // The cursor items of a trace print the read-outs its window gave for it, and a trace left
+    // out of the report hands its read-outs to no other.
+    void cursorItemsPrintEachTracesReadouts()
+    {
+        const TracePtr a = makeTrace(Blue), b = makeTrace(Green, 0, QStringLiteral("b.sor"));
+        Layout l({ReportSections::Markers, ReportSections::PageBreak});
+        const CursorReadoutTexts shown{"1.5 km; 3.2 dB", "2.5 km; 3.9 dB", "0.7 dB; 1 km", "0.35 dB/km",
+                                       "41.2 dB"};
+        const auto pages = [&](const QList<CursorReadoutTexts> &readouts, const QList<bool> &checked) {
+            ReportWindow w = window({a.get(), b.get()});
+            w.view.readouts = readouts;
+            w.checked = checked;
+            return l.build({w});
+        };
+        const QList<QImage> none = pages({}, {true, true});
+        const QList<QImage> second = pages({CursorReadoutTexts(), shown}, {true, true});
+        QVERIFY(none.size() >= 2);
+        QCOMPARE(second.size(), none.size());
+        QCOMPARE(second.at(0), none.at(0));
+        QVERIFY(second.at(1) != none.at(1));
+        QCOMPARE(pages({shown, CursorReadoutTexts()}, {false, true}).first(),
+                 pages({}, {false, true}).first());
+        QVERIFY(pages({shown, shown}, {false, true}).first() != pages({}, {false, true}).first());
+    }
+
     // The sections follow the list's order down the page.
     void sectionsInOrder()
     {

@@ -280,6 +280,26 @@ private slots:
         }
     }
 
+    // A painting changes nothing in the trace: the scale it used comes back, and a trace without
+    // one (no samples) gives none, so that its window keeps the last.
+    void paintingReturnsItsScaleAndLeavesTheTrace()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, 4000, [](int i) { return 1000 + 2 * i; });
+        trace.setKeyEvents(1, {eventAt(trace, 2000, "1F9999", 500, 340)}, 500, 0, 0, 0, 0, 35);
+        trace.setPixelsPerPoint(3.0);
+        QImage image = whiteImage(800, 400);
+        QPainter painter(&image);
+        const SorTracePainter::Result painted =
+            SorTracePainter::paint(painter, trace, PlotPainting::params(800, 400));
+        QCOMPARE(painted.pixelsPerPoint, std::optional<double>(770.0 / 4000));
+        QVERIFY(!painted.labels.isEmpty());
+        QCOMPARE(trace.pixelsPerPoint(), 3.0);
+
+        Sorfile empty(nullptr, false);
+        QVERIFY(!SorTracePainter::paint(painter, empty, PlotPainting::params(800, 400)).pixelsPerPoint);
+    }
+
     void furtherTraceUsesTheReferenceRange()
     {
         // A trace at 2..4 dB drawn against a reference range of 0..40 dB, at half the scale.

@@ -279,6 +279,24 @@ private slots:
         QCOMPARE(trace->levelAtScreen(-500, 350, 0, 1.0, 0), 107 - plotTop); // the first sample
     }
 
+    // The scales of a painting come back as a value; the document keeps its own until its window
+    // takes them.
+    void paintingReturnsItsScalesAndLeavesTheDocument()
+    {
+        auto trace = makeTrace(3000, [](int i) { return int(900 * std::sin(i / 80.0)); });
+        QVERIFY(trace);
+        QImage image = whiteImage(600, 400);
+        QPainter painter(&image);
+        const TzkTracePainter::Result scales =
+            TzkTracePainter::paint(painter, *trace, PlotPainting::params(600, 400, {2.0, 0}));
+        QCOMPARE(scales.pixelsPerSample, 2 * 570.0 / 3000);
+        QCOMPARE(scales.zeroLineOffset, 175);
+        QCOMPARE(scales.segmentScales.size(), trace->segmentCount());
+        QCOMPARE(trace->zeroLineOffset(), 0);
+        QVERIFY(trace->segmentScale().isEmpty());
+        QVERIFY(trace->pixelsPerPoint() != scales.pixelsPerSample);
+    }
+
     void thumbnailFillsTheMapAndChangesNothing()
     {
         auto trace = makeTrace(2000, [](int i) { return int(999 * std::sin(i / 100.0)); });
