@@ -3,15 +3,15 @@
 #include "document/TraceColumns.h"
 #include "document/TraceUnits.h"
 #include "plotting/PlotFont.h"
-#include "plotting/PlotMargins.h"
+#include "document/PlotArea.h"
 
 #include <QPainter>
 
 #include <cmath>
 
-using PlotMargins::bottom;
-using PlotMargins::left;
-using PlotMargins::top;
+constexpr int left = PlotArea::leftMargin;
+constexpr int top = PlotArea::topMargin;
+constexpr int bottom = PlotArea::bottomMargin;
 
 const double PlotGrid::distanceSteps[PlotGrid::distanceStepCount] = {
     5, 10, 50, 100, 200, 500, 1000, 1500, 3000, 5000, 10000, 20000, 50000};

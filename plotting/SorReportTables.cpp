@@ -6,7 +6,7 @@
 #include "document/ReportSections.h"
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
-#include "document/WrappedText.h"
+#include "plotting/WrappedText.h"
 #include "document/myutils.h"
 
 #include <QFont>
@@ -194,8 +194,8 @@ TableFit SorReportTables::drawInfoTable(QPainter &painter, const InfoTable &info
     for (int row = 1; row < rowTops.size(); ++row)
         rowTops[row] = rowTops.at(row - 1) + table.rowHeights.at(row - 1);
     for (const InfoCell &cell : table.cells) {
-        cell.label.draw(painter, cell.placeX, rowTops.at(cell.row), table.line);
-        cell.value.draw(painter, cell.valueX, rowTops.at(cell.row), table.line);
+        cell.label.draw(painter, QPoint(cell.placeX, rowTops.at(cell.row)), table.line);
+        cell.value.draw(painter, QPoint(cell.valueX, rowTops.at(cell.row)), table.line);
     }
     for (const int height : table.rowHeights)
         y += height;
@@ -281,7 +281,7 @@ TableFit SorReportTables::drawEventTable(QPainter &painter, int &y, int &nextEve
         for (int c = 0; c < 4; ++c)
             painter.drawText(QRect(cellX[c] + 2, y, qMax(0, cellEnd[c] - cellX[c] - 2), row),
                              Qt::AlignLeft | Qt::AlignVCenter, cells[c]);
-        comment.draw(painter, columns.comment + 2, y + (row - fontHeight) / 2, line);
+        comment.draw(painter, QPoint(columns.comment + 2, y + (row - fontHeight) / 2), line);
         y += height;
         ++nextEvent;
         if (nextEvent < count) {

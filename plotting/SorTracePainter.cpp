@@ -10,7 +10,7 @@
 #include "document/myutils.h"
 #include "plotting/PlotFont.h"
 #include "plotting/PlotGrid.h"
-#include "plotting/PlotMargins.h"
+#include "document/PlotArea.h"
 #include "plotting/TraceStroke.h"
 
 #include <QCoreApplication>
@@ -20,9 +20,9 @@
 
 #include <cmath>
 
-using PlotMargins::bottom;
-using PlotMargins::left;
-using PlotMargins::top;
+constexpr int left = PlotArea::leftMargin;
+constexpr int top = PlotArea::topMargin;
+constexpr int bottom = PlotArea::bottomMargin;
 using TraceColumns::LevelAxis;
 
 namespace
@@ -153,7 +153,7 @@ SorTracePainter::Result SorTracePainter::paint(QPainter &painter) const
     Result result;
     const int plotWidth = m_params.width() - left;
     const int plotHeight = m_params.height() - top - bottom;
-    if (plotWidth < PlotMargins::smallestPlot || plotHeight < PlotMargins::smallestPlot)
+    if (plotWidth < PlotArea::smallestPlot || plotHeight < PlotArea::smallestPlot)
         return result;
     double pixelsPerPoint = 0.0;
     const TraceColumnList columns = traceColumns(pixelsPerPoint);

@@ -1,6 +1,6 @@
 #include "plotting/TraceStroke.h"
 
-#include "plotting/PlotMargins.h"
+#include "document/PlotArea.h"
 
 #include <QPainter>
 #include <QVarLengthArray>
@@ -14,7 +14,7 @@ void TraceStroke::draw(QPainter &painter, const TraceColumnList &columns, const 
     painter.setPen(QPen(colour, 0));
 
     // One batch of lines; a column whose stroke has no length is a single point.
-    const int shift = place.yOffset + area.top() - PlotMargins::top;
+    const int shift = place.yOffset + area.top() - PlotArea::topMargin;
     const int shown = qMin(area.width(), columns.size());
     QVarLengthArray<QLine, 2048> lines;
     QVarLengthArray<QPoint, 512> points;

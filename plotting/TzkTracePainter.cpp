@@ -6,16 +6,16 @@
 #include "document/TzkColumns.h"
 #include "document/Tzkfile.h"
 #include "plotting/PlotGrid.h"
-#include "plotting/PlotMargins.h"
+#include "document/PlotArea.h"
 #include "plotting/TraceStroke.h"
 
 #include <QPainter>
 
 #include <cmath>
 
-using PlotMargins::bottom;
-using PlotMargins::left;
-using PlotMargins::top;
+constexpr int left = PlotArea::leftMargin;
+constexpr int top = PlotArea::topMargin;
+constexpr int bottom = PlotArea::bottomMargin;
 
 namespace
 {
@@ -42,7 +42,7 @@ TzkTracePainter::Result TzkTracePainter::paint(QPainter &painter) const
     const int height = m_params.height();
     const int plotWidth = width - left;
     const int plotHeight = height - top - bottom;
-    if (plotWidth < PlotMargins::smallestPlot || plotHeight < PlotMargins::smallestPlot)
+    if (plotWidth < PlotArea::smallestPlot || plotHeight < PlotArea::smallestPlot)
         return result;
 
     const bool twoTraces = m_trace.hasSecondTrace();

@@ -1,13 +1,13 @@
 #include "printing/ReportLayout.h"
 
-#include "document/CursorMarker.h"
 #include "document/ReportSections.h"
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
 #include "document/TraceWindowTypes.h"
-#include "document/WrappedText.h"
+#include "plotting/CursorMarker.h"
 #include "plotting/SorReportTables.h"
 #include "plotting/SorTracePainter.h"
+#include "plotting/WrappedText.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -61,14 +61,21 @@ QList<CursorReadoutTexts> printedReadouts(const ReportWindow &window)
     return printed;
 }
 
-/// Cursors A and B over a plot painted with the given horizontal scale (px per data point).
-void drawCursors(QPainter &painter, const PrintItem &view, double pixelsPerPoint, int scrollX, int width,
-                 int height)
+/// A plot of the report as its cursors need it: the horizontal scale it was painted with (px per
+/// data point), its scroll and its paint area.
+struct CursorPlot {
+    double pixelsPerPoint = 0.0;
+    int scrollX = 0;
+    QSize area;
+};
+
+/// Cursors A and B over a plot.
+void drawCursors(QPainter &painter, const PrintItem &view, const CursorPlot &plot)
 {
-    const int xA = roundToInt(view.cursorA * pixelsPerPoint) + PlotLeft - scrollX;
-    const int xB = roundToInt(view.cursorB * pixelsPerPoint) + PlotLeft - scrollX;
-    drawCursorMarker(&painter, xA, MarkerCursorA, dashedRedPen(8, 4), -1, width, height);
-    drawCursorMarker(&painter, xB, MarkerCursorB, dashedRedPen(4, 8), xA, width, height);
+    const int xA = roundToInt(view.cursorA * plot.pixelsPerPoint) + PlotLeft - plot.scrollX;
+    const int xB = roundToInt(view.cursorB * plot.pixelsPerPoint) + PlotLeft - plot.scrollX;
+    CursorMarker::draw(painter, {xA, MarkerCursorA, -1, plot.area}, dashedRedPen(8, 4));
+    CursorMarker::draw(painter, {xB, MarkerCursorB, xA, plot.area}, dashedRedPen(4, 8));
 }
 
 /// The cursor lines a report draws over a plot, for its labels to keep clear of.
@@ -214,7 +221,8 @@ int ReportLayout::drawPageFrame(QPainter &painter, int pageNumber, int &height) 
         WrappedText text(m_codes.expand(m_options.headerText, pageNumber), painter.font(), width,
                          painter.device());
         text.limitLines(maxLines);
-        text.draw(painter, (m_width - width) / 2, HeaderBaseline - fm.ascent(), spacing, Qt::AlignHCenter);
+        text.setAlignment(Qt::AlignHCenter);
+        text.draw(painter, QPoint((m_width - width) / 2, HeaderBaseline - fm.ascent()), spacing);
         top += (text.lineCount() - 1) * spacing;
     }
     if (m_options.footer) {
@@ -223,7 +231,8 @@ int ReportLayout::drawPageFrame(QPainter &painter, int pageNumber, int &height) 
         text.limitLines(maxLines);
         const int extra = (text.lineCount() - 1) * spacing;
         const int firstBaseline = height - fm.height() - 2 - extra;
-        text.draw(painter, 0, firstBaseline - fm.ascent(), spacing, Qt::AlignHCenter);
+        text.setAlignment(Qt::AlignHCenter);
+        text.draw(painter, QPoint(0, firstBaseline - fm.ascent()), spacing);
         height -= fm.height() + 15 + extra;
     }
     return top;
@@ -326,8 +335,8 @@ void ReportLayout::drawTraceBlock(QPainter &painter, const QList<Sorfile *> &tra
             own.labelKeepOut = cursorLines(view);
         const SorTracePainter::Result painted = SorTracePainter::paint(plotPainter, *reference, own);
         if (m_options.markers)
-            drawCursors(plotPainter, view, painted.pixelsPerPoint.value_or(0.0), scrollX, m_width,
-                        plotHeight);
+            drawCursors(plotPainter, view,
+                        {painted.pixelsPerPoint.value_or(0.0), scrollX, QSize(m_width, plotHeight)});
     }
     painter.drawImage(0, y - PlotTop, plot);
     y += plotHeight + 15;
@@ -397,8 +406,8 @@ void ReportLayout::drawCompactPage(QImage &page, const QList<Sorfile *> &traces,
             params.labelKeepOut = cursorLines(view);
             const SorTracePainter::Result painted =
                 SorTracePainter::paint(plotPainter, *traces.at(i), params);
-            drawCursors(plotPainter, view, painted.pixelsPerPoint.value_or(0.0), scrollX, plotWidth,
-                        plotHeight);
+            drawCursors(plotPainter, view,
+                        {painted.pixelsPerPoint.value_or(0.0), scrollX, QSize(plotWidth, plotHeight)});
         }
         painter.drawImage(slotX, pageY + slotY - PlotTop, plot);
 

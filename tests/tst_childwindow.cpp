@@ -1,9 +1,9 @@
 #include <QtTest>
 
-#include "document/CursorMarker.h"
 #include "document/PrintItem.h"
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
+#include "plotting/CursorMarker.h"
 #include "support/FileBytes.h"
 #include "support/TestPaths.h"
 #include "support/TraceWindowFixture.h"

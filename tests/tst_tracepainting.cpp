@@ -1,12 +1,12 @@
 #include <QtTest>
 
 #include "app/ResourceBundle.h"
-#include "document/CursorMarker.h"
 #include "document/Sorfile.h"
 #include "document/TraceColumns.h"
 #include "document/TraceUnits.h"
 #include "document/TraceWindowTypes.h"
 #include "document/myutils.h"
+#include "plotting/CursorMarker.h"
 #include "plotting/PlotGrid.h"
 #include "support/PlotPainting.h"
 #include "support/TestPaths.h"
