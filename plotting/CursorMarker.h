@@ -13,8 +13,8 @@ class CursorMarker
 {
 public:
     struct Place {
-        int x = 0;      ///< px in the paint area
-        int marker = 0; ///< MarkerId
+        int x = 0;       ///< px in the paint area
+        int marker = 0;  ///< MarkerId
         int otherX = -1; ///< x of the other cursor: cursor B's image steps down when the two are close
         QSize area;      ///< px, the whole paint area
     };

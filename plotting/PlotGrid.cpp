@@ -1,9 +1,9 @@
 #include "plotting/PlotGrid.h"
 
+#include "document/PlotArea.h"
 #include "document/TraceColumns.h"
 #include "document/TraceUnits.h"
 #include "plotting/PlotFont.h"
-#include "document/PlotArea.h"
 
 #include <QPainter>
 
@@ -15,8 +15,8 @@ constexpr int bottom = PlotArea::bottomMargin;
 
 const double PlotGrid::distanceSteps[PlotGrid::distanceStepCount] = {
     5, 10, 50, 100, 200, 500, 1000, 1500, 3000, 5000, 10000, 20000, 50000};
-const double PlotGrid::levelSteps[PlotGrid::levelStepCount] = {
-    0.001, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.3, 0.5, 1, 1.5, 2, 5, 10, 15, 20};
+const double PlotGrid::levelSteps[PlotGrid::levelStepCount] = {0.001, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.3,
+                                                               0.5,   1,     1.5,  2,    5,    10,  15,  20};
 
 namespace
 {
@@ -49,7 +49,8 @@ void PlotGrid::drawDistanceGrid(QPainter &painter, const TracePlotParams &params
     const double metresPerPixel = scale.traceLength / (params.x.zoom * (width - left));
     if (!usable(metresPerPixel))
         return;
-    const double step = TraceColumns::gridStep(distanceSteps, distanceStepCount, metresPerPixel * majorSpacing);
+    const double step =
+        TraceColumns::gridStep(distanceSteps, distanceStepCount, metresPerPixel * majorSpacing);
     const double spacing = step / metresPerPixel; // px between labelled lines
     if (!(spacing >= finestSpacing) || !std::isfinite(spacing))
         return;

@@ -24,6 +24,7 @@ public:
         double maxLevel = 0.0; ///< dB
     };
 
-    static void drawDistanceGrid(QPainter &painter, const TracePlotParams &params, const DistanceScale &scale);
+    static void drawDistanceGrid(QPainter &painter, const TracePlotParams &params,
+                                 const DistanceScale &scale);
     static void drawLevelGrid(QPainter &painter, const TracePlotParams &params, const LevelRange &range);
 };

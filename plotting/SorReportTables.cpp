@@ -6,8 +6,8 @@
 #include "document/ReportSections.h"
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
-#include "plotting/WrappedText.h"
 #include "document/myutils.h"
+#include "plotting/WrappedText.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -137,10 +137,11 @@ InfoTableLayout layOutInfoTable(QPainter &painter, const InfoSource &source,
             (onePerRow || rightPlace) ? info.left + width - placeGap : info.left + width / 2 - placeGap;
         const double offset = k < info.valueOffsets.size() ? info.valueOffsets.at(k) : defaultValueOffset;
         const int valueX = placeX + int(width / 2 * offset);
-        InfoCell cell{row, placeX, valueX,
-                      WrappedText(infoLabel(id), painter.font(), valueX - placeGap - placeX, painter.device(), mode),
-                      WrappedText(source.trace.infoValue(id, source.readouts), painter.font(), placeEnd - valueX,
-                                  painter.device(), mode)};
+        InfoCell cell{
+            row, placeX, valueX,
+            WrappedText(infoLabel(id), painter.font(), valueX - placeGap - placeX, painter.device(), mode),
+            WrappedText(source.trace.infoValue(id, source.readouts), painter.font(), placeEnd - valueX,
+                        painter.device(), mode)};
         cell.label.limitLines(maxCellLines);
         cell.value.limitLines(maxCellLines);
         table.rowHeights[row] = qMax(table.rowHeights.at(row),

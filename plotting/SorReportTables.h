@@ -20,7 +20,7 @@ public:
     /// One information section and where it goes across the table's width.
     struct InfoTable {
         const ReportSection &section;
-        int left = 0;                ///< px
+        int left = 0;                 ///< px
         QVector<double> valueOffsets; ///< one factor per item, or empty
     };
 

@@ -5,12 +5,12 @@
 #include "document/EventValueText.h"
 #include "document/LabelPlacement.h"
 #include "document/NoiseFilter.h"
+#include "document/PlotArea.h"
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
 #include "document/myutils.h"
 #include "plotting/PlotFont.h"
 #include "plotting/PlotGrid.h"
-#include "document/PlotArea.h"
 #include "plotting/TraceStroke.h"
 
 #include <QCoreApplication>
@@ -164,15 +164,16 @@ SorTracePainter::Result SorTracePainter::paint(QPainter &painter) const
         drawGrids(painter);
     drawCurve(painter, columns);
     if (reference && m_params.events)
-        result.labels = drawEvents(painter, result.pixelsPerPoint.value_or(m_trace.pixelsPerPoint()), &columns);
+        result.labels =
+            drawEvents(painter, result.pixelsPerPoint.value_or(m_trace.pixelsPerPoint()), &columns);
     return result;
 }
 
 void SorTracePainter::drawGrids(QPainter &painter) const
 {
     PlotGrid::drawDistanceGrid(painter, m_params,
-                           {m_trace.pointToDistance(m_trace.displayedPoints().size()),
-                            m_trace.pointToDistance(m_trace.fibreStart().point())});
+                               {m_trace.pointToDistance(m_trace.displayedPoints().size()),
+                                m_trace.pointToDistance(m_trace.fibreStart().point())});
     PlotGrid::drawLevelGrid(painter, m_params, {m_trace.minLevel(), m_trace.maxLevel()});
 }
 
@@ -198,10 +199,10 @@ TraceColumnList SorTracePainter::traceColumns(double &pixelsPerPoint) const
         pixelsPerPoint *= m_params.further->lengthRatio;
 
     TraceColumnList columns;
-    TraceColumns::plotColumns(samples.constData(), n, pixelsPerPoint, m_params.x.scroll,
-                              LevelAxis(m_params.height() - top - bottom, m_params.y.zoom, m_params.y.scroll,
-                                        lowest, highest),
-                              plotWidth, columns);
+    TraceColumns::plotColumns(
+        samples.constData(), n, pixelsPerPoint, m_params.x.scroll,
+        LevelAxis(m_params.height() - top - bottom, m_params.y.zoom, m_params.y.scroll, lowest, highest),
+        plotWidth, columns);
     return columns;
 }
 
@@ -244,9 +245,10 @@ QVector<DrawnLabel> SorTracePainter::drawEvents(QPainter &painter, double pixels
     for (int i = 0; i < count; ++i) {
         const double point = TraceUnits::roundHalfAway(m_trace.eventTimeToPoint(events.at(i).time));
         const int x = TraceUnits::pointToScreenX(point, scrollX, pixelsPerPoint);
-        const int y = samples.isEmpty()
-                          ? axis.y(0.0)
-                          : axis.ofSample(TraceColumns::markSample(samples.constData(), samples.size(), point, lead));
+        const int y =
+            samples.isEmpty()
+                ? axis.y(0.0)
+                : axis.ofSample(TraceColumns::markSample(samples.constData(), samples.size(), point, lead));
         marks[i] = QPoint(x, y);
         // The mark's stem and foot, drawn with a pen 2 px wide.
         labels.addObstacle(QRect(x - 6, y - 11, 13, 23));

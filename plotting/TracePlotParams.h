@@ -24,9 +24,9 @@ struct TracePlotParams {
         double maxLevel = 0.0; ///< dB
     };
 
-    QSize area;      ///< px, the whole paint area from the painter's origin
-    AxisView x;      ///< horizontal: distance
-    AxisView y;      ///< vertical: level
+    QSize area; ///< px, the whole paint area from the painter's origin
+    AxisView x; ///< horizontal: distance
+    AxisView y; ///< vertical: level
     bool grid = true;
     bool events = true;       ///< the reference trace's event marks and labels
     bool logarithmic = false; ///< an older-format trace in its logarithmic form

@@ -91,7 +91,8 @@ TableFit TzkReportTables::drawInfoTable(QPainter &painter, InfoTable &table, int
         if (rightIndex < count) {
             const int right = table.items.at(rightIndex);
             painter.drawText(QPoint(half, y + fm.ascent()), m_trace.infoCaption(right));
-            painter.drawText(QPoint(half + table.secondCaptionWidth, y + fm.ascent()), m_trace.infoValue(right));
+            painter.drawText(QPoint(half + table.secondCaptionWidth, y + fm.ascent()),
+                             m_trace.infoValue(right));
         }
         y += line;
         ++nextRow;
@@ -135,8 +136,9 @@ TableFit TzkReportTables::drawSegmentTable(QPainter &painter, int &y, int &nextS
     bool pageFull = false;
     while (nextSegment < segments.size()) {
         const ShorteningSegment &s = segments.at(nextSegment);
-        drawRow({QString::number(double(s.coefficient), 'g', 6), kilometres(m_trace.sampleToDistance(s.start)),
-                 kilometres(m_trace.sampleToDistance(s.end)), s.name});
+        drawRow({QString::number(double(s.coefficient), 'g', 6),
+                 kilometres(m_trace.sampleToDistance(s.start)), kilometres(m_trace.sampleToDistance(s.end)),
+                 s.name});
         ++nextSegment;
         if (nextSegment < segments.size() && qint64(y) + 2 * line > m_page.bottom) {
             pageFull = true;

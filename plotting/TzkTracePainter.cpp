@@ -2,11 +2,11 @@
 // trace plot.
 #include "plotting/TzkTracePainter.h"
 
+#include "document/PlotArea.h"
 #include "document/TraceUnits.h"
 #include "document/TzkColumns.h"
 #include "document/Tzkfile.h"
 #include "plotting/PlotGrid.h"
-#include "document/PlotArea.h"
 #include "plotting/TraceStroke.h"
 
 #include <QPainter>
@@ -91,7 +91,8 @@ TraceColumnList TzkTracePainter::traceColumns(int trace, int height, Result &sca
     const int valueSpan = TzkColumns::valueSpan(m_trace.minimum(array), m_trace.maximum(array));
     if (valueSpan == 0 || plotWidth <= 0 || !(span > 0.0) || !std::isfinite(span))
         return columns;
-    const QVector<double> positions = TzkColumns::samplePositions(m_trace.segments(), scales.segmentScales, n);
+    const QVector<double> positions =
+        TzkColumns::samplePositions(m_trace.segments(), scales.segmentScales, n);
     TzkColumns::plotColumns(values.constData(), positions.constData(), n, m_params.x.scroll,
                             TzkColumns::ValueAxis(plotHeight, m_params.y.zoom, m_params.y.scroll, valueSpan),
                             plotWidth, columns);
