@@ -13,11 +13,6 @@
 
 using TraceUnits::roundHalfAway;
 
-const double Sorfile::distanceGridSteps[Sorfile::distanceGridStepCount] = {
-    5, 10, 50, 100, 200, 500, 1000, 1500, 3000, 5000, 10000, 20000, 50000};
-const double Sorfile::levelGridSteps[Sorfile::levelGridStepCount] = {
-    0.001, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.3, 0.5, 1, 1.5, 2, 5, 10, 15, 20};
-
 namespace
 {
 

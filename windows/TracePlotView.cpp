@@ -3,7 +3,7 @@
 
 #include "windows/TracePlotView.h"
 
-#include "document/CursorMarker.h"
+#include "plotting/CursorMarker.h"
 #include "windows/FivePointMarkers.h"
 #include "windows/GraphicPanel.h"
 #include "windows/ResultText.h"

@@ -1,6 +1,4 @@
-// The two tables a printed report draws for a trace: an information section (captions and
-// values of information items) and the event table, each moved to or continued on a new page
-// when it does not fit.
+#include "plotting/SorReportTables.h"
 
 #include "document/EventValueText.h"
 #include "document/InfoItems.h"
@@ -8,8 +6,8 @@
 #include "document/ReportSections.h"
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
-#include "document/WrappedText.h"
 #include "document/myutils.h"
+#include "plotting/WrappedText.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -37,9 +35,9 @@ int lineHeight(double lineFactor, int fontHeight)
 
 /// Where a table that does not fit at y goes: onto a new page, unless even a fresh page
 /// (starting at pageTop) lacks the room.
-TableFit notHere(int bottom, int pageTop, qint64 needed)
+TableFit notHere(const ReportTablePage &page, qint64 needed)
 {
-    return qint64(bottom) - pageTop < needed ? TableFit::NeverFits : TableFit::NextPage;
+    return qint64(page.bottom) - page.pageTop < needed ? TableFit::NeverFits : TableFit::NextPage;
 }
 
 /// Left edges of the event table's columns, from the widths of their titles and widest values.
@@ -67,11 +65,6 @@ struct EventColumns {
     }
 };
 
-} // namespace
-
-namespace
-{
-
 /// One item of an information table: its caption and value inside their places.
 struct InfoCell {
     int row = 0;
@@ -97,6 +90,13 @@ struct InfoTableLayout {
     }
 };
 
+/// What the items of a table are read from.
+struct InfoSource {
+    const Sorfile &trace;
+    const ReportTablePage &page;
+    const CursorReadoutTexts &readouts;
+};
+
 /// The font of the information tables, set on the painter.
 void useInfoFont(QPainter &painter)
 {
@@ -111,18 +111,20 @@ void useInfoFont(QPainter &painter)
 /// text grows beyond what a fresh page holds beside the table's other rows. The one-row tables
 /// of compact and quick-print pages, which sit in fixed places under their plots, keep one
 /// line per item and cut a longer text short.
-InfoTableLayout layOutInfoTable(const Sorfile &trace, QPainter &painter, int bottom, int width, int left,
-                                const ReportSection &section, double lineFactor,
-                                const QVector<double> &valueOffsets, int pageTop)
+InfoTableLayout layOutInfoTable(QPainter &painter, const InfoSource &source,
+                                const SorReportTables::InfoTable &info)
 {
+    const ReportTablePage &page = source.page;
+    const ReportSection &section = info.section;
+    const int width = page.width;
     InfoTableLayout table;
-    table.line = lineHeight(lineFactor, painter.fontMetrics().height());
+    table.line = lineHeight(page.lineFactor, painter.fontMetrics().height());
     const int count = section.fieldCount();
     const bool onePerRow = section.id == ReportSections::QuickColumnsId;
     const bool oneLine = onePerRow || section.id == ReportSections::CompactColumnsId;
     const int rows = onePerRow ? count : (count + 1) / 2;
     const WrappedText::Mode mode = oneLine ? WrappedText::Elide : WrappedText::Wrap;
-    const int maxCellLines = qMax(1, (bottom - pageTop) / table.line - rows);
+    const int maxCellLines = qMax(1, (page.bottom - page.pageTop) / table.line - rows);
     table.rowHeights.fill(table.line, rows);
     for (int k = 0; k < count; ++k) {
         const int id = section.fieldIds.at(k);
@@ -130,15 +132,16 @@ InfoTableLayout layOutInfoTable(const Sorfile &trace, QPainter &painter, int bot
             continue;
         const int row = onePerRow ? k : k / 2;
         const bool rightPlace = !onePerRow && k % 2 == 1;
-        const int placeX = rightPlace ? left + width / 2 : left;
+        const int placeX = rightPlace ? info.left + width / 2 : info.left;
         const int placeEnd =
-            (onePerRow || rightPlace) ? left + width - placeGap : left + width / 2 - placeGap;
-        const double offset = k < valueOffsets.size() ? valueOffsets.at(k) : defaultValueOffset;
+            (onePerRow || rightPlace) ? info.left + width - placeGap : info.left + width / 2 - placeGap;
+        const double offset = k < info.valueOffsets.size() ? info.valueOffsets.at(k) : defaultValueOffset;
         const int valueX = placeX + int(width / 2 * offset);
         InfoCell cell{
             row, placeX, valueX,
             WrappedText(infoLabel(id), painter.font(), valueX - placeGap - placeX, painter.device(), mode),
-            WrappedText(trace.infoValue(id), painter.font(), placeEnd - valueX, painter.device(), mode)};
+            WrappedText(source.trace.infoValue(id, source.readouts), painter.font(), placeEnd - valueX,
+                        painter.device(), mode)};
         cell.label.limitLines(maxCellLines);
         cell.value.limitLines(maxCellLines);
         table.rowHeights[row] = qMax(table.rowHeights.at(row),
@@ -150,32 +153,36 @@ InfoTableLayout layOutInfoTable(const Sorfile &trace, QPainter &painter, int bot
 
 } // namespace
 
-int Sorfile::infoTableHeight(QPainter &painter, int bottom, int width, const ReportSection &section,
-                             double lineFactor, const QVector<double> &valueOffsets, int pageTop) const
+SorReportTables::SorReportTables(const Sorfile &trace, const ReportTablePage &page,
+                                 const CursorReadoutTexts &readouts)
+    : m_trace(trace), m_page(page), m_readouts(readouts)
+{
+}
+
+int SorReportTables::infoTableHeight(QPainter &painter, const InfoTable &table) const
 {
     useInfoFont(painter);
-    const qint64 height =
-        layOutInfoTable(*this, painter, bottom, width, 0, section, lineFactor, valueOffsets, pageTop)
-            .height();
+    const InfoTable atLeft{table.section, 0, table.valueOffsets};
+    const qint64 height = layOutInfoTable(painter, {m_trace, m_page, m_readouts}, atLeft).height();
     return int(qMin<qint64>(height, std::numeric_limits<int>::max()));
 }
 
-TableFit Sorfile::drawInfoTable(QPainter &painter, int bottom, int width, int &y, int left,
-                                const ReportSection &section, double lineFactor,
-                                const QVector<double> &valueOffsets, int pageTop) const
+TableFit SorReportTables::drawInfoTable(QPainter &painter, const InfoTable &info, int &y) const
 {
     painter.setClipping(false);
     useInfoFont(painter);
     const QFontMetrics fm = painter.fontMetrics();
-    const InfoTableLayout table =
-        layOutInfoTable(*this, painter, bottom, width, left, section, lineFactor, valueOffsets, pageTop);
+    const InfoTableLayout table = layOutInfoTable(painter, {m_trace, m_page, m_readouts}, info);
     const qint64 needed = table.height();
-    if (bottom < y + needed)
-        return notHere(bottom, pageTop, needed);
+    if (m_page.bottom < y + needed)
+        return notHere(m_page, needed);
 
-    if (!section.caption.isEmpty()) {
-        painter.drawText(QRect(left, y, width, 500), Qt::AlignHCenter | Qt::AlignTop, section.caption);
-        const int captionWidth = fm.horizontalAdvance(section.caption);
+    const QString &caption = info.section.caption;
+    const int left = info.left;
+    const int width = m_page.width;
+    if (!caption.isEmpty()) {
+        painter.drawText(QRect(left, y, width, 500), Qt::AlignHCenter | Qt::AlignTop, caption);
+        const int captionWidth = fm.horizontalAdvance(caption);
         const int captionLeft = left + (width - captionWidth) / 2;
         if (captionLeft - 15 > left)
             painter.drawLine(left, y + 10, captionLeft - 15, y + 10);
@@ -188,38 +195,39 @@ TableFit Sorfile::drawInfoTable(QPainter &painter, int bottom, int width, int &y
     for (int row = 1; row < rowTops.size(); ++row)
         rowTops[row] = rowTops.at(row - 1) + table.rowHeights.at(row - 1);
     for (const InfoCell &cell : table.cells) {
-        cell.label.draw(painter, cell.placeX, rowTops.at(cell.row), table.line);
-        cell.value.draw(painter, cell.valueX, rowTops.at(cell.row), table.line);
+        cell.label.draw(painter, QPoint(cell.placeX, rowTops.at(cell.row)), table.line);
+        cell.value.draw(painter, QPoint(cell.valueX, rowTops.at(cell.row)), table.line);
     }
     for (const int height : table.rowHeights)
         y += height;
     return TableFit::Done;
 }
 
-TableFit Sorfile::drawEventTable(QPainter &painter, int bottom, int width, int &y, int &nextEvent,
-                                 double lineFactor, int pageTop) const
+TableFit SorReportTables::drawEventTable(QPainter &painter, int &y, int &nextEvent) const
 {
-    const int count = qMin(int(m_eventCount), m_events.size());
+    const KeyEventList &events = m_trace.keyEvents();
+    const int count = qMin(m_trace.eventCount(), events.size());
     nextEvent = qMax(0, nextEvent);
     if (nextEvent >= count)
         return TableFit::Done;
 
+    const int bottom = m_page.bottom;
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(10);
     painter.setFont(font);
     painter.setPen(Qt::black);
     const QFontMetrics fm = painter.fontMetrics();
     const int fontHeight = fm.height();
-    const int line = lineHeight(lineFactor, fontHeight);
+    const int line = lineHeight(m_page.lineFactor, fontHeight);
     const int row = qMax(line, 20);
-    const EventColumns columns(fm, width);
+    const EventColumns columns(fm, m_page.width);
 
     // A comment is wrapped inside its column, and its row grows to hold it; no row grows beyond
     // what a fresh page holds under the header.
     const int commentWidth = qMax(1, columns.end - columns.comment - 4);
-    const int maxCommentLines = qMax(1, (bottom - pageTop - 2 * line - row) / line + 1);
+    const int maxCommentLines = qMax(1, (bottom - m_page.pageTop - 2 * line - row) / line + 1);
     const auto commentOf = [&](int index) {
-        WrappedText text(m_events.at(index).comment, font, commentWidth, painter.device());
+        WrappedText text(events.at(index).comment, font, commentWidth, painter.device());
         text.limitLines(maxCommentLines);
         return text;
     };
@@ -228,7 +236,7 @@ TableFit Sorfile::drawEventTable(QPainter &painter, int bottom, int width, int &
     WrappedText comment = commentOf(nextEvent);
     const qint64 needed = qint64(rowHeight(comment)) + 2 * line; // the header, one event and the closing line
     if (bottom < y + needed)
-        return notHere(bottom, pageTop, needed);
+        return notHere(m_page, needed);
 
     const int top = y;
 
@@ -249,15 +257,15 @@ TableFit Sorfile::drawEventTable(QPainter &painter, int bottom, int width, int &
     y += line;
 
     // Distances count from the first event when it lies beyond the launch pulse.
-    const qint32 firstTime = m_events.first().time;
-    const qint32 origin = TraceUnits::roundHalfAway(m_fxd.pulseWidth / 10.0) < firstTime ? firstTime : 0;
+    const qint32 firstTime = events.first().time;
+    const qint32 origin = TraceUnits::roundHalfAway(m_trace.pulseWidth() / 10.0) < firstTime ? firstTime : 0;
     const auto kilometres = [this](double time) {
-        return shortNumber(TraceUnits::roundHalfAway(timeToDistance(time)) / 1000.0);
+        return shortNumber(TraceUnits::roundHalfAway(m_trace.timeToDistance(time)) / 1000.0);
     };
 
     bool pageFull = false;
     while (nextEvent < count) {
-        const KeyEvent &event = m_events.at(nextEvent);
+        const KeyEvent &event = events.at(nextEvent);
         const int height = rowHeight(comment);
         const QPixmap icon(myutils::eventIconPath(event.code, event.loss));
         if (!icon.isNull())
@@ -274,7 +282,7 @@ TableFit Sorfile::drawEventTable(QPainter &painter, int bottom, int width, int &
         for (int c = 0; c < 4; ++c)
             painter.drawText(QRect(cellX[c] + 2, y, qMax(0, cellEnd[c] - cellX[c] - 2), row),
                              Qt::AlignLeft | Qt::AlignVCenter, cells[c]);
-        comment.draw(painter, columns.comment + 2, y + (row - fontHeight) / 2, line);
+        comment.draw(painter, QPoint(columns.comment + 2, y + (row - fontHeight) / 2), line);
         y += height;
         ++nextEvent;
         if (nextEvent < count) {
@@ -287,7 +295,7 @@ TableFit Sorfile::drawEventTable(QPainter &painter, int bottom, int width, int &
     }
 
     // Frame: rules at the top, under the header and at the end; the column dividers.
-    const int right = width - 1;
+    const int right = m_page.width - 1;
     painter.drawLine(0, top, right, top);
     painter.drawLine(0, top + line, right, top + line);
     painter.drawLine(0, y, right, y);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -29,12 +30,15 @@ public:
     /// Keeps at most maxLines lines (at least one); a text cut short ends in an ellipsis.
     void limitLines(int maxLines);
 
-    /// Draws the lines from top down, lineHeight apart, each aligned inside the width from x
-    /// (alignment: Qt::AlignLeft or Qt::AlignHCenter), with the painter's font and pen.
-    void draw(QPainter &painter, int x, int top, int lineHeight,
-              Qt::Alignment alignment = Qt::AlignLeft) const;
+    /// How draw aligns each line inside the width: Qt::AlignLeft (the default) or Qt::AlignHCenter.
+    void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
+
+    /// Draws the lines from topLeft down, lineHeight apart, each aligned inside the width, with
+    /// the painter's font and pen.
+    void draw(QPainter &painter, const QPoint &topLeft, int lineHeight) const;
 
 private:
     QStringList m_lines;
     int m_width = 1;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
 };

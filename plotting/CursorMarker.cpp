@@ -1,4 +1,4 @@
-#include "document/CursorMarker.h"
+#include "plotting/CursorMarker.h"
 
 #include "document/PlotArea.h"
 #include "document/TraceWindowTypes.h"
@@ -50,15 +50,17 @@ const QPixmap &markerImage(const char *path)
 
 } // namespace
 
-void drawCursorMarker(QPainter *painter, int x, int marker, const QPen &pen, int otherX, int width,
-                      int height)
+void CursorMarker::draw(QPainter &painter, const Place &place, const QPen &pen)
 {
-    if (!painter || x < PlotArea::leftMargin || x >= width)
+    const int x = place.x;
+    const int marker = place.marker;
+    const int width = place.area.width();
+    if (x < PlotArea::leftMargin || x >= width)
         return;
     if (marker < MarkerCentre || marker > MarkerRightEnd)
         return;
-    painter->setPen(pen);
-    painter->drawLine(x, PlotArea::topMargin, x, height - PlotArea::bottomMargin);
+    painter.setPen(pen);
+    painter.drawLine(x, PlotArea::topMargin, x, place.area.height() - PlotArea::bottomMargin);
 
     const MarkerLook *look = lookOf(marker);
     if (!look)
@@ -66,10 +68,10 @@ void drawCursorMarker(QPainter *painter, int x, int marker, const QPen &pen, int
     const bool fitsRight = x + 14 < width;
     const int left = (look->alwaysLeft || !fitsRight) ? x - 15 : x;
     bool lower = look->lower;
-    if (marker == MarkerCursorB && std::abs(otherX - x) <= closeCursors)
+    if (marker == MarkerCursorB && std::abs(place.otherX - x) <= closeCursors)
         lower = true;
     const int top = lower ? lowerImageTop : PlotArea::topMargin;
     const QPixmap &image = markerImage(look->image);
     if (!image.isNull())
-        painter->drawPixmap(left, top, image);
+        painter.drawPixmap(left, top, image);
 }

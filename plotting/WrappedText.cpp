@@ -1,4 +1,4 @@
-#include "document/WrappedText.h"
+#include "plotting/WrappedText.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -60,10 +60,11 @@ void WrappedText::limitLines(int maxLines)
     m_lines.last() += QChar(0x2026);
 }
 
-void WrappedText::draw(QPainter &painter, int x, int top, int lineHeight, Qt::Alignment alignment) const
+void WrappedText::draw(QPainter &painter, const QPoint &topLeft, int lineHeight) const
 {
     for (int i = 0; i < m_lines.size(); ++i) {
-        const QRect box(x, top + i * lineHeight, m_width, qMax(lineHeight, painter.fontMetrics().height()));
-        painter.drawText(box, alignment | Qt::AlignTop | Qt::TextDontClip, m_lines.at(i));
+        const QRect box(topLeft.x(), topLeft.y() + i * lineHeight, m_width,
+                        qMax(lineHeight, painter.fontMetrics().height()));
+        painter.drawText(box, m_alignment | Qt::AlignTop | Qt::TextDontClip, m_lines.at(i));
     }
 }
