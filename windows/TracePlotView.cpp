@@ -122,6 +122,7 @@ bool TracePlotView::redrawPlot(bool keepRelativeScroll)
         plotPixmap = QPixmap(panelWidth, panelHeight);
     plotPixmap.fill(Qt::white);
     if (client.hasPlotTrace()) {
+        ++renders;
         client.paintTraces(plotPixmap);
         // The hover line stays at the mouse's pixel; what lies under it changes with the view.
         setMarkerFromPixel(MarkerHover, hoverX);

@@ -49,6 +49,8 @@ public:
     void updateOverlay();
     /// The cached plot image that paint events copy.
     const QPixmap &plotImage() const { return plotPixmap; }
+    /// How many times the traces were rendered into the plot image (for tests and benches).
+    int renderCount() const { return renders; }
     void drawMarker(QPainter &painter, int x, int marker, const QPen &pen, int otherX) const;
     /// Cursor A (red, dashes 8, 4) and cursor B (red, dashes 4, 8).
     void drawCursorPair(QPainter &painter) const;
@@ -171,4 +173,5 @@ private:
     double hoverPos = 0.0;
     int hoverX = 0; ///< px, mouse of the hover line
     int hoverY = 0;
+    int renders = 0; ///< traces rendered into plotPixmap
 };
