@@ -9,6 +9,7 @@
 #include "app/CrossThreadTypes.h"
 #include "app/MainWindow.h"
 #include "app/ResourceBundle.h"
+#include "platform/ProgramOutput.h"
 #include "support/TempSettingsHome.h"
 #include "support/WrittenTraces.h"
 #include "windows/ChildWindow.h"
@@ -231,7 +232,8 @@ int main(int argc, char **argv)
     // No instrument is looked for on the network or on serial ports outside this run.
     qputenv("OVIX_UDP_DISCOVERY", "127.0.0.1:9");
     qputenv("OVIX_SERIAL_DEVICES", "");
-    TempSettingsHome home; // the program's settings go to a temporary folder
+    ProgramOutput::quiet(); // the platform's notices stay off standard error, as in the program
+    TempSettingsHome home;  // the program's settings go to a temporary folder
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false")); // as in the program
     CrossThreadTypes::registerAll();
