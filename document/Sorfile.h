@@ -7,8 +7,8 @@
 #include "document/TableFit.h"
 #include "document/TraceColumns.h"
 #include "document/TraceLoadResult.h"
-#include "document/TraceMath.h"
 #include "document/TracePoints.h"
+#include "platform/TraceMath.h"
 
 #include <QColor>
 #include <QList>
