@@ -85,7 +85,7 @@ QString Sorfile::caption(int index) const
 void Sorfile::setFiltered(bool filtered)
 {
     m_filtered = filtered ? 1 : 0;
-    m_displayed = filtered ? m_filteredPoints : m_raw;
+    m_displayed = filtered ? filteredPoints() : m_raw;
 }
 
 void Sorfile::setFilePath(const QString &path)
@@ -204,16 +204,25 @@ void Sorfile::updateDerivedData()
 {
     m_raw = m_displayed;
     m_dataPts.pointCount = m_raw.size();
-    buildFilteredPoints();
+    m_filterInput = {m_fxd.pulseWidth, m_fxd.dataSpacing, false};
+    m_filteredPoints.clear();
     if (m_filtered)
-        m_displayed = m_filteredPoints;
+        m_displayed = filteredPoints();
     m_maxZoomX = m_raw.size() / 10.0;
     updateDistanceDecimals();
 }
 
-void Sorfile::buildFilteredPoints()
+const TracePoints &Sorfile::filteredPoints() const
 {
-    m_filteredPoints = NoiseFilter::filtered(m_displayed, m_fxd.pulseWidth, m_fxd.dataSpacing);
+    if (!m_filterInput.valid)
+        buildFilteredPoints();
+    return m_filteredPoints;
+}
+
+void Sorfile::buildFilteredPoints() const
+{
+    m_filteredPoints = NoiseFilter::filtered(m_raw, m_filterInput.pulseWidth, m_filterInput.dataSpacing);
+    m_filterInput.valid = true;
 }
 
 void Sorfile::updateDistanceDecimals()

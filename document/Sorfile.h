@@ -7,8 +7,8 @@
 #include "document/SorBlocks.h"
 #include "document/TraceColumns.h"
 #include "document/TraceLoadResult.h"
-#include "document/TraceMath.h"
 #include "document/TracePoints.h"
+#include "platform/TraceMath.h"
 
 #include <QColor>
 #include <QList>
@@ -142,7 +142,9 @@ public:
     int pointCount() const { return m_dataPts.pointCount; }
     const TracePoints &displayedPoints() const { return m_displayed; }
     const TracePoints &rawPoints() const { return m_raw; }
-    const TracePoints &filteredPoints() const { return m_filteredPoints; }
+    /// Built from the raw samples on first use after they change (the filter costs more than
+    /// reading a trace, and most traces are never shown filtered).
+    const TracePoints &filteredPoints() const;
     void copyRawPoints(TracePoints &target) const { target = m_raw; }
     /// Takes new raw samples: finds the lowest and highest, then rebuilds the derived data.
     void setSamples(const TracePoints &samples);
@@ -152,7 +154,7 @@ public:
     double maxLevel() const { return m_maxLevel; }
     double levelSpan() const { return m_maxLevel - m_minLevel; }
     void updateDerivedData();
-    void buildFilteredPoints();
+    void buildFilteredPoints() const;
     int distanceDecimals() const { return m_distanceDecimals; }
     void updateDistanceDecimals();
 
@@ -402,7 +404,15 @@ private:
 
     TracePoints m_displayed;
     TracePoints m_raw;
-    TracePoints m_filteredPoints;
+    mutable TracePoints m_filteredPoints; ///< valid only while m_filterInput.valid
+    /// What the filtered samples are built from: the pulse width and data spacing as they were
+    /// when the raw samples last changed, so that a late build gives what an early one would.
+    struct FilterInput {
+        qint16 pulseWidth = 0;
+        qint32 dataSpacing = 0;
+        bool valid = true; ///< m_filteredPoints holds the filtered raw samples
+    };
+    mutable FilterInput m_filterInput;
 
     SorEventsTrailer m_trailer;
     quint16 m_minSample = 0;

@@ -4,7 +4,7 @@
 #include "document/EventValueText.h"
 #include "document/InfoItems.h"
 #include "document/Sorfile.h"
-#include "document/TraceMath.h"
+#include "platform/TraceMath.h"
 
 #include <QCoreApplication>
 

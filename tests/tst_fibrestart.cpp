@@ -4,7 +4,7 @@
 #include "document/CsvExport.h"
 #include "document/FibreStart.h"
 #include "document/Sorfile.h"
-#include "document/TraceMath.h"
+#include "platform/TraceMath.h"
 #include "printing/BatchAnalysis.h"
 #include "support/PlotPainting.h"
 #include "support/SorFixture.h"

@@ -112,6 +112,30 @@ foreach(part ${parts_instrument})
   endforeach()
 endforeach()
 
+# Code without Qt: the event search (libAnalysis.so) and the loss calculations below both it and
+# the documents, which it compiles in. Besides the C++ standard library the event search may
+# include its own headers and platform/TraceMath.h, and TraceMath nothing of the program.
+set(allowed_plain_analysis "^analysis/|^platform/TraceMath\\.h$")
+set(allowed_plain_platform "^$")
+file(GLOB plain_sources ${SOURCE_DIR}/analysis/*.cpp ${SOURCE_DIR}/analysis/*.h
+  ${SOURCE_DIR}/platform/TraceMath.cpp ${SOURCE_DIR}/platform/TraceMath.h)
+foreach(source ${plain_sources})
+  file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
+  string(REGEX REPLACE "/.*$" "" folder "${shown}")
+  file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" header "${line}")
+    if(header MATCHES "^Q[A-Za-z]")
+      list(APPEND violations "${shown}: code without Qt may not include ${header}")
+    elseif(header MATCHES "^([A-Za-z_]+)/")
+      set(included_folder ${CMAKE_MATCH_1})
+      if(included_folder IN_LIST project_folders AND NOT header MATCHES "${allowed_plain_${folder}}")
+        list(APPEND violations "${shown}: may not include ${header}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
 if(violations)
   list(JOIN violations "\n" text)
   message(FATAL_ERROR "Includes across the layers (see the folders' README.md):\n${text}")
