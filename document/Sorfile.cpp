@@ -208,7 +208,6 @@ void Sorfile::updateDerivedData()
     m_filteredPoints.clear();
     if (m_filtered)
         m_displayed = filteredPoints();
-    m_maxZoomX = m_raw.size() / 10.0;
     updateDistanceDecimals();
 }
 

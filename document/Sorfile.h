@@ -40,16 +40,11 @@ public:
     bool isTzkFile() const { return m_tzkFile != 0; }
     QColor color() const { return m_color; }
     void setColor(const QColor &color) { m_color = color; }
-    double pixelsPerPoint() const { return m_pixelsPerPoint; }
-    void setPixelsPerPoint(double value) { m_pixelsPerPoint = value; }
-    qint32 zeroLineOffset() const { return m_zeroLineOffset; }
-    void setZeroLineOffset(qint32 offset) { m_zeroLineOffset = offset; }
     bool isFiltered() const { return m_filtered != 0; }
     void setFiltered(bool filtered);
-    double maxZoomX() const { return m_maxZoomX; }
-    double maxZoomY() const { return m_maxZoomY; }
-    bool isVisible() const { return m_visible != 0; }
-    void toggleVisible() { m_visible = m_visible ? 0 : 1; }
+    /// The largest zooms the samples bear: ten points to a pixel across, 32 levels up.
+    double maxZoomX() const { return m_raw.size() / 10.0; }
+    static constexpr double maxZoomY() { return 32.0; }
     ProgramSettings *settings() const { return m_settings; }
 
     // --- file and state flags --------------------------------------------------------------
@@ -230,7 +225,9 @@ public:
     /// event; -1 without events. Other makers store echoes in the noise after the end.
     int fiberEndEvent() const;
     QString fiberLengthText() const;
-    double levelAt(double position) const;
+    /// Level (dB, 0 or negative) at a position, read as a plot pixelsPerPoint wide per point
+    /// shows it (the highest point of a pixel when points are closer than one).
+    double levelAt(double position, double pixelsPerPoint = 1.0) const;
     bool fitLine(double &slope, double &intercept, double &attenuation, double a, double b) const;
     bool twoLineLoss(double &leftSlope, double &leftIntercept, double &rightSlope, double &rightIntercept,
                      double &loss, double position, double leftStart, double leftEnd, double rightStart,
@@ -331,7 +328,6 @@ public:
 protected:
     /// Marks a document of the older trace format (set by its derived class).
     void setTzkFile() { m_tzkFile = 1; }
-    void setMaxZoomX(double zoom) { m_maxZoomX = zoom; }
 
 private:
     void translateCaptions();
@@ -369,12 +365,8 @@ private:
 
     quint8 m_tzkFile = 0;
 
-    qint32 m_zeroLineOffset = 0;
     QColor m_color = Qt::black;
-    double m_pixelsPerPoint = 1.0;
     quint8 m_filtered = 0;
-    double m_maxZoomX = 0.0;
-    double m_maxZoomY = 32.0;
     QString m_filePath;
     QString m_fileName;
     int m_newMeasurementNumber = -1; ///< of the name "New measurement<n>" until the trace has its own
@@ -423,7 +415,6 @@ private:
     qint32 m_cursorA = 0;
     qint32 m_cursorB = 0;
     QStringList m_captions;
-    quint8 m_visible = 1;
 
     qint16 m_eventCount = 0;
     KeyEventList m_events;         ///< in file order; m_eventCount walks it

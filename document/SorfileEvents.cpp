@@ -587,9 +587,9 @@ QString Sorfile::fiberLengthText() const
     return QStringLiteral("%1 %2").arg(QString::number(metres / 1000.0, 'g', 6), tr("km"));
 }
 
-double Sorfile::levelAt(double position) const
+double Sorfile::levelAt(double position, double pixelsPerPoint) const
 {
-    return TraceMath::levelAt(viewOf(m_displayed), position, m_pixelsPerPoint);
+    return TraceMath::levelAt(viewOf(m_displayed), position, pixelsPerPoint);
 }
 
 bool Sorfile::fitLine(double &slope, double &intercept, double &attenuation, double a, double b) const

@@ -48,20 +48,20 @@ TraceLoadResult Tzkfile::read(const QByteArray &bytes, const QString &path)
         const TzkReadResult result = TzkReader::parse(bytes);
         if (!result.ok())
             return {brokenFileMessage(path, TzkReader::reasonText(result))};
-        takeTrace(result.data, result.oldestVariant ? 32.0 : result.data.samples.size() / 10.0);
+        takeTrace(result.data, result.oldestVariant);
         return {};
     } catch (const std::bad_alloc &) {
         return {brokenFileMessage(path, tr("not enough memory"))};
     }
 }
 
-void Tzkfile::takeTrace(const TzkTraceData &trace, double maxZoomX)
+void Tzkfile::takeTrace(const TzkTraceData &trace, bool oldestVariant)
 {
     m_trace = trace;
+    m_oldestVariant = oldestVariant;
     m_logSamples = TzkMath::logarithmicSamples(m_trace.samples);
     m_logSamplesB = TzkMath::logarithmicSamples(m_trace.samplesB);
     updateExtremes();
-    setMaxZoomX(maxZoomX);
 }
 
 void Tzkfile::updateExtremes()
@@ -181,17 +181,17 @@ QString Tzkfile::infoCaption(int item) const
     return item >= 0 && item < m_captions.size() ? m_captions.at(item) : QString();
 }
 
-int Tzkfile::levelAtScreen(int x, int plotHeight, int scrollX, double zoomY, int scrollY) const
+int Tzkfile::levelAtScreen(int x, const ScreenScale &scale) const
 {
     constexpr int leftMargin = 30; // px left of the plot
     const int n = sampleCount();
-    const double perSample = pixelsPerPoint();
+    const double perSample = scale.pixelsPerSample;
     const int span = TzkColumns::valueSpan(m_minima[0], m_maxima[0]);
     // An all-zero trace (or one not painted yet) lies on the middle line.
     if (n == 0 || span == 0 || !(perSample > 0.0) || !std::isfinite(perSample))
-        return -scrollY + zeroLineOffset();
-    const double position = TraceUnits::roundHalfAway((double(x) - leftMargin + scrollX) / perSample);
+        return -scale.scrollY + scale.zeroLineOffset;
+    const double position = TraceUnits::roundHalfAway((double(x) - leftMargin + scale.scrollX) / perSample);
     const int i = int(qBound(0.0, position, double(n - 1)));
-    return int(TraceUnits::roundHalfAway(zoomY * plotHeight * m_trace.samples.at(i) / span)) - scrollY +
-           zeroLineOffset();
+    return int(TraceUnits::roundHalfAway(scale.zoomY * scale.plotHeight * m_trace.samples.at(i) / span)) -
+           scale.scrollY + scale.zeroLineOffset;
 }

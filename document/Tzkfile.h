@@ -62,8 +62,8 @@ public:
     /// Smallest and largest value of array 0..3: samples, samplesB, logSamples, logSamplesB.
     qint16 minimum(int array) const { return array >= 0 && array < 4 ? m_minima[array] : 0; }
     qint16 maximum(int array) const { return array >= 0 && array < 4 ? m_maxima[array] : 0; }
-    /// Pixels per sample of each segment, as the window's last painting laid them out.
-    const QVector<double> &segmentScale() const { return m_segmentScale; }
+    /// The largest horizontal zoom: ten samples to a pixel, 32 for the oldest kind of file.
+    double maxZoomX() const { return m_oldestVariant ? 32.0 : sampleCount() / 10.0; }
 
     // --- shortening segments (TzkfileSegments.cpp) ----------------------------------------------
     int segmentCount() const { return m_trace.segments.size(); }
@@ -91,14 +91,21 @@ public:
     /// "%1 %2" of the distance under x in whole metres, in km from 1000 m on; "---" without a scale.
     QString distanceText(int x, int plotWidth, double zoomX, int scrollX) const;
 
-    // --- scales of the last painting --------------------------------------------------------------
-    /// y of the first trace under x with the scale of the last painting.
-    int levelAtScreen(int x, int plotHeight, int scrollX, double zoomY, int scrollY) const;
-    /// Keeps the segments' pixels per sample of a painting (its window's).
-    void setSegmentScale(const QVector<double> &scales) { m_segmentScale = scales; }
+    // --- levels on a painted plot ---------------------------------------------------------------
+    /// A plot as it was painted: its view and the scales the painting worked out.
+    struct ScreenScale {
+        int plotHeight = 0;
+        int scrollX = 0;
+        double zoomY = 1.0;
+        int scrollY = 0;
+        double pixelsPerSample = 0.0; ///< of the uniform scale
+        qint32 zeroLineOffset = 0;    ///< px from the plot's top to the middle line
+    };
+    /// y of the first trace under x on a plot painted with scale.
+    int levelAtScreen(int x, const ScreenScale &scale) const;
 
 private:
-    void takeTrace(const TzkTraceData &trace, double maxZoomX);
+    void takeTrace(const TzkTraceData &trace, bool oldestVariant);
     void updateExtremes();
     /// Metres per sample in the segment.
     double metresPerSample(int index) const;
@@ -110,6 +117,6 @@ private:
     TzkSamples m_logSamplesB;
     qint16 m_minima[4] = {0, 0, 0, 0}; ///< samples, samplesB, logSamples, logSamplesB
     qint16 m_maxima[4] = {0, 0, 0, 0};
-    QVector<double> m_segmentScale; ///< px per sample of each segment, from the last painting
+    bool m_oldestVariant = false; ///< read from the oldest kind of file
     QStringList m_captions;
 };

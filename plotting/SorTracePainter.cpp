@@ -164,8 +164,7 @@ SorTracePainter::Result SorTracePainter::paint(QPainter &painter) const
         drawGrids(painter);
     drawCurve(painter, columns);
     if (reference && m_params.events)
-        result.labels =
-            drawEvents(painter, result.pixelsPerPoint.value_or(m_trace.pixelsPerPoint()), &columns);
+        result.labels = drawEvents(painter, result.pixelsPerPoint.value_or(0.0), &columns);
     return result;
 }
 

@@ -37,7 +37,7 @@ TzkTracePainter::Result TzkTracePainter::paint(QPainter &painter, const Tzkfile 
 
 TzkTracePainter::Result TzkTracePainter::paint(QPainter &painter) const
 {
-    Result result{m_trace.pixelsPerPoint(), m_trace.segmentScale(), m_trace.zeroLineOffset()};
+    Result result;
     const int width = m_params.width();
     const int height = m_params.height();
     const int plotWidth = width - left;

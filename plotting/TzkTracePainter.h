@@ -17,7 +17,8 @@ class Tzkfile;
 class TzkTracePainter
 {
 public:
-    /// The scales of a painting; a value that could not be worked out is the document's own.
+    /// The scales of a painting; a value that could not be worked out is 0 (empty), and the
+    /// window keeps the one it had.
     struct Result {
         double pixelsPerSample = 0.0;  ///< of the uniform scale
         QVector<double> segmentScales; ///< px per sample of each segment

@@ -10,6 +10,7 @@
 #include "support/TraceWindowFixture.h"
 #include "windows/ChildWindow.h"
 #include "windows/InfoBox.h"
+#include "windows/TraceItem.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -525,10 +526,10 @@ private slots:
         QCOMPARE(dialogs->count("color"), 2);
 
         boxButton(b, "cbVisible")->click();
-        QVERIFY(!b->isVisible());
+        QVERIFY(!w->item(b)->isVisible());
         boxButton(b, "rbReper")->click();
         QCOMPARE(w->activeTraceDocument(), b);
-        QVERIFY(b->isVisible()); // the reference trace is always drawn
+        QVERIFY(w->item(b)->isVisible()); // the reference trace is always drawn
 
         const QPointer<InfoBox> box = TraceWindowFixture::infoBoxOf(a);
         QSignalSpy addMode(w.get(), &ChildWindow::AddModeSignal);

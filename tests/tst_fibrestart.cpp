@@ -272,9 +272,9 @@ private slots:
         image.fill(Qt::white);
         TracePlotParams params = PlotPainting::params(width, height);
         params.grid = false;
-        PlotPainting::paint(image, *trace, params);
+        const SorTracePainter::Result painted = PlotPainting::paint(image, *trace, params);
         const double pixelsPerPoint = 1000.0 / pointCount;
-        QCOMPARE(trace->pixelsPerPoint(), pixelsPerPoint);
+        QCOMPARE(painted.pixelsPerPoint, std::optional<double>(pixelsPerPoint));
         for (int i = 0; i < trace->eventCount(); ++i) {
             const int point = synthetic().events.at(i).point;
             const int x = int(std::lround(pixelsPerPoint * point)) + 30;

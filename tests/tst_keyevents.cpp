@@ -408,9 +408,8 @@ private slots:
         Sorfile trace(nullptr, false);
         fillTrace(trace);
         QCOMPARE(trace.levelAt(10), -5.010);
-        trace.setPixelsPerPoint(2.0);
-        QCOMPARE(trace.levelAt(10.5), -5.0105);
-        QCOMPARE(trace.levelAt(1999.5), 0.0);
+        QCOMPARE(trace.levelAt(10.5, 2.0), -5.0105);
+        QCOMPARE(trace.levelAt(1999.5, 2.0), 0.0);
         double slope, intercept, attenuation;
         QVERIFY(trace.fitLine(slope, intercept, attenuation, 100, 104));
         QVERIFY(!trace.fitLine(slope, intercept, attenuation, 100, 103));

@@ -32,7 +32,6 @@ private slots:
     void newDocumentDefaults()
     {
         Sorfile trace(nullptr, false);
-        QVERIFY(trace.isVisible());
         QVERIFY(!trace.isFiltered());
         QVERIFY(!trace.isModified());
         QVERIFY(!trace.isTzkFile());

@@ -225,7 +225,7 @@ private slots:
         QImage image = whiteImage(W, H);
         TracePlotParams params = PlotPainting::params(W, H, {zoomX, scrollX}, {zoomY, scrollY});
         params.events = false;
-        PlotPainting::paint(image, trace, params);
+        const SorTracePainter::Result painted = PlotPainting::paint(image, trace, params);
 
         const QRect plot(30, 20, W - 30, H - 50);
         int outside = 0;
@@ -245,7 +245,7 @@ private slots:
             emptyColumns += perColumn[x] == 0 ? 1 : 0;
         // Zoomed in vertically, some strokes leave the plot, and the dotted grid covers some pixels.
         QVERIFY2(emptyColumns < plot.width() / 10, qPrintable(QString::number(emptyColumns)));
-        QCOMPARE(trace.pixelsPerPoint(), (W - 30) * zoomX / 20000);
+        QCOMPARE(painted.pixelsPerPoint, std::optional<double>((W - 30) * zoomX / 20000));
     }
 
     void flatTraceUsesTheFallbackRange()
@@ -287,14 +287,12 @@ private slots:
         Sorfile trace(nullptr, false);
         fillTrace(trace, 4000, [](int i) { return 1000 + 2 * i; });
         trace.setKeyEvents(1, {eventAt(trace, 2000, "1F9999", 500, 340)}, 500, 0, 0, 0, 0, 35);
-        trace.setPixelsPerPoint(3.0);
         QImage image = whiteImage(800, 400);
         QPainter painter(&image);
         const SorTracePainter::Result painted =
             SorTracePainter::paint(painter, trace, PlotPainting::params(800, 400));
         QCOMPARE(painted.pixelsPerPoint, std::optional<double>(770.0 / 4000));
         QVERIFY(!painted.labels.isEmpty());
-        QCOMPARE(trace.pixelsPerPoint(), 3.0);
 
         Sorfile empty(nullptr, false);
         QVERIFY(!SorTracePainter::paint(painter, empty, PlotPainting::params(800, 400)).pixelsPerPoint);
@@ -625,7 +623,7 @@ private slots:
         QImage image = whiteImage(W, H);
         TracePlotParams params = PlotPainting::params(W, H);
         params.selected = 2;
-        PlotPainting::paint(image, trace, params);
+        const SorTracePainter::Result painted = PlotPainting::paint(image, trace, params);
         savePicture(image, "corpus-trace.png");
 
         // The curve fills the plot up to the end of its points, and only the plot.
@@ -637,7 +635,7 @@ private slots:
         // Each event's icon below the plot at its column.
         for (int i = 0; i < 3; ++i) {
             const double point = std::round(trace.timeToPoint(trace.eventTime(i)));
-            const int x = TraceUnits::pointToScreenX(point, 0, trace.pixelsPerPoint());
+            const int x = TraceUnits::pointToScreenX(point, 0, painted.pixelsPerPoint.value_or(0.0));
             QVERIFY(image.copy(x - 8, H - 30, 16, 16) != whiteImage(16, 16));
         }
     }
@@ -677,8 +675,9 @@ private slots:
         TracePlotParams params = PlotPainting::params(W, H, {zoom, scrollX});
         params.labelKeepOut = cursors;
         QImage image = whiteImage(W, H);
-        const QVector<DrawnLabel> labels = PlotPainting::paint(image, trace, params).labels;
-        QCOMPARE(trace.pixelsPerPoint(), pixelsPerPoint);
+        const SorTracePainter::Result painted = PlotPainting::paint(image, trace, params);
+        const QVector<DrawnLabel> &labels = painted.labels;
+        QCOMPARE(painted.pixelsPerPoint, std::optional<double>(pixelsPerPoint));
         {
             QPainter painter(&image);
             for (int i = 0; i < cursors.size(); ++i)
@@ -735,8 +734,6 @@ private slots:
         QVERIFY(isTracePixel(image.pixel(lastColumn, 119)) || isTracePixel(image.pixel(lastColumn, 118)));
         QVERIFY(!isTracePixel(image.pixel(119, 0)));
         QVERIFY(!isTracePixel(image.pixel(0, 119)));
-        // The document's scale belongs to the plot, not the map.
-        QCOMPARE(trace.pixelsPerPoint(), 1.0);
     }
 };
 

@@ -63,6 +63,19 @@ QImage painted(Tzkfile &trace, int width, int height, bool logarithmic = false, 
     return image;
 }
 
+/// The scales a painting of the whole trace at width x height works out.
+TzkTracePainter::Result scalesOf(const Tzkfile &trace, int width, int height)
+{
+    QImage image = whiteImage(width, height);
+    return PlotPainting::paint(image, trace, PlotPainting::params(width, height));
+}
+
+/// An unzoomed, unscrolled plot 350 px high painted with scales.
+Tzkfile::ScreenScale screenOf(const TzkTracePainter::Result &scales)
+{
+    return {350, 0, 1.0, 0, scales.pixelsPerSample, scales.zeroLineOffset};
+}
+
 /// Drawn at alpha 191 over white or over the black grid: one strong channel, the other two weak.
 bool isRed(QRgb p)
 {
@@ -142,8 +155,9 @@ private slots:
         for (int x = plotLeft + 1; x < width - 1; ++x)
             QVERIFY2(!rowsIn(image, x, isRed).isEmpty(), qPrintable(QString::number(x)));
         // 3000 samples over 570 px.
-        QCOMPARE(trace->pixelsPerPoint(), 570.0 / 3000);
-        QCOMPARE(trace->zeroLineOffset(), 175);
+        const TzkTracePainter::Result scales = scalesOf(*trace, width, height);
+        QCOMPARE(scales.pixelsPerSample, 570.0 / 3000);
+        QCOMPARE(scales.zeroLineOffset, 175);
 
         if (!qEnvironmentVariableIsEmpty("OVIX_TZK_PNG")) {
             auto two = makeTrace(
@@ -192,7 +206,8 @@ private slots:
         QCOMPARE(count(image, isRed), 0);
         QVERIFY(isDark(image.pixel(plotLeft, 200))); // the vertical axis
         QVERIFY(isDark(image.pixel(300, plotTop)));  // the top line
-        QCOMPARE(trace->levelAtScreen(100, 350, 0, 1.0, 0), trace->zeroLineOffset());
+        const TzkTracePainter::Result scales = scalesOf(*trace, 600, 400);
+        QCOMPARE(trace->levelAtScreen(100, screenOf(scales)), scales.zeroLineOffset);
     }
 
     void segmentsShareTheWidthByDistance()
@@ -202,9 +217,10 @@ private slots:
         auto trace =
             makeTrace(n, [n](int i) { return twoLevels(i, n); }, {{150, 0, 1.f, " "}, {300, 150, 2.f, " "}});
         const QImage image = painted(*trace, 600, 400);
-        QCOMPARE(trace->segmentScale().size(), 2);
-        QCOMPARE(trace->segmentScale().at(0), 570.0 * 2 / 3 / 150);
-        QCOMPARE(trace->segmentScale().at(1), 570.0 / 3 / 150);
+        const QVector<double> segmentScales = scalesOf(*trace, 600, 400).segmentScales;
+        QCOMPARE(segmentScales.size(), 2);
+        QCOMPARE(segmentScales.at(0), 570.0 * 2 / 3 / 150);
+        QCOMPARE(segmentScales.at(1), 570.0 / 3 / 150);
         // The step between the levels lies at x = 30 + 380.
         QVERIFY(hasRowNear(rowsIn(image, 405, isRed), 107));
         QVERIFY(!hasRowNear(rowsIn(image, 405, isRed), 239, 5));
@@ -272,15 +288,16 @@ private slots:
     {
         const int n = 400;
         auto trace = makeTrace(n, [n](int i) { return twoLevels(i, n); });
-        painted(*trace, 600, 400);
+        const Tzkfile::ScreenScale screen = screenOf(scalesOf(*trace, 600, 400));
         // Below the top margin: the painted y less 20.
-        QCOMPARE(trace->levelAtScreen(100, 350, 0, 1.0, 0), 107 - plotTop);
-        QCOMPARE(trace->levelAtScreen(450, 350, 0, 1.0, 0), 239 - plotTop);
-        QCOMPARE(trace->levelAtScreen(-500, 350, 0, 1.0, 0), 107 - plotTop); // the first sample
+        QCOMPARE(trace->levelAtScreen(100, screen), 107 - plotTop);
+        QCOMPARE(trace->levelAtScreen(450, screen), 239 - plotTop);
+        QCOMPARE(trace->levelAtScreen(-500, screen), 107 - plotTop); // the first sample
+        // Not painted yet: on the middle line.
+        QCOMPARE(trace->levelAtScreen(100, {350, 0, 1.0, 0, 0.0, 175}), 175);
     }
 
-    // The scales of a painting come back as a value; the document keeps its own until its window
-    // takes them.
+    // The scales of a painting come back as a value; the document has none of its own.
     void paintingReturnsItsScalesAndLeavesTheDocument()
     {
         auto trace = makeTrace(3000, [](int i) { return int(900 * std::sin(i / 80.0)); });
@@ -292,17 +309,17 @@ private slots:
         QCOMPARE(scales.pixelsPerSample, 2 * 570.0 / 3000);
         QCOMPARE(scales.zeroLineOffset, 175);
         QCOMPARE(scales.segmentScales.size(), trace->segmentCount());
-        QCOMPARE(trace->zeroLineOffset(), 0);
-        QVERIFY(trace->segmentScale().isEmpty());
-        QVERIFY(trace->pixelsPerPoint() != scales.pixelsPerSample);
+        // A plot too small for a curve works out no scale: its window keeps the last.
+        const TzkTracePainter::Result none =
+            TzkTracePainter::paint(painter, *trace, PlotPainting::params(20, 20, {2.0, 0}));
+        QCOMPARE(none.pixelsPerSample, 0.0);
+        QCOMPARE(none.zeroLineOffset, 0);
+        QVERIFY(none.segmentScales.isEmpty());
     }
 
     void thumbnailFillsTheMapAndChangesNothing()
     {
         auto trace = makeTrace(2000, [](int i) { return int(999 * std::sin(i / 100.0)); });
-        painted(*trace, 600, 400);
-        const double perSample = trace->pixelsPerPoint();
-        const qint32 zeroLine = trace->zeroLineOffset();
         QImage map = whiteImage(120, 120);
         QPainter painter(&map);
         TzkTracePainter::drawThumbnail(painter, *trace, QSize(120, 120));
@@ -317,8 +334,6 @@ private slots:
             }
         QVERIFY(top <= 2);
         QVERIFY(bottom >= 117);
-        QCOMPARE(trace->pixelsPerPoint(), perSample);
-        QCOMPARE(trace->zeroLineOffset(), zeroLine);
     }
 
     void columnsThroughTheSegments()

@@ -13,6 +13,7 @@
 #include "windows/GraphicPanel.h"
 #include "windows/ShorteningDialog.h"
 #include "windows/TZKWindow.h"
+#include "windows/TzkTraceItem.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -160,7 +161,7 @@ private slots:
         QCOMPARE(labelText(*window, "cursorAText"), QString("0 m"));
         QCOMPARE(tableOf(*window)->rowCount(), 0);
         QVERIFY(tableOf(*window)->isVisibleTo(window.get()) || !window->actionStates().eventPanelVisible);
-        QCOMPARE(window->document()->pixelsPerPoint(), 800.0 / samples);
+        QCOMPARE(window->tzkTraceItem()->pixelsPerPoint(), 800.0 / samples);
         QVERIFY(!window->isLogScale());
         TraceWindowFixture::keepPicture(window.get(), "tzkwindow.png");
     }
@@ -374,14 +375,13 @@ private slots:
         auto window = openWindow(makeDocument());
         QSignalSpy icons(window.get(), &ChildWindow::SetAreaScaleIconsSignal);
         TraceWindowFixture::drag(*window, 430);
-        const int level = window->document()->levelAtScreen(430, 370, 0, 1.0, 0);
+        const TzkTraceItem &item = *window->tzkTraceItem();
+        const int level = item.levelOffsetAt(window->plotView(), MarkerHover);
         emit plotOf(*window)->MouseWheel(true);
         QCOMPARE(window->plotView().zoomFactorX(), 2.0);
         QCOMPARE(window->plotView().zoomFactorY(), 2.0);
         QCOMPARE(window->plotView().markerPixel(MarkerHover), 430);
-        QVERIFY(std::abs(window->document()->levelAtScreen(430, 370, window->plotView().scrollX(), 2.0,
-                                                           window->plotView().scrollY()) -
-                         level) <= 1);
+        QVERIFY(std::abs(item.levelOffsetAt(window->plotView(), MarkerHover) - level) <= 1);
         QCOMPARE(icons.size(), 1);
         QCOMPARE(icons.first().at(1).toBool(), true); // zoom out X
     }

@@ -11,6 +11,7 @@
 #include "document/TraceColumns.h"
 #include "platform/ComboWidth.h"
 #include "windows/InfoBox.h"
+#include "windows/SorTraceItem.h"
 
 #include "ui_ChildWindow.h"
 
@@ -23,6 +24,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -254,9 +256,9 @@ void ChildWindow::changeEvent(QEvent *event)
         return;
     retranslate();
     // A new measurement's name is a text of the program: it follows the language.
-    for (Sorfile *trace : qAsConst(m_traces))
+    for (Sorfile *trace : traceList())
         trace->retranslateNewMeasurementName();
-    if (activeTrace && m_traces.contains(activeTrace))
+    if (activeTrace && holdsTrace(activeTrace))
         setWindowTitle(activeTrace->fileName());
     // The older-format window keeps its document outside the list: only traces of the list
     // and an active trace are touched here.
@@ -265,7 +267,7 @@ void ChildWindow::changeEvent(QEvent *event)
         updateCursorReadouts();
     }
     updateEventSummary();
-    for (const Sorfile *trace : qAsConst(m_traces))
+    for (const Sorfile *trace : traceList())
         updateInfoBox(trace);
 }
 
@@ -298,9 +300,9 @@ QColor ChildWindow::colorNotTaken(const QColor &preferred, const Sorfile *trace)
 {
     // An earlier measurement kept in the window (the instrument was lost, or another one came)
     // already wears the role's colour: the new trace takes the palette's colour of its place.
-    for (const Sorfile *other : m_traces) {
-        if (other != trace && other->color() == preferred)
-            return paletteColor(m_traces.size() - 1);
+    for (const auto &other : m_items) {
+        if (&other->document() != trace && other->colour() == preferred)
+            return paletteColor(traceCount() - 1);
     }
     return preferred;
 }
@@ -318,18 +320,18 @@ QColor ChildWindow::colorForRole(Sorfile *trace, TraceRole role)
         break;
     }
     ++fileTraceCount;
-    return paletteColor(m_traces.size() - 1);
+    return paletteColor(traceCount() - 1);
 }
 
 void ChildWindow::addTrace(Sorfile *trace, bool activate, TraceRole role)
 {
-    if (!trace || m_traces.contains(trace))
+    if (!trace || holdsTrace(trace))
         return;
     trace->setParent(this);
     trace->setFiltered(filterOn);
-    m_traces.append(trace);
+    m_items.push_back(std::make_unique<SorTraceItem>(*trace));
     const QColor color = colorForRole(trace, role);
-    trace->setColor(color);
+    m_items.back()->setColour(color);
     addInfoBox(trace, role, color);
     if (activate) {
         setActiveTrace(trace, traceShown);
@@ -346,7 +348,7 @@ void ChildWindow::addInfoBox(Sorfile *trace, TraceRole role, const QColor &color
         infoBoxLayout->insertWidget(qMin(1, infoBoxLayout->count()), box);
     else
         infoBoxLayout->addWidget(box);
-    m_infoBoxes.insert(trace, box);
+    item(trace)->setInfoBox(box);
     updateInfoBox(trace);
     box->setColor(color);
     box->show();
@@ -386,8 +388,9 @@ void ChildWindow::setActiveTrace(Sorfile *trace, bool rescale)
         return;
     Sorfile *previous = activeTrace;
     activeTrace = trace;
+    activeItem = item(trace);
     setWindowTitle(trace->fileName());
-    for (Sorfile *each : qAsConst(m_traces)) {
+    for (Sorfile *each : traceList()) {
         if (infoBox(each))
             infoBox(each)->setReference(each == trace);
     }
@@ -395,8 +398,7 @@ void ChildWindow::setActiveTrace(Sorfile *trace, bool rescale)
         return;
     rescaleToActiveTrace(previous);
     carryCursors(previous);
-    if (!trace->isVisible())
-        trace->toggleVisible();
+    activeItem->setVisible(true);
     redrawPlot(false);
     readoutsForNewTrace();
     plot->refreshZoomIcons();
@@ -426,6 +428,57 @@ void ChildWindow::carryCursors(const Sorfile *previous)
     plot->setCursorPositions(a, b);
 }
 
+QList<Sorfile *> ChildWindow::traceList() const
+{
+    QList<Sorfile *> traces;
+    for (const auto &each : m_items) {
+        if (dynamic_cast<const SorTraceItem *>(each.get()))
+            traces << &each->document();
+    }
+    return traces;
+}
+
+int ChildWindow::traceCount() const
+{
+    return int(std::count_if(m_items.begin(), m_items.end(), [](const auto &each) {
+        return dynamic_cast<const SorTraceItem *>(each.get()) != nullptr;
+    }));
+}
+
+TraceItem *ChildWindow::item(const Sorfile *trace) const
+{
+    for (const auto &each : m_items) {
+        if (&each->document() == trace && dynamic_cast<const SorTraceItem *>(each.get()))
+            return each.get();
+    }
+    return nullptr;
+}
+
+InfoBox *ChildWindow::infoBox(const Sorfile *trace) const
+{
+    const TraceItem *shown = item(trace);
+    return shown ? shown->infoBox() : nullptr;
+}
+
+std::unique_ptr<TraceItem> ChildWindow::takeItem(const Sorfile *trace)
+{
+    const auto found = std::find_if(m_items.begin(), m_items.end(),
+                                    [trace](const auto &each) { return &each->document() == trace; });
+    if (found == m_items.end())
+        return nullptr;
+    std::unique_ptr<TraceItem> taken = std::move(*found);
+    m_items.erase(found);
+    if (activeItem == taken.get())
+        activeItem = nullptr;
+    return taken;
+}
+
+void ChildWindow::showPlotItem(std::unique_ptr<TraceItem> shown)
+{
+    activeItem = shown.get();
+    m_items.push_back(std::move(shown));
+}
+
 QString ChildWindow::activeFilePath() const
 {
     return activeTrace ? activeTrace->filePath() : QString();
@@ -441,8 +494,9 @@ QList<Sorfile *> ChildWindow::visibleTraces() const
     QList<Sorfile *> shown;
     if (activeTrace)
         shown << activeTrace;
-    for (Sorfile *trace : m_traces) {
-        if (trace != activeTrace && trace->isVisible())
+    for (const auto &shownItem : m_items) {
+        Sorfile *trace = &shownItem->document();
+        if (trace != activeTrace && shownItem->isVisible() && holdsTrace(trace))
             shown << trace;
     }
     return shown;
@@ -475,8 +529,8 @@ void ChildWindow::fillPrintView(PrintItem &item) const
     // Each printed trace's cursor items: read on its own curve where the cursors cross it.
     item.readouts.clear();
     for (const Sorfile *trace : visibleTraces())
-        item.readouts << (m_traces.contains(const_cast<Sorfile *>(trace)) ? cursorReadouts(*trace)
-                                                                          : CursorReadoutTexts());
+        item.readouts << (holdsTrace(const_cast<Sorfile *>(trace)) ? cursorReadouts(*trace)
+                                                                   : CursorReadoutTexts());
 }
 
 TraceWindowFlags ChildWindow::actionStates() const
@@ -509,16 +563,16 @@ bool ChildWindow::closeForExit(bool &yes, bool &no)
 
 void ChildWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_traces.isEmpty()) {
+    if (traceList().isEmpty()) {
         event->accept();
         return;
     }
     closingWindow = true;
     bool closed = true;
-    if (measurementTrace && m_traces.contains(measurementTrace))
+    if (measurementTrace && holdsTrace(measurementTrace))
         closed = closeTrace(measurementTrace, false);
-    while (closed && !m_traces.isEmpty())
-        closed = closeTrace(m_traces.first(), false);
+    while (closed && !traceList().isEmpty())
+        closed = closeTrace(traceList().first(), false);
     if (!closed) {
         event->ignore();
         yesToAll = false;

@@ -19,7 +19,9 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class InfoBox;
 class Parameters;
@@ -30,6 +32,7 @@ class QProgressBar;
 class QTimer;
 class QVBoxLayout;
 class Sorfile;
+class TraceItem;
 struct PrintItem;
 
 namespace Ui
@@ -71,7 +74,7 @@ public:
     void setFirstTrace(Sorfile *trace);
     /// Adds a trace; takes ownership. The caller repaints (redrawPlot) when the window is shown.
     void addTrace(Sorfile *trace, bool activate, TraceRole role);
-    bool canAddTrace() const { return m_traces.size() < maxTraces; }
+    bool canAddTrace() const { return traceCount() < maxTraces; }
     /// Makes trace the reference of the cursors, events and zoom; with rescale the zoom and the
     /// cursors keep their distances on the new trace.
     void setActiveTrace(Sorfile *trace, bool rescale);
@@ -81,9 +84,15 @@ public:
     virtual QString activeFilePath() const;
     virtual QString activeFileName() const;
     Sorfile *activeTraceDocument() const { return activeTrace; }
-    const QList<Sorfile *> &traceList() const { return m_traces; }
+    /// The window's .sor traces in the order added.
+    QList<Sorfile *> traceList() const;
+    int traceCount() const;
+    /// Whether trace is one of the window's .sor traces.
+    bool holdsTrace(const Sorfile *trace) const { return trace && item(trace); }
+    /// How the window shows a trace of its plot (its colour, visibility, box and scale), or null.
+    TraceItem *item(const Sorfile *trace) const;
     /// The information box of a trace of the window, or null.
-    InfoBox *infoBox(const Sorfile *trace) const { return m_infoBoxes.value(trace); }
+    InfoBox *infoBox(const Sorfile *trace) const;
     /// The active trace first, then every other visible trace in order (what is printed).
     virtual QList<Sorfile *> visibleTraces() const;
     /// Ratio of the lengths (points x spacing / group index) of trace b to trace a; 1 when
@@ -308,6 +317,9 @@ protected:
 
     /// Set by the older-format window's constructor.
     void setTzkWindow() { tzkFlag = true; }
+    /// Shows a trace that is not one of the .sor traces (the older-format window's document) as
+    /// the plot's trace; the window keeps the item.
+    void showPlotItem(std::unique_ptr<TraceItem> item);
 
     // What the older-format window uses of the frame: its form, the settings, the status bar's
     // readouts and the side panel.
@@ -322,7 +334,7 @@ protected:
 
     // The plot view's client (ChildWindowPlot.cpp, ChildWindowCursors.cpp); the older-format
     // window supplies its own document through the same functions.
-    bool hasPlotTrace() const override { return activeTrace != nullptr; }
+    bool hasPlotTrace() const override { return activeItem != nullptr; }
     double pixelsPerPoint() const override;
     double maxZoomX() const override;
     double maxZoomY() const override;
@@ -332,11 +344,12 @@ protected:
     QVector<double> shownMarkerLines() const;
     void scheduleLabelRedraw();
     int levelOffsetAt(int marker) const override;
-    bool fivePointMode() const override { return calcMode == CalcFivePoint; }
+    bool fivePointMode() const override;
     double markerPosition(int marker) const override;
     void moveOtherMarker(int marker, int x) override;
     void cursorMoved(bool isA, int x) override;
     void stepMarker(int delta) override;
+    double keepInside(double position) const override;
 
     TracePlotView *plot = nullptr;
 
@@ -353,6 +366,10 @@ private:
     QColor colorForRole(Sorfile *trace, TraceRole role);
     void rescaleToActiveTrace(Sorfile *previous);
     void carryCursors(const Sorfile *previous);
+    /// Takes a trace's item out of the list; null when the trace is not the window's.
+    std::unique_ptr<TraceItem> takeItem(const Sorfile *trace);
+    /// Level (dB, 0 or negative) of a trace at a position, at the scale of its last painting.
+    double levelOf(const Sorfile &trace, double position) const;
 
     // Plot
     void drawFittedLine(QPainter &painter, double from, double to, double slope, double offset);
@@ -437,9 +454,10 @@ private:
     // Fitted lines: level (dB) = slope x position + offset.
     double fitSlopeL = 0.0, fitSlopeR = 0.0, fitOffsetL = 0.0, fitOffsetR = 0.0;
     bool fitValid = false;
-    QList<Sorfile *> m_traces; ///< in the order added; children of the window
-    // The information box of each trace of the list.
-    QHash<const Sorfile *, InfoBox *> m_infoBoxes;
+    /// Every trace of the plot with its display state, in the order added; the documents are
+    /// children of the window.
+    std::vector<std::unique_ptr<TraceItem>> m_items;
+    TraceItem *activeItem = nullptr; ///< the plot's scale, zoom and cursors are this trace's
     int fileTraceCount = 0;
     bool autoStarted = false;
     QTimer *blockRepaintTimer = nullptr; ///< single shot, one frame after the first unpainted block

@@ -85,7 +85,7 @@ void ChildWindow::autosave(bool intoTitleFolder)
 bool ChildWindow::exportCsv(bool withHeader, const QString &outputDir)
 {
     bool allWritten = true;
-    for (Sorfile *trace : qAsConst(m_traces)) {
+    for (Sorfile *trace : traceList()) {
         if (trace->isMeasurement() && !trace->hasData())
             continue; // nothing measured yet
         const QString name = TraceFiles::csvName(trace->fileName());

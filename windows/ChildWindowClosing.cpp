@@ -2,6 +2,7 @@
 // trace (or the pair of a two-wavelength measurement) leaves the window and is deleted.
 
 #include "windows/ChildWindow.h"
+#include "windows/TraceItem.h"
 
 #include "document/Sorfile.h"
 #include "platform/UserDialogs.h"
@@ -35,7 +36,7 @@ bool ChildWindow::settleChanges(Sorfile *trace)
     const QMessageBox::StandardButton answer = UserDialogs::instance().question(
         this, QMessageBox::Question, tr("Confirm"),
         tr("Save changes made to file?") + QLatin1Char('\n') + trace->fileName(), buttons, QMessageBox::Yes);
-    if (!guard || !m_traces.contains(trace))
+    if (!guard || !holdsTrace(trace))
         return true; // it left the window while the question was open
     switch (answer) {
     case QMessageBox::YesToAll:
@@ -64,7 +65,7 @@ QList<Sorfile *> ChildWindow::tracesLeavingWith(Sorfile *trace, bool silent) con
         leaving.removeAll(nullptr);
     }
     for (auto it = leaving.begin(); it != leaving.end();) {
-        if (m_traces.contains(*it))
+        if (holdsTrace(*it))
             ++it;
         else
             it = leaving.erase(it);
@@ -74,7 +75,7 @@ QList<Sorfile *> ChildWindow::tracesLeavingWith(Sorfile *trace, bool silent) con
 
 bool ChildWindow::closeTrace(Sorfile *trace, bool silent)
 {
-    if (!trace || !m_traces.contains(trace))
+    if (!trace || !holdsTrace(trace))
         return true;
     const QPointer<Sorfile> guard(trace);
     bool stopRequested = false;
@@ -86,11 +87,11 @@ bool ChildWindow::closeTrace(Sorfile *trace, bool silent)
             stopRequested = true;
         }
         // The questions wait for the user: the trace may leave by another road meanwhile.
-        if (!guard || !m_traces.contains(trace))
+        if (!guard || !holdsTrace(trace))
             return true;
         if (!settleChanges(trace))
             return false;
-        if (!guard || !m_traces.contains(trace))
+        if (!guard || !holdsTrace(trace))
             return true;
     }
 
@@ -100,7 +101,7 @@ bool ChildWindow::closeTrace(Sorfile *trace, bool silent)
     if (measurementLeaves && measuring && !stopRequested)
         emit StopMeasurementSignal();
 
-    if (leaving.size() == m_traces.size()) {
+    if (leaving.size() == traceCount()) {
         releaseTraces(leaving);
         if (measurementLeaves)
             emit MeasureTraceClosed();
@@ -109,7 +110,7 @@ bool ChildWindow::closeTrace(Sorfile *trace, bool silent)
     }
 
     if (leaving.contains(activeTrace)) {
-        for (Sorfile *other : qAsConst(m_traces)) {
+        for (Sorfile *other : traceList()) {
             if (!leaving.contains(other)) {
                 setActiveTrace(other, true);
                 break;
@@ -132,7 +133,8 @@ bool ChildWindow::closeActiveTrace()
 void ChildWindow::releaseTraces(const QList<Sorfile *> &leaving)
 {
     for (Sorfile *trace : leaving) {
-        if (!m_traces.removeAll(trace))
+        std::unique_ptr<TraceItem> item = takeItem(trace);
+        if (!item)
             continue;
         if (trace == measurementTrace) {
             measurementTrace = nullptr;
@@ -146,7 +148,7 @@ void ChildWindow::releaseTraces(const QList<Sorfile *> &leaving)
         }
         if (trace == activeTrace)
             activeTrace = nullptr;
-        if (InfoBox *box = m_infoBoxes.take(trace)) {
+        if (InfoBox *box = item->infoBox()) {
             // The box may be the sender of the close click that brought us here.
             QObject::disconnect(box, nullptr, this, nullptr);
             box->hide();

@@ -3,6 +3,7 @@
 // cursor-mode box of the status bar. The plot view keeps the cursors' positions.
 
 #include "windows/ChildWindow.h"
+#include "windows/TraceItem.h"
 
 #include "document/Sorfile.h"
 #include "windows/ResultText.h"
@@ -23,7 +24,7 @@ QString ChildWindow::positionReadout(double position) const
 
 QString ChildWindow::positionReadout(const Sorfile &trace, double position) const
 {
-    const std::optional<double> level = ResultText::roundTo3(trace.levelAt(position));
+    const std::optional<double> level = ResultText::roundTo3(levelOf(trace, position));
     return QStringLiteral("%1; %3 %4")
         .arg(trace.distanceFromStartText(position))
         .arg(level ? ResultText::number(*level) : ResultText::noValue())
@@ -86,8 +87,8 @@ QString ChildWindow::lossText(const Sorfile &trace) const
     if (!a || !b)
         return ResultText::noValue();
     const bool aIsFarther = trace.pointToDistance(*a) > trace.pointToDistance(*b);
-    const double farther = trace.levelAt(aIsFarther ? *a : *b);
-    const double nearer = trace.levelAt(aIsFarther ? *b : *a);
+    const double farther = levelOf(trace, aIsFarther ? *a : *b);
+    const double nearer = levelOf(trace, aIsFarther ? *b : *a);
     const std::optional<double> rounded = ResultText::roundTo3(farther - nearer);
     const QString value = rounded ? QStringLiteral("%1 %2").arg(ResultText::number(-*rounded), tr("dB"))
                                   : ResultText::noValue();
@@ -171,6 +172,8 @@ void ChildWindow::moveOtherMarker(int marker, int x)
 
 void ChildWindow::stepMarker(int delta)
 {
+    if (!activeItem || !activeItem->markers().keysStepCursor)
+        return;
     // In the five-point mode the cursors are not shown: the keys move the centre marker.
     if (calcMode == CalcFivePoint) {
         move5PMarker(MarkerCentre, plot->markerPixel(MarkerCentre) + delta);

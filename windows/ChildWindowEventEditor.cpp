@@ -165,7 +165,7 @@ void ChildWindow::on_bOkEvent_clicked()
         return;
     Sorfile *trace = editedTrace;
     leaveEventEditMode();
-    if (trace && m_traces.contains(trace))
+    if (trace && holdsTrace(trace))
         trace->confirmEventEdit();
     updateEventSummary();
 }
@@ -181,7 +181,7 @@ void ChildWindow::cancelEventEdit()
         return;
     // Only the trace whose events were backed up gets them back.
     Sorfile *trace = editedTrace;
-    if (trace && m_traces.contains(trace))
+    if (trace && holdsTrace(trace))
         trace->restoreEvents(editingExisting);
     leaveEventEditMode();
     fillEventTable();

@@ -183,7 +183,7 @@ void ChildWindow::setEventEditMode(bool editing, bool lastEvent, int typeIndex)
     // The edit recomputes its event in the five-point mode only.
     cbMode->setEnabled(!editing);
     // The active trace cannot change while one of its events is edited.
-    for (Sorfile *trace : qAsConst(m_traces)) {
+    for (Sorfile *trace : traceList()) {
         if (infoBox(trace))
             infoBox(trace)->setReferenceEnabled(!editing && trace != activeTrace);
     }

@@ -2,6 +2,7 @@
 // information boxes (colour, visibility, reference, close).
 
 #include "windows/ChildWindow.h"
+#include "windows/TraceItem.h"
 
 #include "document/Sorfile.h"
 #include "platform/UserDialogs.h"
@@ -21,7 +22,7 @@ const char *const filterKey = "ChildWindow/isFiltered";
 bool ChildWindow::toggleFilter()
 {
     filterOn = !filterOn;
-    for (Sorfile *trace : qAsConst(m_traces))
+    for (Sorfile *trace : traceList())
         trace->setFiltered(filterOn);
     redrawPlot(false);
     updateCursorReadouts();
@@ -35,7 +36,7 @@ Sorfile *ChildWindow::senderTrace() const
     const QObject *box = sender();
     if (!box)
         return nullptr;
-    for (Sorfile *trace : m_traces) {
+    for (Sorfile *trace : traceList()) {
         if (infoBox(trace) == box)
             return trace;
     }
@@ -47,13 +48,14 @@ void ChildWindow::InfoBoxColorButtonClicked()
     const QPointer<Sorfile> trace = senderTrace();
     if (!trace)
         return;
-    const QColor chosen = UserDialogs::instance().color(this, trace->color(), QString());
+    const QColor chosen = UserDialogs::instance().color(this, item(trace)->colour(), QString());
     // The dialog waits for the user: the trace may have left meanwhile.
-    if (!chosen.isValid() || !trace || chosen == trace->color())
+    TraceItem *shown = item(trace);
+    if (!chosen.isValid() || !shown || chosen == shown->colour())
         return;
-    trace->setColor(chosen);
-    if (infoBox(trace))
-        infoBox(trace)->setColor(chosen);
+    shown->setColour(chosen);
+    if (shown->infoBox())
+        shown->infoBox()->setColor(chosen);
     redrawPlot(false);
 }
 
@@ -62,8 +64,9 @@ void ChildWindow::InfoBoxCheckBoxClicked()
     Sorfile *trace = senderTrace();
     if (!trace)
         return;
-    trace->toggleVisible();
-    infoBox(trace)->setVisibleChecked(trace->isVisible());
+    TraceItem *shown = item(trace);
+    shown->setVisible(!shown->isVisible());
+    shown->infoBox()->setVisibleChecked(shown->isVisible());
     redrawPlot(false);
 }
 

@@ -74,8 +74,8 @@ QString ChildWindow::calcResultText(bool reset)
     const Sorfile *trace = activeTrace;
     const double cursorA = plot->cursorAPosition();
     const double cursorB = plot->cursorBPosition();
-    const double levelA = trace->levelAt(cursorA);
-    const double levelB = trace->levelAt(cursorB);
+    const double levelA = levelOf(*trace, cursorA);
+    const double levelB = levelOf(*trace, cursorB);
     const double distanceA = trace->pointToDistance(cursorA);
     const double distanceB = trace->pointToDistance(cursorB);
     const QString suffix = QStringLiteral("; ") + trace->distanceText(std::abs(cursorA - cursorB));

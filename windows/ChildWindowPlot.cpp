@@ -5,8 +5,8 @@
 #include "windows/ChildWindow.h"
 
 #include "document/Sorfile.h"
-#include "document/TraceColumns.h"
-#include "plotting/SorTracePainter.h"
+#include "plotting/TracePlotParams.h"
+#include "windows/SorTraceItem.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -24,15 +24,12 @@ QPen dashedRedPen(qreal dash, qreal gap)
     return pen;
 }
 
-/// Paints one trace into the image; the trace keeps the scale it was painted with, which the
+/// Paints one trace into the image; its item keeps the scale it was painted with, which the
 /// cursors and markers use until the next painting.
-QVector<DrawnLabel> paintTrace(QPixmap &image, Sorfile &trace, const TracePlotParams &params)
+QVector<DrawnLabel> paintTrace(QPixmap &image, TraceItem &item, const TracePlotParams &params)
 {
     QPainter painter(&image);
-    const SorTracePainter::Result painted = SorTracePainter::paint(painter, trace, params);
-    if (painted.pixelsPerPoint)
-        trace.setPixelsPerPoint(*painted.pixelsPerPoint);
-    return painted.labels;
+    return item.paint(painter, params);
 }
 
 } // namespace
@@ -53,19 +50,20 @@ void ChildWindow::paintTraces(QPixmap &image)
     params.y = {view.zoomFactorY(), view.scrollY()};
     params.grid = view.isGridShown();
     // Every further trace on the active trace's axes, the active trace last and on top.
-    for (Sorfile *trace : qAsConst(m_traces)) {
-        if (trace == activeTrace || !trace->isVisible())
+    const Sorfile &reference = activeItem->document();
+    for (const auto &item : m_items) {
+        if (item.get() == activeItem || !item->isVisible())
             continue;
         TracePlotParams further = params;
-        further.further = TracePlotParams::ReferenceAxes{traceLengthRatio(activeTrace, trace),
-                                                         activeTrace->minLevel(), activeTrace->maxLevel()};
-        paintTrace(image, *trace, further);
+        further.further = TracePlotParams::ReferenceAxes{traceLengthRatio(&reference, &item->document()),
+                                                         reference.minLevel(), reference.maxLevel()};
+        paintTrace(image, *item, further);
     }
     m_labelKeepOut = shownMarkerLines();
     params.labelKeepOut = m_labelKeepOut;
     if (selectedEventRow >= 0)
         params.selected = selectedEventRow;
-    m_drawnLabels = paintTrace(image, *activeTrace, params);
+    m_drawnLabels = paintTrace(image, *activeItem, params);
 }
 
 void ChildWindow::scheduleLabelRedraw()
@@ -101,40 +99,51 @@ QVector<double> ChildWindow::shownMarkerLines() const
 void ChildWindow::paintThumbnail(QPixmap &image)
 {
     QPainter painter(&image);
-    SorTracePainter::drawThumbnail(painter, *activeTrace, QSize(PlotView::mapSize, PlotView::mapSize));
+    activeItem->paintThumbnail(painter, QSize(PlotView::mapSize, PlotView::mapSize));
 }
 
 double ChildWindow::pixelsPerPoint() const
 {
-    return activeTrace ? activeTrace->pixelsPerPoint() : 0.0;
+    return activeItem ? activeItem->pixelsPerPoint() : 0.0;
 }
 
 double ChildWindow::maxZoomX() const
 {
-    return activeTrace ? activeTrace->maxZoomX() : 0.0;
+    return activeItem ? activeItem->maxZoomX() : 0.0;
 }
 
 double ChildWindow::maxZoomY() const
 {
-    return activeTrace ? activeTrace->maxZoomY() : 0.0;
+    return activeItem ? activeItem->maxZoomY() : 0.0;
+}
+
+bool ChildWindow::fivePointMode() const
+{
+    return activeItem && activeItem->markers().calculation && calcMode == CalcFivePoint;
+}
+
+double ChildWindow::keepInside(double position) const
+{
+    return activeItem ? activeItem->keepInside(position) : position;
+}
+
+double ChildWindow::levelOf(const Sorfile &trace, double position) const
+{
+    const auto *shown = dynamic_cast<const SorTraceItem *>(item(&trace));
+    return shown ? shown->levelAt(position) : trace.levelAt(position);
 }
 
 // --- positions and pixels ---------------------------------------------------------------------------
 
 int ChildWindow::levelPixel(double level) const
 {
-    if (!activeTrace)
-        return PlotView::topMargin;
-    double low = activeTrace->minLevel();
-    double high = activeTrace->maxLevel();
-    TraceColumns::effectiveLevelRange(low, high);
-    return TraceColumns::LevelAxis(plot->plotHeightPx(), plot->zoomFactorY(), plot->scrollY(), low, high)
-        .y(-level);
+    const auto *shown = dynamic_cast<const SorTraceItem *>(item(activeTrace));
+    return shown ? shown->levelPixel(*plot, level) : PlotView::topMargin;
 }
 
 int ChildWindow::levelOffsetAt(int marker) const
 {
-    return levelPixel(activeTrace->levelAt(plot->markerPosition(marker))) - PlotView::topMargin;
+    return activeItem->levelOffsetAt(*plot, marker);
 }
 
 double *ChildWindow::markerField(int marker)
@@ -184,10 +193,7 @@ void ChildWindow::setMarkerFromPixel(int marker, int x)
 
 QString ChildWindow::hoverText() const
 {
-    const double hoverPos = plot->hoverPosition();
-    const double level = std::floor(activeTrace->levelAt(hoverPos) * 1000.0 + 0.5) / 1000.0;
-    return QStringLiteral("%1; %2 %3")
-        .arg(activeTrace->distanceFromStartText(hoverPos), QString::number(level, 'g', 6), tr("dB"));
+    return activeItem->hoverText(*plot);
 }
 
 void ChildWindow::paintMarkers(QPainter &painter)
@@ -200,6 +206,10 @@ void ChildWindow::paintMarkers(QPainter &painter)
     // painted again around them (while they move, only this overlay is).
     if (shownMarkerLines() != m_labelKeepOut)
         scheduleLabelRedraw();
+    if (!activeItem || !activeItem->markers().calculation) {
+        view.drawCursorPair(painter);
+        return;
+    }
     if (calcMode == CalcFivePoint) {
         view.drawMarker(painter, view.markerPixel(MarkerCentre), MarkerCentre, QPen(Qt::red, 4), -1);
         view.drawMarker(painter, view.markerPixel(MarkerLeftStart), MarkerLeftStart, pen1, -1);

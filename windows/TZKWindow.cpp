@@ -9,6 +9,7 @@
 #include "platform/UserDialogs.h"
 #include "windows/InfoBox.h"
 #include "windows/ShorteningDialog.h"
+#include "windows/TzkTraceItem.h"
 
 #include "ui_ChildWindow.h"
 
@@ -100,12 +101,16 @@ void TZKWindow::setFile(Tzkfile *document)
         return;
     tzkFile = document;
     tzkFile->setParent(this);
+    auto item = std::make_unique<TzkTraceItem>(*tzkFile);
+    tzkItem = item.get();
+    showPlotItem(std::move(item));
 
     infoBox = new InfoBox(tzkFile, nullptr);
     addToSidePanel(infoBox);
     fillInfoBox();
-    tzkFile->setColor(paletteColor(0));
-    infoBox->setColor(tzkFile->color());
+    tzkItem->setColour(paletteColor(0));
+    infoBox->setColor(tzkItem->colour());
+    tzkItem->setInfoBox(infoBox);
     infoBox->show();
     connect(infoBox, &InfoBox::ColorButtonClikced, this, &TZKWindow::InfoBoxColorButtonClicked);
     connect(infoBox, &InfoBox::CloseButtonClicked, this, &TZKWindow::InfoBoxCloseButtonClicked);
@@ -167,7 +172,14 @@ void TZKWindow::fillUkorTable()
     if (selectedSegmentRow >= 0 && selectedSegmentRow < table->rowCount())
         table->setCurrentCell(selectedSegmentRow, 0);
     else
-        selectedSegmentRow = -1;
+        selectSegment(-1);
+}
+
+void TZKWindow::selectSegment(int row)
+{
+    selectedSegmentRow = row;
+    if (tzkItem)
+        tzkItem->setSelectedSegment(row >= 0 ? std::optional<int>(row) : std::nullopt);
 }
 
 void TZKWindow::onUkorTableCellChanged(int row, int column)
@@ -212,7 +224,7 @@ void TZKWindow::onUkorTableCellChanged(int row, int column)
 
 void TZKWindow::onUkorTableCurrentRowChanged(int row, int, int, int)
 {
-    selectedSegmentRow = row;
+    selectSegment(row);
     redrawPlot(false);
 }
 
@@ -335,12 +347,12 @@ void TZKWindow::InfoBoxCloseButtonClicked()
 
 void TZKWindow::InfoBoxColorButtonClicked()
 {
-    if (!tzkFile)
+    if (!tzkItem)
         return;
-    const QColor chosen = UserDialogs::instance().color(this, tzkFile->color(), QString());
-    if (!chosen.isValid() || chosen == tzkFile->color())
+    const QColor chosen = UserDialogs::instance().color(this, tzkItem->colour(), QString());
+    if (!chosen.isValid() || chosen == tzkItem->colour())
         return;
-    tzkFile->setColor(chosen);
+    tzkItem->setColour(chosen);
     if (infoBox)
         infoBox->setColor(chosen);
     redrawPlot(false);
@@ -358,6 +370,6 @@ TraceWindowFlags TZKWindow::actionStates() const
     flags.gridShown = false;
     flags.calcMode = 0;
     flags.eventPanelVisible = !form()->evWidget->isHidden();
-    flags.filterOn = logScale; // the menu's filter state shows the logarithmic view
+    flags.filterOn = isLogScale(); // the menu's filter state shows the logarithmic view
     return flags;
 }

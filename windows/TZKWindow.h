@@ -9,14 +9,14 @@
 
 class InfoBox;
 class Tzkfile;
+class TzkTraceItem;
 
-// The window of one older-format (.tzk) trace. It uses the trace window's frame (plot panel,
-// overview map, scroll bars, side panel, status bar) and its plot view (zoom, scroll, cursors A
-// and B, mouse and keys), but keeps the document outside the frame's trace list: it supplies the
-// document's scale and painting to the plot view through the frame's client functions, shows the
-// shortening segments in the panel above the plot and offers a logarithmic view. Cursor
-// positions are samples of the uniform scale (the document's pixels per sample of the last
-// painting). Saving, the file name, the printed traces and the action states override the
+// The window of one older-format (.tzk) trace. It is the trace window's frame (plot panel,
+// overview map, scroll bars, side panel, status bar, plot view) with one TzkTraceItem as its
+// plot's trace, outside the frame's list of .sor traces: the item paints the document and keeps
+// its scales. The window shows the shortening segments in the panel above the plot and offers a
+// logarithmic view. Cursor positions are samples of the uniform scale (the item's pixels per
+// sample of the last painting). Saving, the file name, the printed traces and the action states override the
 // frame's, so that the main window treats both kinds alike. GUI thread only.
 //
 // TZKWindow.cpp: construction, the document, the segment table, shortening, saving, states;
@@ -33,6 +33,8 @@ public:
     /// Shows the document; the window takes it over (it is deleted with the window).
     void setFile(Tzkfile *document);
     Tzkfile *document() const { return tzkFile; }
+    /// How the plot shows the document (its scales, colour, logarithmic view); null before setFile.
+    const TzkTraceItem *tzkTraceItem() const { return tzkItem; }
 
     /// Writes the document over its own file; asks for a name (saveActiveTraceAs) when that file
     /// does not exist. True when the file was written; a failure is shown and changes nothing.
@@ -43,7 +45,7 @@ public:
 
     /// Flips the logarithmic view and repaints; returns the new state.
     bool toggleLogScale();
-    bool isLogScale() const { return logScale; }
+    bool isLogScale() const;
     /// Opens a shortening dialog (application-modal, no parent) for the span between A and B.
     void showShorteningDialog();
     /// The open shortening dialog, or null.
@@ -72,26 +74,8 @@ protected:
     /// The frame's texts, then the segment table's headers and the information box.
     void changeEvent(QEvent *event) override;
 
-    // The plot view's client (TZKWindowPlot.cpp).
-    bool hasPlotTrace() const override { return tzkFile != nullptr; }
-    double pixelsPerPoint() const override;
-    double maxZoomX() const override;
-    double maxZoomY() const override;
-    void paintTraces(QPixmap &image) override;
-    void paintThumbnail(QPixmap &image) override;
-    void paintMarkers(QPainter &painter) override;
-    QString hoverText() const override;
-    int levelOffsetAt(int marker) const override;
-    /// Only the cursors A and B: no calculation modes, no other markers.
-    bool fivePointMode() const override { return false; }
-    double markerPosition(int) const override { return 0.0; }
-    void moveOtherMarker(int, int) override {}
+    /// The read-outs follow a cursor's move (TZKWindowPlot.cpp).
     void cursorMoved(bool isA, int x) override;
-    /// The arrow keys move no cursor here, at zoom 1; they scroll a zoomed plot.
-    void stepMarker(int) override {}
-    /// Between the first sample and the end: a panel narrower than its margin (not laid out
-    /// yet) would give a place left of the start.
-    double keepInside(double position) const override;
 
 private:
     void setTableHeaders();
@@ -102,10 +86,12 @@ private:
     bool settleDocumentChanges();
     /// The cursor read-outs and the distance A-B for cursors at panel x xA and xB.
     void showReadouts(int xA, int xB);
+    /// The segment shaded under the plot; -1 for none.
+    void selectSegment(int row);
 
     Tzkfile *tzkFile = nullptr;
+    TzkTraceItem *tzkItem = nullptr; ///< the plot's trace, kept by the frame
     int selectedSegmentRow = -1;
-    bool logScale = false;
     InfoBox *infoBox = nullptr;
     QPointer<ShorteningDialog> m_shorteningDialog;
 };

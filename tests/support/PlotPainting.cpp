@@ -17,23 +17,16 @@ TracePlotParams params(int width, int height, TracePlotParams::AxisView x, Trace
     return params;
 }
 
-SorTracePainter::Result paint(QPaintDevice &device, Sorfile &trace, const TracePlotParams &params)
+SorTracePainter::Result paint(QPaintDevice &device, const Sorfile &trace, const TracePlotParams &params)
 {
     QPainter painter(&device);
-    const SorTracePainter::Result painted = SorTracePainter::paint(painter, trace, params);
-    if (painted.pixelsPerPoint)
-        trace.setPixelsPerPoint(*painted.pixelsPerPoint);
-    return painted;
+    return SorTracePainter::paint(painter, trace, params);
 }
 
-TzkTracePainter::Result paint(QPaintDevice &device, Tzkfile &trace, const TracePlotParams &params)
+TzkTracePainter::Result paint(QPaintDevice &device, const Tzkfile &trace, const TracePlotParams &params)
 {
     QPainter painter(&device);
-    const TzkTracePainter::Result painted = TzkTracePainter::paint(painter, trace, params);
-    trace.setPixelsPerPoint(painted.pixelsPerSample);
-    trace.setSegmentScale(painted.segmentScales);
-    trace.setZeroLineOffset(painted.zeroLineOffset);
-    return painted;
+    return TzkTracePainter::paint(painter, trace, params);
 }
 
 } // namespace PlotPainting

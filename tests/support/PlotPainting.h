@@ -16,9 +16,9 @@ namespace PlotPainting
 TracePlotParams params(int width, int height, TracePlotParams::AxisView x = {},
                        TracePlotParams::AxisView y = {});
 
-/// Paints the trace on the device; the trace keeps the scale of the painting, as in its window.
-SorTracePainter::Result paint(QPaintDevice &device, Sorfile &trace, const TracePlotParams &params);
-/// Paints the trace on the device; the trace keeps the scales of the painting, as in its window.
-TzkTracePainter::Result paint(QPaintDevice &device, Tzkfile &trace, const TracePlotParams &params);
+/// Paints the trace on the device; the scale of the painting comes back, as to its window.
+SorTracePainter::Result paint(QPaintDevice &device, const Sorfile &trace, const TracePlotParams &params);
+/// Paints the trace on the device; the scales of the painting come back, as to its window.
+TzkTracePainter::Result paint(QPaintDevice &device, const Tzkfile &trace, const TracePlotParams &params);
 
 } // namespace PlotPainting

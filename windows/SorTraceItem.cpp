@@ -1,0 +1,63 @@
+#include "windows/SorTraceItem.h"
+
+#include "document/Sorfile.h"
+#include "document/TraceColumns.h"
+#include "plotting/SorTracePainter.h"
+#include "windows/PlotView.h"
+#include "windows/TracePlotView.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+double SorTraceItem::maxZoomX() const
+{
+    return document().maxZoomX();
+}
+
+double SorTraceItem::maxZoomY() const
+{
+    return document().maxZoomY();
+}
+
+QVector<DrawnLabel> SorTraceItem::paint(QPainter &painter, const TracePlotParams &params)
+{
+    const SorTracePainter::Result painted = SorTracePainter::paint(painter, document(), params);
+    // The cursors and markers use this scale until the next painting.
+    if (painted.pixelsPerPoint)
+        m_pixelsPerPoint = *painted.pixelsPerPoint;
+    return painted.labels;
+}
+
+void SorTraceItem::paintThumbnail(QPainter &painter, const QSize &size) const
+{
+    SorTracePainter::drawThumbnail(painter, document(), size);
+}
+
+double SorTraceItem::levelAt(double position) const
+{
+    return document().levelAt(position, m_pixelsPerPoint);
+}
+
+int SorTraceItem::levelPixel(const TracePlotView &view, double level) const
+{
+    double low = document().minLevel();
+    double high = document().maxLevel();
+    TraceColumns::effectiveLevelRange(low, high);
+    return TraceColumns::LevelAxis(view.plotHeightPx(), view.zoomFactorY(), view.scrollY(), low, high)
+        .y(-level);
+}
+
+int SorTraceItem::levelOffsetAt(const TracePlotView &view, int marker) const
+{
+    return levelPixel(view, levelAt(view.markerPosition(marker))) - PlotView::topMargin;
+}
+
+QString SorTraceItem::hoverText(const TracePlotView &view) const
+{
+    const double hoverPos = view.hoverPosition();
+    const double level = std::floor(levelAt(hoverPos) * 1000.0 + 0.5) / 1000.0;
+    return QStringLiteral("%1; %2 %3")
+        .arg(document().distanceFromStartText(hoverPos), QString::number(level, 'g', 6),
+             QCoreApplication::translate("ChildWindow", "dB"));
+}

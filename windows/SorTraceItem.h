@@ -1,0 +1,27 @@
+#pragma once
+
+#include "windows/TraceItem.h"
+
+// A .sor trace shown in a trace window: painted with its events, its level read on the curve
+// at the scale of its last painting, with the calculation modes and their markers.
+class SorTraceItem : public TraceItem
+{
+public:
+    using TraceItem::TraceItem;
+
+    double maxZoomX() const override;
+    double maxZoomY() const override;
+    Markers markers() const override { return {}; }
+
+    QVector<DrawnLabel> paint(QPainter &painter, const TracePlotParams &params) override;
+    void paintThumbnail(QPainter &painter, const QSize &size) const override;
+    /// "distance; level dB" under the hover line.
+    QString hoverText(const TracePlotView &view) const override;
+    int levelOffsetAt(const TracePlotView &view, int marker) const override;
+
+    /// Level (dB, 0 or negative) at a position, read at the scale of the last painting.
+    double levelAt(double position) const;
+    /// Panel y of a level in dB (0 or negative) on this trace's level axis in view: the same
+    /// range rule as the painted curve and its grid.
+    int levelPixel(const TracePlotView &view, double level) const;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "plotting/DrawnLabel.h"
+
+#include <QString>
+#include <QVector>
+
+class InfoBox;
+class QColor;
+class QPainter;
+class QSize;
+class Sorfile;
+class TracePlotView;
+struct TracePlotParams;
+
+// One trace as its window shows it: the document with the state of its showing (visibility,
+// information box, the scale of its last painting). It answers what the plot asks of a trace:
+// the painting and the overview map, the largest zooms, the hover text, the level under a marker
+// and which markers it offers. The document holds the data and what is saved with it; the item
+// holds what only the window needs. GUI thread; owned by its window, as the document is.
+class TraceItem
+{
+public:
+    /// The markers a trace offers beyond cursors A and B and the hover line.
+    struct Markers {
+        bool calculation = true;    ///< the calculation modes with their five-point markers
+        bool keysStepCursor = true; ///< at zoom 1 the arrow keys step the active cursor
+    };
+
+    explicit TraceItem(Sorfile &document) : m_document(document) {}
+    virtual ~TraceItem() = default;
+    TraceItem(const TraceItem &) = delete;
+    TraceItem &operator=(const TraceItem &) = delete;
+
+    Sorfile &document() const { return m_document; }
+
+    QColor colour() const;
+    void setColour(const QColor &colour);
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool visible) { m_visible = visible; }
+    /// The box in the window's side panel; null for none.
+    InfoBox *infoBox() const { return m_infoBox; }
+    void setInfoBox(InfoBox *box) { m_infoBox = box; }
+
+    /// Pixels per position (data point or sample) of the last painting; 1 before the first.
+    double pixelsPerPoint() const { return m_pixelsPerPoint; }
+    virtual double maxZoomX() const = 0;
+    virtual double maxZoomY() const = 0;
+    virtual Markers markers() const = 0;
+
+    /// Paints the trace into its window's plot and keeps the scale it used; the event labels
+    /// drawn (none for a trace without events).
+    virtual QVector<DrawnLabel> paint(QPainter &painter, const TracePlotParams &params) = 0;
+    /// The whole trace in the overview map, size square.
+    virtual void paintThumbnail(QPainter &painter, const QSize &size) const = 0;
+    /// What lies under the hover line of view.
+    virtual QString hoverText(const TracePlotView &view) const = 0;
+    /// Pixels from the top of view's plot area to the trace's level at a marker.
+    virtual int levelOffsetAt(const TracePlotView &view, int marker) const = 0;
+    /// A position taken from a pixel, kept to where the trace has positions.
+    virtual double keepInside(double position) const { return position; }
+
+protected:
+    double m_pixelsPerPoint = 1.0;
+
+private:
+    Sorfile &m_document;
+    bool m_visible = true;
+    InfoBox *m_infoBox = nullptr;
+};
