@@ -117,7 +117,7 @@ void MainWindow::setPrintWindows(std::unique_ptr<PrintWindows> windows)
 void MainWindow::quickSaveOrPrint(bool print)
 {
     ChildWindow *window = activeChildWindow();
-    if (measuring || !window || window->isTZKWindow())
+    if (measuring || !window || !window->capabilities().measures)
         return;
     if (window == measurementWindow)
         window->autosave(true);
@@ -157,8 +157,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         if (!sub || sub->isHidden())
             continue;
         auto *window = qobject_cast<ChildWindow *>(sub->widget());
-        const bool closed =
-            window && !window->isTZKWindow() ? window->closeForExit(yesToAll, noToAll) : sub->close();
+        const bool closed = window && window->capabilities().exitQuestions
+                                ? window->closeForExit(yesToAll, noToAll)
+                                : sub->close();
         if (!closed) {
             event->ignore();
             yesToAll = false;

@@ -62,7 +62,7 @@ bool MainWindow::openFile(bool newWindow, const QString &path)
             DocumentMessages::reportBrokenFile(loaded.failure);
             return false;
         }
-        if (newWindow || target->isTZKWindow()) {
+        if (newWindow || !target->capabilities().addsTraces) {
             createChildWindow(trace.release());
         } else {
             if (!target->canAddTrace())

@@ -37,7 +37,7 @@ void MainWindow::OnDeviceDetected(UsbProtocol::Identity identity)
 
     QPointer<ChildWindow> target;
     ChildWindow *current = activeChildWindow();
-    if (current && !current->isTZKWindow() && current->canAddTrace()) {
+    if (current && current->capabilities().measures && current->canAddTrace()) {
         const QPointer<ChildWindow> asked(current);
         const QMessageBox::StandardButton answer = UserDialogs::instance().question(
             this, QMessageBox::Question, tr("Connecting device"), tr("Do you want to create new window?"),

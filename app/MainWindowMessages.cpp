@@ -133,9 +133,8 @@ bool MainWindow::convertDirectoryToCsv(const QString &directory, const QString &
 bool MainWindow::exportAllToCsv(bool withHeader, const QString &outputDirectory)
 {
     bool ok = true;
-    for (ChildWindow *window : traceWindows()) {
-        if (!window->isTZKWindow())
-            ok = window->exportCsv(withHeader, outputDirectory) && ok;
-    }
+    // A window without .sor traces (the older-format window) exports nothing.
+    for (ChildWindow *window : traceWindows())
+        ok = window->exportCsv(withHeader, outputDirectory) && ok;
     return ok;
 }

@@ -78,7 +78,8 @@ TZKWindow *MainWindow::createTZKWindow(Tzkfile *trace)
 namespace
 {
 
-/// The window as an older-format window, or null.
+/// The window as an older-format window, or null: the one place that asks a window's kind, for
+/// the commands only that window has. Every other command asks the window's capabilities.
 TZKWindow *olderFormat(ChildWindow *window)
 {
     return window && window->isTZKWindow() ? qobject_cast<TZKWindow *>(window) : nullptr;
@@ -114,10 +115,10 @@ QMdiSubWindow *MainWindow::subWindowOf(const ChildWindow *window) const
 ActiveWindowState MainWindow::activeWindowState() const
 {
     ActiveWindowState state;
-    const ChildWindow *window = activeChildWindow();
+    ChildWindow *window = activeChildWindow();
     if (!window || !window->hasTrace())
         return state;
-    state.kind = window->isTZKWindow() ? ActiveWindowKind::Older : ActiveWindowKind::Sor;
+    state.kind = olderFormat(window) ? ActiveWindowKind::Older : ActiveWindowKind::Sor;
     state.window = window->actionStates();
     return state;
 }
@@ -214,11 +215,12 @@ void MainWindow::updateZoomActions(ChildWindow *window)
 // --- commands on the active trace window -------------------------------------------------------
 //
 // Both kinds of trace window take the view commands, saving and printing alike; the commands
-// that only one kind has test ChildWindow::isTZKWindow.
+// that only some windows take ask the window's capabilities; those of the older-format window
+// alone find it through olderFormat.
 
 void MainWindow::onMenuCloseTrace()
 {
-    if (ChildWindow *w = activeChildWindow(); w && !w->isTZKWindow())
+    if (ChildWindow *w = activeChildWindow(); w && w->capabilities().addsTraces)
         w->closeTrace(w->activeTraceDocument(), false);
 }
 
@@ -244,13 +246,13 @@ void MainWindow::onMenuSaveAs()
 
 void MainWindow::onMenuShowParameters()
 {
-    if (ChildWindow *w = activeChildWindow(); w && !w->isTZKWindow())
+    if (ChildWindow *w = activeChildWindow(); w && w->capabilities().hasParameters)
         w->showParameters();
 }
 
 void MainWindow::onMenuShowEventTable()
 {
-    if (ChildWindow *w = activeChildWindow(); w && !w->isTZKWindow())
+    if (ChildWindow *w = activeChildWindow(); w && w->capabilities().hasEvents)
         m_eventTable.setChecked(w->toggleEventTable());
 }
 
@@ -263,7 +265,7 @@ void MainWindow::onMenuShowCableMap()
 
 void MainWindow::onMenuFilter()
 {
-    if (ChildWindow *w = activeChildWindow(); w && !w->isTZKWindow())
+    if (ChildWindow *w = activeChildWindow(); w && w->capabilities().filter)
         m_filter.setChecked(w->toggleFilter());
 }
 
@@ -275,7 +277,7 @@ void MainWindow::onMenuTZKLog()
 
 void MainWindow::onMenuAutoanalysis()
 {
-    if (ChildWindow *w = activeChildWindow(); w && !w->isTZKWindow())
+    if (ChildWindow *w = activeChildWindow(); w && w->capabilities().hasEvents)
         w->runAutoanalysis();
 }
 
@@ -288,7 +290,7 @@ void MainWindow::onMenuShorteningCoefficient()
 void MainWindow::onMenuChangeCalcMode(int calcmode)
 {
     ChildWindow *w = activeChildWindow();
-    if (!w || w->isTZKWindow() || calcmode < 0 || calcmode >= ActionStates::calcModeCount)
+    if (!w || !w->capabilities().calculationModes || calcmode < 0 || calcmode >= ActionStates::calcModeCount)
         return;
     w->changeCalcMode(calcmode, true);
     settings->setDefaultCalcMode(quint8(calcmode));
@@ -303,7 +305,7 @@ void MainWindow::onMenuShowSidePanel()
 
 void MainWindow::onMenuShowGrid()
 {
-    if (ChildWindow *w = activeChildWindow(); w && !w->isTZKWindow())
+    if (ChildWindow *w = activeChildWindow(); w && w->capabilities().switchableGrid)
         m_grid.setChecked(w->plotView().toggleGrid());
 }
 

@@ -153,6 +153,11 @@ private slots:
         auto window = openWindow(makeDocument());
         QVERIFY(window->isTZKWindow());
         QVERIFY(window->hasTrace());
+        // Its one trace is not a .sor trace: no trace joins it, and no .sor command applies.
+        QVERIFY(!window->canAddTrace());
+        QVERIFY(window->traceList().isEmpty());
+        const TraceWindowCapabilities offered = window->capabilities();
+        QVERIFY(!offered.addsTraces && !offered.measures && !offered.hasEvents && !offered.filter);
         QCOMPARE(window->windowTitle(), QString("t.tzk"));
         QCOMPARE(window->visibleTraces().size(), 1);
         QCOMPARE(window->activeFilePath(), QString("/nonexistent/t.tzk"));

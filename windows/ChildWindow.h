@@ -9,6 +9,7 @@
 #include "windows/FivePointMarkers.h"
 #include "windows/TracePlotClient.h"
 #include "windows/TracePlotView.h"
+#include "windows/TraceWindowCapabilities.h"
 #include "windows/TraceWindowFlags.h"
 
 #include <QColor>
@@ -74,12 +75,14 @@ public:
     void setFirstTrace(Sorfile *trace);
     /// Adds a trace; takes ownership. The caller repaints (redrawPlot) when the window is shown.
     void addTrace(Sorfile *trace, bool activate, TraceRole role);
-    bool canAddTrace() const { return traceCount() < maxTraces; }
+    bool canAddTrace() const { return capabilities().addsTraces && traceCount() < maxTraces; }
     /// Makes trace the reference of the cursors, events and zoom; with rescale the zoom and the
     /// cursors keep their distances on the new trace.
     void setActiveTrace(Sorfile *trace, bool rescale);
     bool hasTrace() const { return traceShown; }
     bool isTZKWindow() const { return tzkFlag; }
+    /// What the window offers the main window's commands.
+    virtual TraceWindowCapabilities capabilities() const { return {}; }
     /// The file of the active trace (the older-format window: of its document).
     virtual QString activeFilePath() const;
     virtual QString activeFileName() const;

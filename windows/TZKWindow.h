@@ -52,6 +52,8 @@ public:
     ShorteningDialog *shorteningDialog() const { return m_shorteningDialog; }
 
     TraceWindowFlags actionStates() const override;
+    /// One older-format trace: none of the .sor traces' commands; closed as any window.
+    TraceWindowCapabilities capabilities() const override { return TraceWindowCapabilities::none(); }
     /// The document, for printing; empty before setFile.
     QList<Sorfile *> visibleTraces() const override;
     QString activeFileName() const override;
