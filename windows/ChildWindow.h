@@ -375,7 +375,15 @@ private:
     double levelOf(const Sorfile &trace, double position) const;
 
     // Plot
-    void drawFittedLine(QPainter &painter, double from, double to, double slope, double offset);
+    /// A fitted line of the calculation modes over a span of positions: level (dB) = slope x
+    /// position + offset.
+    struct FittedLine {
+        double from = 0.0;
+        double to = 0.0;
+        double slope = 0.0;
+        double offset = 0.0;
+    };
+    void drawFittedLine(QPainter &painter, const FittedLine &line);
     /// Marker 0 or 3 to 6 or their drag positions (MarkerId); null for any other number.
     double *markerField(int marker);
     /// Sets marker 0 or 3 to 6 or a drag position from a panel x.

@@ -218,24 +218,25 @@ void ChildWindow::paintMarkers(QPainter &painter)
         view.drawMarker(painter, view.markerPixel(MarkerRightEnd), MarkerRightEnd, pen2, -1);
         if (fitValid) {
             painter.setPen(pen3);
-            drawFittedLine(painter, marker3, marker4, fitSlopeL, fitOffsetL);
-            drawFittedLine(painter, marker5, marker6, fitSlopeR, fitOffsetR);
+            drawFittedLine(painter, {marker3, marker4, fitSlopeL, fitOffsetL});
+            drawFittedLine(painter, {marker5, marker6, fitSlopeR, fitOffsetR});
         }
         return;
     }
     view.drawCursorPair(painter);
     if (calcMode == CalcLsa && fitValid) {
         painter.setPen(pen3);
-        drawFittedLine(painter, view.cursorAPosition(), view.cursorBPosition(), fitSlopeL, fitOffsetL);
+        drawFittedLine(painter, {view.cursorAPosition(), view.cursorBPosition(), fitSlopeL, fitOffsetL});
     }
 }
 
-void ChildWindow::drawFittedLine(QPainter &painter, double from, double to, double slope, double offset)
+void ChildWindow::drawFittedLine(QPainter &painter, const FittedLine &line)
 {
-    const double levelFrom = slope * from + offset;
-    const double levelTo = slope * to + offset;
+    const double levelFrom = line.slope * line.from + line.offset;
+    const double levelTo = line.slope * line.to + line.offset;
     if (!std::isfinite(levelFrom) || !std::isfinite(levelTo))
         return;
     // The fitted values are levels below zero as Sorfile::levelAt gives them (0 or negative).
-    painter.drawLine(plot->pixelOf(from), levelPixel(levelFrom), plot->pixelOf(to), levelPixel(levelTo));
+    painter.drawLine(plot->pixelOf(line.from), levelPixel(levelFrom), plot->pixelOf(line.to),
+                     levelPixel(levelTo));
 }
