@@ -23,9 +23,9 @@ struct DeviceCapabilities;
 class ProgramSettings;
 
 // One OTDR trace in memory: the fields of a .sor file, the samples in three forms (raw,
-// filtered, displayed), the key events, the cursors of the vendor block and the display
-// state that windows and printing use. GUI thread only; owned by the trace window that
-// shows it.
+// filtered, displayed), the key events and the cursors of the vendor block. How a window
+// shows it (visibility, the scale of a painting) is that window's trace item's. GUI thread
+// only; owned by the trace window that shows it.
 class Sorfile : public QObject
 {
     Q_OBJECT
@@ -36,7 +36,7 @@ public:
     Sorfile(ProgramSettings *settings, bool isMeasurement);
     ~Sorfile() override;
 
-    // --- display state -------------------------------------------------------------------
+    // --- kind, colour, filter, largest zooms ----------------------------------------------
     bool isTzkFile() const { return m_tzkFile != 0; }
     QColor color() const { return m_color; }
     void setColor(const QColor &color) { m_color = color; }
