@@ -49,8 +49,9 @@ class ChildWindow;
 //
 // The plot (zoom, scroll bars, overview map, cursors A and B, hover line, mouse and keys) is the
 // window's TracePlotView; the window is its client: it paints the traces and keeps the
-// five-point markers and the read-outs. The older-format window (TZKWindow) derives from this
-// frame and supplies its own document through the same client functions.
+// five-point markers and the read-outs. Each shown trace is a trace item of the window's list
+// (TraceItem), which paints it and keeps how it is shown. The older-format window (TZKWindow)
+// derives from this frame and shows its document through one TzkTraceItem.
 //
 // The class is spread over several files, one per concern: ChildWindow.cpp (frame, traces,
 // active trace, texts, closing), ChildWindowPlot.cpp (painting for the plot view, levels and
