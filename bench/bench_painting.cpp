@@ -39,7 +39,6 @@ std::unique_ptr<Sorfile> makeTrace(quint32 seed)
         samples[i] = quint16(2000 + i / 20 + step + random.bounded(300 + i / 400));
     }
     trace->setSamples(samples);
-    trace->setColor(QColor::fromHsv(int(seed * 36) % 360, 255, 200));
     return trace;
 }
 
@@ -66,9 +65,11 @@ void paintWindow(QImage &image, double zoomX, int scrollX)
     TracePlotParams further = params;
     further.further = TracePlotParams::ReferenceAxes{1.0, reference.minLevel(), reference.maxLevel()};
     for (int k = 1; k < traceCount; ++k) {
+        further.colour = QColor::fromHsv((k + 1) * 36 % 360, 255, 200);
         QPainter painter(&image);
         SorTracePainter::paint(painter, *all[k], further);
     }
+    params.colour = QColor::fromHsv(36, 255, 200);
     QPainter painter(&image);
     SorTracePainter::paint(painter, reference, params);
 }

@@ -2,6 +2,7 @@
 
 #include "document/CursorReadoutTexts.h"
 
+#include <QColor>
 #include <QList>
 
 // The view of one trace window as the print window lays it out: zoom, scroll, cursors and
@@ -17,4 +18,9 @@ struct PrintItem {
     /// The cursors' read-outs on each trace handed to the report with this view, in the same
     /// order (its cursor information items); a trace without an entry shows "---".
     QList<CursorReadoutTexts> readouts;
+    /// The curve colour of each trace handed to the report, in the same order.
+    QList<QColor> colours;
+
+    /// The colour of trace i of the report; black for a trace without an entry.
+    QColor colourOf(int i) const { return colours.value(i, QColor(Qt::black)); }
 };

@@ -36,10 +36,8 @@ public:
     Sorfile(ProgramSettings *settings, bool isMeasurement);
     ~Sorfile() override;
 
-    // --- kind, colour, filter, largest zooms ----------------------------------------------
+    // --- kind, filter, largest zooms ----------------------------------------------------
     bool isTzkFile() const { return m_tzkFile != 0; }
-    QColor color() const { return m_color; }
-    void setColor(const QColor &color) { m_color = color; }
     bool isFiltered() const { return m_filtered != 0; }
     void setFiltered(bool filtered);
     /// The largest zooms the samples bear: ten points to a pixel across, 32 levels up.
@@ -365,7 +363,6 @@ private:
 
     quint8 m_tzkFile = 0;
 
-    QColor m_color = Qt::black;
     quint8 m_filtered = 0;
     QString m_filePath;
     QString m_fileName;

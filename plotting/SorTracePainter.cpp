@@ -180,7 +180,7 @@ void SorTracePainter::drawCurve(QPainter &painter, const TraceColumnList &column
 {
     const int plotWidth = m_params.width() - left;
     const int plotHeight = m_params.height() - top - bottom;
-    TraceStroke::draw(painter, columns, {QRect(left, top, plotWidth, plotHeight), 0, m_trace.color()});
+    TraceStroke::draw(painter, columns, {QRect(left, top, plotWidth, plotHeight), 0, m_params.colour});
 }
 
 TraceColumnList SorTracePainter::traceColumns(double &pixelsPerPoint) const
@@ -292,10 +292,10 @@ QVector<DrawnLabel> SorTracePainter::drawEvents(QPainter &painter, double pixels
     return drawn;
 }
 
-void SorTracePainter::drawThumbnail(QPainter &painter, const Sorfile &trace, const QSize &size)
+void SorTracePainter::drawThumbnail(QPainter &painter, const Sorfile &trace, const TraceMapParams &map)
 {
-    const int width = size.width();
-    const int height = size.height();
+    const int width = map.size.width();
+    const int height = map.size.height();
     if (width <= 0 || height <= 0)
         return;
     const TracePoints &samples = trace.displayedPoints();
@@ -307,5 +307,5 @@ void SorTracePainter::drawThumbnail(QPainter &painter, const Sorfile &trace, con
     TraceColumnList columns;
     TraceColumns::thumbnailColumns(samples.constData(), n, pixelsPerPoint,
                                    LevelAxis(height, 1.0, 0, minLevel, maxLevel), width, columns);
-    TraceStroke::draw(painter, columns, {QRect(0, 0, width, height), 0, trace.color()});
+    TraceStroke::draw(painter, columns, {QRect(0, 0, width, height), 0, map.colour});
 }

@@ -29,7 +29,7 @@ public:
 
     static Result paint(QPainter &painter, const Sorfile &trace, const TracePlotParams &params);
     /// The whole trace on its own level range, filling size (the overview map).
-    static void drawThumbnail(QPainter &painter, const Sorfile &trace, const QSize &size);
+    static void drawThumbnail(QPainter &painter, const Sorfile &trace, const TraceMapParams &map);
 
     SorTracePainter(const Sorfile &trace, const TracePlotParams &params);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QSize>
 #include <QVector>
 
@@ -24,9 +25,10 @@ struct TracePlotParams {
         double maxLevel = 0.0; ///< dB
     };
 
-    QSize area; ///< px, the whole paint area from the painter's origin
-    AxisView x; ///< horizontal: distance
-    AxisView y; ///< vertical: level
+    QSize area;                ///< px, the whole paint area from the painter's origin
+    QColor colour = Qt::black; ///< of the curve (the second curve of a two-trace .tzk file is blue)
+    AxisView x;                ///< horizontal: distance
+    AxisView y;                ///< vertical: level
     bool grid = true;
     bool events = true;       ///< the reference trace's event marks and labels
     bool logarithmic = false; ///< an older-format trace in its logarithmic form
@@ -42,4 +44,10 @@ struct TracePlotParams {
     int height() const { return area.height(); }
     /// The point size of the event labels: smaller on a narrow plot.
     int eventFontSize() const { return width() >= 500 ? 9 : 8; }
+};
+
+/// The overview map of a trace: the whole curve on its own level range, filling size.
+struct TraceMapParams {
+    QSize size;
+    QColor colour = Qt::black;
 };

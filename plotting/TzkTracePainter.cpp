@@ -63,7 +63,7 @@ TzkTracePainter::Result TzkTracePainter::paint(QPainter &painter) const
     painter.drawLine(0, top, width, top);
 
     TraceStroke::draw(painter, first,
-                      {QRect(left, top, plotWidth, plotHeight), result.zeroLineOffset, m_trace.color()});
+                      {QRect(left, top, plotWidth, plotHeight), result.zeroLineOffset, m_params.colour});
     if (twoTraces)
         TraceStroke::draw(painter, second,
                           {QRect(left, top + secondTraceShift, plotWidth, plotHeight), result.zeroLineOffset,
@@ -128,8 +128,9 @@ void TzkTracePainter::drawSegmentMarks(QPainter &painter, const QVector<double> 
                          QColor(0, 0, 0, 120));
 }
 
-void TzkTracePainter::drawThumbnail(QPainter &painter, const Tzkfile &trace, const QSize &size)
+void TzkTracePainter::drawThumbnail(QPainter &painter, const Tzkfile &trace, const TraceMapParams &map)
 {
+    const QSize &size = map.size;
     if (size.width() <= 0 || size.height() <= 0)
         return;
     // The plot of an area the margins larger is exactly the map.
@@ -137,5 +138,5 @@ void TzkTracePainter::drawThumbnail(QPainter &painter, const Tzkfile &trace, con
     whole.area = QSize(size.width() + left, size.height() + top + bottom);
     Result scales;
     const TraceColumnList columns = TzkTracePainter(trace, whole).traceColumns(0, whole.height(), scales);
-    TraceStroke::draw(painter, columns, {QRect(QPoint(0, 0), size), scales.zeroLineOffset, trace.color()});
+    TraceStroke::draw(painter, columns, {QRect(QPoint(0, 0), size), scales.zeroLineOffset, map.colour});
 }

@@ -27,7 +27,7 @@ public:
 
     static Result paint(QPainter &painter, const Tzkfile &trace, const TracePlotParams &params);
     /// The whole first trace, linear, filling size (the overview map).
-    static void drawThumbnail(QPainter &painter, const Tzkfile &trace, const QSize &size);
+    static void drawThumbnail(QPainter &painter, const Tzkfile &trace, const TraceMapParams &map);
 
     TzkTracePainter(const Tzkfile &trace, const TracePlotParams &params);
 

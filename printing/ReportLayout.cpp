@@ -50,13 +50,17 @@ QList<Sorfile *> printedTraces(const ReportWindow &window)
     return printed;
 }
 
-/// The read-outs of the printed traces, in their order.
-QList<CursorReadoutTexts> printedReadouts(const ReportWindow &window)
+/// The window's view with the read-outs and colours of the printed traces, in their order.
+PrintItem printedView(const ReportWindow &window)
 {
-    QList<CursorReadoutTexts> printed;
+    PrintItem printed = window.view;
+    printed.readouts.clear();
+    printed.colours.clear();
     for (int i = 0; i < window.traces.size(); ++i) {
-        if (window.traces.at(i) && i < window.checked.size() && window.checked.at(i))
-            printed << window.view.readouts.value(i);
+        if (window.traces.at(i) && i < window.checked.size() && window.checked.at(i)) {
+            printed.readouts << window.view.readouts.value(i);
+            printed.colours << window.view.colourOf(i);
+        }
     }
     return printed;
 }
@@ -159,8 +163,7 @@ void ReportLayout::appendWindowPages(const ReportWindow &window, int &pageCount,
     // Older-format traces have pages of their own, which this layout does not draw.
     if (traces.first()->isTzkFile())
         return;
-    PrintItem view = window.view;
-    view.readouts = printedReadouts(window);
+    PrintItem view = printedView(window);
     if (!m_options.userScale) {
         const PrintItem whole;
         view.zoomX = whole.zoomX;
@@ -324,12 +327,14 @@ void ReportLayout::drawTraceBlock(QPainter &painter, const QList<Sorfile *> &tra
         for (int k = 1; k < traces.size(); ++k) {
             const Sorfile *other = traces.at(k);
             TracePlotParams further = params;
+            further.colour = view.colourOf(k);
             further.further = TracePlotParams::ReferenceAxes{
                 reference->relativeScale(other->pointCount(), other->dataSpacing(), other->groupIndex()),
                 reference->minLevel(), reference->maxLevel()};
             SorTracePainter::paint(plotPainter, *other, further);
         }
         TracePlotParams own = params;
+        own.colour = view.colourOf(0);
         own.events = m_options.events;
         if (m_options.markers)
             own.labelKeepOut = cursorLines(view);
@@ -402,6 +407,7 @@ void ReportLayout::drawCompactPage(QImage &page, const QList<Sorfile *> &traces,
             QPainter plotPainter(&plot);
             TracePlotParams params =
                 plotParams(view, QSize(plotWidth, plotHeight), QPoint(scrollX, scrollY), m_options.grid);
+            params.colour = view.colourOf(0);
             params.events = m_options.quickPrint;
             params.labelKeepOut = cursorLines(view);
             const SorTracePainter::Result painted =

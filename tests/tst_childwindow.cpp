@@ -11,6 +11,7 @@
 #include "windows/ChildWindow.h"
 #include "windows/GraphicPanel.h"
 #include "windows/InfoBox.h"
+#include "windows/TraceItem.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -189,7 +190,7 @@ private slots:
         QVERIFY(layout);
         QCOMPARE(layout->count(), traces.size());
         for (int k = 0; k < traces.size(); ++k) {
-            QCOMPARE(traces.at(k)->color(), colours.at(k));
+            QCOMPARE(w.item(traces.at(k))->colour(), colours.at(k));
             QCOMPARE(boxColour(traces.at(k)), colours.at(k));
             QCOMPARE(layout->itemAt(k)->widget(), TraceWindowFixture::infoBoxOf(traces.at(boxOrder.at(k))));
         }

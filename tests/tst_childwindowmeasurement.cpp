@@ -8,6 +8,7 @@
 #include "support/WindowTestEnvironment.h"
 #include "windows/ChildWindow.h"
 #include "windows/InfoBox.h"
+#include "windows/TraceItem.h"
 
 #include <QDir>
 #include <QLabel>
@@ -216,7 +217,7 @@ private slots:
         Sorfile *m = measurementDocument(settings.get(), 1310, 2);
         Sorfile *s = measurementDocument(settings.get(), 1550, 2);
         auto w = openWindow(m, s);
-        QCOMPARE(s->color(), QColor(Qt::green));
+        QCOMPARE(w->item(s)->colour(), QColor(Qt::green));
         w->setMeasurementState(false, false);
         Block b = blockFor(m, 10, wavelength);
         b.mp.wavelengthIndex = 7; // overwritten by the window
@@ -481,17 +482,17 @@ private slots:
     {
         Sorfile *m = measurementDocument(settings.get(), 1310, 2);
         auto w = openWindow(m);
-        QCOMPARE(m->color(), QColor(Qt::black));
+        QCOMPARE(w->item(m)->colour(), QColor(Qt::black));
         w->setMeasurementState(false, false);
         send(*w, blockFor(m));
         w->onDeviceDisconnected(); // the measured trace stays, in black
-        QCOMPARE(m->color(), QColor(Qt::black));
+        QCOMPARE(w->item(m)->colour(), QColor(Qt::black));
 
         // The instrument again, and "No" to a new window: the new measurement joins this one.
         Sorfile *next = measurementDocument(settings.get(), 1310, 2);
         w->addTrace(next, false, TraceMeasurement);
-        QVERIFY(next->color() != m->color());
-        QCOMPARE(next->color(), w->paletteColor(1));
+        QVERIFY(w->item(next)->colour() != w->item(m)->colour());
+        QCOMPARE(w->item(next)->colour(), w->paletteColor(1));
     }
 
     void connectionQualityIcons()

@@ -8,6 +8,7 @@
 #include "windows/ChildWindow.h"
 #include "windows/InfoBox.h"
 #include "windows/Parameters.h"
+#include "windows/TraceItem.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -228,7 +229,7 @@ private slots:
         click(window.openParametersWindow(), "bOk");
         QCOMPARE(window.traceList().size(), 2);
         Sorfile *second = window.traceList().last();
-        QCOMPARE(second->color(), QColor(Qt::green));
+        QCOMPARE(window.item(second)->colour(), QColor(Qt::green));
         QCOMPARE(second->measurementParameters().wavelengthIndex, quint8(1));
         QCOMPARE(second->nominalWavelength(), qint16(1550));
         QCOMPARE(second->groupIndex(), measurement->groupIndex1550());

@@ -520,9 +520,9 @@ private slots:
 
         dialogs->colors << QColor(Qt::red);
         boxButton(b, "bColor")->click();
-        QCOMPARE(b->color(), QColor(Qt::red));
+        QCOMPARE(w->item(b)->colour(), QColor(Qt::red));
         boxButton(b, "bColor")->click(); // cancelled
-        QCOMPARE(b->color(), QColor(Qt::red));
+        QCOMPARE(w->item(b)->colour(), QColor(Qt::red));
         QCOMPARE(dialogs->count("color"), 2);
 
         boxButton(b, "cbVisible")->click();

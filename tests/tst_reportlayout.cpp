@@ -24,10 +24,17 @@ const QDateTime FixedNow(QDate(2024, 3, 5), QTime(14, 7));
 
 using TracePtr = std::unique_ptr<Sorfile>;
 
+/// The colour each trace has in the window it is printed from.
+QHash<const Sorfile *, QColor> &windowColours()
+{
+    static QHash<const Sorfile *, QColor> colours;
+    return colours;
+}
+
 TracePtr makeTrace(const QColor &colour, int eventCount = 0, const QString &name = QStringLiteral("t.sor"))
 {
     TracePtr trace(TraceWindowFixture::makeTrace(TraceWindowFixture::Shape(), name));
-    trace->setColor(colour);
+    windowColours()[trace.get()] = colour;
     if (eventCount > 0) {
         KeyEventList events;
         for (int i = 0; i < eventCount; ++i)
@@ -49,8 +56,11 @@ PrintItem withoutCursors()
 ReportWindow window(const QList<Sorfile *> &traces, const PrintItem &view = PrintItem(), bool checked = true)
 {
     ReportWindow w{traces, {}, view};
-    for (int i = 0; i < traces.size(); ++i)
+    w.view.colours.clear();
+    for (int i = 0; i < traces.size(); ++i) {
         w.checked << checked;
+        w.view.colours << windowColours().value(traces.at(i), QColor(Qt::black));
+    }
     return w;
 }
 
@@ -412,7 +422,7 @@ private slots:
         Sorfile trace(nullptr, false);
         QVERIFY(trace.loadSor(bytes.readAll(), path));
         QVERIFY(trace.eventCount() > 0);
-        trace.setColor(Green);
+        windowColours()[&trace] = Green;
         Layout l({ReportSections::Trace, ReportSections::EventTable});
         l.options.header = l.options.footer = false;
         l.layout.setPage(QSize(718, 1047), 718, 1047);
@@ -432,6 +442,7 @@ private slots:
         // The labels as the report's plot places them: 718 px wide, 30 % of the 1022 px below the
         // page's top, the cursors kept clear of.
         TracePlotParams params = PlotPainting::params(718, 307);
+        params.colour = Green;
         params.labelKeepOut = {view.cursorA, view.cursorB};
         QImage probe(params.area, QImage::Format_ARGB32_Premultiplied);
         QPainter probePainter(&probe);
@@ -552,7 +563,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         Sorfile trace(nullptr, false);
         QVERIFY(trace.loadSor(file.readAll(), path));
-        trace.setColor(Blue);
+        windowColours()[&trace] = Blue;
         Layout l({ReportSections::Trace, ReportSections::EventTable, ReportSections::MeasureParameters,
                   ReportSections::Device, ReportSections::PageBreak, ReportSections::WorkInformation,
                   ReportSections::TraceAnalysis, ReportSections::Cable},

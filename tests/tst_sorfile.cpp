@@ -35,7 +35,6 @@ private slots:
         QVERIFY(!trace.isFiltered());
         QVERIFY(!trace.isModified());
         QVERIFY(!trace.isTzkFile());
-        QCOMPARE(trace.color(), QColor(Qt::black));
         QCOMPARE(trace.cursorATime(), 0);
         QCOMPARE(trace.cursorBTime(), 0);
         QCOMPARE(trace.eventCount(), 0);

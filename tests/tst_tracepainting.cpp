@@ -26,7 +26,7 @@ namespace
 
 using TraceWindowFixture::eventAt;
 
-const QColor traceColour(255, 0, 0);
+const QColor traceColour = PlotPainting::curveColour;
 
 /// A trace of n points; level(i) gives each sample in 0.001 dB.
 void fillTrace(Sorfile &trace, int n, const std::function<int(int)> &level)
@@ -40,7 +40,6 @@ void fillTrace(Sorfile &trace, int n, const std::function<int(int)> &level)
     for (int i = 0; i < n; ++i)
         samples[i] = quint16(level(i));
     trace.setSamples(samples);
-    trace.setColor(traceColour);
 }
 
 QImage whiteImage(int width, int height)
@@ -158,7 +157,6 @@ bool traceFromDump(Sorfile &trace, const QString &levelsPath, const QString &dum
         list << event;
     }
     trace.setKeyEvents(list.size(), list, 576, 0, 0, 0, 0, 25);
-    trace.setColor(traceColour);
     return samples.size() > 1000;
 }
 
@@ -664,7 +662,6 @@ private slots:
         Sorfile trace(nullptr, false);
         QVERIFY(loadCorpusTrace(trace, path));
         QVERIFY(trace.eventCount() > 0);
-        trace.setColor(labelProbeColour);
         const int W = 1000, H = 500;
         const double pixelsPerPoint = (W - 30) * zoom / trace.displayedPoints().size();
         const int scrollX = int(std::round(fromMetres / trace.pointToDistance(1.0) * pixelsPerPoint));
@@ -673,6 +670,7 @@ private slots:
         const double lastEvent = trace.eventTimeToPoint(trace.eventTime(trace.eventCount() - 1));
         const QVector<double> cursors{(firstEvent + lastEvent) / 3, (firstEvent + lastEvent) / 2};
         TracePlotParams params = PlotPainting::params(W, H, {zoom, scrollX});
+        params.colour = labelProbeColour;
         params.labelKeepOut = cursors;
         QImage image = whiteImage(W, H);
         const SorTracePainter::Result painted = PlotPainting::paint(image, trace, params);
@@ -719,7 +717,7 @@ private slots:
         fillTrace(trace, n, [n](int i) { return 1000 + int(20000.0 * i / (n - 1)); });
         QImage image = whiteImage(120, 120);
         QPainter painter(&image);
-        SorTracePainter::drawThumbnail(painter, trace, QSize(120, 120));
+        SorTracePainter::drawThumbnail(painter, trace, {QSize(120, 120), traceColour});
         painter.end();
         // A falling line from the top left to the bottom right corner, in every column up to
         // the last point's.

@@ -15,7 +15,7 @@
 namespace
 {
 
-const QColor traceColour(255, 0, 0);
+const QColor traceColour = PlotPainting::curveColour;
 constexpr int plotLeft = 30;
 constexpr int plotTop = 20;
 
@@ -40,7 +40,6 @@ std::unique_ptr<Tzkfile> makeTrace(int n, const std::function<int(int)> &value,
     auto trace = std::make_unique<Tzkfile>(nullptr);
     if (!trace->read(TzkWriter::write(data), QStringLiteral("t.tzk")))
         return nullptr;
-    trace->setColor(traceColour);
     return trace;
 }
 
@@ -244,7 +243,6 @@ private slots:
         QVERIFY(hasRowNear(rowsIn(image, 100, isRed), 102));
         QVERIFY(hasRowNear(rowsIn(image, 100, isBlue), 122));
         QVERIFY(!hasRowNear(rowsIn(image, 100, isBlue), 102, 5));
-        QCOMPARE(trace->color(), traceColour);
     }
 
     void logarithmicView()
@@ -322,7 +320,7 @@ private slots:
         auto trace = makeTrace(2000, [](int i) { return int(999 * std::sin(i / 100.0)); });
         QImage map = whiteImage(120, 120);
         QPainter painter(&map);
-        TzkTracePainter::drawThumbnail(painter, *trace, QSize(120, 120));
+        TzkTracePainter::drawThumbnail(painter, *trace, {QSize(120, 120), traceColour});
         painter.end();
         QVERIFY(!rowsIn(map, 0, isRed).isEmpty());
         QVERIFY(!rowsIn(map, 119, isRed).isEmpty());

@@ -532,11 +532,11 @@ private slots:
     void infoBoxColour()
     {
         auto window = openWindow(makeDocument());
-        QCOMPARE(window->document()->color(), QColor(Qt::blue));
+        QCOMPARE(window->tzkTraceItem()->colour(), QColor(Qt::blue));
         dialogs->colors << QColor(Qt::darkGreen);
         const QImage before = plotImage(*window);
         QMetaObject::invokeMethod(window.get(), "InfoBoxColorButtonClicked");
-        QCOMPARE(window->document()->color(), QColor(Qt::darkGreen));
+        QCOMPARE(window->tzkTraceItem()->colour(), QColor(Qt::darkGreen));
         QVERIFY(plotImage(*window) != before);
     }
 

@@ -527,10 +527,15 @@ void ChildWindow::fillPrintView(PrintItem &item) const
     item.cursorB = view.cursorBPosition();
     item.grid = view.isGridShown();
     // Each printed trace's cursor items: read on its own curve where the cursors cross it.
+    // Each printed trace in the colour it has here.
     item.readouts.clear();
-    for (const Sorfile *trace : visibleTraces())
-        item.readouts << (holdsTrace(const_cast<Sorfile *>(trace)) ? cursorReadouts(*trace)
-                                                                   : CursorReadoutTexts());
+    item.colours.clear();
+    for (const Sorfile *trace : visibleTraces()) {
+        item.readouts << (holdsTrace(trace) ? cursorReadouts(*trace) : CursorReadoutTexts());
+        const auto shown = std::find_if(m_items.begin(), m_items.end(),
+                                        [trace](const auto &each) { return &each->document() == trace; });
+        item.colours << (shown != m_items.end() ? (*shown)->colour() : QColor(Qt::black));
+    }
 }
 
 TraceWindowFlags ChildWindow::actionStates() const

@@ -22,7 +22,9 @@ double SorTraceItem::maxZoomY() const
 
 QVector<DrawnLabel> SorTraceItem::paint(QPainter &painter, const TracePlotParams &params)
 {
-    const SorTracePainter::Result painted = SorTracePainter::paint(painter, document(), params);
+    TracePlotParams own = params;
+    own.colour = colour();
+    const SorTracePainter::Result painted = SorTracePainter::paint(painter, document(), own);
     // The cursors and markers use this scale until the next painting.
     if (painted.pixelsPerPoint)
         m_pixelsPerPoint = *painted.pixelsPerPoint;
@@ -31,7 +33,7 @@ QVector<DrawnLabel> SorTraceItem::paint(QPainter &painter, const TracePlotParams
 
 void SorTraceItem::paintThumbnail(QPainter &painter, const QSize &size) const
 {
-    SorTracePainter::drawThumbnail(painter, document(), size);
+    SorTracePainter::drawThumbnail(painter, document(), {size, colour()});
 }
 
 double SorTraceItem::levelAt(double position) const

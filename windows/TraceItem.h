@@ -2,19 +2,19 @@
 
 #include "plotting/DrawnLabel.h"
 
+#include <QColor>
 #include <QString>
 #include <QVector>
 
 class InfoBox;
-class QColor;
 class QPainter;
 class QSize;
 class Sorfile;
 class TracePlotView;
 struct TracePlotParams;
 
-// One trace as its window shows it: the document with the state of its showing (visibility,
-// information box, the scale of its last painting). It answers what the plot asks of a trace:
+// One trace as its window shows it: the document with the state of its showing (colour,
+// visibility, information box, the scale of its last painting). It answers what the plot asks of a trace:
 // the painting and the overview map, the largest zooms, the hover text, the level under a marker
 // and which markers it offers. The document holds the data and what is saved with it; the item
 // holds what only the window needs. GUI thread; owned by its window, as the document is.
@@ -34,8 +34,9 @@ public:
 
     Sorfile &document() const { return m_document; }
 
-    QColor colour() const;
-    void setColour(const QColor &colour);
+    /// The curve's colour in the plot, the overview map and the report pages.
+    QColor colour() const { return m_colour; }
+    void setColour(const QColor &colour) { m_colour = colour; }
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
     /// The box in the window's side panel; null for none.
@@ -65,6 +66,7 @@ protected:
 
 private:
     Sorfile &m_document;
+    QColor m_colour = Qt::black;
     bool m_visible = true;
     InfoBox *m_infoBox = nullptr;
 };

@@ -21,6 +21,7 @@ double TzkTraceItem::maxZoomY() const
 QVector<DrawnLabel> TzkTraceItem::paint(QPainter &painter, const TracePlotParams &params)
 {
     TracePlotParams own = params;
+    own.colour = colour();
     own.logarithmic = m_logarithmic;
     own.selected = m_selectedSegment;
     const TzkTracePainter::Result painted = TzkTracePainter::paint(painter, m_tzk, own);
@@ -37,7 +38,7 @@ QVector<DrawnLabel> TzkTraceItem::paint(QPainter &painter, const TracePlotParams
 
 void TzkTraceItem::paintThumbnail(QPainter &painter, const QSize &size) const
 {
-    TzkTracePainter::drawThumbnail(painter, m_tzk, size);
+    TzkTracePainter::drawThumbnail(painter, m_tzk, {size, colour()});
 }
 
 QString TzkTraceItem::hoverText(const TracePlotView &view) const

@@ -12,6 +12,7 @@ TracePlotParams params(int width, int height, TracePlotParams::AxisView x, Trace
 {
     TracePlotParams params;
     params.area = QSize(width, height);
+    params.colour = curveColour;
     params.x = x;
     params.y = y;
     return params;

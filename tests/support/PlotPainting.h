@@ -12,7 +12,11 @@ class Tzkfile;
 namespace PlotPainting
 {
 
-/// A plot area of width x height with the given views of the axes, the grid and the events on.
+/// The colour the tests paint curves in and look for.
+inline const QColor curveColour(255, 0, 0);
+
+/// A plot area of width x height with the given views of the axes, the grid and the events on,
+/// the curve in curveColour.
 TracePlotParams params(int width, int height, TracePlotParams::AxisView x = {},
                        TracePlotParams::AxisView y = {});
 
