@@ -79,6 +79,7 @@ private slots:
         QCOMPARE(item.keepInside(-5.0), 0.0);
         QCOMPARE(item.keepInside(1e6), 600.0);
 
+        item.setColour(Qt::darkCyan);
         item.setLogarithmic(true);
         item.setSelectedSegment(1);
         QImage byItem = whiteImage(600, 400);
@@ -87,6 +88,7 @@ private slots:
             item.paint(painter, PlotPainting::params(600, 400));
         }
         TracePlotParams expected = PlotPainting::params(600, 400);
+        expected.colour = Qt::darkCyan;
         expected.logarithmic = true;
         expected.selected = 1;
         QImage direct = whiteImage(600, 400);
