@@ -49,7 +49,8 @@ public:
     void updateOverlay();
     /// The cached plot image that paint events copy.
     const QPixmap &plotImage() const { return plotPixmap; }
-    void drawMarker(QPainter &painter, int x, int marker, const QPen &pen, int otherX) const;
+    /// A marker (MarkerId) at its place on the panel; cursor B's image keeps clear of cursor A's.
+    void drawMarker(QPainter &painter, int marker, const QPen &pen) const;
     /// Cursor A (red, dashes 8, 4) and cursor B (red, dashes 4, 8).
     void drawCursorPair(QPainter &painter) const;
 
