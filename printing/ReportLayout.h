@@ -40,7 +40,7 @@ struct ReportWindow {
 // A normal report takes the selected sections one after the other for each printed trace of a
 // window and starts a new page where a table no longer fits, at a page break, and at the Trace
 // section of a later trace; a compact report puts the first traces of up to eight windows on
-// one page. The plots and tables are drawn by the traces themselves. Widget-free; GUI thread
+// one page. The plots and tables are drawn by the painters of plotting/. Widget-free; GUI thread
 // (the traces and the marker images are GUI-thread objects).
 class ReportLayout
 {
