@@ -62,7 +62,7 @@ void locateCandidates(const SearchContext &ctx, const std::vector<Candidate> &ca
             });
         if (ownedByReflection)
             continue;
-        if (auto e = locateStep(ctx, c.index, s.lo, s.hi, c.window))
+        if (auto e = locateStep(ctx, c.index, s.lo, s.hi, c.window, c.tight))
             found.push_back(*e);
     }
     // Keep events apart: one that starts inside another's dead zone is the same event.
@@ -95,6 +95,15 @@ DetectionPass detectionPass(const SearchContext &ctx, const FoundEvent &launch, 
     return {shortWindows, std::max(4.0 * ctx.sampleNoise(launch.deadZoneEnd), 500.0)};
 }
 
+/// Whether the stretch is long enough for a step between line fits that skip the gap after it:
+/// fits of a quarter of the shortest window either side.
+bool roomForLineSteps(const SearchContext &ctx, Stretch s)
+{
+    const SearchScales &sc = ctx.scales();
+    const int32_t fewest = std::max(8, sc.window / 2);
+    return s.hi - s.lo - ctx.nextEventMargin(false) - sc.gap >= 2 * fewest;
+}
+
 /// The events of one clean stretch: what the short windows show; where they show nothing, what
 /// line fits of growing length show, from the shortest length that shows anything, so that the
 /// fits reach over no stronger event than the one they find.
@@ -112,6 +121,16 @@ void findInStretch(const SearchContext &ctx, Stretch s, const DetectionPass &pas
     for (int32_t window = 2 * ctx.scales().window; found.empty() && window < 2 * (s.hi - s.lo); window *= 2) {
         candidates.clear();
         detectLineSteps(ctx, s.lo, s.hi, window, candidates);
+        locateCandidates(ctx, candidates, s, found);
+    }
+    if (!found.empty() || roomForLineSteps(ctx, s))
+        return;
+    // Long pulses leave events a few pulses apart no room for the gap: fits that skip only the
+    // ramp still see a step where the fibre either side of it is clean.
+    for (int32_t window = std::max(16, 2 * ctx.scales().pulse); found.empty() && window < 2 * (s.hi - s.lo);
+         window *= 2) {
+        candidates.clear();
+        detectLineSteps(ctx, s.lo, s.hi, window, candidates, true);
         locateCandidates(ctx, candidates, s, found);
     }
 }

@@ -2,6 +2,7 @@
 #include "app/CrossThreadTypes.h"
 #include "document/TraceMath.h"
 #include "document/TraceUnits.h"
+#include "document/myutils.h"
 #include "instrument/Ethernet.h"
 #include "sim/SimNetworkInstrument.h"
 #include "support/FastInstrumentTimings.h"
@@ -49,10 +50,7 @@ QVector<AnalysisEvent> analyse(const QVector<quint16> &levels, int dataSpacing, 
 /// The fibre's figures on a measured trace: length within 1 %, attenuation within 0.02 dB/km,
 /// each splice and the connector within a pulse (and two points) of its place, losses within
 /// 0.1 dB; the connector reflective where the pulse spans more than the interleaved points.
-/// Pulses of several kilometres hide the small splices in the connector's and the end's slopes:
-/// with `splicesSeen` false only the connector and the end are looked for.
-void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex, bool splicesSeen = true,
-                 bool peaksSeen = true)
+void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex, bool peaksSeen = true)
 {
     const SimFibre fibre = SimFibre::standard();
     const int pulseNs = TraceUnits::pulseWidthNs(pulseIndex);
@@ -68,22 +66,17 @@ void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex
     QVERIFY2(QByteArray(end.code).at(1) == 'E', qPrintable(seen));
     QVERIFY2(std::abs(metresOf(end) - fibre.endMetres) <= 0.01 * fibre.endMetres, qPrintable(seen));
     for (const SimFibre::Event &e : fibre.events) {
-        if (!splicesSeen && e.reflection == 0)
-            continue;
         const auto at = std::find_if(found.begin() + 1, found.end() - 1, [&](const AnalysisEvent &f) {
             return std::abs(metresOf(f) - e.metres) <= within;
         });
         QVERIFY2(at != found.end() - 1,
                  qPrintable(QStringLiteral("none at %1 m: %2").arg(e.metres).arg(seen)));
-        if (!splicesSeen)
-            continue; // the splices' losses and slopes are the connector's and the fibre's then
         QVERIFY2(std::abs(at->loss / 1000.0 - e.lossDb) <= 0.1, qPrintable(seen));
         if (peaksSeen)
             QVERIFY2((at->reflectance < 0) == (e.reflection > 0), qPrintable(seen));
         QVERIFY2(std::abs(at->attenuation / 1000.0 - fibre.attenuationDbPerKm) <= 0.02, qPrintable(seen));
     }
-    if (splicesSeen)
-        QCOMPARE(found.size(), fibre.events.size() + 2); // the launch, the events, the end: nothing else
+    QCOMPARE(found.size(), fibre.events.size() + 2); // the launch, the events, the end: nothing else
 }
 
 EthernetTimings udpTimings()
@@ -124,6 +117,11 @@ private slots:
             << 1 << Choice{5, 5, 5} << TraceUnits::dataSpacingFor(5, 5, false, 0) << true;
         QTest::newRow("type 2, 20 km, 2.5 m, 100 ns")
             << 2 << Choice{6, 3, 5} << TraceUnits::dataSpacingFor(6, 5, true, 1) << true;
+        // The longest range and pulses: events two to five pulses apart.
+        QTest::newRow("type 2, 160 km, 40 m, 10 us")
+            << 2 << Choice{9, 7, 9} << TraceUnits::dataSpacingFor(9, 9, true, 1) << true;
+        QTest::newRow("type 2, 160 km, 40 m, 20 us")
+            << 2 << Choice{9, 8, 9} << TraceUnits::dataSpacingFor(9, 9, true, 1) << true;
         QTest::newRow("type 3, 20 km, 300 ns")
             << 3 << Choice{4, 4, 0} << TraceUnits::dataSpacingByRange(4) << true;
         QTest::newRow("type 4, 20 km, 100 ns")
@@ -149,7 +147,7 @@ private slots:
         QCOMPARE(rig.count("MeasurementStopped"), 1);
         QVERIFY(!rig.blocks.isEmpty());
         const MeasuredBlock &last = rig.blocks.last();
-        verifyFibre(last.levels.mid(0, last.points), dataSpacing, choice.pulse, true, peaksSeen);
+        verifyFibre(last.levels.mid(0, last.points), dataSpacing, choice.pulse, peaksSeen);
     }
 
     // The automatic measurement steps down from the longest range until the fibre fills a third
@@ -211,24 +209,56 @@ private slots:
                     chosen.pulseIndex);
     }
 
+    // Every range, resolution and pulse the network instrument offers that covers the fibre, on
+    // the levels it sends for them (without the network: a hundred traces).
+    void everyNetworkChoiceShowsTheFibre()
+    {
+        const UdpProtocol::DeviceDescription d = SimNetworkInstrument::defaultConfig().description;
+        const bool extended = d.extendedRanges();
+        const int variant = d.samplingVariant();
+        const int type = 5; // a network instrument's choices
+        const SimFibre standard = SimFibre::standard();
+        int looked = 0;
+        for (int range = 0; range <= myutils::lastRangeIndex(type, extended); ++range) {
+            if (SimFibre::rangeMetres(range, extended) < standard.endMetres * 1.05)
+                continue;
+            for (int res = myutils::firstResolutionIndex(type, extended, variant, range);
+                 res <= myutils::lastResolutionIndex(type, extended, variant, range); ++res) {
+                for (int pulse = myutils::firstPulseIndex(type, extended, range);
+                     pulse <= myutils::lastPulseIndex(type, extended, range); ++pulse) {
+                    const int spacing = TraceUnits::dataSpacingFor(range, res, extended, variant);
+                    SimFibre::Sampling sampling;
+                    sampling.metresPerPoint = SimFibre::metresPerPoint(spacing);
+                    sampling.points =
+                        SimFibre::pointsFor(SimFibre::rangeMetres(range, extended), sampling.metresPerPoint);
+                    sampling.pulseMetres = qMax(SimFibre::pulseMetresOf(pulse), sampling.metresPerPoint);
+                    SimFibre fibre = standard;
+                    const QString choice =
+                        QStringLiteral("range %1, resolution %2, pulse %3").arg(range).arg(res).arg(pulse);
+                    verifyFibre(fibre.levels(sampling), spacing, pulse);
+                    if (QTest::currentTestFailed())
+                        QFAIL(qPrintable(choice));
+                    ++looked;
+                }
+            }
+        }
+        QVERIFY(looked >= 50);
+    }
+
     void networkTraceShowsTheFibre_data()
     {
         QTest::addColumn<Choice>("choice");
-        QTest::addColumn<bool>("splicesSeen");
-        // Every pulse offered at 20 km ("2.5 m") and the long ones at 160 km ("40 m"); pulses of
-        // 1 and 2 km leave the splices 4 and 5 km from their neighbours within their slopes.
+        // Every pulse offered at 20 km ("2.5 m") and at 160 km ("40 m"): there the pulses of 1 and
+        // 2 km leave the splices 2 to 5 pulses from their neighbours.
         for (int pulse = 1; pulse <= 5; ++pulse)
-            QTest::newRow(qPrintable(QStringLiteral("20 km, pulse %1").arg(pulse)))
-                << Choice{6, pulse, 5} << true;
-        for (int pulse = 6; pulse <= 8; ++pulse)
-            QTest::newRow(qPrintable(QStringLiteral("160 km, pulse %1").arg(pulse)))
-                << Choice{9, pulse, 9} << (pulse == 6);
+            QTest::newRow(qPrintable(QStringLiteral("20 km, pulse %1").arg(pulse))) << Choice{6, pulse, 5};
+        for (int pulse = 1; pulse <= 8; ++pulse)
+            QTest::newRow(qPrintable(QStringLiteral("160 km, pulse %1").arg(pulse))) << Choice{9, pulse, 9};
     }
 
     void networkTraceShowsTheFibre()
     {
         QFETCH(Choice, choice);
-        QFETCH(bool, splicesSeen);
         SimNetworkInstrument::Config config = SimNetworkInstrument::defaultConfig();
         config.levels = SimNetworkInstrument::Fibre;
         SimNetworkInstrument sim(config);
@@ -255,7 +285,7 @@ private slots:
         verifyFibre(levels,
                     TraceUnits::dataSpacingFor(choice.range, choice.resolution, d.extendedRanges(),
                                                d.samplingVariant()),
-                    choice.pulse, splicesSeen);
+                    choice.pulse);
     }
 };
 
