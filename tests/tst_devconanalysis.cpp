@@ -49,8 +49,8 @@ QVector<AnalysisEvent> analyse(const QVector<quint16> &levels, int dataSpacing, 
 
 /// The fibre's figures on a measured trace: length within 1 %, attenuation within 0.02 dB/km,
 /// each splice and the connector within a pulse (and two points) of its place, losses within
-/// 0.1 dB; the connector reflective where the pulse spans more than the interleaved points.
-void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex, bool peaksSeen = true)
+/// 0.1 dB; the connector reflective.
+void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex)
 {
     const SimFibre fibre = SimFibre::standard();
     const int pulseNs = TraceUnits::pulseWidthNs(pulseIndex);
@@ -72,8 +72,7 @@ void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex
         QVERIFY2(at != found.end() - 1,
                  qPrintable(QStringLiteral("none at %1 m: %2").arg(e.metres).arg(seen)));
         QVERIFY2(std::abs(at->loss / 1000.0 - e.lossDb) <= 0.1, qPrintable(seen));
-        if (peaksSeen)
-            QVERIFY2((at->reflectance < 0) == (e.reflection > 0), qPrintable(seen));
+        QVERIFY2((at->reflectance < 0) == (e.reflection > 0), qPrintable(seen));
         QVERIFY2(std::abs(at->attenuation / 1000.0 - fibre.attenuationDbPerKm) <= 0.02, qPrintable(seen));
     }
     QCOMPARE(found.size(), fibre.events.size() + 2); // the launch, the events, the end: nothing else
@@ -105,27 +104,27 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<Choice>("choice");
         QTest::addColumn<int>("dataSpacing");
-        QTest::addColumn<bool>("peaksSeen");
         // 20 km: type 1 without extended ranges, "2.5 m" (one pass a set) and "1.2 m" (two
         // interleaved passes); type 2 with them and variant 1; types 3 and 4 by the range.
         QTest::newRow("type 1, 20 km, 2.5 m, 100 ns")
-            << 1 << Choice{4, 3, 3} << TraceUnits::dataSpacingFor(4, 3, false, 0) << true;
-        // The noise filter spreads a 3 m peak over the pulse: the connector reads as its loss.
+            << 1 << Choice{4, 3, 3} << TraceUnits::dataSpacingFor(4, 3, false, 0);
+        // A 3 m peak, narrower than the noise filter's window, kept by it as a reflection.
         QTest::newRow("type 1, 20 km, 1.2 m, 30 ns")
-            << 1 << Choice{4, 2, 2} << TraceUnits::dataSpacingFor(4, 2, false, 0) << false;
+            << 1 << Choice{4, 2, 2} << TraceUnits::dataSpacingFor(4, 2, false, 0);
+        QTest::newRow("type 1, 20 km, 1.2 m, 10 ns")
+            << 1 << Choice{4, 1, 2} << TraceUnits::dataSpacingFor(4, 2, false, 0);
+        QTest::newRow("type 3, 20 km, 10 ns") << 3 << Choice{4, 1, 0} << TraceUnits::dataSpacingByRange(4);
         QTest::newRow("type 1, 40 km, 10 m, 1 us")
-            << 1 << Choice{5, 5, 5} << TraceUnits::dataSpacingFor(5, 5, false, 0) << true;
+            << 1 << Choice{5, 5, 5} << TraceUnits::dataSpacingFor(5, 5, false, 0);
         QTest::newRow("type 2, 20 km, 2.5 m, 100 ns")
-            << 2 << Choice{6, 3, 5} << TraceUnits::dataSpacingFor(6, 5, true, 1) << true;
+            << 2 << Choice{6, 3, 5} << TraceUnits::dataSpacingFor(6, 5, true, 1);
         // The longest range and pulses: events two to five pulses apart.
         QTest::newRow("type 2, 160 km, 40 m, 10 us")
-            << 2 << Choice{9, 7, 9} << TraceUnits::dataSpacingFor(9, 9, true, 1) << true;
+            << 2 << Choice{9, 7, 9} << TraceUnits::dataSpacingFor(9, 9, true, 1);
         QTest::newRow("type 2, 160 km, 40 m, 20 us")
-            << 2 << Choice{9, 8, 9} << TraceUnits::dataSpacingFor(9, 9, true, 1) << true;
-        QTest::newRow("type 3, 20 km, 300 ns")
-            << 3 << Choice{4, 4, 0} << TraceUnits::dataSpacingByRange(4) << true;
-        QTest::newRow("type 4, 20 km, 100 ns")
-            << 4 << Choice{4, 3, 0} << TraceUnits::dataSpacingByRange(4) << true;
+            << 2 << Choice{9, 8, 9} << TraceUnits::dataSpacingFor(9, 9, true, 1);
+        QTest::newRow("type 3, 20 km, 300 ns") << 3 << Choice{4, 4, 0} << TraceUnits::dataSpacingByRange(4);
+        QTest::newRow("type 4, 20 km, 100 ns") << 4 << Choice{4, 3, 0} << TraceUnits::dataSpacingByRange(4);
     }
 
     void usbTraceShowsTheFibre()
@@ -133,7 +132,6 @@ private slots:
         QFETCH(int, type);
         QFETCH(Choice, choice);
         QFETCH(int, dataSpacing);
-        QFETCH(bool, peaksSeen);
         SimUsbInstrument instrument(type);
         UsbMeasurementRig rig(instrument);
         QVERIFY(rig.detect());
@@ -147,7 +145,7 @@ private slots:
         QCOMPARE(rig.count("MeasurementStopped"), 1);
         QVERIFY(!rig.blocks.isEmpty());
         const MeasuredBlock &last = rig.blocks.last();
-        verifyFibre(last.levels.mid(0, last.points), dataSpacing, choice.pulse, peaksSeen);
+        verifyFibre(last.levels.mid(0, last.points), dataSpacing, choice.pulse);
     }
 
     // The automatic measurement steps down from the longest range until the fibre fills a third
