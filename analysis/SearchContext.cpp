@@ -191,7 +191,8 @@ LineStep SearchContext::lineStepAt(int32_t i, int32_t lo, int32_t hi, int32_t wi
     const WindowLine left = storage_.sums.line(la, lb), right = storage_.sums.line(ra, rb);
     // So close to its neighbours, a fit may reach into their fall (the curve of an end into the
     // noise, say): tight fits count only where both lie on fibre.
-    if (tight && !sameFibreEitherSide(left, right))
+    if (tight && !(sameFibreEitherSide(left, right) && nothingStandsAbove(left, la, lb) &&
+                   nothingStandsAbove(right, ra, rb)))
         return st;
     st.step = right.at(i) - left.at(i);
     st.noise = std::sqrt(noise_.lineVariance(la, lb, i) + noise_.lineVariance(ra, rb, i));
@@ -203,6 +204,17 @@ double SearchContext::slopeError(const WindowLine &line) const
 {
     const double count = static_cast<double>(line.count);
     return sampleNoise(line.centre) * std::sqrt(12.0 / (count * count * count));
+}
+
+bool SearchContext::nothingStandsAbove(const WindowLine &line, int32_t a, int32_t b) const
+{
+    // Samples are levels below full scale: a reflection lies below the line.
+    const double limit = 6.0 * sampleNoise(line.centre) + 2.0;
+    const uint16_t *s = despiked();
+    for (int32_t j = a; j < b; ++j)
+        if (line.at(j) - s[j] > limit)
+            return false;
+    return true;
 }
 
 bool SearchContext::sameFibreEitherSide(const WindowLine &left, const WindowLine &right) const

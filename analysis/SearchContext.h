@@ -99,6 +99,8 @@ public:
 private:
     /// Spread of a line's slope from the noise of single points.
     double slopeError(const WindowLine &line) const;
+    /// Whether no sample of [a, b) stands far above a line fitted over it (no reflection inside).
+    bool nothingStandsAbove(const WindowLine &line, int32_t a, int32_t b) const;
     void measureNoise();
     /// Where the fibre gives way to the receiver's floor, roughly; n when it does not.
     int32_t roughSignalEnd() const;

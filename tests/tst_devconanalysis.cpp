@@ -123,6 +123,7 @@ private slots:
             << 2 << Choice{9, 7, 9} << TraceUnits::dataSpacingFor(9, 9, true, 1);
         QTest::newRow("type 2, 160 km, 40 m, 20 us")
             << 2 << Choice{9, 8, 9} << TraceUnits::dataSpacingFor(9, 9, true, 1);
+        QTest::newRow("type 3, 160 km, 20 us") << 3 << Choice{7, 8, 0} << TraceUnits::dataSpacingByRange(7);
         QTest::newRow("type 3, 20 km, 300 ns") << 3 << Choice{4, 4, 0} << TraceUnits::dataSpacingByRange(4);
         QTest::newRow("type 4, 20 km, 100 ns") << 4 << Choice{4, 3, 0} << TraceUnits::dataSpacingByRange(4);
     }
@@ -146,6 +147,49 @@ private slots:
         QVERIFY(!rig.blocks.isEmpty());
         const MeasuredBlock &last = rig.blocks.last();
         verifyFibre(last.levels.mid(0, last.points), dataSpacing, choice.pulse);
+    }
+
+    // Type 1 at the longest pulses: the launch and the connector hold the receiver at full scale
+    // for a whole pulse, two to five pulses from their neighbours, and the splices beside them
+    // stay hidden; the fibre's length is right all the same.
+    void type1LongestPulsesKeepTheLength_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<int>("pulse");
+        for (int res = 5; res <= 7; ++res)
+            for (int pulse = 7; pulse <= 8; ++pulse)
+                QTest::newRow(
+                    qPrintable(QStringLiteral("160 km, resolution %1, pulse %2").arg(res).arg(pulse)))
+                    << res << pulse;
+    }
+
+    void type1LongestPulsesKeepTheLength()
+    {
+        QFETCH(int, resolution);
+        QFETCH(int, pulse);
+        SimUsbInstrument instrument(1);
+        UsbMeasurementRig rig(instrument);
+        QVERIFY(rig.detect());
+        MeasurementParameters mp;
+        mp.rangeIndex = 7;
+        mp.pulseIndex = quint8(pulse);
+        mp.resolutionIndex = quint8(resolution);
+        mp.averagingIndex = 1;
+        rig.start(mp);
+        QVERIFY(rig.waitForEnd());
+        QVERIFY(!rig.blocks.isEmpty());
+        const MeasuredBlock &last = rig.blocks.last();
+        const int spacing = TraceUnits::dataSpacingFor(7, resolution, false, 0);
+        QString seen;
+        const QVector<AnalysisEvent> found =
+            analyse(last.levels.mid(0, last.points), spacing, TraceUnits::pulseWidthNs(pulse), seen);
+        QVERIFY2(found.size() >= 2, qPrintable(seen));
+        const AnalysisEvent &end = found.last();
+        QVERIFY2(QByteArray(end.code).at(1) == 'E', qPrintable(seen));
+        const double endMetres = 1000.0 * kmOf(end.time * 10000.0 / spacing, spacing);
+        QVERIFY2(std::abs(endMetres - SimFibre::standard().endMetres) <=
+                     0.01 * SimFibre::standard().endMetres,
+                 qPrintable(seen));
     }
 
     // The automatic measurement steps down from the longest range until the fibre fills a third
