@@ -2,7 +2,7 @@
 
 #include "AnalysisAbi.h"
 #include "EventSearch.h"
-#include "document/TraceMath.h"
+#include "platform/TraceMath.h"
 
 #include <algorithm>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "SearchContext.h"
 #include "SearchStorage.h"
 #include "SectionFits.h"
-#include "document/TraceMath.h"
+#include "platform/TraceMath.h"
 
 #include <algorithm>
 #include <cmath>

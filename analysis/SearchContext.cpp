@@ -1,6 +1,6 @@
 #include "SearchContext.h"
 
-#include "document/TraceMath.h"
+#include "platform/TraceMath.h"
 
 #include <algorithm>
 #include <cmath>

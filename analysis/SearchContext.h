@@ -9,7 +9,7 @@
 #include "SearchStorage.h"
 #include "SearchTypes.h"
 #include "TraceSums.h"
-#include "document/TraceMath.h"
+#include "platform/TraceMath.h"
 
 #include <cstdint>
 #include <map>

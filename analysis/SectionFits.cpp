@@ -1,6 +1,6 @@
 #include "SectionFits.h"
 
-#include "document/TraceMath.h"
+#include "platform/TraceMath.h"
 
 #include <algorithm>
 #include <cmath>

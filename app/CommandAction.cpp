@@ -7,6 +7,7 @@
 void CommandAction::define(const char *sourceText, const QString &iconPath, Handler handler, bool checkable)
 {
     m_sourceText = sourceText;
+    m_iconPath = iconPath;
     m_icon = iconPath.isEmpty() ? QIcon() : QIcon(iconPath);
     m_handler = std::move(handler);
     m_checkable = checkable;
@@ -94,6 +95,11 @@ void CommandAction::setVisible(bool visible)
 
 void CommandAction::setIcon(const QString &iconPath)
 {
+    // The action states are applied after every change of a window: the icon they name is
+    // mostly the one shown, and loading it again costs more than all the rest of them.
+    if (iconPath == m_iconPath)
+        return;
+    m_iconPath = iconPath;
     m_icon = QIcon(iconPath);
     for (QAction *a : actions())
         a->setIcon(m_icon);

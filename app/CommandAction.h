@@ -56,6 +56,7 @@ private:
     QAction *makeAction(QObject *owner);
 
     const char *m_sourceText = "";
+    QString m_iconPath; ///< of m_icon
     QIcon m_icon;
     Handler m_handler;
     bool m_checkable = false;

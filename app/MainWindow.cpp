@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "document/DeviceCapabilities.h"
 #include "document/ProgramSettings.h"
 #include "instrument/OvixDevice.h"
 #include "platform/UserDialogs.h"
@@ -206,10 +207,11 @@ void MainWindow::enableDeviceActions(bool enabled, bool withChecks, int deviceTy
 {
     for (CommandAction *c : {&m_connect, &m_startMeasurement, &m_startAutomeasurement})
         c->setEnabled(enabled);
-    const bool checks = enabled && withChecks && (deviceType == 1 || deviceType == 2);
+    const DeviceCapabilities &device = DeviceCapabilities::of(deviceType);
+    const bool checks = enabled && withChecks && device.checksBeforeMeasuring;
     m_checkActiveFiber.setEnabled(checks);
     m_checkConnectionQuality.setEnabled(checks);
-    m_deviceCalibration.setVisible(checks && deviceType == 1);
+    m_deviceCalibration.setVisible(checks && device.calibration);
 }
 
 void MainWindow::enableStartActions(bool enabled)

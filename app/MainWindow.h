@@ -195,14 +195,11 @@ public slots:
     void onMenuCheckActiveFiber();
     void onMenuCheckConnectionQuality();
     void onMenuDeviceCalibration();
-    void OnDeviceDetected(int deviceid, bool hasmoreranges, uchar hasmoreresolutions, bool hashighres,
-                          uchar dwm, short nw, ushort nwl, QList<short> waves, QString otdr, QString mfid,
-                          QString omid);
+    void OnDeviceDetected(UsbProtocol::Identity identity);
     void OnDeviceDisconnected();
     void OnUsbInstrumentReleased();
     void OnMeasureTraceClosed();
-    void OnDeviceProgressChanged(QVector<quint16> dbdata, int tndp, ushort mindb, ushort maxdb,
-                                 MeasurementParameters mp, int time, int perc, short wave);
+    void OnDeviceProgressChanged(MeasuredBlock block);
     void OnDeviceStopMeasure();
     void OnFiberActive();
     void OnFiberQuality(int qual);
@@ -248,9 +245,7 @@ private:
     void runPlan(const QStringList &arguments);
     // instrument (MainWindowInstrument.cpp)
     /// A new measurement trace for the connected instrument's identity, numbered on.
-    Sorfile *newMeasurementTrace(int deviceid, bool hasmoreranges, uchar hasmoreresolutions, bool hashighres,
-                                 short nw, ushort nwl, const QList<short> &waves, const QString &otdr,
-                                 const QString &mfid, const QString &omid);
+    Sorfile *newMeasurementTrace(const UsbProtocol::Identity &identity);
     /// The measurement window went away (its trace or the window was closed).
     void measurementWindowGone();
     /// The start actions once no measurement runs: usable while an instrument is connected.

@@ -17,26 +17,23 @@ ChildWindow *MainWindow::measurementTraceWindow() const
 
 // --- an instrument is found ----------------------------------------------------------------------
 
-Sorfile *MainWindow::newMeasurementTrace(int deviceid, bool hasmoreranges, uchar hasmoreresolutions,
-                                         bool hashighres, short nw, ushort nwl, const QList<short> &waves,
-                                         const QString &otdr, const QString &mfid, const QString &omid)
+Sorfile *MainWindow::newMeasurementTrace(const UsbProtocol::Identity &identity)
 {
     ++measurementCounter;
     auto *trace = new Sorfile(settings, true);
-    trace->initNewMeasurement(quint32(deviceid), hasmoreranges ? 1 : 0, hasmoreresolutions,
-                              hashighres ? 1 : 0, nw, nwl, waves, otdr, mfid, omid, measurementCounter,
-                              settings);
+    // The wavelength count is the trace's module kind.
+    trace->initNewMeasurement(quint32(identity.deviceType), identity.extendedRange ? 1 : 0,
+                              identity.samplingVariant, identity.highResolution ? 1 : 0, identity.wavelength,
+                              identity.wavelengthCount, identity.wavelengths, identity.serial, identity.name,
+                              identity.model, measurementCounter, settings);
     return trace;
 }
 
-void MainWindow::OnDeviceDetected(int deviceid, bool hasmoreranges, uchar hasmoreresolutions, bool hashighres,
-                                  uchar /*dwm*/, short nw, ushort nwl, QList<short> waves, QString otdr,
-                                  QString mfid, QString omid)
+void MainWindow::OnDeviceDetected(UsbProtocol::Identity identity)
 {
     ++instrumentChanges;
     const int seen = instrumentChanges;
-    Sorfile *trace = newMeasurementTrace(deviceid, hasmoreranges, hasmoreresolutions, hashighres, nw, nwl,
-                                         waves, otdr, mfid, omid);
+    Sorfile *trace = newMeasurementTrace(identity);
 
     QPointer<ChildWindow> target;
     ChildWindow *current = activeChildWindow();
@@ -62,7 +59,7 @@ void MainWindow::OnDeviceDetected(int deviceid, bool hasmoreranges, uchar hasmor
     } else {
         measurementWindow = createChildWindow(trace);
     }
-    enableDeviceActions(true, true, deviceid);
+    enableDeviceActions(true, true, identity.deviceType);
     if (measuring)
         enableStartActions(false); // an earlier measurement still has to report its end
     SetActionsEnabled();
@@ -72,20 +69,11 @@ void MainWindow::onMenuConnect()
 {
     if (measurementWindow || !device->IsConnected())
         return;
-    int type = 0;
-    bool extendedRange = false;
-    uchar samplingVariant = 0;
-    short wavelength = 0;
-    ushort wavelengthCount = 0;
-    QList<short> wavelengths;
-    QString serial, name, model;
-    device->GetDeviceInfo(type, extendedRange, samplingVariant, wavelength, wavelengthCount, wavelengths,
-                          serial, name, model);
     // The identity without the high-resolution flag: such a trace records it as not supported.
-    Sorfile *trace = newMeasurementTrace(type, extendedRange, samplingVariant, false, wavelength,
-                                         wavelengthCount, wavelengths, serial, name, model);
+    const UsbProtocol::Identity identity = device->GetDeviceInfo();
+    Sorfile *trace = newMeasurementTrace(identity);
     measurementWindow = createChildWindow(trace);
-    enableDeviceActions(true, true, type);
+    enableDeviceActions(true, true, identity.deviceType);
     if (measuring)
         enableStartActions(false);
 }
@@ -137,12 +125,11 @@ void MainWindow::OnChildWindowStopMeasurement()
 
 // --- reports of the instrument ----------------------------------------------------------------------------
 
-void MainWindow::OnDeviceProgressChanged(QVector<quint16> dbdata, int tndp, ushort mindb, ushort maxdb,
-                                         MeasurementParameters mp, int time, int perc, short wave)
+void MainWindow::OnDeviceProgressChanged(MeasuredBlock block)
 {
     // With the measurement window gone the instrument's last blocks have nowhere to go.
     if (measurementWindow)
-        measurementWindow->onProgress(dbdata, tndp, mindb, maxdb, mp, time, perc, wave);
+        measurementWindow->onProgress(block);
 }
 
 void MainWindow::OnDeviceStopMeasure()

@@ -2,8 +2,8 @@
 // turned into levels by the trace-processing library, then the noise filter, as each block of an
 // averaged long measurement is. Run: make bench (or build-bench/bin/bench_devcon).
 
-#include "instrument/DevConProcessing.h"
-#include "instrument/TraceLibrary.h"
+#include "instrument/usb/DevConProcessing.h"
+#include "instrument/usb/TraceLibrary.h"
 
 #include <QCoreApplication>
 

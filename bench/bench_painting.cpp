@@ -3,6 +3,7 @@
 
 #include "document/Sorfile.h"
 #include "document/TraceColumns.h"
+#include "plotting/SorTracePainter.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -59,10 +60,17 @@ void paintWindow(QImage &image, double zoomX, int scrollX)
     image.fill(Qt::white);
     const auto &all = traces();
     const Sorfile &reference = *all.front();
-    for (int k = 1; k < traceCount; ++k)
-        all[k]->drawPlot(&image, imageHeight, imageWidth, zoomX, scrollX, 1.0, 0, true, -1, 1.0,
-                         reference.minLevel(), reference.maxLevel(), true);
-    all.front()->drawPlot(&image, imageHeight, imageWidth, zoomX, scrollX, 1.0, 0, true, -1, -1, 0, 0, true);
+    TracePlotParams params;
+    params.area = QSize(imageWidth, imageHeight);
+    params.x = {zoomX, scrollX};
+    TracePlotParams further = params;
+    further.further = TracePlotParams::ReferenceAxes{1.0, reference.minLevel(), reference.maxLevel()};
+    for (int k = 1; k < traceCount; ++k) {
+        QPainter painter(&image);
+        SorTracePainter::paint(painter, *all[k], further);
+    }
+    QPainter painter(&image);
+    SorTracePainter::paint(painter, reference, params);
 }
 
 void BM_PaintTenTraces(benchmark::State &state)

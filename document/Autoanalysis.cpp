@@ -2,8 +2,8 @@
 
 #include "AnalysisAbi.h"
 #include "document/Sorfile.h"
-#include "document/TraceMath.h"
 #include "document/myutils.h"
+#include "platform/TraceMath.h"
 
 #include <QCoreApplication>
 #include <QDir>

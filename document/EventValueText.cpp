@@ -1,6 +1,6 @@
 #include "document/EventValueText.h"
 
-#include "document/TraceMath.h"
+#include "platform/TraceMath.h"
 
 namespace EventValueText
 {

@@ -9,5 +9,6 @@ namespace PlotArea
 constexpr int leftMargin = 30;
 constexpr int topMargin = 20;
 constexpr int bottomMargin = 30;
+constexpr int smallestPlot = 32; ///< px, width or height; nothing is painted in a smaller plot area
 
 } // namespace PlotArea

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "document/CursorReadoutTexts.h"
+
+#include <QList>
+
 // The view of one trace window as the print window lays it out: zoom, scroll, cursors and
 // grid, filled by the trace windows. Plain value.
 struct PrintItem {
@@ -10,4 +14,7 @@ struct PrintItem {
     double cursorA = 0; ///< cursor A as the trace window keeps it (data-point position)
     double cursorB = 0; ///< cursor B, same unit
     bool grid = true;   ///< the window shows its grid (the report takes the Grid option instead)
+    /// The cursors' read-outs on each trace handed to the report with this view, in the same
+    /// order (its cursor information items); a trace without an entry shows "---".
+    QList<CursorReadoutTexts> readouts;
 };

@@ -1,5 +1,6 @@
 #include "document/Sorfile.h"
 
+#include "document/DeviceCapabilities.h"
 #include "document/NoiseFilter.h"
 #include "document/TraceUnits.h"
 #include "document/myutils.h"
@@ -11,11 +12,6 @@
 #include <limits>
 
 using TraceUnits::roundHalfAway;
-
-const double Sorfile::distanceGridSteps[Sorfile::distanceGridStepCount] = {
-    5, 10, 50, 100, 200, 500, 1000, 1500, 3000, 5000, 10000, 20000, 50000};
-const double Sorfile::levelGridSteps[Sorfile::levelGridStepCount] = {
-    0.001, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.3, 0.5, 1, 1.5, 2, 5, 10, 15, 20};
 
 namespace
 {
@@ -89,7 +85,7 @@ QString Sorfile::caption(int index) const
 void Sorfile::setFiltered(bool filtered)
 {
     m_filtered = filtered ? 1 : 0;
-    m_displayed = filtered ? m_filteredPoints : m_raw;
+    m_displayed = filtered ? filteredPoints() : m_raw;
 }
 
 void Sorfile::setFilePath(const QString &path)
@@ -105,6 +101,12 @@ bool Sorfile::isModified() const
     if (m_isMeasurement && !m_hasData)
         return false;
     return m_modified != 0;
+}
+
+const DeviceCapabilities &Sorfile::capabilities() const
+{
+    // A type too big for an int reads as an unknown one.
+    return DeviceCapabilities::of(m_deviceType <= 5 ? int(m_deviceType) : 0);
 }
 
 void Sorfile::setInstrument(quint32 deviceType, bool extendedRange, quint8 samplingVariant,
@@ -202,16 +204,25 @@ void Sorfile::updateDerivedData()
 {
     m_raw = m_displayed;
     m_dataPts.pointCount = m_raw.size();
-    buildFilteredPoints();
+    m_filterInput = {m_fxd.pulseWidth, m_fxd.dataSpacing, false};
+    m_filteredPoints.clear();
     if (m_filtered)
-        m_displayed = m_filteredPoints;
+        m_displayed = filteredPoints();
     m_maxZoomX = m_raw.size() / 10.0;
     updateDistanceDecimals();
 }
 
-void Sorfile::buildFilteredPoints()
+const TracePoints &Sorfile::filteredPoints() const
 {
-    m_filteredPoints = NoiseFilter::filtered(m_displayed, m_fxd.pulseWidth, m_fxd.dataSpacing);
+    if (!m_filterInput.valid)
+        buildFilteredPoints();
+    return m_filteredPoints;
+}
+
+void Sorfile::buildFilteredPoints() const
+{
+    m_filteredPoints = NoiseFilter::filtered(m_raw, m_filterInput.pulseWidth, m_filterInput.dataSpacing);
+    m_filterInput.valid = true;
 }
 
 void Sorfile::updateDistanceDecimals()
@@ -255,7 +266,7 @@ void Sorfile::recalcAcquisition()
     const int points = pointCount();
     m_fxd.pulsePoints = points;
     m_dataPts.scaleFactorPoints = points;
-    if (m_deviceType == 3 || m_deviceType == 4)
+    if (capabilities().resolutionByRange)
         m_fxd.dataSpacing = TraceUnits::dataSpacingByRange(m_parameters.rangeIndex);
     else
         m_fxd.dataSpacing = TraceUnits::dataSpacingFor(m_parameters.rangeIndex, m_parameters.resolutionIndex,
@@ -275,23 +286,22 @@ int Sorfile::wavelengthForIndex(int index) const
     const auto fromDeviceList = [this](int i) {
         return (i >= 0 && i < m_deviceWavelengths.size()) ? int(m_deviceWavelengths.at(i)) : 0;
     };
-    switch (m_deviceType) {
-    case 1:
-    case 3:
-    case 4:
+    const DeviceCapabilities &device = capabilities();
+    switch (device.wavelengths) {
+    case DeviceCapabilities::Wavelengths::ByModuleKind:
         if (index == 0)
             return 1310;
         if (index == 1)
             return m_moduleKind == 4 ? 1490 : 1550;
         if (index == 2)
             return 1625;
-        return m_deviceType == 1 ? fromDeviceList(index) : 0;
-    case 2:
-    case 5:
+        return device.listedWavelengthsBeyondFixed ? fromDeviceList(index) : 0;
+    case DeviceCapabilities::Wavelengths::DeviceList:
         return fromDeviceList(index);
-    default:
-        return 0;
+    case DeviceCapabilities::Wavelengths::None:
+        break;
     }
+    return 0;
 }
 
 double Sorfile::relativeScale(double a, double b, double c) const
@@ -313,7 +323,7 @@ QString Sorfile::rangeChoiceText(int index, bool keyForm) const
     QStringList key{tr("1_2KM"), tr("2_5KM"), tr("5KM"),  tr("10KM"),
                     tr("20KM"),  tr("40KM"),  tr("80KM"), tr("160KM")};
     // Instruments that always have the eight standard ranges ignore the flag.
-    if (m_extendedRange && m_deviceType != 3 && m_deviceType != 4) {
+    if (m_extendedRange && capabilities().extendedRangeFlagCounts) {
         display = QStringList{tr("0.3 km"), tr("0.6 km")} + display;
         key = QStringList{tr("0_3KM"), tr("0_6KM")} + key;
     }

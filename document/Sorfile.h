@@ -1,14 +1,14 @@
 #pragma once
 
+#include "document/CursorReadoutTexts.h"
 #include "document/FibreStart.h"
 #include "document/KeyEvent.h"
 #include "document/MeasurementParameters.h"
 #include "document/SorBlocks.h"
-#include "document/TableFit.h"
 #include "document/TraceColumns.h"
 #include "document/TraceLoadResult.h"
-#include "document/TraceMath.h"
 #include "document/TracePoints.h"
+#include "platform/TraceMath.h"
 
 #include <QColor>
 #include <QList>
@@ -19,11 +19,8 @@
 
 #include <optional>
 
-class CursorReadouts;
+struct DeviceCapabilities;
 class ProgramSettings;
-class QPaintDevice;
-class QPainter;
-struct ReportSection;
 
 // One OTDR trace in memory: the fields of a .sor file, the samples in three forms (raw,
 // filtered, displayed), the key events, the cursors of the vendor block and the display
@@ -34,8 +31,6 @@ class Sorfile : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int distanceGridStepCount = 13;
-    static constexpr int levelGridStepCount = 16;
     static constexpr int captionCount = 24;
 
     Sorfile(ProgramSettings *settings, bool isMeasurement);
@@ -55,9 +50,6 @@ public:
     double maxZoomY() const { return m_maxZoomY; }
     bool isVisible() const { return m_visible != 0; }
     void toggleVisible() { m_visible = m_visible ? 0 : 1; }
-    /// Source of the cursor read-outs among the information items (the owning trace window), or none.
-    CursorReadouts *cursorReadouts() const { return m_cursorReadouts; }
-    void setCursorReadouts(CursorReadouts *readouts) { m_cursorReadouts = readouts; }
     ProgramSettings *settings() const { return m_settings; }
 
     // --- file and state flags --------------------------------------------------------------
@@ -81,6 +73,8 @@ public:
 
     // --- instrument of a measurement -------------------------------------------------------
     quint32 deviceType() const { return m_deviceType; }
+    /// What the instrument's device type offers.
+    const DeviceCapabilities &capabilities() const;
     bool hasExtendedRange() const { return m_extendedRange != 0; }
     quint8 samplingVariant() const { return m_samplingVariant; }
     bool highResolutionSupported() const { return m_highResSupported != 0; }
@@ -148,7 +142,9 @@ public:
     int pointCount() const { return m_dataPts.pointCount; }
     const TracePoints &displayedPoints() const { return m_displayed; }
     const TracePoints &rawPoints() const { return m_raw; }
-    const TracePoints &filteredPoints() const { return m_filteredPoints; }
+    /// Built from the raw samples on first use after they change (the filter costs more than
+    /// reading a trace, and most traces are never shown filtered).
+    const TracePoints &filteredPoints() const;
     void copyRawPoints(TracePoints &target) const { target = m_raw; }
     /// Takes new raw samples: finds the lowest and highest, then rebuilds the derived data.
     void setSamples(const TracePoints &samples);
@@ -158,7 +154,7 @@ public:
     double maxLevel() const { return m_maxLevel; }
     double levelSpan() const { return m_maxLevel - m_minLevel; }
     void updateDerivedData();
-    void buildFilteredPoints();
+    void buildFilteredPoints() const;
     int distanceDecimals() const { return m_distanceDecimals; }
     void updateDistanceDecimals();
 
@@ -323,66 +319,14 @@ public:
     int sampleToY(int sample, int height, double zoomY, int scrollY) const;
 
     // --- information items and box texts (SorfileInformation.cpp) -----------------------------------
-    QString infoValue(int id) const;
+    /// ": " and the value of information item id; the cursor items show readouts (the trace
+    /// window's, where its cursors cross this trace), "---" without them.
+    QString infoValue(int id, const CursorReadoutTexts &readouts = CursorReadoutTexts()) const;
     QString endToEndLossText() const;
     QString orlText() const;
     QString attenuationText() const;
     /// The 13 values of the information box, in the order of InfoBox::setSorInfo.
     QStringList infoBoxTexts() const;
-
-    // --- painting (SorfilePainting.cpp, SorfileReportTables.cpp); GUI thread ------------------------
-    // Sizes are those of the whole paint area (width W, height H); the plot inside it keeps 30 px
-    // on the left, 20 at the top and 30 at the bottom. Scrolls are in pixels.
-    void drawPlot(QPaintDevice *device, int height, int width, double zoomX, int scrollX, double zoomY,
-                  int scrollY, bool gridOn, int selectedEvent, double scale, double minDb, double maxDb,
-                  bool eventsOn);
-    /// scale -1: the reference trace (own level range, grids and events); else the horizontal scale
-    /// of a further trace drawn against minDb..maxDb.
-    void paint(QPainter &painter, int height, int width, double zoomX, int scrollX, double zoomY, int scrollY,
-               double &pixelsPerPoint, bool gridOn, int selectedEvent, double scale, double minDb,
-               double maxDb, bool eventsOn);
-    TraceColumnList traceColumns(double &pixelsPerPoint, int height, int width, double zoomX, int scrollX,
-                                 double zoomY, int scrollY, double scale, double minDb, double maxDb);
-    void drawColumns(QPainter &painter, const TraceColumnList &columns, int count, int height, int yOffset,
-                     int left, int top) const;
-    /// originMetres: distance from the plot's first data point to the point labelled 0.
-    void drawDistanceGrid(QPainter &painter, int width, int height, double zoomX, int scrollX, bool gridOn,
-                          double traceLength, double originMetres = 0.0) const;
-    void drawLevelGrid(QPainter &painter, int width, int height, double zoomY, int scrollY,
-                       bool gridOn) const;
-    /// columns: the trace's drawn columns (paint's), which the labels keep clear of; none: only
-    /// the marks and the cursor lines are kept clear of.
-    void drawEvents(QPainter &painter, int width, int height, int scrollX, double zoomY, int scrollY,
-                    double pixelsPerPoint, int selectedEvent, int fontSize,
-                    const TraceColumnList *columns = nullptr) const;
-    /// The positions (in data points) of the cursor or marker lines drawn over this trace's
-    /// plot; its event labels keep clear of them. Set before painting; empty: none.
-    void setLabelKeepOut(const QVector<double> &linePositions) { m_labelKeepOut = linePositions; }
-    const QVector<double> &labelKeepOut() const { return m_labelKeepOut; }
-    /// The label boxes of the last drawEvents, in the paint area's pixels, and which of them lie
-    /// on a background over the trace.
-    struct DrawnLabel {
-        QRect box;
-        bool onBackground;
-    };
-    const QVector<DrawnLabel> &drawnLabels() const { return m_drawnLabels; }
-    void drawThumbnail(QPaintDevice *device, int height, int width, double scale, double minDb,
-                       double maxDb) const;
-    /// Draws one report section at y (which advances) unless it does not fit above bottom.
-    /// pageTop: the y at which a table starts on a fresh page. valueOffsets: one factor per item, or empty.
-    TableFit drawInfoTable(QPainter &painter, int bottom, int width, int &y, int left,
-                           const ReportSection &section, double lineFactor,
-                           const QVector<double> &valueOffsets, int pageTop) const;
-    /// Height drawInfoTable would take for the section (its caption's line included), with the
-    /// painter's device; sets the tables' font on the painter.
-    int infoTableHeight(QPainter &painter, int bottom, int width, const ReportSection &section,
-                        double lineFactor, const QVector<double> &valueOffsets, int pageTop) const;
-    /// Draws the event table from nextEvent on; y and nextEvent advance past what was drawn.
-    TableFit drawEventTable(QPainter &painter, int bottom, int width, int &y, int &nextEvent,
-                            double lineFactor, int pageTop) const;
-
-    static const double distanceGridSteps[distanceGridStepCount]; ///< metres
-    static const double levelGridSteps[levelGridStepCount];       ///< dB
 
 protected:
     /// Marks a document of the older trace format (set by its derived class).
@@ -428,15 +372,12 @@ private:
     qint32 m_zeroLineOffset = 0;
     QColor m_color = Qt::black;
     double m_pixelsPerPoint = 1.0;
-    QVector<double> m_labelKeepOut;            ///< data points of cursor lines over the plot
-    mutable QVector<DrawnLabel> m_drawnLabels; ///< of the last drawEvents
     quint8 m_filtered = 0;
     double m_maxZoomX = 0.0;
     double m_maxZoomY = 32.0;
     QString m_filePath;
     QString m_fileName;
     int m_newMeasurementNumber = -1; ///< of the name "New measurement<n>" until the trace has its own
-    CursorReadouts *m_cursorReadouts = nullptr; ///< not owned
     quint8 m_isMeasurement = 0;
     quint8 m_modified = 0;
     quint8 m_hasData = 0;
@@ -463,7 +404,15 @@ private:
 
     TracePoints m_displayed;
     TracePoints m_raw;
-    TracePoints m_filteredPoints;
+    mutable TracePoints m_filteredPoints; ///< valid only while m_filterInput.valid
+    /// What the filtered samples are built from: the pulse width and data spacing as they were
+    /// when the raw samples last changed, so that a late build gives what an early one would.
+    struct FilterInput {
+        qint16 pulseWidth = 0;
+        qint32 dataSpacing = 0;
+        bool valid = true; ///< m_filteredPoints holds the filtered raw samples
+    };
+    mutable FilterInput m_filterInput;
 
     SorEventsTrailer m_trailer;
     quint16 m_minSample = 0;

@@ -3,8 +3,8 @@
 
 #include "document/Sorfile.h"
 
-#include "document/TraceMath.h"
 #include "document/TraceUnits.h"
+#include "platform/TraceMath.h"
 
 #include <QCoreApplication>
 

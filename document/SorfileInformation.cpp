@@ -1,11 +1,10 @@
 // The information items that reports print for a trace, the summary texts of its events and
 // the values of its information box.
 
-#include "document/CursorReadouts.h"
 #include "document/EventValueText.h"
 #include "document/InfoItems.h"
 #include "document/Sorfile.h"
-#include "document/TraceMath.h"
+#include "platform/TraceMath.h"
 
 #include <QCoreApplication>
 
@@ -70,10 +69,8 @@ QString InfoItems::label(int id)
     return QCoreApplication::translate("Sorfile", itemCaptions[id]);
 }
 
-QString Sorfile::infoValue(int id) const
+QString Sorfile::infoValue(int id, const CursorReadoutTexts &readouts) const
 {
-    // The cursor items belong to the window that shows the trace; without one they are unknown.
-    const CursorReadouts *readouts = m_cursorReadouts;
     const QString colon = QStringLiteral(": ");
     switch (id) {
     case 0:
@@ -129,15 +126,15 @@ QString Sorfile::infoValue(int id) const
     case 25:
         return colon + backscatterText();
     case 26:
-        return colon + (readouts ? readouts->cursorText(*this, true) : noValue);
+        return colon + readouts.cursorA;
     case 27:
-        return colon + (readouts ? readouts->cursorText(*this, false) : noValue);
+        return colon + readouts.cursorB;
     case 28:
-        return colon + (readouts ? readouts->lossText(*this) : noValue);
+        return colon + readouts.loss;
     case 29:
-        return colon + (readouts ? readouts->lsaText(*this) : noValue);
+        return colon + readouts.lsa;
     case 30:
-        return colon + (readouts ? readouts->orlText(*this) : noValue);
+        return colon + readouts.orl;
     case 31:
         return colon + m_sup.softwareRevision;
     case 32:

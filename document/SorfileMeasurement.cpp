@@ -3,6 +3,7 @@
 
 #include "document/Sorfile.h"
 
+#include "document/DeviceCapabilities.h"
 #include "document/ProgramSettings.h"
 #include "document/myutils.h"
 
@@ -80,7 +81,7 @@ void Sorfile::initNewMeasurement(quint32 deviceType, quint8 extendedRange, quint
     const int lastWavelength = settings ? settings->lastWavelengthIndex() : 0;
     quint8 wavelengthIndex = 0;
     if (kind == 1) {
-        if (deviceType == 1 || deviceType == 4)
+        if (capabilities().wavelengthIndexFromIdentity)
             wavelengthIndex = wavelength == 1550 ? 1 : wavelength == 1625 ? 2 : 0;
     } else if (kind == 5) {
         if (lastWavelength <= 1)

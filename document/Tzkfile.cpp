@@ -1,6 +1,8 @@
 #include "document/Tzkfile.h"
 
 #include "document/TraceFiles.h"
+#include "document/TraceUnits.h"
+#include "document/TzkColumns.h"
 #include "document/TzkMath.h"
 #include "document/TzkReader.h"
 #include "document/TzkWriter.h"
@@ -9,6 +11,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace
@@ -176,4 +179,19 @@ QString Tzkfile::infoValue(int item) const
 QString Tzkfile::infoCaption(int item) const
 {
     return item >= 0 && item < m_captions.size() ? m_captions.at(item) : QString();
+}
+
+int Tzkfile::levelAtScreen(int x, int plotHeight, int scrollX, double zoomY, int scrollY) const
+{
+    constexpr int leftMargin = 30; // px left of the plot
+    const int n = sampleCount();
+    const double perSample = pixelsPerPoint();
+    const int span = TzkColumns::valueSpan(m_minima[0], m_maxima[0]);
+    // An all-zero trace (or one not painted yet) lies on the middle line.
+    if (n == 0 || span == 0 || !(perSample > 0.0) || !std::isfinite(perSample))
+        return -scrollY + zeroLineOffset();
+    const double position = TraceUnits::roundHalfAway((double(x) - leftMargin + scrollX) / perSample);
+    const int i = int(qBound(0.0, position, double(n - 1)));
+    return int(TraceUnits::roundHalfAway(zoomY * plotHeight * m_trace.samples.at(i) / span)) - scrollY +
+           zeroLineOffset();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "document/Sorfile.h"
-#include "document/TableFit.h"
 #include "document/TraceColumns.h"
 #include "document/TzkTraceData.h"
 
@@ -10,8 +9,6 @@
 #include <QVector>
 
 class ProgramSettings;
-class QPaintDevice;
-class QPainter;
 
 // The trace document of the older trace format (.tzk): one or two traces of signed samples,
 // the instrument settings they were recorded with, and the shortening segments through which
@@ -94,33 +91,11 @@ public:
     /// "%1 %2" of the distance under x in whole metres, in km from 1000 m on; "---" without a scale.
     QString distanceText(int x, int plotWidth, double zoomX, int scrollX) const;
 
-    // --- painting (TzkfilePainting.cpp); GUI thread -----------------------------------------------
+    // --- scales of the last painting --------------------------------------------------------------
     /// y of the first trace under x with the scale of the last painting.
     int levelAtScreen(int x, int plotHeight, int scrollX, double zoomY, int scrollY) const;
-    void paint(QPainter &painter, int height, int width, double zoomX, int scrollX, double zoomY, int scrollY,
-               double &pixelsPerSample, QVector<double> &segmentScales, bool logarithmic,
-               int selectedSegment);
-    /// paint() on the device, keeping the scales in the document (pixelsPerPoint, segmentScale).
-    void drawPlot(QPaintDevice *device, int height, int width, double zoomX, int scrollX, double zoomY,
-                  int scrollY, bool logarithmic, int selectedSegment);
-    /// The whole first trace, linear, filling the device's height x width (overview map).
-    void drawThumbnail(QPaintDevice *device, int height, int width) const;
-    /// One (top, bottom) pair per column of the visible plot (width - 30) of trace 0 or 1.
-    TraceColumnList traceColumns(int trace, bool logarithmic, int height, int width, double zoomX,
-                                 int scrollX, double zoomY, int scrollY, double &pixelsPerSample,
-                                 QVector<double> &segmentScales, qint32 &zeroLineOffset) const;
-    void drawSegmentMarks(QPainter &painter, int height, int scrollX, int selectedSegment) const;
-
-    // --- print tables (TzkfileReportTables.cpp) ------------------------------------------------
-    /// The information items whose flags are set, in two columns, from row nextRow on.
-    /// firstCaptionWidth -1 (the first call for a table) fills items and both widths; the later
-    /// calls on new pages pass them back. pageTop: where a table starts on a fresh page.
-    TableFit drawInfoTable(QPainter &painter, int bottom, int width, int &y, int &nextRow,
-                           int &firstCaptionWidth, int &secondCaptionWidth, const QList<bool> &itemFlags,
-                           QList<int> &items, double lineFactor, int pageTop) const;
-    /// The segment table from segment nextSegment on, with its header on every page.
-    TableFit drawSegmentTable(QPainter &painter, int bottom, int width, int &y, int &nextSegment,
-                              double lineFactor, int pageTop) const;
+    /// Keeps the segments' pixels per sample of a painting (its window's).
+    void setSegmentScale(const QVector<double> &scales) { m_segmentScale = scales; }
 
 private:
     void takeTrace(const TzkTraceData &trace, double maxZoomX);

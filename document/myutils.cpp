@@ -1,6 +1,6 @@
 #include "document/myutils.h"
 
-#include "document/TraceMath.h"
+#include "platform/TraceMath.h"
 
 #include <QLocale>
 #include <QTextCodec>

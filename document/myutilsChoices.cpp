@@ -1,6 +1,7 @@
 // The choice tables of the instruments: which wavelengths, ranges, pulse widths, resolutions
 // and averaging times each kind of instrument offers, and which are allowed at a range.
 
+#include "document/DeviceCapabilities.h"
 #include "document/myutils.h"
 
 namespace
@@ -33,15 +34,18 @@ const IndexRow resolutionRowsE[10] = {{0, 3, 0}, {0, 5, 3}, {0, 6, 6}, {0, 6, 6}
 const IndexRow resolutionRowsF[10] = {{0, 0, 0}, {0, 2, 0}, {0, 3, 3}, {0, 3, 3}, {0, 3, 3},
                                       {0, 3, 3}, {0, 3, 3}, {0, 5, 5}, {4, 6, 6}, {5, 7, 7}};
 
+using Resolution = DeviceCapabilities::ResolutionTable;
+using Wavelengths = DeviceCapabilities::Wavelengths;
+
 bool isKnownDevice(int deviceType)
 {
-    return deviceType >= 1 && deviceType <= 5;
+    return DeviceCapabilities::of(deviceType).known;
 }
 
-/// Types 3 and 4 always have the eight standard ranges; the others follow the flag.
+/// Some types always have the eight standard ranges; the others follow the flag.
 bool usesExtendedRanges(int deviceType, bool extendedRange)
 {
-    return extendedRange && deviceType != 3 && deviceType != 4;
+    return extendedRange && DeviceCapabilities::of(deviceType).extendedRangeFlagCounts;
 }
 
 /// The row for a range index; an index outside the table reads the first row.
@@ -59,12 +63,13 @@ IndexRow pulseRow(int deviceType, bool extendedRange, int rangeIndex)
 
 IndexRow resolutionRow(int deviceType, bool extendedRange, int samplingVariant, int rangeIndex)
 {
-    if (deviceType == 1) {
+    const Resolution table = DeviceCapabilities::of(deviceType).resolutionTable;
+    if (table == Resolution::ByExtendedRange) {
         if (extendedRange)
             return rowAt(resolutionRowsB, 10, rangeIndex);
         return rowAt(resolutionRowsA, 8, rangeIndex);
     }
-    if (deviceType == 2 || deviceType == 5) {
+    if (table == Resolution::BySamplingVariant) {
         switch (samplingVariant) {
         case 1:
             return rowAt(resolutionRowsC, 10, rangeIndex);
@@ -137,13 +142,14 @@ int myutils::defaultRangeIndex(int deviceType, bool extendedRange)
 
 QStringList myutils::wavelengthChoices(int deviceType, int moduleKind, const QList<short> &deviceWavelengths)
 {
+    const DeviceCapabilities &device = DeviceCapabilities::of(deviceType);
     QStringList list;
-    if (deviceType == 2 || deviceType == 5) {
+    if (device.wavelengths == Wavelengths::DeviceList) {
         for (short nm : deviceWavelengths)
             list.append(QString::number(nm) + tr("nm"));
         return list;
     }
-    if (deviceType != 1 && deviceType != 3 && deviceType != 4)
+    if (device.wavelengths != Wavelengths::ByModuleKind)
         return list;
     switch (moduleKind) {
     case 1:
@@ -154,7 +160,7 @@ QStringList myutils::wavelengthChoices(int deviceType, int moduleKind, const QLi
     case 4:
         return {tr("1310 nm"), tr("1490 nm")};
     case 5:
-        if (deviceType == 1)
+        if (device.twoWavelengthModule)
             return {tr("1310 nm"), tr("1550 nm"), tr("1310+1550 nm")};
         return list;
     default:
@@ -198,17 +204,5 @@ QStringList myutils::averagingChoices()
 
 QString myutils::usbDeviceName(int deviceType)
 {
-    switch (deviceType) {
-    case 1:
-        return QStringLiteral("OVIXUSBCDC");
-    case 2:
-    case 5:
-        return QStringLiteral("OVIXOTDRCDC");
-    case 3:
-        return QStringLiteral("OVIXUSBCDCH");
-    case 4:
-        return QStringLiteral("OVIXHID");
-    default:
-        return QString();
-    }
+    return DeviceCapabilities::of(deviceType).usbName;
 }

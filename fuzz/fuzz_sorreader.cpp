@@ -9,6 +9,7 @@
 #include "document/SorReader.h"
 #include "document/SorWriter.h"
 #include "document/Sorfile.h"
+#include "plotting/SorTracePainter.h"
 
 using FuzzSupport::check;
 
@@ -50,11 +51,15 @@ void checkPainting(Sorfile &trace, FuzzSupport::Draw &draw)
         const double zoomY = 1.0 + draw.below(320) / 10.0;
         const int scrollX = int(draw.below(1u << 20));
         const int scrollY = int(draw.below(1u << 16));
-        const double scale = view == 0 ? -1.0 : draw.below(1000) / 100.0;
+        TracePlotParams params;
+        params.area = QSize(width, height);
+        params.x = {zoomX, scrollX};
+        params.y = {zoomY, scrollY};
+        if (view != 0)
+            params.further =
+                TracePlotParams::ReferenceAxes{draw.below(1000) / 100.0, trace.minLevel(), trace.maxLevel()};
         double pixelsPerPoint = 1.0;
-        const TraceColumnList columns =
-            trace.traceColumns(pixelsPerPoint, height, width, zoomX, scrollX, zoomY, scrollY, scale,
-                               trace.minLevel(), trace.maxLevel());
+        const TraceColumnList columns = SorTracePainter(trace, params).traceColumns(pixelsPerPoint);
         check(columns.size() == qMax(0, width - 30));
         trace.distanceText(draw.below(1u << 20));
         trace.levelToY(trace.maxLevel(), height, zoomY, scrollY);

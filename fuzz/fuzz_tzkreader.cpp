@@ -8,6 +8,7 @@
 #include "document/TzkReader.h"
 #include "document/TzkWriter.h"
 #include "document/Tzkfile.h"
+#include "plotting/TzkTracePainter.h"
 
 using FuzzSupport::check;
 
@@ -25,11 +26,13 @@ void checkPainting(const Tzkfile &trace, FuzzSupport::Draw &draw)
         const double zoomY = 1.0 + draw.below(320) / 10.0;
         const int scrollX = int(draw.below(1u << 20));
         const int scrollY = int(draw.below(1u << 16));
-        double pixelsPerSample = 1.0;
-        QVector<double> scales;
-        qint32 zeroLine = 0;
-        const TraceColumnList columns = trace.traceColumns(view % 2, view >= 2, height, width, zoomX, scrollX,
-                                                           zoomY, scrollY, pixelsPerSample, scales, zeroLine);
+        TracePlotParams params;
+        params.area = QSize(width, height);
+        params.x = {zoomX, scrollX};
+        params.y = {zoomY, scrollY};
+        params.logarithmic = view >= 2;
+        TzkTracePainter::Result scales;
+        const TraceColumnList columns = TzkTracePainter(trace, params).traceColumns(view % 2, height, scales);
         check(columns.isEmpty() || columns.size() == width - 30);
         const int x = int(draw.below(unsigned(qMax(width, 1))));
         const int sample = trace.screenToSample(x, width - 30, zoomX, scrollX);

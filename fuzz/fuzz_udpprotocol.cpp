@@ -4,7 +4,7 @@
 // whatever indices arrive.
 #include "FuzzSupport.h"
 
-#include "instrument/UdpProtocol.h"
+#include "instrument/protocol/UdpProtocol.h"
 
 using FuzzSupport::check;
 using namespace UdpProtocol;

@@ -1,8 +1,8 @@
 // Feeds any bytes to the USB instruments' reply decoders: the identification replies of device
 // types 1 to 4, the options and calibration replies, the reply collector (the bytes split into
 // reads) and the HID report descriptor.
-#include "instrument/HidReportDescriptor.h"
-#include "instrument/UsbProtocol.h"
+#include "instrument/link/HidReportDescriptor.h"
+#include "instrument/protocol/UsbProtocol.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "document/MeasuredBlock.h"
 #include "document/MeasurementParameters.h"
+#include "instrument/protocol/UsbProtocol.h"
 
 #include <QList>
 #include <QObject>
@@ -29,11 +31,9 @@ public:
     virtual bool IsConnected() const = 0;
     /// The instrument needs no calibration (device type 2) or has been calibrated.
     virtual bool IsCalibrated() const = 0;
-    /// The identity of the connected instrument, as DeviceDetected gave it (less the
-    /// high-resolution and two-wavelength-module flags).
-    virtual void GetDeviceInfo(int &deviceid, bool &hasmoreranges, uchar &hasmoreresolutions, short &nw,
-                               ushort &nwl, QList<short> &waves, QString &otdr, QString &mfid,
-                               QString &omid) const = 0;
+    /// The identity of the connected instrument, as DeviceDetected gave it, less the
+    /// high-resolution and two-wavelength-module flags (both clear); device type 0 without one.
+    virtual UsbProtocol::Identity GetDeviceInfo() const = 0;
     /// Starts a measurement; it ends with exactly one MeasurementStopped.
     virtual void StartMeasurement(bool automatic, bool checkActiveFibre, bool checkQuality,
                                   MeasurementParameters mp, bool secondTrace, bool highResolution) = 0;
@@ -57,9 +57,7 @@ public slots:
 
 signals:
     /// An instrument was identified (USB or network).
-    void DeviceDetected(int deviceid, bool hasmoreranges, uchar hasmoreresolutions, bool hashighres,
-                        uchar dwm, short nw, ushort nwl, QList<short> waves, QString otdr, QString mfid,
-                        QString omid);
+    void DeviceDetected(UsbProtocol::Identity identity);
     /// The connected instrument was lost.
     void DeviceDisconnected();
     /// The network link was lost or disconnected (after DeviceDisconnected).
@@ -67,9 +65,8 @@ signals:
     /// A network instrument was connected while a USB one was: the USB instrument was let go
     /// (no DeviceDisconnected); the network one's DeviceDetected follows.
     void UsbInstrumentReleased();
-    /// One block of a running measurement; the samples travel as a value.
-    void ChangeProgress(QVector<quint16> dbdata, int tndp, ushort mindb, ushort maxdb,
-                        MeasurementParameters mp, int time, int perc, short wave);
+    /// One block of a running measurement, as a value.
+    void ChangeProgress(MeasuredBlock block);
     /// The running measurement ended (exactly once per measurement).
     void MeasurementStopped();
     /// The instrument found light on the fibre before measuring.

@@ -17,19 +17,7 @@ public:
     void StartPolling() override {}
     bool IsConnected() const override { return false; }
     bool IsCalibrated() const override { return false; }
-    void GetDeviceInfo(int &deviceid, bool &hasmoreranges, uchar &hasmoreresolutions, short &nw, ushort &nwl,
-                       QList<short> &waves, QString &otdr, QString &mfid, QString &omid) const override
-    {
-        deviceid = 0;
-        hasmoreranges = false;
-        hasmoreresolutions = 0;
-        nw = 0;
-        nwl = 0;
-        waves.clear();
-        otdr.clear();
-        mfid.clear();
-        omid.clear();
-    }
+    UsbProtocol::Identity GetDeviceInfo() const override { return {}; }
     /// Nothing to measure with: the measurement ends at once.
     void StartMeasurement(bool, bool, bool, MeasurementParameters, bool, bool) override
     {

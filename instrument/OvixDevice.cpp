@@ -1,10 +1,11 @@
 #include "instrument/OvixDevice.h"
 
-#include "instrument/DevCon.h"
-#include "instrument/HidLink.h"
-#include "instrument/HidapiBackend.h"
-#include "instrument/SerialLink.h"
-#include "instrument/SerialPortSource.h"
+#include "document/DeviceCapabilities.h"
+#include "instrument/link/HidLink.h"
+#include "instrument/link/HidapiBackend.h"
+#include "instrument/link/SerialLink.h"
+#include "instrument/link/SerialPortSource.h"
+#include "instrument/usb/DevCon.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -82,19 +83,12 @@ bool OvixDevice::IsCalibrated() const
     return m_identity.deviceType == OtdrCdc || m_calibrated;
 }
 
-void OvixDevice::GetDeviceInfo(int &deviceid, bool &hasmoreranges, uchar &hasmoreresolutions, short &nw,
-                               ushort &nwl, QList<short> &waves, QString &otdr, QString &mfid,
-                               QString &omid) const
+Identity OvixDevice::GetDeviceInfo() const
 {
-    deviceid = m_identity.deviceType;
-    hasmoreranges = m_identity.extendedRange;
-    hasmoreresolutions = m_identity.samplingVariant;
-    nw = m_identity.wavelength;
-    nwl = m_identity.wavelengthCount;
-    waves = m_identity.wavelengths;
-    otdr = m_identity.serial;
-    mfid = m_identity.name;
-    omid = m_identity.model;
+    Identity info = m_identity;
+    info.highResolution = false;
+    info.twoWavelengthModule = 0;
+    return info;
 }
 
 // --- measurements ------------------------------------------------------------------------------------
@@ -114,8 +108,8 @@ void OvixDevice::StartMeasurement(bool automatic, bool checkActiveFibre, bool ch
         endMeasurementAtOnce();
         return;
     }
-    // Types 1, 3 and 4 deliver raw or unfiltered data that only the library turns into levels.
-    if (type != OtdrCdc && !m_library.entries().canProcess()) {
+    // Raw or unfiltered data only the library turns into levels.
+    if (DeviceCapabilities::of(type).rawData && !m_library.entries().canProcess()) {
         if (!m_libraryProblemTold) {
             m_libraryProblemTold = true;
             emit WarningMessage(tr("Error"), m_library.errorText());
@@ -204,10 +198,9 @@ void OvixDevice::StopMeasurement()
 
 // --- relays ------------------------------------------------------------------------------------------
 
-void OvixDevice::OnDeviceProgressChanged(QVector<quint16> dbdata, int tndp, ushort mindb, ushort maxdb,
-                                         MeasurementParameters mp, int time, int perc, short wave)
+void OvixDevice::OnDeviceProgressChanged(MeasuredBlock block)
 {
-    emit ChangeProgress(dbdata, tndp, mindb, maxdb, mp, time, perc, wave);
+    emit ChangeProgress(block);
 }
 
 void OvixDevice::OnDeviceStopMeasurement()
@@ -271,7 +264,7 @@ void OvixDevice::DeviceConnectedTCPSlot(bool hasmoreranges, uchar hasmoreres, sh
     m_identity.model = omid;
     if (usbGivenUp)
         emit UsbInstrumentReleased();
-    emit DeviceDetected(Network, hasmoreranges, hasmoreres, false, 0, nw, nwl, waves, otdr, mfid, omid);
+    emit DeviceDetected(m_identity);
 }
 
 void OvixDevice::UnableToConnectTCPSlot()

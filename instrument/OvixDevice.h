@@ -1,11 +1,11 @@
 #pragma once
 
 #include "instrument/DeviceLink.h"
-#include "instrument/Ethernet.h"
-#include "instrument/TraceLibrary.h"
-#include "instrument/UsbMeasurementWorker.h"
-#include "instrument/UsbProtocol.h"
-#include "instrument/UsbTimings.h"
+#include "instrument/network/Ethernet.h"
+#include "instrument/protocol/UsbProtocol.h"
+#include "instrument/usb/TraceLibrary.h"
+#include "instrument/usb/UsbMeasurementWorker.h"
+#include "instrument/usb/UsbTimings.h"
 
 #include <QDeadlineTimer>
 #include <QTimer>
@@ -61,8 +61,7 @@ public:
         return m_identity.deviceType != UsbProtocol::NoDevice && !isIdentifyingHid();
     }
     bool IsCalibrated() const override;
-    void GetDeviceInfo(int &deviceid, bool &hasmoreranges, uchar &hasmoreresolutions, short &nw, ushort &nwl,
-                       QList<short> &waves, QString &otdr, QString &mfid, QString &omid) const override;
+    UsbProtocol::Identity GetDeviceInfo() const override;
     void StartMeasurement(bool automatic, bool checkActiveFibre, bool checkQuality, MeasurementParameters mp,
                           bool secondTrace, bool highResolution) override;
     void StopMeasurement() override;
@@ -88,8 +87,7 @@ public slots:
     void TimerTicks();
 
     // relays of the workers' reports
-    void OnDeviceProgressChanged(QVector<quint16> dbdata, int tndp, ushort mindb, ushort maxdb,
-                                 MeasurementParameters mp, int time, int perc, short wave);
+    void OnDeviceProgressChanged(MeasuredBlock block);
     void OnDeviceStopMeasurement();
     void OnDeviceDisconnected();
     void OnFiberIsActive();

@@ -1,11 +1,11 @@
 // The device manager's search, identification, presence checks and the short exchanges that
 // run on the GUI thread (calibration, service command).
 
-#include "instrument/HidLink.h"
 #include "instrument/OvixDevice.h"
-#include "instrument/SerialLink.h"
-#include "instrument/SerialPortSource.h"
-#include "instrument/UsbLog.h"
+#include "instrument/link/HidLink.h"
+#include "instrument/link/SerialLink.h"
+#include "instrument/link/SerialPortSource.h"
+#include "instrument/usb/UsbLog.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -149,10 +149,7 @@ void OvixDevice::announce()
     qCDebug(lcUsb) << "identified: device type" << m_identity.deviceType << "serial number"
                    << m_identity.serial << "name" << m_identity.name << "model" << m_identity.model
                    << "wavelength" << m_identity.wavelength;
-    emit DeviceDetected(m_identity.deviceType, m_identity.extendedRange, m_identity.samplingVariant,
-                        m_identity.highResolution, m_identity.twoWavelengthModule, m_identity.wavelength,
-                        m_identity.wavelengthCount, m_identity.wavelengths, m_identity.serial,
-                        m_identity.name, m_identity.model);
+    emit DeviceDetected(m_identity);
 }
 
 Identity OvixDevice::unknownIdentity() const

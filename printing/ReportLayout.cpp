@@ -1,11 +1,13 @@
 #include "printing/ReportLayout.h"
 
-#include "document/CursorMarker.h"
 #include "document/ReportSections.h"
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
 #include "document/TraceWindowTypes.h"
-#include "document/WrappedText.h"
+#include "plotting/CursorMarker.h"
+#include "plotting/SorReportTables.h"
+#include "plotting/SorTracePainter.h"
+#include "plotting/WrappedText.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -48,20 +50,50 @@ QList<Sorfile *> printedTraces(const ReportWindow &window)
     return printed;
 }
 
-/// Cursors A and B over a plot painted with the given horizontal scale (px per data point).
-void drawCursors(QPainter &painter, const PrintItem &view, double pixelsPerPoint, int scrollX, int width,
-                 int height)
+/// The read-outs of the printed traces, in their order.
+QList<CursorReadoutTexts> printedReadouts(const ReportWindow &window)
 {
-    const int xA = roundToInt(view.cursorA * pixelsPerPoint) + PlotLeft - scrollX;
-    const int xB = roundToInt(view.cursorB * pixelsPerPoint) + PlotLeft - scrollX;
-    drawCursorMarker(&painter, xA, MarkerCursorA, dashedRedPen(8, 4), -1, width, height);
-    drawCursorMarker(&painter, xB, MarkerCursorB, dashedRedPen(4, 8), xA, width, height);
+    QList<CursorReadoutTexts> printed;
+    for (int i = 0; i < window.traces.size(); ++i) {
+        if (window.traces.at(i) && i < window.checked.size() && window.checked.at(i))
+            printed << window.view.readouts.value(i);
+    }
+    return printed;
+}
+
+/// A plot of the report as its cursors need it: the horizontal scale it was painted with (px per
+/// data point), its scroll and its paint area.
+struct CursorPlot {
+    double pixelsPerPoint = 0.0;
+    int scrollX = 0;
+    QSize area;
+};
+
+/// Cursors A and B over a plot.
+void drawCursors(QPainter &painter, const PrintItem &view, const CursorPlot &plot)
+{
+    const int xA = roundToInt(view.cursorA * plot.pixelsPerPoint) + PlotLeft - plot.scrollX;
+    const int xB = roundToInt(view.cursorB * plot.pixelsPerPoint) + PlotLeft - plot.scrollX;
+    CursorMarker::draw(painter, {xA, MarkerCursorA, -1, plot.area}, dashedRedPen(8, 4));
+    CursorMarker::draw(painter, {xB, MarkerCursorB, xA, plot.area}, dashedRedPen(4, 8));
 }
 
 /// The cursor lines a report draws over a plot, for its labels to keep clear of.
 QVector<double> cursorLines(const PrintItem &view)
 {
     return {view.cursorA, view.cursorB};
+}
+
+/// The plot of a report: the view of its window at the page's size, the cursors as lines the
+/// labels keep clear of.
+TracePlotParams plotParams(const PrintItem &view, const QSize &area, QPoint scroll, bool grid)
+{
+    TracePlotParams params;
+    params.area = area;
+    params.x = {view.zoomX, scroll.x()};
+    params.y = {view.zoomY, scroll.y()};
+    params.grid = grid;
+    return params;
 }
 
 QImage transparentImage(const QSize &size)
@@ -128,6 +160,7 @@ void ReportLayout::appendWindowPages(const ReportWindow &window, int &pageCount,
     if (traces.first()->isTzkFile())
         return;
     PrintItem view = window.view;
+    view.readouts = printedReadouts(window);
     if (!m_options.userScale) {
         const PrintItem whole;
         view.zoomX = whole.zoomX;
@@ -188,7 +221,8 @@ int ReportLayout::drawPageFrame(QPainter &painter, int pageNumber, int &height) 
         WrappedText text(m_codes.expand(m_options.headerText, pageNumber), painter.font(), width,
                          painter.device());
         text.limitLines(maxLines);
-        text.draw(painter, (m_width - width) / 2, HeaderBaseline - fm.ascent(), spacing, Qt::AlignHCenter);
+        text.setAlignment(Qt::AlignHCenter);
+        text.draw(painter, QPoint((m_width - width) / 2, HeaderBaseline - fm.ascent()), spacing);
         top += (text.lineCount() - 1) * spacing;
     }
     if (m_options.footer) {
@@ -197,7 +231,8 @@ int ReportLayout::drawPageFrame(QPainter &painter, int pageNumber, int &height) 
         text.limitLines(maxLines);
         const int extra = (text.lineCount() - 1) * spacing;
         const int firstBaseline = height - fm.height() - 2 - extra;
-        text.draw(painter, 0, firstBaseline - fm.ascent(), spacing, Qt::AlignHCenter);
+        text.setAlignment(Qt::AlignHCenter);
+        text.draw(painter, QPoint(0, firstBaseline - fm.ascent()), spacing);
         height -= fm.height() + 15 + extra;
     }
     return top;
@@ -238,8 +273,8 @@ bool ReportLayout::drawSectionPage(QImage &page, const QList<Sorfile *> &traces,
             advance();
             break;
         case ReportSections::EventTable:
-            switch (trace->drawEventTable(painter, height, m_width, y, progress.eventRow, RowSpacing,
-                                          contentTop)) {
+            switch (SorReportTables(*trace, {height, m_width, contentTop, RowSpacing})
+                        .drawEventTable(painter, y, progress.eventRow)) {
             case TableFit::NextPage:
                 return true;
             case TableFit::NeverFits:
@@ -256,8 +291,9 @@ bool ReportLayout::drawSectionPage(QImage &page, const QList<Sorfile *> &traces,
             advance();
             return true;
         default:
-            switch (
-                trace->drawInfoTable(painter, height, m_width, y, 0, section, RowSpacing, {}, contentTop)) {
+            switch (SorReportTables(*trace, {height, m_width, contentTop, RowSpacing},
+                                    view.readouts.value(progress.trace))
+                        .drawInfoTable(painter, {section, 0, {}}, y)) {
             case TableFit::NextPage:
                 return true; // the whole table goes on the next page
             case TableFit::NeverFits:
@@ -281,24 +317,26 @@ void ReportLayout::drawTraceBlock(QPainter &painter, const QList<Sorfile *> &tra
     QImage plot = transparentImage(m_imageSize);
     {
         QPainter plotPainter(&plot);
-        Sorfile *reference = traces.first();
-        double pixelsPerPoint = 0;
+        const Sorfile *reference = traces.first();
+        const TracePlotParams params =
+            plotParams(view, QSize(m_width, plotHeight), QPoint(scrollX, scrollY), m_options.grid);
         // The further traces first, on the reference trace's axes, so that its curve lies on top.
         for (int k = 1; k < traces.size(); ++k) {
             const Sorfile *other = traces.at(k);
-            const double scale =
-                reference->relativeScale(other->pointCount(), other->dataSpacing(), other->groupIndex());
-            traces.at(k)->paint(plotPainter, plotHeight, m_width, view.zoomX, scrollX, view.zoomY, scrollY,
-                                pixelsPerPoint, m_options.grid, -1, scale, reference->minLevel(),
-                                reference->maxLevel(), true);
+            TracePlotParams further = params;
+            further.further = TracePlotParams::ReferenceAxes{
+                reference->relativeScale(other->pointCount(), other->dataSpacing(), other->groupIndex()),
+                reference->minLevel(), reference->maxLevel()};
+            SorTracePainter::paint(plotPainter, *other, further);
         }
-        pixelsPerPoint = 0;
-        reference->setLabelKeepOut(m_options.markers ? cursorLines(view) : QVector<double>());
-        reference->paint(plotPainter, plotHeight, m_width, view.zoomX, scrollX, view.zoomY, scrollY,
-                         pixelsPerPoint, m_options.grid, -1, -1, 0, 0, m_options.events);
-        reference->setLabelKeepOut({});
+        TracePlotParams own = params;
+        own.events = m_options.events;
         if (m_options.markers)
-            drawCursors(plotPainter, view, pixelsPerPoint, scrollX, m_width, plotHeight);
+            own.labelKeepOut = cursorLines(view);
+        const SorTracePainter::Result painted = SorTracePainter::paint(plotPainter, *reference, own);
+        if (m_options.markers)
+            drawCursors(plotPainter, view,
+                        {painted.pixelsPerPoint.value_or(0.0), scrollX, QSize(m_width, plotHeight)});
     }
     painter.drawImage(0, y - PlotTop, plot);
     y += plotHeight + 15;
@@ -327,11 +365,15 @@ void ReportLayout::drawCompactPage(QImage &page, const QList<Sorfile *> &traces,
     // fits above the footer; but a plot keeps at least three quarters of its height, and room
     // for a curve (on a page too small for both, the last tables are left out rather than the
     // curves).
+    // A window's first trace is the first of its read-outs.
+    const auto tablesOf = [&](int i) {
+        return SorReportTables(*traces.at(i), {height, tableWidth, pageY, RowSpacing},
+                               views.at(i).readouts.value(0));
+    };
     QVector<int> tableHeights(rowsPerColumn, 0);
     for (int i = 0; i < n; ++i)
-        tableHeights[rowOf(i)] = qMax(tableHeights.at(rowOf(i)),
-                                      traces.at(i)->infoTableHeight(painter, height, tableWidth, columns,
-                                                                    RowSpacing, columnWidths, pageY));
+        tableHeights[rowOf(i)] =
+            qMax(tableHeights.at(rowOf(i)), tablesOf(i).infoTableHeight(painter, {columns, 0, columnWidths}));
     int tablesHeight = 0;
     for (const int tableHeight : qAsConst(tableHeights))
         tablesHeight += tableHeight + CompactSlotGap;
@@ -358,17 +400,18 @@ void ReportLayout::drawCompactPage(QImage &page, const QList<Sorfile *> &traces,
         QImage plot = transparentImage(QSize(qMax(1, plotWidth), qMax(1, plotHeight)));
         {
             QPainter plotPainter(&plot);
-            double pixelsPerPoint = 0;
-            traces.at(i)->setLabelKeepOut(cursorLines(view));
-            traces.at(i)->paint(plotPainter, plotHeight, plotWidth, view.zoomX, scrollX, view.zoomY, scrollY,
-                                pixelsPerPoint, m_options.grid, -1, -1, 0, 0, m_options.quickPrint);
-            traces.at(i)->setLabelKeepOut({});
-            drawCursors(plotPainter, view, pixelsPerPoint, scrollX, plotWidth, plotHeight);
+            TracePlotParams params =
+                plotParams(view, QSize(plotWidth, plotHeight), QPoint(scrollX, scrollY), m_options.grid);
+            params.events = m_options.quickPrint;
+            params.labelKeepOut = cursorLines(view);
+            const SorTracePainter::Result painted =
+                SorTracePainter::paint(plotPainter, *traces.at(i), params);
+            drawCursors(plotPainter, view,
+                        {painted.pixelsPerPoint.value_or(0.0), scrollX, QSize(plotWidth, plotHeight)});
         }
         painter.drawImage(slotX, pageY + slotY - PlotTop, plot);
 
         int tableY = slotY - 15 + plotHeight + pageY;
-        traces.at(i)->drawInfoTable(painter, height, tableWidth, tableY, slotX, columns, RowSpacing,
-                                    columnWidths, pageY);
+        tablesOf(i).drawInfoTable(painter, {columns, slotX, columnWidths}, tableY);
     }
 }

@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "AnalysisAbi.h"
-#include "document/TraceMath.h"
+#include "platform/TraceMath.h"
 #include "support/SyntheticTrace.h"
 #include "support/TestPaths.h"
 

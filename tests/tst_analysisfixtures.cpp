@@ -1,6 +1,6 @@
 #include "AnalysisAbi.h"
-#include "document/TraceMath.h"
 #include "document/TraceUnits.h"
+#include "platform/TraceMath.h"
 #include "support/NoiseFreeTraces.h"
 
 #include <QtTest>

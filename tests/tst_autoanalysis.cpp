@@ -2,7 +2,7 @@
 
 #include "document/Autoanalysis.h"
 #include "document/Sorfile.h"
-#include "document/TraceMath.h"
+#include "platform/TraceMath.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestPaths.h"
 #include "windows/DocumentMessages.h"

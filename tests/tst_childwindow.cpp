@@ -1,8 +1,9 @@
 #include <QtTest>
 
-#include "document/CursorMarker.h"
+#include "document/PrintItem.h"
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
+#include "plotting/CursorMarker.h"
 #include "support/FileBytes.h"
 #include "support/TestPaths.h"
 #include "support/TraceWindowFixture.h"
@@ -770,11 +771,10 @@ private slots:
         Sorfile *trace = makeTrace(TraceShape());
         trace->setCursorTimes(trace->pointToTime(1000), trace->pointToTime(3000));
         auto w = openWindow(trace);
-        QCOMPARE(trace->cursorReadouts(), static_cast<CursorReadouts *>(w.get()));
         const QString a = w->cursorText(true);
         QVERIFY(a.contains(QStringLiteral("; ")));
         QVERIFY(a.endsWith(QStringLiteral(" dB")));
-        QCOMPARE(trace->infoValue(26), QStringLiteral(": ") + a);
+        QCOMPARE(trace->infoValue(26, w->cursorReadouts(*trace)), QStringLiteral(": ") + a);
         // Samples 3240 and 5160 (0.001 dB) at points 1000 and 3000.
         QCOMPARE(w->lossText(), QStringLiteral("1.92 dB; ") + trace->distanceText(2000));
         QCOMPARE(w->findChild<QLabel *>("cursorAText")->text(), a);
@@ -795,11 +795,15 @@ private slots:
         first->setCursorTimes(first->pointToTime(4000), first->pointToTime(9000));
         auto w = openWindow(first);
         w->addTrace(second, false, TraceFromFile);
-        QCOMPARE(second->cursorReadouts(), static_cast<CursorReadouts *>(w.get()));
-        const auto items = [](const Sorfile &trace) {
+        // As a report prints them: from the window's print view, one entry per printed trace.
+        const auto items = [&w](const Sorfile &trace) {
+            PrintItem view;
+            w->fillPrintView(view);
+            const CursorReadoutTexts readouts =
+                view.readouts.value(w->visibleTraces().indexOf(const_cast<Sorfile *>(&trace)));
             QStringList values;
             for (int id = 26; id <= 30; ++id)
-                values << trace.infoValue(id);
+                values << trace.infoValue(id, readouts);
             return values;
         };
         const auto statusBar = [&w]() {
@@ -1031,10 +1035,10 @@ private slots:
         trace->setKeyEvents(1, {TraceWindowFixture::eventAt(*trace, 4000, QStringLiteral("1F9999"), 500)}, 0,
                             0, 0, 0, 0, 0);
         auto w = TraceWindowFixture::openWindow(trace, 100, 200);
-        QTRY_VERIFY(!trace->drawnLabels().isEmpty());
-        const QRect label = trace->drawnLabels().first().box;
-        const auto crossed = [&trace](int x) {
-            for (const Sorfile::DrawnLabel &drawn : trace->drawnLabels())
+        QTRY_VERIFY(!w->drawnLabels().isEmpty());
+        const QRect label = w->drawnLabels().first().box;
+        const auto crossed = [&w](int x) {
+            for (const DrawnLabel &drawn : w->drawnLabels())
                 if (drawn.box.left() - 1 <= x && x <= drawn.box.right() + 1)
                     return true;
             return false;
@@ -1050,7 +1054,7 @@ private slots:
         QVERIFY2(qAbs(xB - target) <= 1 || qAbs(xA - target) <= 1,
                  qPrintable(QString("%1 %2").arg(xA).arg(xB)));
         QTRY_VERIFY(!crossed(xA) && !crossed(xB));
-        QVERIFY(!trace->drawnLabels().isEmpty()); // moved, not left out
+        QVERIFY(!w->drawnLabels().isEmpty()); // moved, not left out
     }
 };
 

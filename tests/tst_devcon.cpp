@@ -1,7 +1,7 @@
 #include "document/TraceUnits.h"
 #include "document/myutils.h"
-#include "instrument/DevCon.h"
-#include "instrument/TermiosSerialLink.h"
+#include "instrument/link/TermiosSerialLink.h"
+#include "instrument/usb/DevCon.h"
 #include "support/DeviceTypeRows.h"
 #include "support/SimUsbInstrument.h"
 #include "support/TestTime.h"
@@ -98,7 +98,7 @@ private slots:
         for (const MeasuredBlock &b : rig.blocks) {
             QCOMPARE(b.points, pointsOf(type));
             QCOMPARE(b.levels.size(), b.points);
-            QCOMPARE(b.time, -1);
+            QCOMPARE(b.seconds, -1);
             QCOMPARE(b.percent, -1);
             QCOMPARE(b.smallest, *std::min_element(b.levels.begin(), b.levels.end()));
         }
@@ -129,11 +129,11 @@ private slots:
         int last = -1;
         for (const MeasuredBlock &b : rig.blocks) {
             QVERIFY(b.percent >= last);
-            QVERIFY(b.time >= 0);
+            QVERIFY(b.seconds >= 0);
             last = b.percent;
         }
         QCOMPARE(rig.blocks.last().percent, 100);
-        QVERIFY(rig.blocks.last().time >= 15);
+        QVERIFY(rig.blocks.last().seconds >= 15);
         QVERIFY(!sim.isStreaming());
     }
 
@@ -152,11 +152,11 @@ private slots:
         // is measured for the averaging time.
         const OvixDevice &device = rig.device();
         const int top = myutils::lastRangeIndex(type, device.identity().extendedRange);
-        const int accepted = rig.blocks.first().mp.rangeIndex;
+        const int accepted = rig.blocks.first().parameters.rangeIndex;
         QVERIFY2(accepted < top && accepted >= 4, qPrintable(QString::number(accepted)));
         for (const MeasuredBlock &b : rig.blocks)
-            QCOMPARE(int(b.mp.rangeIndex), accepted);
-        QCOMPARE(int(rig.blocks.first().mp.pulseIndex),
+            QCOMPARE(int(b.parameters.rangeIndex), accepted);
+        QCOMPARE(int(rig.blocks.first().parameters.pulseIndex),
                  myutils::defaultPulseIndex(type, device.identity().extendedRange, accepted));
         QCOMPARE(rig.blocks.last().percent, 100);
         if (type == 2 || type == 3) {
@@ -401,13 +401,13 @@ private slots:
                 channels << r[4];
         QSet<int> waves;
         for (const MeasuredBlock &b : rig.blocks)
-            waves << b.wave;
+            waves << b.wavelength;
         if (averagingIndex == 0) {
             QCOMPARE(channels, QList<int>{15});
         } else {
             QCOMPARE(channels, (QList<int>{0, 1}));
             QCOMPARE(waves, (QSet<int>{1310, 1550})); // each block carries its wavelength
-            QCOMPARE(rig.blocks.last().wave, short(1550));
+            QCOMPARE(rig.blocks.last().wavelength, short(1550));
             QCOMPARE(rig.blocks.last().percent, 100);
         }
     }
@@ -419,7 +419,7 @@ private slots:
         QVERIFY(rig.detect());
         rig.start(plainParameters());
         QVERIFY(rig.stopAfterBlocks(2));
-        QCOMPARE(rig.blocks.first().wave, short(0));
+        QCOMPARE(rig.blocks.first().wavelength, short(0));
         QVERIFY(worstDifference(rig.blocks.first().levels, seenWith(sim.fibre(), 2, plainSpacing(1)),
                                 plainSpacing(1)) < 150);
     }
@@ -476,7 +476,7 @@ private slots:
         // Every block is measured, in place: the acknowledgement is never taken for data, nor
         // the data for garbage (only the block in flight at the stop may be left).
         QVERIFY(rig.blocks.size() >= sim.serial->blocksSent() - 1);
-        QCOMPARE(rig.blocks.first().wave, short(optionsReply ? 1310 : 0));
+        QCOMPARE(rig.blocks.first().wavelength, short(optionsReply ? 1310 : 0));
         for (const MeasuredBlock &b : rig.blocks)
             QVERIFY(worstDifference(b.levels, seenWith(sim.fibre(), 2, plainSpacing(1)), plainSpacing(1)) <
                     150);

@@ -1,9 +1,9 @@
 #include "AnalysisAbi.h"
 #include "app/CrossThreadTypes.h"
-#include "document/TraceMath.h"
 #include "document/TraceUnits.h"
 #include "document/myutils.h"
-#include "instrument/Ethernet.h"
+#include "instrument/network/Ethernet.h"
+#include "platform/TraceMath.h"
 #include "sim/SimNetworkInstrument.h"
 #include "support/FastInstrumentTimings.h"
 #include "support/UsbMeasurementRig.h"
@@ -220,10 +220,11 @@ private slots:
         QVERIFY(!rig.blocks.isEmpty());
         const MeasuredBlock &last = rig.blocks.last();
         const int spacing =
-            type >= 3 ? TraceUnits::dataSpacingByRange(last.mp.rangeIndex)
-                      : TraceUnits::dataSpacingFor(last.mp.rangeIndex, last.mp.resolutionIndex,
-                                                   identity.extendedRange, identity.samplingVariant);
-        verifyFibre(last.levels.mid(0, last.points), spacing, last.mp.pulseIndex);
+            type >= 3
+                ? TraceUnits::dataSpacingByRange(last.parameters.rangeIndex)
+                : TraceUnits::dataSpacingFor(last.parameters.rangeIndex, last.parameters.resolutionIndex,
+                                             identity.extendedRange, identity.samplingVariant);
+        verifyFibre(last.levels.mid(0, last.points), spacing, last.parameters.pulseIndex);
     }
 
     void networkAutomaticMeasurementShowsTheFibre()
@@ -247,8 +248,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return stopped.count() == 1; }, 5000));
         worker.RequestDisconnect();
         worker.StopThread();
-        const auto levels = blocks[0][0].value<QVector<quint16>>();
-        const auto chosen = blocks[0][4].value<MeasurementParameters>();
+        const auto levels = blocks[0][0].value<MeasuredBlock>().levels;
+        const auto chosen = blocks[0][0].value<MeasuredBlock>().parameters;
         verifyFibre(levels,
                     TraceUnits::dataSpacingFor(chosen.rangeIndex, chosen.resolutionIndex, d.extendedRanges(),
                                                d.samplingVariant()),
@@ -327,7 +328,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return stopped.count() == 1; }, 5000));
         worker.RequestDisconnect();
         worker.StopThread();
-        const auto levels = blocks[0][0].value<QVector<quint16>>();
+        const auto levels = blocks[0][0].value<MeasuredBlock>().levels;
         verifyFibre(levels,
                     TraceUnits::dataSpacingFor(choice.range, choice.resolution, d.extendedRanges(),
                                                d.samplingVariant()),

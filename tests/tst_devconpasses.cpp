@@ -1,5 +1,5 @@
-#include "instrument/DevConPasses.h"
-#include "instrument/DevConProcessing.h"
+#include "instrument/usb/DevConPasses.h"
+#include "instrument/usb/DevConProcessing.h"
 
 #include <QtTest>
 

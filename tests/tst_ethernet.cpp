@@ -1,5 +1,5 @@
 #include "app/CrossThreadTypes.h"
-#include "instrument/Ethernet.h"
+#include "instrument/network/Ethernet.h"
 #include "sim/SimDiscoveryHub.h"
 #include "sim/SimNetworkInstrument.h"
 #include "support/FastInstrumentTimings.h"
@@ -62,19 +62,16 @@ public:
                                            name,
                                            model};
                 });
-        connect(worker, &Ethernet::ChangeProgress, this,
-                [this](QVector<quint16> levels, int points, ushort mindb, ushort maxdb,
-                       MeasurementParameters mp, int time, int percent, short wave) {
-                    events << "ChangeProgress";
-                    blocks << levels;
-                    pointCounts << points;
-                    minima << mindb;
-                    maxima << maxdb;
-                    params << mp;
-                    times << time;
-                    percents << percent;
-                    Q_UNUSED(wave);
-                });
+        connect(worker, &Ethernet::ChangeProgress, this, [this](MeasuredBlock block) {
+            events << "ChangeProgress";
+            blocks << block.levels;
+            pointCounts << block.points;
+            minima << block.smallest;
+            maxima << block.largest;
+            params << block.parameters;
+            times << block.seconds;
+            percents << block.percent;
+        });
         connect(worker, &Ethernet::MeasurementProblem, this, [this](QString reason) {
             events << "MeasurementProblem";
             problems << reason;

@@ -4,8 +4,9 @@
 #include "document/CsvExport.h"
 #include "document/FibreStart.h"
 #include "document/Sorfile.h"
-#include "document/TraceMath.h"
+#include "platform/TraceMath.h"
 #include "printing/BatchAnalysis.h"
+#include "support/PlotPainting.h"
 #include "support/SorFixture.h"
 #include "support/SyntheticTrace.h"
 #include "support/TestPaths.h"
@@ -269,7 +270,9 @@ private slots:
         constexpr int width = 1030, height = 420;
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(Qt::white);
-        trace->drawPlot(&image, height, width, 1.0, 0, 1.0, 0, false, -1, -1.0, 0.0, 0.0, true);
+        TracePlotParams params = PlotPainting::params(width, height);
+        params.grid = false;
+        PlotPainting::paint(image, *trace, params);
         const double pixelsPerPoint = 1000.0 / pointCount;
         QCOMPARE(trace->pixelsPerPoint(), pixelsPerPoint);
         for (int i = 0; i < trace->eventCount(); ++i) {
@@ -291,7 +294,9 @@ private slots:
         constexpr int width = 1030, height = 420;
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(Qt::white);
-        trace->drawPlot(&image, height, width, 1.0, 0, 1.0, 0, true, -1, -1.0, 0.0, 0.0, false);
+        TracePlotParams params = PlotPainting::params(width, height);
+        params.events = false;
+        PlotPainting::paint(image, *trace, params);
         // A labelled tick (the only ones that reach 5 px above the bottom) at the start of the
         // fibre, none at the first data point.
         const auto tickNear = [&](double x) {

@@ -1,11 +1,12 @@
 #include <QtTest>
 
 #include "app/ResourceBundle.h"
-#include "document/CursorReadouts.h"
+#include "document/CursorReadoutTexts.h"
 #include "document/InfoItems.h"
 #include "document/ReportSection.h"
 #include "document/ReportSections.h"
 #include "document/Sorfile.h"
+#include "plotting/SorReportTables.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestPaths.h"
 
@@ -14,19 +15,6 @@
 
 namespace
 {
-
-// Read-outs that name the trace they were asked for.
-class FixedReadouts : public CursorReadouts
-{
-public:
-    QString cursorText(const Sorfile &trace, bool isA) const override
-    {
-        return trace.fileName() + (isA ? " 1.5 km; 3.2 dB" : " 2.5 km; 3.9 dB");
-    }
-    QString lossText(const Sorfile &trace) const override { return trace.fileName() + " 0.7 dB; 1 km"; }
-    QString lsaText(const Sorfile &trace) const override { return trace.fileName() + " 0.35 dB/km"; }
-    QString orlText(const Sorfile &trace) const override { return trace.fileName() + " 41.2 dB"; }
-};
 
 void fillTrace(Sorfile &trace, int n = 4000)
 {
@@ -191,15 +179,13 @@ private slots:
         fillTrace(trace);
         for (int id = 26; id <= 30; ++id)
             QCOMPARE(trace.infoValue(id), QString(": ---"));
-        FixedReadouts readouts;
-        trace.setCursorReadouts(&readouts);
-        // Each trace asks for its own read-outs.
-        QCOMPARE(trace.infoValue(26), QString(": line.sor 1.5 km; 3.2 dB"));
-        QCOMPARE(trace.infoValue(27), QString(": line.sor 2.5 km; 3.9 dB"));
-        QCOMPARE(trace.infoValue(28), QString(": line.sor 0.7 dB; 1 km"));
-        QCOMPARE(trace.infoValue(29), QString(": line.sor 0.35 dB/km"));
-        QCOMPARE(trace.infoValue(30), QString(": line.sor 41.2 dB"));
-        trace.setCursorReadouts(nullptr);
+        const CursorReadoutTexts readouts{"1.5 km; 3.2 dB", "2.5 km; 3.9 dB", "0.7 dB; 1 km", "0.35 dB/km",
+                                          "41.2 dB"};
+        QCOMPARE(trace.infoValue(26, readouts), QString(": 1.5 km; 3.2 dB"));
+        QCOMPARE(trace.infoValue(27, readouts), QString(": 2.5 km; 3.9 dB"));
+        QCOMPARE(trace.infoValue(28, readouts), QString(": 0.7 dB; 1 km"));
+        QCOMPARE(trace.infoValue(29, readouts), QString(": 0.35 dB/km"));
+        QCOMPARE(trace.infoValue(30, readouts), QString(": 41.2 dB"));
     }
 
     void eventSummaryTexts()
@@ -259,7 +245,8 @@ private slots:
         QImage image = whiteImage(600, 400);
         QPainter painter(&image);
         int y = 25;
-        QCOMPARE(trace.drawInfoTable(painter, 400, 600, y, 0, section, 1.2, {}, 25), TableFit::Done);
+        QCOMPARE(SorReportTables(trace, {400, 600, 25, 1.2}).drawInfoTable(painter, {section, 0, {}}, y),
+                 TableFit::Done);
         painter.end();
         savePicture(image, QStringLiteral("infotable-%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
         const int line = lineHeightOf("Calibri", 8, &image);
@@ -310,7 +297,8 @@ private slots:
         const int line = lineHeightOf("Calibri", 8, &image);
         QPainter painter(&image);
         int y = 25;
-        QCOMPARE(trace.drawInfoTable(painter, 1000, 600, y, 0, section, 1.2, {}, 25), TableFit::Done);
+        QCOMPARE(SorReportTables(trace, {1000, 600, 25, 1.2}).drawInfoTable(painter, {section, 0, {}}, y),
+                 TableFit::Done);
         painter.end();
         savePicture(image, QStringLiteral("wrapped-%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
         const int lines = (y - 25) / line;
@@ -340,10 +328,12 @@ private slots:
         QPainter painter(&image);
         int y = 100;
         // Room for the caption and four one-line rows, but not for the comment's two extra lines.
-        QCOMPARE(trace.drawInfoTable(painter, 100 + 6 * line, 600, y, 0, section, 1.2, {}, 25),
+        QCOMPARE(SorReportTables(trace, {100 + 6 * line, 600, 25, 1.2})
+                     .drawInfoTable(painter, {section, 0, {}}, y),
                  TableFit::NextPage);
         QCOMPARE(y, 100);
-        QCOMPARE(trace.drawInfoTable(painter, 100 + 7 * line, 600, y, 0, section, 1.2, {}, 25),
+        QCOMPARE(SorReportTables(trace, {100 + 7 * line, 600, 25, 1.2})
+                     .drawInfoTable(painter, {section, 0, {}}, y),
                  TableFit::Done);
         QCOMPARE(y, 100 + 7 * line);
     }
@@ -360,7 +350,8 @@ private slots:
         QImage image = whiteImage(600, 400);
         QPainter painter(&image);
         int y = 25;
-        QCOMPARE(trace.drawInfoTable(painter, 400, 600, y, 0, section, 1.2, {}, 25), TableFit::Done);
+        QCOMPARE(SorReportTables(trace, {400, 600, 25, 1.2}).drawInfoTable(painter, {section, 0, {}}, y),
+                 TableFit::Done);
         QVERIFY(y <= 400);
     }
 
@@ -372,7 +363,7 @@ private slots:
         QImage image = whiteImage(800, 200);
         QPainter painter(&image);
         int y = 0;
-        trace.drawInfoTable(painter, 200, 800, y, 0, section, 1.2, {0.8}, 0);
+        SorReportTables(trace, {200, 800, 0, 1.2}).drawInfoTable(painter, {section, 0, {0.8}}, y);
         painter.end();
         // The value starts at 0.8 x 400 px; the empty place on the right stays blank.
         QVERIFY(hasInk(image, QRect(320, 0, 60, y)));
@@ -390,11 +381,13 @@ private slots:
         QPainter painter(&image);
         // Four lines are needed: at y 100 the page is too short, from its top at 25 it is not.
         int y = 100;
-        QCOMPARE(trace.drawInfoTable(painter, 100 + 4 * line - 1, 600, y, 0, section, 1.2, {}, 25),
+        QCOMPARE(SorReportTables(trace, {100 + 4 * line - 1, 600, 25, 1.2})
+                     .drawInfoTable(painter, {section, 0, {}}, y),
                  TableFit::NextPage);
         QCOMPARE(y, 100);
         // A page that is too short even when empty: the caller stops instead of adding pages.
-        QCOMPARE(trace.drawInfoTable(painter, 25 + 4 * line - 1, 600, y, 0, section, 1.2, {}, 25),
+        QCOMPARE(SorReportTables(trace, {25 + 4 * line - 1, 600, 25, 1.2})
+                     .drawInfoTable(painter, {section, 0, {}}, y),
                  TableFit::NeverFits);
         QCOMPARE(y, 100);
         painter.end();
@@ -419,7 +412,7 @@ private slots:
             QPainter painter(&image);
             int y = 25;
             const int before = next;
-            fit = trace.drawEventTable(painter, bottom, 700, y, next, 1.2, 25);
+            fit = SorReportTables(trace, {bottom, 700, 25, 1.2}).drawEventTable(painter, y, next);
             painter.end();
             ++pages;
             if (pages == 1)
@@ -440,7 +433,8 @@ private slots:
         // Nothing is left to draw.
         QPainter painter(&image);
         int y = 25;
-        QCOMPARE(trace.drawEventTable(painter, bottom, 700, y, next, 1.2, 25), TableFit::Done);
+        QCOMPARE(SorReportTables(trace, {bottom, 700, 25, 1.2}).drawEventTable(painter, y, next),
+                 TableFit::Done);
         QCOMPARE(y, 25);
     }
 
@@ -458,7 +452,8 @@ private slots:
         QPainter painter(&image);
         int y = 25;
         int next = 0;
-        QCOMPARE(trace.drawEventTable(painter, 1000, 700, y, next, 1.2, 25), TableFit::Done);
+        QCOMPARE(SorReportTables(trace, {1000, 700, 25, 1.2}).drawEventTable(painter, y, next),
+                 TableFit::Done);
         painter.end();
         savePicture(image, "eventtable-wrapped.png");
         QCOMPARE(next, 2);
@@ -471,8 +466,9 @@ private slots:
         QPainter again(&image);
         y = 300;
         next = 0;
-        QCOMPARE(trace.drawEventTable(again, 300 + 2 * line + row + 5, 700, y, next, 1.2, 25),
-                 TableFit::NextPage);
+        QCOMPARE(
+            SorReportTables(trace, {300 + 2 * line + row + 5, 700, 25, 1.2}).drawEventTable(again, y, next),
+            TableFit::NextPage);
         QCOMPARE(next, 0);
         QCOMPARE(y, 300);
     }
@@ -488,8 +484,10 @@ private slots:
         QPainter painter(&image);
         int y = 25;
         int next = 1;
-        QCOMPARE(trace.drawEventTable(painter, 25 + needed - 1, 700, y, next, 1.2, 25), TableFit::NeverFits);
-        QCOMPARE(trace.drawEventTable(painter, 25 + needed - 1, 700, y, next, 1.2, 0), TableFit::NextPage);
+        QCOMPARE(SorReportTables(trace, {25 + needed - 1, 700, 25, 1.2}).drawEventTable(painter, y, next),
+                 TableFit::NeverFits);
+        QCOMPARE(SorReportTables(trace, {25 + needed - 1, 700, 0, 1.2}).drawEventTable(painter, y, next),
+                 TableFit::NextPage);
         QCOMPARE(y, 25);
         QCOMPARE(next, 1);
         painter.end();
@@ -504,7 +502,8 @@ private slots:
         QPainter painter(&image);
         int y = 25;
         int next = 0;
-        QCOMPARE(trace.drawEventTable(painter, 400, 700, y, next, 1.2, 25), TableFit::Done);
+        QCOMPARE(SorReportTables(trace, {400, 700, 25, 1.2}).drawEventTable(painter, y, next),
+                 TableFit::Done);
         painter.end();
         QCOMPARE(y, 25);
         QCOMPARE(image, whiteImage(700, 400));

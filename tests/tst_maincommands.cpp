@@ -14,6 +14,7 @@
 #include "support/SorFixture.h"
 #include "support/TempSettingsHome.h"
 #include "support/TestTime.h"
+#include "support/TraceWindowFixture.h"
 #include "support/WrittenTraces.h"
 #include "windows/ChildWindow.h"
 
@@ -48,6 +49,24 @@ QStringList checkedTitles(const QList<QAction *> &actions)
         if (a->isChecked())
             t << a->text();
     return t;
+}
+
+/// Plot renders of each trace window so far.
+QList<int> renderCounts(const QList<ChildWindow *> &windows)
+{
+    QList<int> counts;
+    for (const ChildWindow *window : windows)
+        counts << window->plotView().renderCount();
+    return counts;
+}
+
+/// Delivers what is waiting (layouts, paints) a few times over, without waiting on the clock.
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 QStringList windowFiles(const MainWindow &w)
@@ -495,6 +514,34 @@ private slots:
                                                                     .arg(work.width())
                                                                     .arg(work.height())));
         }
+    }
+
+    // A plot is rendered when it is painted, and once: of the windows the command line opens
+    // one over another only the one on top renders; a window brought up renders then; tiling
+    // shows every window and each renders once more, at its new size.
+    void plotsRenderOnceWhenShown()
+    {
+        constexpr int count = 4;
+        QStringList files;
+        for (int i = 0; i < count; ++i)
+            files << path(i % 2 ? "c.sor" : "a.sor");
+        window->HandleArguments(files);
+        OVIX_TRY_COMPARE(window->traceWindows().size(), count, 5000);
+        const QList<ChildWindow *> windows = window->traceWindows();
+        OVIX_TRY_COMPARE(windows.last()->plotView().renderCount(), 1, 5000);
+        settle();
+        QCOMPARE(renderCounts(windows), QList<int>({0, 0, 0, 1}));
+
+        window->windowListActions().at(0)->trigger();
+        OVIX_TRY_COMPARE(windows.first()->plotView().renderCount(), 1, 5000);
+        settle();
+        QCOMPARE(renderCounts(windows), QList<int>({1, 0, 0, 1}));
+
+        window->command("Tile windows")->primary()->trigger();
+        OVIX_TRY_COMPARE(renderCounts(windows), QList<int>({2, 1, 1, 2}), 5000);
+        settle();
+        QCOMPARE(renderCounts(windows), QList<int>({2, 1, 1, 2}));
+        TraceWindowFixture::keepPicture(window.get(), "tiled-windows.png");
     }
 
     // The status-bar boxes and the event-type box show their longest entry whole in each

@@ -52,18 +52,12 @@ public:
     void StartPolling() override { ++polls; }
     bool IsConnected() const override { return connected; }
     bool IsCalibrated() const override { return calibrated; }
-    void GetDeviceInfo(int &deviceid, bool &hasmoreranges, uchar &hasmoreresolutions, short &nw, ushort &nwl,
-                       QList<short> &waves, QString &otdr, QString &mfid, QString &omid) const override
+    UsbProtocol::Identity GetDeviceInfo() const override
     {
-        deviceid = connected ? type : 0;
-        hasmoreranges = false;
-        hasmoreresolutions = 0;
-        nw = 1310;
-        nwl = 1;
-        waves.clear();
-        otdr = QStringLiteral("4021");
-        mfid = QStringLiteral("Sim-OTDR");
-        omid = QStringLiteral("Tx1");
+        UsbProtocol::Identity identity = identityOf(connected ? type : 0, 1);
+        identity.highResolution = false;
+        identity.twoWavelengthModule = 0;
+        return identity;
     }
     void StartMeasurement(bool automatic, bool checkFibre, bool checkQuality, MeasurementParameters mp,
                           bool secondTrace, bool highResolution) override
@@ -80,12 +74,24 @@ public:
     void DisconnectDeviceTCPSlot() override {}
     void AnswerTakeOver(bool takeOver, QString, ushort) override { takeOverAnswers << takeOver; }
 
+    static UsbProtocol::Identity identityOf(int deviceType, ushort wavelengthCount)
+    {
+        UsbProtocol::Identity identity;
+        identity.deviceType = deviceType;
+        identity.highResolution = true;
+        identity.twoWavelengthModule = wavelengthCount == 5 ? 1 : 0;
+        identity.wavelength = 1310;
+        identity.wavelengthCount = wavelengthCount;
+        identity.serial = QStringLiteral("4021");
+        identity.name = QStringLiteral("Sim-OTDR");
+        identity.model = QStringLiteral("Tx1");
+        return identity;
+    }
     void detect(int deviceType, ushort wavelengthCount = 1)
     {
         connected = true;
         type = deviceType;
-        emit DeviceDetected(deviceType, false, 0, true, wavelengthCount == 5 ? 1 : 0, 1310, wavelengthCount,
-                            {}, QStringLiteral("4021"), QStringLiteral("Sim-OTDR"), QStringLiteral("Tx1"));
+        emit DeviceDetected(identityOf(deviceType, wavelengthCount));
     }
     void lose()
     {
@@ -98,8 +104,8 @@ public:
         QVector<quint16> levels(3000);
         for (int i = 0; i < levels.size(); ++i)
             levels[i] = quint16(level + i);
-        emit ChangeProgress(levels, levels.size(), levels.first(), levels.last(), starts.last().mp, -1,
-                            percent, wave);
+        emit ChangeProgress(MeasuredBlock{levels, levels.size(), levels.first(), levels.last(),
+                                          starts.last().mp, -1, percent, wave});
     }
 };
 

@@ -3,7 +3,7 @@
 #include "document/Autoanalysis.h"
 #include "document/EventValueText.h"
 #include "document/Sorfile.h"
-#include "document/TraceMath.h"
+#include "platform/TraceMath.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestPaths.h"

@@ -1,7 +1,7 @@
 #include "app/CrossThreadTypes.h"
 #include "document/myutils.h"
 #include "instrument/OvixDevice.h"
-#include "instrument/TermiosSerialLink.h"
+#include "instrument/link/TermiosSerialLink.h"
 #include "sim/SimDiscoveryHub.h"
 #include "sim/SimHidInstrument.h"
 #include "sim/SimNetworkInstrument.h"
@@ -62,7 +62,7 @@ public:
         if (setup.port)
             setup.port->write(UsbProtocol::request({0x13, 'Y'})); // the port is this worker's now
         MeasurementParameters mp = setup.parameters;
-        emit ChangeProgress(QVector<quint16>{5, 1, 9}, 3, 1, 9, mp, -1, -1, 0);
+        emit ChangeProgress(MeasuredBlock{QVector<quint16>{5, 1, 9}, 3, 1, 9, mp, -1, -1, 0});
         while (!stop.load() && !loseDevice.load())
             QThread::msleep(2);
         while (hang.load() && !release.load())
@@ -126,23 +126,20 @@ private:
             setup.workerFactory = []() -> UsbMeasurementWorker * { return nullptr; };
         device = std::make_unique<OvixDevice>(setup);
         OvixDevice *d = device.get();
-        connect(d, &OvixDevice::DeviceDetected, this,
-                [this](int type, bool, uchar, bool, uchar, short, ushort, QList<short>, QString, QString,
-                       QString) {
-                    log.events << "DeviceDetected";
-                    log.detectedTypes << type;
-                });
+        connect(d, &OvixDevice::DeviceDetected, this, [this](UsbProtocol::Identity identity) {
+            log.events << "DeviceDetected";
+            log.detectedTypes << identity.deviceType;
+        });
         connect(d, &OvixDevice::DeviceDisconnected, this, [this] { log.events << "DeviceDisconnected"; });
         connect(d, &OvixDevice::NetworkDeviceDisconnected, this,
                 [this] { log.events << "NetworkDeviceDisconnected"; });
         connect(d, &OvixDevice::UsbInstrumentReleased, this,
                 [this] { log.events << "UsbInstrumentReleased"; });
         connect(d, &OvixDevice::MeasurementStopped, this, [this] { log.events << "MeasurementStopped"; });
-        connect(d, &OvixDevice::ChangeProgress, this,
-                [this](QVector<quint16> levels, int, ushort, ushort, MeasurementParameters, int, int, short) {
-                    log.events << "ChangeProgress";
-                    log.blocks << levels;
-                });
+        connect(d, &OvixDevice::ChangeProgress, this, [this](MeasuredBlock block) {
+            log.events << "ChangeProgress";
+            log.blocks << block.levels;
+        });
         connect(d, &OvixDevice::FiberIsActive, this, [this] { log.events << "FiberIsActive"; });
         connect(d, &OvixDevice::FiberQualitySignal, this, [this](int) { log.events << "FiberQuality"; });
         connect(
@@ -539,16 +536,9 @@ private slots:
         QCOMPARE(log.detectedTypes, QList<int>{5});
         QCOMPARE(log.detectedTcp[0],
                  QStringLiteral("127.0.0.1:%1 -1 1310/1550 4021 Sim-OTDR Tx1").arg(net.port()));
-        int type = 0;
-        bool ext = false;
-        uchar variant = 0;
-        short nw = 0;
-        ushort nwl = 0;
-        QList<short> waves;
-        QString serial, name, model;
-        device->GetDeviceInfo(type, ext, variant, nw, nwl, waves, serial, name, model);
-        QCOMPARE(type, 5);
-        QCOMPARE(waves, (QList<short>{1310, 1550}));
+        const UsbProtocol::Identity info = device->GetDeviceInfo();
+        QCOMPARE(info.deviceType, 5);
+        QCOMPARE(info.wavelengths, (QList<short>{1310, 1550}));
         QCOMPARE(device->identity().waveCodes, (QList<unsigned char>{3, 7}));
         QVERIFY(!device->IsCalibrated());
 

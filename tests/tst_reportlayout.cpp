@@ -4,12 +4,14 @@
 #include "document/ReportSections.h"
 #include "document/Sorfile.h"
 #include "printing/ReportLayout.h"
+#include "support/PlotPainting.h"
 #include "support/RussianCatalogue.h"
 #include "support/TestPaths.h"
 #include "support/TraceWindowFixture.h"
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 
 #include <memory>
 
@@ -183,6 +185,31 @@ private slots:
         QCOMPARE(pages.size(), 1); // the second window has no ticked trace
         QVERIFY(pixelsOf(pages.first(), curve(Blue)).isNull());
         QVERIFY(!pixelsOf(pages.first(), curve(Green)).isNull());
+    }
+
+    // The cursor items of a trace print the read-outs its window gave for it, and a trace left
+    // out of the report hands its read-outs to no other.
+    void cursorItemsPrintEachTracesReadouts()
+    {
+        const TracePtr a = makeTrace(Blue), b = makeTrace(Green, 0, QStringLiteral("b.sor"));
+        Layout l({ReportSections::Markers, ReportSections::PageBreak});
+        const CursorReadoutTexts shown{"1.5 km; 3.2 dB", "2.5 km; 3.9 dB", "0.7 dB; 1 km", "0.35 dB/km",
+                                       "41.2 dB"};
+        const auto pages = [&](const QList<CursorReadoutTexts> &readouts, const QList<bool> &checked) {
+            ReportWindow w = window({a.get(), b.get()});
+            w.view.readouts = readouts;
+            w.checked = checked;
+            return l.build({w});
+        };
+        const QList<QImage> none = pages({}, {true, true});
+        const QList<QImage> second = pages({CursorReadoutTexts(), shown}, {true, true});
+        QVERIFY(none.size() >= 2);
+        QCOMPARE(second.size(), none.size());
+        QCOMPARE(second.at(0), none.at(0));
+        QVERIFY(second.at(1) != none.at(1));
+        QCOMPARE(pages({shown, CursorReadoutTexts()}, {false, true}).first(),
+                 pages({}, {false, true}).first());
+        QVERIFY(pages({shown, shown}, {false, true}).first() != pages({}, {false, true}).first());
     }
 
     // The sections follow the list's order down the page.
@@ -402,11 +429,18 @@ private slots:
 
         // The plot lies 5 px from the top of a page without header.
         const QPoint plotAt(0, 5);
-        const QVector<Sorfile::DrawnLabel> labels = trace.drawnLabels();
+        // The labels as the report's plot places them: 718 px wide, 30 % of the 1022 px below the
+        // page's top, the cursors kept clear of.
+        TracePlotParams params = PlotPainting::params(718, 307);
+        params.labelKeepOut = {view.cursorA, view.cursorB};
+        QImage probe(params.area, QImage::Format_ARGB32_Premultiplied);
+        QPainter probePainter(&probe);
+        const QVector<DrawnLabel> labels = SorTracePainter::paint(probePainter, trace, params).labels;
+        probePainter.end();
         QVERIFY(!labels.isEmpty());
         QVERIFY(!pixelsOf(page, Blue, labels.first().box.translated(plotAt)).isNull()); // a label's text
         const QColor red(255, 0, 0);
-        for (const Sorfile::DrawnLabel &label : labels) {
+        for (const DrawnLabel &label : labels) {
             const QRect box = label.box.translated(plotAt);
             const QString where = QStringLiteral("label at %1,%2").arg(box.x()).arg(box.y());
             if (label.onBackground)

@@ -1,6 +1,6 @@
-#include "instrument/SerialPortSource.h"
-#include "instrument/TermiosSerialLink.h"
-#include "instrument/UsbProtocol.h"
+#include "instrument/link/SerialPortSource.h"
+#include "instrument/link/TermiosSerialLink.h"
+#include "instrument/protocol/UsbProtocol.h"
 #include "sim/SimPty.h"
 #include "support/TestTime.h"
 

@@ -1,6 +1,6 @@
 #include "app/CrossThreadTypes.h"
-#include "instrument/Ethernet.h"
 #include "instrument/OvixDevice.h"
+#include "instrument/network/Ethernet.h"
 #include "sim/SimHidInstrument.h"
 #include "sim/SimSerialPorts.h"
 #include "support/FastInstrumentTimings.h"
@@ -162,7 +162,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return stopped.count() == 1; }, Bound));
         // The simulated fibre: 20 km in levels of 2.55 m, the backscatter falling from the start
         // and the noise beyond the end at 18 km far below it.
-        const auto levels = blocks[0][0].value<QVector<quint16>>();
+        const auto levels = blocks[0][0].value<MeasuredBlock>().levels;
         QCOMPARE(levels.size(), 7836);
         QVERIFY(levels[100] > 5000 && levels[100] < 10000);
         QVERIFY(levels[7000] > levels[100]);
@@ -202,8 +202,9 @@ private slots:
         QSignalSpy detected(&device, &DeviceLink::DeviceDetected);
         device.StartPolling();
         QVERIFY(detected.wait(Bound));
-        QCOMPARE(detected[0][0].toInt(), 1);
-        QCOMPARE(detected[0][9].toString(), QStringLiteral("Sim-OTDR"));
+        const auto identity = detected[0][0].value<UsbProtocol::Identity>();
+        QCOMPARE(identity.deviceType, 1);
+        QCOMPARE(identity.name, QStringLiteral("Sim-OTDR"));
         QVERIFY(device.Calibrate());
         device.Shutdown();
         stop(sim);

@@ -4,7 +4,7 @@
 #include "document/SorReader.h"
 #include "document/SorWriter.h"
 #include "document/Sorfile.h"
-#include "document/TraceMath.h"
+#include "platform/TraceMath.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SorFixture.h"

@@ -1,7 +1,9 @@
 #include <QtTest>
 
+#include "document/NoiseFilter.h"
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
+#include "support/WrittenTraces.h"
 
 namespace
 {
@@ -195,6 +197,72 @@ private slots:
         QCOMPARE(trace.minSample(), quint16(10000));
         QCOMPARE(trace.maxSample(), quint16(10068));
         QCOMPARE(trace.levelSpan(), 10.068 - 10.0);
+    }
+
+    // The filtered samples are built on first use, from the raw samples and the pulse width and
+    // spacing they came with: whenever the filter is switched on, the trace shows and exports
+    // what it would have shown had the filter been on from the start, and the file it saves
+    // holds the raw samples, byte for byte, with the filter off or on.
+    void filterOnAtAnyTimeShowsAndSavesTheSame_data()
+    {
+        QTest::addColumn<bool>("onBeforeReading");
+        QTest::addColumn<bool>("pulseChangedAfterReading");
+        QTest::newRow("on before reading") << true << false;
+        QTest::newRow("on after reading") << false << false;
+        QTest::newRow("on after a new pulse width") << false << true;
+    }
+    void filterOnAtAnyTimeShowsAndSavesTheSame()
+    {
+        QFETCH(bool, onBeforeReading);
+        QFETCH(bool, pulseChangedAfterReading);
+        const QByteArray file = WrittenTraces::file(6000, 7);
+        Sorfile trace(nullptr, false);
+        trace.setFiltered(onBeforeReading);
+        QVERIFY(trace.loadSor(file, "a.sor"));
+        const TracePoints raw = trace.rawPoints();
+        const TracePoints filtered = NoiseFilter::filtered(raw, trace.pulseWidth(), trace.dataSpacing());
+        QVERIFY(filtered != raw);
+        QCOMPARE(trace.displayedPoints(), onBeforeReading ? filtered : raw);
+        const QByteArray saved = trace.saveSor();
+        if (pulseChangedAfterReading) {
+            SorFxdParams fxd = trace.fxdParams();
+            fxd.pulseWidth = qint16(fxd.pulseWidth * 8);
+            trace.setFxdParams(fxd);
+        }
+
+        trace.setFiltered(true);
+        QCOMPARE(trace.displayedPoints(), filtered);
+        QCOMPARE(trace.filteredPoints(), filtered);
+        QCOMPARE(trace.rawPoints(), raw);
+        const QList<QByteArray> lines = trace.toCsv(false).split('\n');
+        QCOMPARE(lines.at(100).mid(lines.at(100).indexOf(";-") + 2),
+                 QByteArray::number(filtered.at(100) / 1000.0, 'g', 6));
+        if (!pulseChangedAfterReading)
+            QCOMPARE(trace.saveSor(), saved);
+        trace.setFiltered(false);
+        QCOMPARE(trace.displayedPoints(), raw);
+        if (!pulseChangedAfterReading)
+            QCOMPARE(trace.saveSor(), saved);
+        QCOMPARE(saved, file); // the reader and writer of today keep every byte
+    }
+
+    // New raw samples (a measured block) replace the filtered ones with theirs.
+    void newSamplesFilterAnew()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, 2000000, 150000, 64);
+        trace.setFiltered(true);
+        const TracePoints first = trace.displayedPoints();
+        TracePoints samples(80);
+        for (int i = 0; i < samples.size(); ++i)
+            samples[i] = quint16(12000 + 7 * i + (i % 3) * 40);
+        trace.setSamples(samples);
+        const TracePoints filtered = NoiseFilter::filtered(samples, 10, 2000000);
+        QVERIFY(filtered != samples && filtered != first);
+        QCOMPARE(trace.displayedPoints(), filtered);
+        trace.setFiltered(false);
+        QCOMPARE(trace.displayedPoints(), samples);
+        QCOMPARE(trace.filteredPoints(), filtered);
     }
 
     void acquisitionFromChoices()

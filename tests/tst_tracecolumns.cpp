@@ -3,6 +3,7 @@
 #include "document/Sorfile.h"
 #include "document/TraceColumns.h"
 #include "document/TraceUnits.h"
+#include "plotting/PlotGrid.h"
 
 #include <QRandomGenerator>
 
@@ -282,9 +283,9 @@ private slots:
         QFETCH(int, plotWidth);
         QFETCH(double, zoom);
         const double metresPerPixel = traceMetres / (zoom * plotWidth);
-        QTEST(TraceColumns::gridStep(Sorfile::distanceGridSteps, Sorfile::distanceGridStepCount,
-                                     metresPerPixel * 80),
-              "step");
+        QTEST(
+            TraceColumns::gridStep(PlotGrid::distanceSteps, PlotGrid::distanceStepCount, metresPerPixel * 80),
+            "step");
     }
 };
 

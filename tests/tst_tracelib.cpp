@@ -1,4 +1,4 @@
-#include "instrument/TraceLibrary.h"
+#include "instrument/usb/TraceLibrary.h"
 #include "sim/SimFibre.h"
 #include "support/ReferenceLevels.h"
 #include "support/TestPaths.h"

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "document/TraceMath.h"
+#include "platform/TraceMath.h"
 
 #include <cmath>
 #include <limits>

@@ -1,12 +1,14 @@
 #include <QtTest>
 
 #include "app/ResourceBundle.h"
-#include "document/CursorMarker.h"
 #include "document/Sorfile.h"
 #include "document/TraceColumns.h"
 #include "document/TraceUnits.h"
 #include "document/TraceWindowTypes.h"
 #include "document/myutils.h"
+#include "plotting/CursorMarker.h"
+#include "plotting/PlotGrid.h"
+#include "support/PlotPainting.h"
 #include "support/TestPaths.h"
 #include "support/TraceWindowFixture.h"
 
@@ -108,7 +110,7 @@ QImage eventsImage(Sorfile &trace, const KeyEventList &events, int W, int H, int
     trace.setKeyEvents(events.size(), events, 0, 0, 0, 0, 0, 0);
     QImage image = whiteImage(W, H);
     QPainter painter(&image);
-    trace.drawEvents(painter, W, H, scrollX, 1.0, 0, pixelsPerPoint, -1, 9);
+    SorTracePainter(trace, PlotPainting::params(W, H, {1.0, scrollX})).drawEvents(painter, pixelsPerPoint);
     return image;
 }
 
@@ -221,7 +223,9 @@ private slots:
         fillTrace(trace, 20000, [](int i) { return 1000 + i + (i % 7) * 300; });
         const int W = 800, H = 500;
         QImage image = whiteImage(W, H);
-        trace.drawPlot(&image, H, W, zoomX, scrollX, zoomY, scrollY, true, -1, -1, 0, 0, false);
+        TracePlotParams params = PlotPainting::params(W, H, {zoomX, scrollX}, {zoomY, scrollY});
+        params.events = false;
+        PlotPainting::paint(image, trace, params);
 
         const QRect plot(30, 20, W - 30, H - 50);
         int outside = 0;
@@ -250,7 +254,10 @@ private slots:
         fillTrace(trace, 3000, [](int) { return 5000; });
         const int W = 600, H = 500;
         QImage image = whiteImage(W, H);
-        trace.drawPlot(&image, H, W, 1.0, 0, 1.0, 0, false, -1, -1, 0, 0, false);
+        TracePlotParams params = PlotPainting::params(W, H);
+        params.grid = false;
+        params.events = false;
+        PlotPainting::paint(image, trace, params);
         // 5 dB on a 0..20 dB axis 450 px high: 20 + round(5 x 22.5) = 133.
         QList<int> rows;
         for (int y = 0; y < H; ++y) {
@@ -268,9 +275,29 @@ private slots:
         fillTrace(trace, 1000, [](int i) { return 1000 + 10 * i; });
         for (const QSize size : {QSize(61, 300), QSize(300, 81)}) {
             QImage image = whiteImage(size.width(), size.height());
-            trace.drawPlot(&image, size.height(), size.width(), 1.0, 0, 1.0, 0, true, -1, -1, 0, 0, true);
+            PlotPainting::paint(image, trace, PlotPainting::params(size.width(), size.height()));
             QCOMPARE(image, whiteImage(size.width(), size.height()));
         }
+    }
+
+    // A painting changes nothing in the trace: the scale it used comes back, and a trace without
+    // one (no samples) gives none, so that its window keeps the last.
+    void paintingReturnsItsScaleAndLeavesTheTrace()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, 4000, [](int i) { return 1000 + 2 * i; });
+        trace.setKeyEvents(1, {eventAt(trace, 2000, "1F9999", 500, 340)}, 500, 0, 0, 0, 0, 35);
+        trace.setPixelsPerPoint(3.0);
+        QImage image = whiteImage(800, 400);
+        QPainter painter(&image);
+        const SorTracePainter::Result painted =
+            SorTracePainter::paint(painter, trace, PlotPainting::params(800, 400));
+        QCOMPARE(painted.pixelsPerPoint, std::optional<double>(770.0 / 4000));
+        QVERIFY(!painted.labels.isEmpty());
+        QCOMPARE(trace.pixelsPerPoint(), 3.0);
+
+        Sorfile empty(nullptr, false);
+        QVERIFY(!SorTracePainter::paint(painter, empty, PlotPainting::params(800, 400)).pixelsPerPoint);
     }
 
     void furtherTraceUsesTheReferenceRange()
@@ -280,11 +307,13 @@ private slots:
         fillTrace(trace, 1000, [](int i) { return 2000 + 2 * i; });
         const int W = 830, H = 450;
         QImage image = whiteImage(W, H);
+        TracePlotParams params = PlotPainting::params(W, H);
+        params.further = TracePlotParams::ReferenceAxes{0.5, 0.0, 40.0};
         QPainter painter(&image);
-        double pixelsPerPoint = 0;
-        trace.paint(painter, H, W, 1.0, 0, 1.0, 0, pixelsPerPoint, true, -1, 0.5, 0.0, 40.0, true);
+        const SorTracePainter::Result painted = SorTracePainter::paint(painter, trace, params);
         painter.end();
-        QCOMPARE(pixelsPerPoint, 0.4);
+        QCOMPARE(painted.pixelsPerPoint, std::optional<double>(0.4));
+        QVERIFY(painted.labels.isEmpty());
         // Only the curve: no grid, no events; it spans 400 columns and 5% of the height.
         QList<int> columns;
         for (int x = 0; x < W; ++x) {
@@ -328,7 +357,7 @@ private slots:
         const int W = 1000, H = 400;
         QImage image = whiteImage(W, H);
         QPainter painter(&image);
-        trace.drawDistanceGrid(painter, W, H, zoom, scroll, true, traceMetres);
+        PlotGrid::drawDistanceGrid(painter, PlotPainting::params(W, H, {zoom, scroll}), {traceMetres, 0.0});
         painter.end();
 
         QList<int> expected;
@@ -369,7 +398,7 @@ private slots:
         Sorfile trace(nullptr, false);
         QImage image = whiteImage(600, 300);
         QPainter painter(&image);
-        trace.drawDistanceGrid(painter, 600, 300, zoom, 0, true, traceMetres);
+        PlotGrid::drawDistanceGrid(painter, PlotPainting::params(600, 300, {zoom, 0}), {traceMetres, 0.0});
         painter.end();
         QCOMPARE(darkColumns(image, 0, 299), QList<int>{30});
     }
@@ -383,7 +412,7 @@ private slots:
         const int W = 600, H = 450;
         QImage image = whiteImage(W, H);
         QPainter painter(&image);
-        trace.drawLevelGrid(painter, W, H, 1.0, 0, true);
+        PlotGrid::drawLevelGrid(painter, PlotPainting::params(W, H), {trace.minLevel(), trace.maxLevel()});
         painter.end();
         QList<int> expected{20};
         for (double level : {5.0, 10.0, 15.0, 20.0})
@@ -399,7 +428,8 @@ private slots:
         const int W = 600, H = 450;
         QImage image = whiteImage(W, H);
         QPainter painter(&image);
-        trace.drawLevelGrid(painter, W, H, 4.0, 900, true);
+        PlotGrid::drawLevelGrid(painter, PlotPainting::params(W, H, {}, {4.0, 900}),
+                                {trace.minLevel(), trace.maxLevel()});
         painter.end();
         // 4 x zoom: 0.0125 dB per pixel, 1 dB steps; scrolled 900 px, the top shows 12.62 dB.
         QList<int> expected{20};
@@ -423,7 +453,9 @@ private slots:
         const double p = (W - 30) / 5000.0;
         QImage image = whiteImage(W, H);
         QPainter painter(&image);
-        trace.drawEvents(painter, W, H, 0, 1.0, 0, p, 1, 9);
+        TracePlotParams params = PlotPainting::params(W, H);
+        params.selected = 1;
+        SorTracePainter(trace, params).drawEvents(painter, p);
         painter.end();
         savePicture(image, "events.png");
 
@@ -574,7 +606,10 @@ private slots:
         const int x = TraceUnits::pointToScreenX(2500, 0, (W - 30) / 5000.0);
         for (bool eventsOn : {false, true}) {
             QImage image = whiteImage(W, H);
-            trace.drawPlot(&image, H, W, 1.0, 0, 1.0, 0, false, -1, -1, 0, 0, eventsOn);
+            TracePlotParams params = PlotPainting::params(W, H);
+            params.grid = false;
+            params.events = eventsOn;
+            PlotPainting::paint(image, trace, params);
             QCOMPARE(image.copy(x - 8, H - 30, 16, 16) != whiteImage(16, 16), eventsOn);
         }
     }
@@ -588,7 +623,9 @@ private slots:
         QCOMPARE(trace.eventCount(), 3);
         const int W = 1200, H = 600;
         QImage image = whiteImage(W, H);
-        trace.drawPlot(&image, H, W, 1.0, 0, 1.0, 0, true, 2, -1, 0, 0, true);
+        TracePlotParams params = PlotPainting::params(W, H);
+        params.selected = 2;
+        PlotPainting::paint(image, trace, params);
         savePicture(image, "corpus-trace.png");
 
         // The curve fills the plot up to the end of its points, and only the plot.
@@ -637,9 +674,10 @@ private slots:
         const double firstEvent = trace.eventTimeToPoint(trace.eventTime(0));
         const double lastEvent = trace.eventTimeToPoint(trace.eventTime(trace.eventCount() - 1));
         const QVector<double> cursors{(firstEvent + lastEvent) / 3, (firstEvent + lastEvent) / 2};
-        trace.setLabelKeepOut(cursors);
+        TracePlotParams params = PlotPainting::params(W, H, {zoom, scrollX});
+        params.labelKeepOut = cursors;
         QImage image = whiteImage(W, H);
-        trace.drawPlot(&image, H, W, zoom, scrollX, 1.0, 0, true, -1, -1, 0, 0, true);
+        const QVector<DrawnLabel> labels = PlotPainting::paint(image, trace, params).labels;
         QCOMPARE(trace.pixelsPerPoint(), pixelsPerPoint);
         {
             QPainter painter(&image);
@@ -650,9 +688,8 @@ private slots:
         }
         savePicture(image, QStringLiteral("labels-%1-%2.png").arg(QFileInfo(file).baseName()).arg(zoom));
 
-        const QVector<Sorfile::DrawnLabel> labels = trace.drawnLabels();
         QVERIFY(!labels.isEmpty());
-        for (const Sorfile::DrawnLabel &label : labels) {
+        for (const DrawnLabel &label : labels) {
             const QString where = QStringLiteral("label at %1,%2").arg(label.box.x()).arg(label.box.y());
             if (!label.onBackground) {
                 const QStringList crossed = crossedPixels(image, label.box);
@@ -682,7 +719,9 @@ private slots:
         Sorfile trace(nullptr, false);
         fillTrace(trace, n, [n](int i) { return 1000 + int(20000.0 * i / (n - 1)); });
         QImage image = whiteImage(120, 120);
-        trace.drawThumbnail(&image, 120, 120, -1, trace.minLevel(), trace.maxLevel());
+        QPainter painter(&image);
+        SorTracePainter::drawThumbnail(painter, trace, QSize(120, 120));
+        painter.end();
         // A falling line from the top left to the bottom right corner, in every column up to
         // the last point's.
         const int lastColumn = qMin(119, int(std::floor(120.0 / n * (n - 1) + 0.5)));

@@ -3,6 +3,8 @@
 #include "document/TzkColumns.h"
 #include "document/TzkWriter.h"
 #include "document/Tzkfile.h"
+#include "plotting/TzkReportTables.h"
+#include "support/PlotPainting.h"
 
 #include <QImage>
 #include <QPainter>
@@ -53,7 +55,11 @@ QImage painted(Tzkfile &trace, int width, int height, bool logarithmic = false, 
                double zoomX = 1.0, int scrollX = 0)
 {
     QImage image = whiteImage(width, height);
-    trace.drawPlot(&image, height, width, zoomX, scrollX, 1.0, 0, logarithmic, selected);
+    TracePlotParams params = PlotPainting::params(width, height, {zoomX, scrollX});
+    params.logarithmic = logarithmic;
+    if (selected >= 0)
+        params.selected = selected;
+    PlotPainting::paint(image, trace, params);
     return image;
 }
 
@@ -273,6 +279,24 @@ private slots:
         QCOMPARE(trace->levelAtScreen(-500, 350, 0, 1.0, 0), 107 - plotTop); // the first sample
     }
 
+    // The scales of a painting come back as a value; the document keeps its own until its window
+    // takes them.
+    void paintingReturnsItsScalesAndLeavesTheDocument()
+    {
+        auto trace = makeTrace(3000, [](int i) { return int(900 * std::sin(i / 80.0)); });
+        QVERIFY(trace);
+        QImage image = whiteImage(600, 400);
+        QPainter painter(&image);
+        const TzkTracePainter::Result scales =
+            TzkTracePainter::paint(painter, *trace, PlotPainting::params(600, 400, {2.0, 0}));
+        QCOMPARE(scales.pixelsPerSample, 2 * 570.0 / 3000);
+        QCOMPARE(scales.zeroLineOffset, 175);
+        QCOMPARE(scales.segmentScales.size(), trace->segmentCount());
+        QCOMPARE(trace->zeroLineOffset(), 0);
+        QVERIFY(trace->segmentScale().isEmpty());
+        QVERIFY(trace->pixelsPerPoint() != scales.pixelsPerSample);
+    }
+
     void thumbnailFillsTheMapAndChangesNothing()
     {
         auto trace = makeTrace(2000, [](int i) { return int(999 * std::sin(i / 100.0)); });
@@ -280,7 +304,9 @@ private slots:
         const double perSample = trace->pixelsPerPoint();
         const qint32 zeroLine = trace->zeroLineOffset();
         QImage map = whiteImage(120, 120);
-        trace->drawThumbnail(&map, 120, 120);
+        QPainter painter(&map);
+        TzkTracePainter::drawThumbnail(painter, *trace, QSize(120, 120));
+        painter.end();
         QVERIFY(!rowsIn(map, 0, isRed).isEmpty());
         QVERIFY(!rowsIn(map, 119, isRed).isEmpty());
         int top = 120, bottom = -1;
@@ -327,15 +353,19 @@ private slots:
         QList<bool> flags;
         for (int i = 0; i < Tzkfile::infoCaptionCount; ++i)
             flags.append(i != 4);
-        QList<int> items;
-        int first = -1, second = 0, nextRow = 0;
+        TzkReportTables::InfoTable table;
+        table.itemFlags = flags;
+        const QList<int> &items = table.items;
+        const int &first = table.firstCaptionWidth;
+        const int &second = table.secondCaptionWidth;
+        const int &nextRow = table.nextRow;
         painter.setFont(QFont(QStringLiteral("Arial"), 3));
         const int line = int(std::lround(painter.fontMetrics().height() * 1.5));
 
         // Room for two of the five rows.
         int y = 100;
-        QCOMPARE(trace->drawInfoTable(painter, 100 + 2 * line + line / 2, 800, y, nextRow, first, second,
-                                      flags, items, 1.5, 50),
+        QCOMPARE(TzkReportTables(*trace, {100 + 2 * line + line / 2, 800, 50, 1.5})
+                     .drawInfoTable(painter, table, y),
                  TableFit::NextPage);
         QCOMPARE(items, (QList<int>{0, 1, 2, 3, 5, 6, 7, 8, 9}));
         QCOMPARE(nextRow, 2);
@@ -344,19 +374,19 @@ private slots:
         const int firstWidth = first;
 
         y = 50;
-        QCOMPARE(trace->drawInfoTable(painter, 400, 800, y, nextRow, first, second, flags, items, 1.5, 50),
+        QCOMPARE(TzkReportTables(*trace, {400, 800, 50, 1.5}).drawInfoTable(painter, table, y),
                  TableFit::Done);
         QCOMPARE(nextRow, 5);
         QCOMPARE(first, firstWidth);
         QCOMPARE(y, 50 + 3 * line);
 
         // A page lower than one row never holds it.
-        int again = 0;
+        TzkReportTables::InfoTable again = table;
+        again.nextRow = 0;
         y = 50;
-        QCOMPARE(
-            trace->drawInfoTable(painter, 50 + line - 1, 800, y, again, first, second, flags, items, 1.5, 50),
-            TableFit::NeverFits);
-        QCOMPARE(again, 0);
+        QCOMPARE(TzkReportTables(*trace, {50 + line - 1, 800, 50, 1.5}).drawInfoTable(painter, again, y),
+                 TableFit::NeverFits);
+        QCOMPARE(again.nextRow, 0);
         painter.end();
         // Both columns hold text.
         int left = 0, right = 0;
@@ -383,7 +413,8 @@ private slots:
         // Header and three segments: after the third only one more line is left.
         int y = 100;
         int next = 0;
-        QCOMPARE(trace->drawSegmentTable(painter, 100 + 5 * line, 800, y, next, 1.2, 40), TableFit::NextPage);
+        QCOMPARE(TzkReportTables(*trace, {100 + 5 * line, 800, 40, 1.2}).drawSegmentTable(painter, y, next),
+                 TableFit::NextPage);
         QCOMPARE(next, 3);
         QCOMPARE(y, 100 + 4 * line);
         // The frame closes under the last row drawn.
@@ -392,17 +423,20 @@ private slots:
 
         // The next page: a header again and the rest.
         y = 1000;
-        QCOMPARE(trace->drawSegmentTable(painter, 2000, 800, y, next, 1.2, 1000), TableFit::Done);
+        QCOMPARE(TzkReportTables(*trace, {2000, 800, 1000, 1.2}).drawSegmentTable(painter, y, next),
+                 TableFit::Done);
         QCOMPARE(next, 6);
         QCOMPARE(y, 1000 + 4 * line);
         QVERIFY(isDark(page.pixel(400, 1000 + line)));
 
         // Done when nothing is left; never on a page lower than three rows.
-        QCOMPARE(trace->drawSegmentTable(painter, 2000, 800, y, next, 1.2, 1000), TableFit::Done);
+        QCOMPARE(TzkReportTables(*trace, {2000, 800, 1000, 1.2}).drawSegmentTable(painter, y, next),
+                 TableFit::Done);
         int from = 0;
         y = 40;
-        QCOMPARE(trace->drawSegmentTable(painter, 40 + 3 * line - 1, 800, y, from, 1.2, 40),
-                 TableFit::NeverFits);
+        QCOMPARE(
+            TzkReportTables(*trace, {40 + 3 * line - 1, 800, 40, 1.2}).drawSegmentTable(painter, y, from),
+            TableFit::NeverFits);
         QCOMPARE(from, 0);
         QCOMPARE(y, 40);
     }

@@ -1,5 +1,5 @@
-#include "instrument/AutoRange.h"
-#include "instrument/UdpProtocol.h"
+#include "instrument/protocol/AutoRange.h"
+#include "instrument/protocol/UdpProtocol.h"
 
 #include <QtTest>
 

@@ -54,12 +54,11 @@ private:
         ports = bus.ports;
         hid = bus.hid;
         device = std::make_unique<OvixDevice>(bus.setup(timings));
-        connect(
-            device.get(), &OvixDevice::DeviceDetected, this,
-            [this](int type, bool ext, uchar variant, bool highRes, uchar dwm, short nw, ushort nwl,
-                   QList<short> waves, QString serial, QString name, QString model) {
-                detections.append({type, ext, variant, highRes, dwm, nw, nwl, waves, serial, name, model});
-            });
+        connect(device.get(), &OvixDevice::DeviceDetected, this, [this](UsbProtocol::Identity i) {
+            detections.append({i.deviceType, i.extendedRange, i.samplingVariant, i.highResolution,
+                               i.twoWavelengthModule, i.wavelength, i.wavelengthCount, i.wavelengths,
+                               i.serial, i.name, i.model});
+        });
         connect(device.get(), &OvixDevice::DeviceDisconnected, this, [this] { ++disconnections; });
     }
 
@@ -172,19 +171,14 @@ private slots:
         QVERIFY(device->IsConnected());
         QCOMPARE(device->portName(), sim.node());
         // What the main window reads when it prepares a measurement trace.
-        int type = 0;
-        bool ext = false;
-        uchar variant = 0;
-        short nw = 0;
-        ushort nwl = 0;
-        QList<short> waves;
-        QString serial, name, model;
-        device->GetDeviceInfo(type, ext, variant, nw, nwl, waves, serial, name, model);
-        QCOMPARE(type, d.type);
-        QCOMPARE(int(nwl), d.count);
-        QCOMPARE(waves, d.waves);
-        QCOMPARE(serial, d.serial);
-        QCOMPARE(model, d.model);
+        const UsbProtocol::Identity info = device->GetDeviceInfo();
+        QCOMPARE(info.deviceType, d.type);
+        QCOMPARE(int(info.wavelengthCount), d.count);
+        QCOMPARE(info.wavelengths, d.waves);
+        QCOMPARE(info.serial, d.serial);
+        QCOMPARE(info.model, d.model);
+        QVERIFY(!info.highResolution);
+        QCOMPARE(int(info.twoWavelengthModule), 0);
     }
 
     void wavelengthListKeepsTheListedOnes()
@@ -548,11 +542,9 @@ private slots:
         UsbTimings timings = FastInstrumentTimings::usb();
         timings.hidReplyMs = UsbTimings().hidReplyMs; // the instrument's own bound: 3000 ms
         device = std::make_unique<OvixDevice>(bus.setup(timings));
-        connect(device.get(), &OvixDevice::DeviceDetected, this,
-                [this](int type, bool, uchar, bool, uchar, short, ushort, QList<short>, QString serial,
-                       QString name, QString model) {
-                    detections.append({type, false, 0, false, 0, 0, 0, {}, serial, name, model});
-                });
+        connect(device.get(), &OvixDevice::DeviceDetected, this, [this](UsbProtocol::Identity i) {
+            detections.append({i.deviceType, false, 0, false, 0, 0, 0, {}, i.serial, i.name, i.model});
+        });
         QElapsedTimer clock;
         clock.start();
         device->TimerTicks();

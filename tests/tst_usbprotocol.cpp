@@ -1,5 +1,5 @@
-#include "instrument/HidReportDescriptor.h"
-#include "instrument/UsbProtocol.h"
+#include "instrument/link/HidReportDescriptor.h"
+#include "instrument/protocol/UsbProtocol.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 # Run tools/check-format.sh --fix to format them in place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t files < <(find analysis app bench document fuzz instrument platform printing tests tools \
+mapfile -t files < <(find analysis app bench document fuzz instrument platform plotting printing tests tools \
   tracelib windows help -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
 if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${files[@]}"

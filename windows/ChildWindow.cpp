@@ -326,7 +326,6 @@ void ChildWindow::addTrace(Sorfile *trace, bool activate, TraceRole role)
     if (!trace || m_traces.contains(trace))
         return;
     trace->setParent(this);
-    trace->setCursorReadouts(this);
     trace->setFiltered(filterOn);
     m_traces.append(trace);
     const QColor color = colorForRole(trace, role);
@@ -473,6 +472,11 @@ void ChildWindow::fillPrintView(PrintItem &item) const
     item.cursorA = view.cursorAPosition();
     item.cursorB = view.cursorBPosition();
     item.grid = view.isGridShown();
+    // Each printed trace's cursor items: read on its own curve where the cursors cross it.
+    item.readouts.clear();
+    for (const Sorfile *trace : visibleTraces())
+        item.readouts << (m_traces.contains(const_cast<Sorfile *>(trace)) ? cursorReadouts(*trace)
+                                                                          : CursorReadoutTexts());
 }
 
 TraceWindowFlags ChildWindow::actionStates() const

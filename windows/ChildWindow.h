@@ -1,9 +1,11 @@
 #pragma once
 
-#include "document/CursorReadouts.h"
+#include "document/CursorReadoutTexts.h"
+#include "document/MeasuredBlock.h"
 #include "document/MeasurementParameters.h"
 #include "document/TracePoints.h"
 #include "document/TraceWindowTypes.h"
+#include "plotting/DrawnLabel.h"
 #include "windows/FivePointMarkers.h"
 #include "windows/TracePlotClient.h"
 #include "windows/TracePlotView.h"
@@ -53,7 +55,7 @@ class ChildWindow;
 // ChildWindowEvents.cpp (event table, automatic analysis), ChildWindowEventEditor.cpp (adding,
 // editing and deleting events), ChildWindowParameters.cpp (the parameters window) and the files
 // of the traces leaving (saving, autosave and CSV export, closing, filter).
-class ChildWindow : public QMainWindow, public CursorReadouts, protected TracePlotClient
+class ChildWindow : public QMainWindow, protected TracePlotClient
 {
     Q_OBJECT
 
@@ -110,6 +112,8 @@ public:
     /// Panel y of a level in dB (0 or negative, as Sorfile::levelAt gives it) on the active
     /// trace's level axis: the same range rule as the painted trace and its grid.
     int levelPixel(double level) const;
+    /// The active trace's event labels as the last painting placed them.
+    const QVector<DrawnLabel> &drawnLabels() const { return m_drawnLabels; }
 
     // --- cursors, markers and calculation modes (ChildWindowCursors.cpp, ChildWindowModes.cpp) ---
     // x arguments are plot-panel pixels; positions are data points of the active trace.
@@ -133,10 +137,12 @@ public:
     QString lsaText() const;
     QString orlText() const;
     /// The read-outs of any trace of the window where the cursors cross its curve (reports).
-    QString cursorText(const Sorfile &trace, bool isA) const override;
-    QString lossText(const Sorfile &trace) const override;
-    QString lsaText(const Sorfile &trace) const override;
-    QString orlText(const Sorfile &trace) const override;
+    QString cursorText(const Sorfile &trace, bool isA) const;
+    QString lossText(const Sorfile &trace) const;
+    QString lsaText(const Sorfile &trace) const;
+    QString orlText(const Sorfile &trace) const;
+    /// All five read-outs of a trace of the window, as its information items show them.
+    CursorReadoutTexts cursorReadouts(const Sorfile &trace) const;
 
 public slots:
     /// The main window's Mode menu (fromMenu true): the combo box follows, the menu is not told.
@@ -206,6 +212,8 @@ public:
     /// One measured block: a 1550 nm block goes to the second-wavelength trace when there is one.
     /// A block that no trace of the window can take (the measurement trace has left, the
     /// instrument was lost, or its length is wrong) is ignored. percent -1 leaves the bar.
+    void onProgress(MeasuredBlock block);
+    /// The same block given piece by piece.
     void onProgress(const TracePoints &samples, int count, quint16 lowest, quint16 highest,
                     MeasurementParameters mp, int elapsedSeconds, int percent, short wavelength);
     /// The eight choice bytes of the measurement trace (byte 0 lowest); 0 without one.
@@ -437,6 +445,7 @@ private:
     QTimer *blockRepaintTimer = nullptr; ///< single shot, one frame after the first unpainted block
     QTimer *labelRedrawTimer = nullptr;  ///< single shot, once the cursor lines stopped moving
     QVector<double> m_labelKeepOut;      ///< the marker lines the plot's labels were placed around
+    QVector<DrawnLabel> m_drawnLabels;   ///< the active trace's event labels of the last painting
     int m_blockRepaints = 0;
     int keyRepeatCount = 0;
     bool measuring = false;

@@ -73,6 +73,12 @@ QString ChildWindow::cursorText(const Sorfile &trace, bool isA) const
     return position ? positionReadout(trace, *position) : ResultText::noValue();
 }
 
+CursorReadoutTexts ChildWindow::cursorReadouts(const Sorfile &trace) const
+{
+    return {cursorText(trace, true), cursorText(trace, false), lossText(trace), lsaText(trace),
+            orlText(trace)};
+}
+
 QString ChildWindow::lossText(const Sorfile &trace) const
 {
     const std::optional<double> a = positionOn(trace, plot->cursorAPosition());

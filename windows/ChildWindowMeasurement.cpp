@@ -73,16 +73,22 @@ void ChildWindow::setMeasurementState(bool automatic, bool finished)
 void ChildWindow::onProgress(const TracePoints &samples, int count, quint16 lowest, quint16 highest,
                              MeasurementParameters mp, int elapsedSeconds, int percent, short wavelength)
 {
+    onProgress(MeasuredBlock{samples, count, lowest, highest, mp, elapsedSeconds, percent, wavelength});
+}
+
+void ChildWindow::onProgress(MeasuredBlock block)
+{
     // After the instrument was lost, or once the measurement trace has left, no member names a
     // trace for the block: it is dropped.
     Sorfile *target = measurementTrace;
     if (secondTrace) {
-        const bool second = wavelength == secondWavelengthNm;
+        const bool second = block.wavelength == secondWavelengthNm;
         target = second ? secondTrace : measurementTrace;
-        mp.wavelengthIndex = second ? 1 : 0;
+        block.parameters.wavelengthIndex = second ? 1 : 0;
     }
     const int pointsBefore = target ? target->pointCount() : 0;
-    if (!target || !target->setMeasurementData(samples, count, lowest, highest, elapsedSeconds, mp))
+    if (!target || !target->setMeasurementData(block.levels, block.points, block.smallest, block.largest,
+                                               block.seconds, block.parameters))
         return;
     if (target == activeTrace) {
         // The block replaced the trace's events: the table must not list the old ones.
@@ -98,7 +104,7 @@ void ChildWindow::onProgress(const TracePoints &samples, int count, quint16 lowe
                 infoBox(trace)->setPulseAndRange(trace->pulseWidthText(), trace->traceLengthText());
         }
     } else {
-        const QString averaging = mp.averagingIndex == 0 ? tr("Live") : QString();
+        const QString averaging = block.parameters.averagingIndex == 0 ? tr("Live") : QString();
         for (Sorfile *trace : {measurementTrace, secondTrace}) {
             if (trace)
                 showMeasurementRows(trace, averaging);
@@ -106,9 +112,9 @@ void ChildWindow::onProgress(const TracePoints &samples, int count, quint16 lowe
     }
 
     progressBar->setTextVisible(false);
-    if (percent != -1) {
+    if (block.percent != -1) {
         progressBar->setMaximum(100);
-        progressBar->setValue(percent);
+        progressBar->setValue(block.percent);
     }
     scheduleBlockRepaint();
 }

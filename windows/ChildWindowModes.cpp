@@ -6,8 +6,8 @@
 
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
-#include "document/TraceMath.h"
 #include "document/TraceUnits.h"
+#include "platform/TraceMath.h"
 #include "windows/ResultText.h"
 
 #include "ui_ChildWindow.h"

@@ -6,6 +6,7 @@
 
 #include "document/Sorfile.h"
 #include "document/TraceColumns.h"
+#include "plotting/SorTracePainter.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -23,6 +24,17 @@ QPen dashedRedPen(qreal dash, qreal gap)
     return pen;
 }
 
+/// Paints one trace into the image; the trace keeps the scale it was painted with, which the
+/// cursors and markers use until the next painting.
+QVector<DrawnLabel> paintTrace(QPixmap &image, Sorfile &trace, const TracePlotParams &params)
+{
+    QPainter painter(&image);
+    const SorTracePainter::Result painted = SorTracePainter::paint(painter, trace, params);
+    if (painted.pixelsPerPoint)
+        trace.setPixelsPerPoint(*painted.pixelsPerPoint);
+    return painted.labels;
+}
+
 } // namespace
 
 // --- rendering -----------------------------------------------------------------------------------
@@ -35,21 +47,25 @@ void ChildWindow::redrawPlot(bool keepRelativeScroll)
 void ChildWindow::paintTraces(QPixmap &image)
 {
     const TracePlotView &view = *plot;
-    const int width = view.panelWidthPx();
-    const int height = view.panelHeightPx();
-    const bool grid = view.isGridShown();
+    TracePlotParams params;
+    params.area = QSize(view.panelWidthPx(), view.panelHeightPx());
+    params.x = {view.zoomFactorX(), view.scrollX()};
+    params.y = {view.zoomFactorY(), view.scrollY()};
+    params.grid = view.isGridShown();
     // Every further trace on the active trace's axes, the active trace last and on top.
     for (Sorfile *trace : qAsConst(m_traces)) {
         if (trace == activeTrace || !trace->isVisible())
             continue;
-        trace->drawPlot(&image, height, width, view.zoomFactorX(), view.scrollX(), view.zoomFactorY(),
-                        view.scrollY(), grid, -1, traceLengthRatio(activeTrace, trace),
-                        activeTrace->minLevel(), activeTrace->maxLevel(), true);
+        TracePlotParams further = params;
+        further.further = TracePlotParams::ReferenceAxes{traceLengthRatio(activeTrace, trace),
+                                                         activeTrace->minLevel(), activeTrace->maxLevel()};
+        paintTrace(image, *trace, further);
     }
     m_labelKeepOut = shownMarkerLines();
-    activeTrace->setLabelKeepOut(m_labelKeepOut);
-    activeTrace->drawPlot(&image, height, width, view.zoomFactorX(), view.scrollX(), view.zoomFactorY(),
-                          view.scrollY(), grid, selectedEventRow, -1, 0, 0, true);
+    params.labelKeepOut = m_labelKeepOut;
+    if (selectedEventRow >= 0)
+        params.selected = selectedEventRow;
+    m_drawnLabels = paintTrace(image, *activeTrace, params);
 }
 
 void ChildWindow::scheduleLabelRedraw()
@@ -84,8 +100,8 @@ QVector<double> ChildWindow::shownMarkerLines() const
 
 void ChildWindow::paintThumbnail(QPixmap &image)
 {
-    activeTrace->drawThumbnail(&image, PlotView::mapSize, PlotView::mapSize, -1, activeTrace->minLevel(),
-                               activeTrace->maxLevel());
+    QPainter painter(&image);
+    SorTracePainter::drawThumbnail(painter, *activeTrace, QSize(PlotView::mapSize, PlotView::mapSize));
 }
 
 double ChildWindow::pixelsPerPoint() const

@@ -1,5 +1,6 @@
 #include "windows/Parameters.h"
 
+#include "document/DeviceCapabilities.h"
 #include "document/ProgramSettings.h"
 #include "document/TemplateFlags.h"
 #include "document/myutils.h"
@@ -146,7 +147,7 @@ void Parameters::SetDeviceChoices(int deviceType, bool extendedRange, int sampli
     setChoiceBox(ui->tbRange, enabled, rangeIndex);
     setChoiceBox(ui->tbPulse, enabled,
                  pulseIndex - myutils::firstPulseIndex(deviceType, extendedRange, rangeIndex));
-    if (deviceType != 3 && deviceType != 4)
+    if (!DeviceCapabilities::of(deviceType).resolutionByRange)
         setChoiceBox(ui->tbResolution, enabled,
                      resolutionIndex - myutils::firstResolutionIndex(deviceType, extendedRange,
                                                                      samplingVariant, rangeIndex));

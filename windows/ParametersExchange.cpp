@@ -1,5 +1,6 @@
 #include "windows/ParametersExchange.h"
 
+#include "document/DeviceCapabilities.h"
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
@@ -138,7 +139,7 @@ void takeMeasurementChoices(const Parameters *window, Sorfile &trace, SorFxdPara
     MeasurementParameters parameters = trace.measurementParameters();
     takeChoice(parameters.averagingIndex, window->GetAveragingIndex());
     const int wavelength = window->GetWavelengthIndex();
-    if (trace.deviceType() == 1 && trace.moduleKind() == 5) {
+    if (trace.capabilities().twoWavelengthModule && trace.moduleKind() == 5) {
         qint32 groupIndex1310 = trace.groupIndex1310();
         qint32 groupIndex1550 = trace.groupIndex1550();
         if (window->IsNumberEdited(Parameters::GroupIndexField))
@@ -281,7 +282,7 @@ void fillWindow(Parameters *window, const Sorfile &trace, bool measuring)
                                  trace.twoWavelengthsChosen() ? 2 : parameters.wavelengthIndex,
                                  parameters.rangeIndex, parameters.pulseIndex, parameters.resolutionIndex,
                                  parameters.averagingIndex, trace.highResolutionChosen(), measuring);
-        if (trace.deviceType() == 3 || trace.deviceType() == 4)
+        if (trace.capabilities().resolutionByRange)
             window->SetResolutionText(trace.resolutionText());
         if (settings)
             window->SetOperators(settings->currentOperator(), settings->operatorList());

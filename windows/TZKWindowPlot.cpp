@@ -4,6 +4,7 @@
 #include "windows/TZKWindow.h"
 
 #include "document/Tzkfile.h"
+#include "plotting/TzkTracePainter.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -16,13 +17,25 @@
 void TZKWindow::paintTraces(QPixmap &image)
 {
     const TracePlotView &view = *plot;
-    tzkFile->drawPlot(&image, view.panelHeightPx(), view.panelWidthPx(), view.zoomFactorX(), view.scrollX(),
-                      view.zoomFactorY(), view.scrollY(), logScale, selectedSegmentRow);
+    TracePlotParams params;
+    params.area = QSize(view.panelWidthPx(), view.panelHeightPx());
+    params.x = {view.zoomFactorX(), view.scrollX()};
+    params.y = {view.zoomFactorY(), view.scrollY()};
+    params.logarithmic = logScale;
+    if (selectedSegmentRow >= 0)
+        params.selected = selectedSegmentRow;
+    QPainter painter(&image);
+    const TzkTracePainter::Result painted = TzkTracePainter::paint(painter, *tzkFile, params);
+    // The cursors and the levels under them use these scales until the next painting.
+    tzkFile->setPixelsPerPoint(painted.pixelsPerSample);
+    tzkFile->setSegmentScale(painted.segmentScales);
+    tzkFile->setZeroLineOffset(painted.zeroLineOffset);
 }
 
 void TZKWindow::paintThumbnail(QPixmap &image)
 {
-    tzkFile->drawThumbnail(&image, PlotView::mapSize, PlotView::mapSize);
+    QPainter painter(&image);
+    TzkTracePainter::drawThumbnail(painter, *tzkFile, QSize(PlotView::mapSize, PlotView::mapSize));
 }
 
 void TZKWindow::paintMarkers(QPainter &painter)

@@ -3,7 +3,7 @@
 
 #include "windows/TracePlotView.h"
 
-#include "document/CursorMarker.h"
+#include "plotting/CursorMarker.h"
 #include "windows/FivePointMarkers.h"
 #include "windows/GraphicPanel.h"
 #include "windows/ResultText.h"
@@ -88,20 +88,28 @@ void TracePlotView::connectWidgets()
 
 // --- rendering -----------------------------------------------------------------------------------
 
+// A redraw only marks the cached images as stale and asks for a paint: they are rendered when
+// the panel is painted, so a window that nobody sees renders nothing, and the many requests
+// of opening, tiling or resizing a window give one render. What reads the painted scale
+// (pixels per point) renders first, so that it never sees a scale older than the view.
+
 void TracePlotView::redraw(bool keepRelativeScroll)
 {
-    if (redrawPlot(keepRelativeScroll))
-        drawMapPixmap();
+    if (!requestRender(keepRelativeScroll))
+        return;
+    mapStale = true;
+    ui.map->update();
+    updateMapViewport();
 }
 
 /// A new view of the same traces: the map's thumbnail stays, only its frame of the view moves.
 void TracePlotView::redrawView()
 {
-    if (redrawPlot(false))
+    if (requestRender(false))
         updateMapViewport();
 }
 
-bool TracePlotView::redrawPlot(bool keepRelativeScroll)
+bool TracePlotView::requestRender(bool keepRelativeScroll)
 {
     if (keepRelativeScroll) {
         if (m_x.zoom > 1.0) {
@@ -113,21 +121,50 @@ bool TracePlotView::redrawPlot(bool keepRelativeScroll)
             syncScrollBar(ui.verticalBar, m_y, true);
         }
     }
+    ui.plot->update();
     if (panelWidth <= 0 || panelHeight <= 0) {
         plotPixmap = QPixmap();
-        ui.plot->update();
+        plotStale = false;
         return false;
     }
+    plotStale = true;
+    return true;
+}
+
+void TracePlotView::renderIfStale() const
+{
+    // The images are a cache of what the view shows: bringing them up to date changes nothing
+    // a caller can see but the time it takes.
+    if (plotStale)
+        const_cast<TracePlotView *>(this)->renderPlot();
+}
+
+void TracePlotView::renderPlot()
+{
+    plotStale = false;
+    if (panelWidth <= 0 || panelHeight <= 0)
+        return;
     if (plotPixmap.size() != QSize(panelWidth, panelHeight))
         plotPixmap = QPixmap(panelWidth, panelHeight);
     plotPixmap.fill(Qt::white);
     if (client.hasPlotTrace()) {
+        ++renders;
         client.paintTraces(plotPixmap);
         // The hover line stays at the mouse's pixel; what lies under it changes with the view.
         setMarkerFromPixel(MarkerHover, hoverX);
     }
-    ui.plot->update();
-    return true;
+}
+
+const QPixmap &TracePlotView::plotImage() const
+{
+    renderIfStale();
+    return plotPixmap;
+}
+
+double TracePlotView::paintedScale() const
+{
+    renderIfStale();
+    return client.pixelsPerPoint();
 }
 
 void TracePlotView::resize(int width, int height)
@@ -147,6 +184,7 @@ void TracePlotView::updateOverlay()
 
 void TracePlotView::paint(QPainter &painter)
 {
+    renderIfStale();
     if (plotPixmap.isNull() || !client.hasPlotTrace()) {
         painter.fillRect(QRect(0, 0, ui.plot->width(), ui.plot->height()), Qt::white);
         return;
@@ -373,20 +411,17 @@ void TracePlotView::handleKey(int key, int repeatCount)
 
 // --- overview map ----------------------------------------------------------------------------------
 
-void TracePlotView::drawMapPixmap()
+void TracePlotView::renderMap()
 {
+    mapStale = false;
     if (mapPixmap.isNull())
         mapPixmap = QPixmap(PlotView::mapSize, PlotView::mapSize);
     mapPixmap.fill(Qt::white);
     if (client.hasPlotTrace())
         client.paintThumbnail(mapPixmap);
-    {
-        QPainter painter(&mapPixmap);
-        painter.setPen(Qt::black);
-        painter.drawRect(0, 0, PlotView::mapSize - 2, PlotView::mapSize - 2);
-    }
-    ui.map->update();
-    updateMapViewport();
+    QPainter painter(&mapPixmap);
+    painter.setPen(Qt::black);
+    painter.drawRect(0, 0, PlotView::mapSize - 2, PlotView::mapSize - 2);
 }
 
 void TracePlotView::updateMapViewport()
@@ -395,8 +430,10 @@ void TracePlotView::updateMapViewport()
     ui.map->update();
 }
 
-void TracePlotView::paintMap(QPainter &painter) const
+void TracePlotView::paintMap(QPainter &painter)
 {
+    if (mapStale)
+        renderMap();
     if (mapPixmap.isNull())
         painter.fillRect(0, 0, PlotView::mapSize, PlotView::mapSize, Qt::white);
     else
@@ -444,12 +481,12 @@ void TracePlotView::mapMove(int x, int y)
 
 int TracePlotView::pixelOf(double position) const
 {
-    return PlotView::positionToPixel(position, client.pixelsPerPoint(), m_x.scroll);
+    return PlotView::positionToPixel(position, paintedScale(), m_x.scroll);
 }
 
 double TracePlotView::positionAt(int x) const
 {
-    return PlotView::pixelToPosition(x, client.pixelsPerPoint(), m_x.scroll, panelWidth);
+    return PlotView::pixelToPosition(x, paintedScale(), m_x.scroll, panelWidth);
 }
 
 double TracePlotView::markerPosition(int marker) const
@@ -460,7 +497,7 @@ double TracePlotView::markerPosition(int marker) const
     case MarkerCursorB:
         return cursorB;
     case MarkerHover:
-        return hoverPos;
+        return hoverPosition();
     case MarkerCentre:
     case MarkerLeftStart:
     case MarkerLeftEnd:
@@ -470,6 +507,13 @@ double TracePlotView::markerPosition(int marker) const
     default:
         return 0.0;
     }
+}
+
+double TracePlotView::hoverPosition() const
+{
+    // The hover line keeps its pixel: the render of a new view puts another position under it.
+    renderIfStale();
+    return hoverPos;
 }
 
 int TracePlotView::markerPixel(int marker) const

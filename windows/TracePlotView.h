@@ -42,13 +42,16 @@ public:
     TracePlotView(TracePlotClient &client, const Widgets &widgets, QObject *parent);
 
     // --- rendering ------------------------------------------------------------------------------
-    /// Renders the traces into the cached plot and map images; keepRelativeScroll (after a
-    /// resize or the first trace): the view keeps its relative place along each zoomed axis.
+    /// The traces changed: the cached plot and map images are rendered anew when next painted
+    /// (or read); keepRelativeScroll (after a resize or the first trace): the view keeps its
+    /// relative place along each zoomed axis at once.
     void redraw(bool keepRelativeScroll);
     /// Repaints only the overlay above the cached plot image.
     void updateOverlay();
-    /// The cached plot image that paint events copy.
-    const QPixmap &plotImage() const { return plotPixmap; }
+    /// The cached plot image that paint events copy, rendered first when it is stale.
+    const QPixmap &plotImage() const;
+    /// How many times the traces were rendered into the plot image (for tests and benches).
+    int renderCount() const { return renders; }
     void drawMarker(QPainter &painter, int x, int marker, const QPen &pen, int otherX) const;
     /// Cursor A (red, dashes 8, 4) and cursor B (red, dashes 4, 8).
     void drawCursorPair(QPainter &painter) const;
@@ -105,7 +108,8 @@ public:
     void setCursorPositions(double a, double b);
     double cursorAPosition() const { return cursorA; }
     double cursorBPosition() const { return cursorB; }
-    double hoverPosition() const { return hoverPos; }
+    /// Position under the hover line, of the view as it is now (rendered first when stale).
+    double hoverPosition() const;
     int hoverPixelX() const { return hoverX; }
     /// 1 cursor A, 2 cursor B: the cursor the zoom keeps in place and the arrow keys move.
     int activeCursorNumber() const { return activeCursor; }
@@ -119,9 +123,15 @@ signals:
     void zoomStatesChanged(const ZoomStates &states, bool areaZoomArmed);
 
 private:
-    /// Renders the traces into the cached plot image; false when the panel has no size yet.
-    bool redrawPlot(bool keepRelativeScroll);
+    /// Marks the plot image stale and asks for a paint; false when the panel has no size yet.
+    bool requestRender(bool keepRelativeScroll);
     void redrawView();
+    void renderIfStale() const;
+    /// Renders the traces into the cached plot image.
+    void renderPlot();
+    void renderMap();
+    /// The client's pixels per point, of a render of the current view.
+    double paintedScale() const;
 
     void connectWidgets();
     void resize(int width, int height);
@@ -131,7 +141,7 @@ private:
     void mouseMove(int x, int y);
     void mouseRelease(int x, int y);
     void wheel(bool up);
-    void paintMap(QPainter &painter) const;
+    void paintMap(QPainter &painter);
     void mapPress(int x, int y);
     void mapMove(int x, int y);
     void scrollTo(AxisView &axis, int value);
@@ -142,13 +152,14 @@ private:
     void zoomAxis(AxisView &axis, bool zoomIn, double factor, int centre, double maxZoom, int extent,
                   QScrollBar *bar);
     void areaZoom();
-    void drawMapPixmap();
     void updateMapViewport();
 
     TracePlotClient &client;
     Widgets ui;
-    QPixmap plotPixmap; ///< cached plot panel, rebuilt by redraw
-    QPixmap mapPixmap;  ///< cached overview map
+    QPixmap plotPixmap; ///< cached plot panel, rendered when painted after a redraw
+    QPixmap mapPixmap;  ///< cached overview map, the same
+    bool plotStale = false;
+    bool mapStale = false;
     AxisView m_x;       ///< horizontal zoom and scroll (px), extent plotWidth
     AxisView m_y;       ///< vertical zoom and scroll (px), extent plotHeight
     MapRect mapView;    ///< frame of the view in the overview map
@@ -171,4 +182,5 @@ private:
     double hoverPos = 0.0;
     int hoverX = 0; ///< px, mouse of the hover line
     int hoverY = 0;
+    int renders = 0; ///< traces rendered into plotPixmap
 };

@@ -26,19 +26,18 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     CrossThreadTypes::registerAll();
     OvixDevice device;
-    QObject::connect(&device, &OvixDevice::DeviceDetected,
-                     [](int type, bool ext, uchar variant, bool highRes, uchar dwm, short nw, ushort nwl,
-                        QList<short> waves, QString serial, QString name, QString model) {
-                         QStringList list;
-                         for (short w : waves)
-                             list << QString::number(w);
-                         std::printf("found: device type %d, serial number %s, name \"%s\", model %s, "
-                                     "wavelength %d (count %d, list %s), extended ranges %d, sampling "
-                                     "variant %d, high resolution %d, two-wavelength module %d\n",
-                                     type, qPrintable(serial), qPrintable(name), qPrintable(model), nw, nwl,
-                                     qPrintable(list.join(QLatin1Char('/'))), ext, variant, highRes, dwm);
-                         std::fflush(stdout);
-                     });
+    QObject::connect(&device, &OvixDevice::DeviceDetected, [](UsbProtocol::Identity i) {
+        QStringList list;
+        for (short w : i.wavelengths)
+            list << QString::number(w);
+        std::printf("found: device type %d, serial number %s, name \"%s\", model %s, "
+                    "wavelength %d (count %d, list %s), extended ranges %d, sampling "
+                    "variant %d, high resolution %d, two-wavelength module %d\n",
+                    i.deviceType, qPrintable(i.serial), qPrintable(i.name), qPrintable(i.model), i.wavelength,
+                    i.wavelengthCount, qPrintable(list.join(QLatin1Char('/'))), i.extendedRange,
+                    i.samplingVariant, i.highResolution, i.twoWavelengthModule);
+        std::fflush(stdout);
+    });
     QObject::connect(&device, &OvixDevice::DeviceDisconnected, [&device] {
         std::printf("lost: the instrument was disconnected\n");
         std::fflush(stdout);

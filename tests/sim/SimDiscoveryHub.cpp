@@ -1,6 +1,6 @@
 #include "sim/SimDiscoveryHub.h"
 
-#include "instrument/UdpProtocol.h"
+#include "instrument/protocol/UdpProtocol.h"
 #include "sim/SimNetworkInstrument.h"
 
 #include <QNetworkDatagram>

@@ -1,8 +1,8 @@
 #include "sim/SimFibre.h"
 
 #include "OvixLib.h"
-#include "document/TraceMath.h"
 #include "document/TraceUnits.h"
+#include "platform/TraceMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "instrument/HidLink.h"
+#include "instrument/link/HidLink.h"
 #include "sim/SimFibre.h"
 
 #include <QByteArray>

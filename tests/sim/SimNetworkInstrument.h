@@ -1,6 +1,6 @@
 #pragma once
 
-#include "instrument/UdpProtocol.h"
+#include "instrument/protocol/UdpProtocol.h"
 #include "sim/SimFibre.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "sim/SimSerialPorts.h"
 
-#include "instrument/TermiosSerialLink.h"
+#include "instrument/link/TermiosSerialLink.h"
 #include "sim/SimSerialInstrument.h"
 
 void SimSerialPorts::add(const SimSerialInstrument &sim)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "instrument/SerialPortSource.h"
+#include "instrument/link/SerialPortSource.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "instrument/Ethernet.h"
-#include "instrument/UsbTimings.h"
+#include "instrument/network/Ethernet.h"
+#include "instrument/usb/UsbTimings.h"
 
 // The instruments' time constants shortened for the simulated instruments on this machine, so
 // that searches, replies and losses come within a test's patience. Tests change the few they

@@ -60,12 +60,10 @@ UsbMeasurementRig::UsbMeasurementRig(SimSerialInstrument *serial, std::shared_pt
         events << "Warning";
         warnings << text;
     });
-    connect(d, &OvixDevice::ChangeProgress, this,
-            [this](QVector<quint16> levels, int points, ushort smallest, ushort largest,
-                   MeasurementParameters mp, int time, int percent, short wave) {
-                events << "ChangeProgress";
-                blocks << MeasuredBlock{levels, points, smallest, largest, mp, time, percent, wave};
-            });
+    connect(d, &OvixDevice::ChangeProgress, this, [this](MeasuredBlock block) {
+        events << "ChangeProgress";
+        blocks << block;
+    });
 }
 
 UsbMeasurementRig::UsbMeasurementRig(SimUsbInstrument &instrument)

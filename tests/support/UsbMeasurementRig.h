@@ -1,7 +1,8 @@
 #pragma once
 
-#include "instrument/DevCon.h"
+#include "document/MeasuredBlock.h"
 #include "instrument/OvixDevice.h"
+#include "instrument/usb/DevCon.h"
 #include "sim/SimHidInstrument.h"
 #include "sim/SimSerialInstrument.h"
 #include "sim/SimSerialPorts.h"
@@ -11,18 +12,6 @@
 #include <QStringList>
 
 #include <memory>
-
-/// One block as the device manager passed it on.
-struct MeasuredBlock {
-    QVector<quint16> levels;
-    int points = 0;
-    ushort smallest = 0;
-    ushort largest = 0;
-    MeasurementParameters mp;
-    int time = 0;
-    int percent = 0;
-    short wave = 0;
-};
 
 // A device manager that measures with the real worker over the program's own links against one
 // simulated USB instrument (a pseudo-terminal for device types 1 to 3, the HID interface for
