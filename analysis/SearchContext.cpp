@@ -19,6 +19,7 @@ SearchScales scalesFor(int32_t pulsePoints, int32_t n)
     SearchScales s;
     s.pulse = std::max(1, pulsePoints);
     s.gap = 3 * s.pulse + 4;
+    s.ramp = s.pulse + std::max(2, s.pulse / 4);
     s.window = std::max(4 * s.pulse, 32);
     // Short traces get shorter windows, so that a few windows still fit.
     s.window = std::max(8, std::min(s.window, (n - s.gap) / 4));
@@ -48,10 +49,11 @@ int32_t SearchContext::roughSignalEnd() const
 {
     // The receiver's floor beyond a fibre end lies flat, far weaker than the fibre before it: the
     // signal ends after the last window that stands clearly above the trace's last stretch.
-    // A long trace has blocks enough for the neighbours of the one across the end to outvote it.
+    // Where the fibre fills blocks enough, their neighbours outvote the one across the end; a
+    // fibre of a few blocks (a short trace, or a short fibre on a long range) is split off.
     const int32_t m = scales_.window;
     const int32_t tail = std::max(32, n_ / 16);
-    if (n_ < 4 * m + tail || n_ >= ShortTraceBlocks * scales_.block)
+    if (n_ < 4 * m + tail)
         return n_;
     std::vector<double> &v = storage_.scratch;
     v.assign(storage_.despiked.end() - tail, storage_.despiked.end());
@@ -60,7 +62,8 @@ int32_t SearchContext::roughSignalEnd() const
     for (int32_t i = n_ - tail - m; i >= 0; i -= std::max(1, m / 4)) {
         if (storage_.sums.mean(i, i + m) < floorLevel - clearly) {
             const int32_t end = i + m;
-            return end >= 2 * m && n_ - end >= 2 * m ? end : n_;
+            const bool fewBlocks = end < ShortTraceBlocks * scales_.block;
+            return fewBlocks && end >= 2 * m && n_ - end >= 2 * m ? end : n_;
         }
     }
     return n_;
@@ -172,22 +175,59 @@ double SearchContext::measureNoiseBeside(const std::vector<FoundEvent> &events)
     return noise_.measureShape(storage_.sums, excluded, storage_.scratch);
 }
 
-LineStep SearchContext::lineStepAt(int32_t i, int32_t lo, int32_t hi, int32_t window) const
+LineStep SearchContext::lineStepAt(int32_t i, int32_t lo, int32_t hi, int32_t window, bool tight) const
 {
     LineStep st;
     const int32_t la = std::max(lo, i - window), lb = i;
     // The next event may start up to a pulse before where it was placed at first (a reflection
-    // found as a step): long fits stop short of it, as its few points would bend them.
-    const int32_t ra = i + scales_.gap, rb = std::min(hi - scales_.pulse, i + scales_.gap + window);
+    // found as a step): long fits stop short of it, as its few points would bend them. Tight fits
+    // look only where the events are a few pulses apart, placed to the point.
+    const int32_t gap = tight ? scales_.ramp : scales_.gap;
+    const int32_t ra = i + gap, rb = std::min(hi - nextEventMargin(tight), i + gap + window);
     // Windows cut short by the stretch's ends still count while they keep a quarter of their length.
     const int32_t minCount = std::max(8, window / 4);
     if (lb - la < minCount || rb - ra < minCount)
         return st;
     const WindowLine left = storage_.sums.line(la, lb), right = storage_.sums.line(ra, rb);
+    // So close to its neighbours, a fit may reach into their fall (the curve of an end into the
+    // noise, say): tight fits count only where both lie on fibre.
+    if (tight && !(sameFibreEitherSide(left, right) && nothingStandsAbove(left, la, lb) &&
+                   nothingStandsAbove(right, ra, rb)))
+        return st;
     st.step = right.at(i) - left.at(i);
     st.noise = std::sqrt(noise_.lineVariance(la, lb, i) + noise_.lineVariance(ra, rb, i));
     st.valid = true;
     return st;
+}
+
+double SearchContext::slopeError(const WindowLine &line) const
+{
+    const double count = static_cast<double>(line.count);
+    return sampleNoise(line.centre) * std::sqrt(12.0 / (count * count * count));
+}
+
+bool SearchContext::nothingStandsAbove(const WindowLine &line, int32_t a, int32_t b) const
+{
+    // Samples are levels below full scale: a reflection lies below the line.
+    const double limit = 6.0 * sampleNoise(line.centre) + 2.0;
+    const uint16_t *s = despiked();
+    for (int32_t j = a; j < b; ++j)
+        if (line.at(j) - s[j] > limit)
+            return false;
+    return true;
+}
+
+bool SearchContext::sameFibreEitherSide(const WindowLine &left, const WindowLine &right) const
+{
+    auto likeFibre = [&](const WindowLine &line) {
+        const double fibre = localSlope(line.centre);
+        return std::abs(line.slope - fibre) <= 4.0 * slopeError(line) + 0.5 * std::abs(fibre);
+    };
+    // A splice leaves the fibre's slope as it was; a fit over part of a reflection or a fall does not.
+    const double apart = std::abs(left.slope - right.slope);
+    const double errors = std::hypot(slopeError(left), slopeError(right));
+    return likeFibre(left) && likeFibre(right) &&
+           apart <= 4.0 * errors + 0.2 * std::abs(localSlope((left.centre + right.centre) / 2.0));
 }
 
 const std::optional<TraceMath::LineFit> &SearchContext::levelLine(double a, double b) const

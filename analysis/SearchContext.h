@@ -22,9 +22,12 @@ namespace analysis
 
 /// Lengths in data points that follow from the pulse.
 struct SearchScales {
-    int32_t pulse = 1;    ///< pulse length in points (at least 1)
-    int32_t window = 32;  ///< length of the level windows either side of a candidate
-    int32_t gap = 8;      ///< points skipped after a candidate before the right window (dead zone)
+    int32_t pulse = 1;   ///< pulse length in points (at least 1)
+    int32_t window = 32; ///< length of the level windows either side of a candidate
+    int32_t gap = 8;     ///< points skipped after a candidate before the right window (dead zone)
+    /// Points a step's ramp takes at most (the pulse and a little): all that tight line fits skip,
+    /// on stretches too short for the gap.
+    int32_t ramp = 3;
     int32_t block = 1024; ///< length of the blocks the noise is measured in
 };
 
@@ -69,8 +72,13 @@ public:
     PointStatistics statisticsAt(int32_t i, int32_t lo, int32_t hi) const;
 
     /// Step at point i between lines fitted over `window` points before it and after its gap,
-    /// kept inside [lo, hi). Its noise follows the correlated noise of the trace.
-    LineStep lineStepAt(int32_t i, int32_t lo, int32_t hi, int32_t window) const;
+    /// kept inside [lo, hi). Its noise follows the correlated noise of the trace. `tight` fits skip
+    /// only the ramp after the point and come closer to the next event.
+    LineStep lineStepAt(int32_t i, int32_t lo, int32_t hi, int32_t window, bool tight = false) const;
+    /// Whether two lines fitted either side of a point both fall as the same fibre does there.
+    bool sameFibreEitherSide(const WindowLine &left, const WindowLine &right) const;
+    /// Points that fits keep clear of the next event's placed start.
+    int32_t nextEventMargin(bool tight) const { return tight ? scales_.ramp - scales_.pulse : scales_.pulse; }
 
     /// Noise of means and line fits over windows of any length.
     const CorrelatedNoise &noise() const { return noise_; }
@@ -89,6 +97,10 @@ public:
     std::vector<double> &scratch() const { return storage_.scratch; }
 
 private:
+    /// Spread of a line's slope from the noise of single points.
+    double slopeError(const WindowLine &line) const;
+    /// Whether no sample of [a, b) stands far above a line fitted over it (no reflection inside).
+    bool nothingStandsAbove(const WindowLine &line, int32_t a, int32_t b) const;
     void measureNoise();
     /// Where the fibre gives way to the receiver's floor, roughly; n when it does not.
     int32_t roughSignalEnd() const;
