@@ -14,39 +14,39 @@ class RunTracker
 {
 public:
     RunTracker(bool peak, std::vector<Candidate> &out, int32_t window = 0, bool tight = false)
-        : peak_(peak), window_(window), tight_(tight), out_(out)
+        : m_peak(peak), m_window(window), m_tight(tight), m_out(out)
     {
     }
     void add(int32_t i, double strength, bool significant, double step = 0)
     {
         if (significant) {
-            if (!open_) {
-                open_ = true;
-                current_ = Candidate{i, strength, peak_, i, i + 1, window_, tight_, step};
-            } else if (strength > current_.strength) {
-                current_.index = i;
-                current_.strength = strength;
-                current_.step = step;
+            if (!m_open) {
+                m_open = true;
+                m_current = Candidate{i, strength, m_peak, i, i + 1, m_window, m_tight, step};
+            } else if (strength > m_current.strength) {
+                m_current.index = i;
+                m_current.strength = strength;
+                m_current.step = step;
             }
-            current_.runEnd = i + 1;
+            m_current.runEnd = i + 1;
         } else {
             close();
         }
     }
     void close()
     {
-        if (open_)
-            out_.push_back(current_);
-        open_ = false;
+        if (m_open)
+            m_out.push_back(m_current);
+        m_open = false;
     }
 
 private:
-    bool peak_;
-    int32_t window_;
-    bool tight_;
-    bool open_ = false;
-    Candidate current_;
-    std::vector<Candidate> &out_;
+    bool m_peak;
+    int32_t m_window;
+    bool m_tight;
+    bool m_open = false;
+    Candidate m_current;
+    std::vector<Candidate> &m_out;
 };
 
 /// The point of a long-window candidate, to the point: the statistic was looked at every few points.
