@@ -47,8 +47,8 @@ void CorrelatedNoise::build(const TraceSums &sums, int32_t longestWindow, int32_
     for (int32_t i = 0; i + 3 <= n; i += stride)
         values.push_back(secondDifference(sums, i, 1));
     // Samples are whole units: even a flat trace carries their rounding noise.
-    level_.buildSpread(values, 1, stride, blockSize, 0.3, scratch, split);
-    longestWindow_ = longestWindow;
+    m_level.buildSpread(values, 1, stride, blockSize, 0.3, scratch, split);
+    m_longestWindow = longestWindow;
     measureShape(sums, {}, scratch);
 }
 
@@ -56,12 +56,12 @@ double CorrelatedNoise::measureShape(const TraceSums &sums,
                                      const std::vector<std::pair<int32_t, int32_t>> &excluded,
                                      std::vector<double> &scratch)
 {
-    const double before = density_.empty() ? 0.0 : density_.back();
-    lastCount_ = -1;
-    windows_.clear();
-    density_.clear();
+    const double before = m_density.empty() ? 0.0 : m_density.back();
+    m_lastCount = -1;
+    m_windows.clear();
+    m_density.clear();
     const int32_t n = sums.size();
-    for (int32_t m = 1; m <= longestWindow_ && 3 * m <= n / 4; m *= WindowRatio) {
+    for (int32_t m = 1; m <= m_longestWindow && 3 * m <= n / 4; m *= WindowRatio) {
         // A few thousand values are plenty; long windows overlap so that there are enough.
         const int32_t step = std::max({1, n / ValuesPerWindow, m / 2});
         scratch.clear();
@@ -71,37 +71,37 @@ double CorrelatedNoise::measureShape(const TraceSums &sums,
                 ++next;
             if (next < excluded.size() && excluded[next].first < i + 3 * m)
                 continue;
-            scratch.push_back(secondDifference(sums, i, m) / level_.at(i + 1.5 * m, 1.0));
+            scratch.push_back(secondDifference(sums, i, m) / m_level.at(i + 1.5 * m, 1.0));
         }
         if (scratch.size() < 16)
             break;
         const double spread = spreadAboutZero(scratch);
-        windows_.push_back(m);
-        density_.push_back(m * spread * spread);
+        m_windows.push_back(m);
+        m_density.push_back(m * spread * spread);
     }
-    return density_.empty() || before <= 0 ? 1.0 : before / density_.back();
+    return m_density.empty() || before <= 0 ? 1.0 : before / m_density.back();
 }
 
 double CorrelatedNoise::measuredDensity(double count) const
 {
-    if (windows_.empty())
+    if (m_windows.empty())
         return 1.0;
     // The lengths either side of the window: the larger density of the two, as short windows
     // measure correlated noise too low while the correlation still reaches across them.
     size_t k = 0;
-    while (k + 1 < windows_.size() && windows_[k + 1] <= count)
+    while (k + 1 < m_windows.size() && m_windows[k + 1] <= count)
         ++k;
-    const size_t upper = std::min(k + 1, windows_.size() - 1);
+    const size_t upper = std::min(k + 1, m_windows.size() - 1);
     const size_t lower = upper == k && k > 0 ? k - 1 : k;
-    double d = std::max(density_[lower], density_[upper]);
-    if (count > windows_.back() && windows_.size() >= 2) {
+    double d = std::max(m_density[lower], m_density[upper]);
+    if (count > m_windows.back() && m_windows.size() >= 2) {
         // Slow drifts of the noise keep means from averaging down as white noise does: the growth
         // seen between the two longest lengths goes on, bounded (steps left in the windows
         // look like growth too).
-        const double last = density_.back(), before = density_[density_.size() - 2];
+        const double last = m_density.back(), before = m_density[m_density.size() - 2];
         const double growth =
             std::clamp(std::log(last / before) / std::log(double(WindowRatio)), 0.0, MaxGrowthExponent);
-        d *= std::pow(count / windows_.back(), growth);
+        d *= std::pow(count / m_windows.back(), growth);
     }
     return d;
 }

@@ -45,11 +45,11 @@ private:
     double density(double count) const;
     double measuredDensity(double count) const;
 
-    NoiseProfile level_; // spread of single points, from their second differences
-    int32_t longestWindow_ = 1;
-    std::vector<int32_t> windows_; // 1, 4, 16, ...
-    std::vector<double> density_;  // window length x variance of its mean / level squared
-    mutable double lastCount_ = -1, lastDensity_ = 0;
+    NoiseProfile m_level; // spread of single points, from their second differences
+    int32_t m_longestWindow = 1;
+    std::vector<int32_t> m_windows; // 1, 4, 16, ...
+    std::vector<double> m_density;  // window length x variance of its mean / level squared
+    mutable double m_lastCount = -1, m_lastDensity = 0;
 };
 
 // The line steps ask at every point they look at: inline.
@@ -57,17 +57,17 @@ private:
 inline double CorrelatedNoise::density(double count) const
 {
     // The line steps ask for one window length over and over.
-    if (count == lastCount_)
-        return lastDensity_;
-    lastCount_ = count;
-    lastDensity_ = measuredDensity(count);
-    return lastDensity_;
+    if (count == m_lastCount)
+        return m_lastDensity;
+    m_lastCount = count;
+    m_lastDensity = measuredDensity(count);
+    return m_lastDensity;
 }
 
 inline double CorrelatedNoise::meanVariance(double position, double count) const
 {
     count = std::max(1.0, count);
-    const double level = level_.at(position, 1.0);
+    const double level = m_level.at(position, 1.0);
     return std::max(level * level * density(count), 0.09) / count;
 }
 

@@ -13,46 +13,47 @@ namespace
 class RunTracker
 {
 public:
-    RunTracker(bool peak, std::vector<Candidate> &out, int32_t window = 0)
-        : peak_(peak), window_(window), out_(out)
+    RunTracker(bool peak, std::vector<Candidate> &out, int32_t window = 0, bool tight = false)
+        : m_peak(peak), m_window(window), m_tight(tight), m_out(out)
     {
     }
     void add(int32_t i, double strength, bool significant, double step = 0)
     {
         if (significant) {
-            if (!open_) {
-                open_ = true;
-                current_ = Candidate{i, strength, peak_, i, i + 1, window_, step};
-            } else if (strength > current_.strength) {
-                current_.index = i;
-                current_.strength = strength;
-                current_.step = step;
+            if (!m_open) {
+                m_open = true;
+                m_current = Candidate{i, strength, m_peak, i, i + 1, m_window, m_tight, step};
+            } else if (strength > m_current.strength) {
+                m_current.index = i;
+                m_current.strength = strength;
+                m_current.step = step;
             }
-            current_.runEnd = i + 1;
+            m_current.runEnd = i + 1;
         } else {
             close();
         }
     }
     void close()
     {
-        if (open_)
-            out_.push_back(current_);
-        open_ = false;
+        if (m_open)
+            m_out.push_back(m_current);
+        m_open = false;
     }
 
 private:
-    bool peak_;
-    int32_t window_;
-    bool open_ = false;
-    Candidate current_;
-    std::vector<Candidate> &out_;
+    bool m_peak;
+    int32_t m_window;
+    bool m_tight;
+    bool m_open = false;
+    Candidate m_current;
+    std::vector<Candidate> &m_out;
 };
 
 /// The point of a long-window candidate, to the point: the statistic was looked at every few points.
 void pinDown(const SearchContext &ctx, Candidate &c, int32_t stride, int32_t lo, int32_t hi)
 {
     for (int32_t i = std::max(lo, c.index - stride + 1); i < std::min(hi, c.index + stride); ++i) {
-        const LineStep st = ctx.lineStepAt(i, lo, hi, c.window);
+        const LineStep st = ctx.lineStepAt(i, lo, hi, c.window, c.tight);
         if (st.valid && std::abs(st.step) / st.noise > c.strength) {
             c.strength = std::abs(st.step) / st.noise;
             c.index = i;
@@ -64,14 +65,14 @@ void pinDown(const SearchContext &ctx, Candidate &c, int32_t stride, int32_t lo,
 } // namespace
 
 void detectLineSteps(const SearchContext &ctx, int32_t lo, int32_t hi, int32_t window,
-                     std::vector<Candidate> &out)
+                     std::vector<Candidate> &out, bool tight)
 {
     const double minStep = 0.5 * ctx.params().lossThreshold;
     const size_t first = out.size();
-    RunTracker steps(false, out, window);
+    RunTracker steps(false, out, window, tight);
     const int32_t stride = std::max(1, window / 8);
     for (int32_t i = lo; i < hi; i += stride) {
-        const LineStep st = ctx.lineStepAt(i, lo, hi, window);
+        const LineStep st = ctx.lineStepAt(i, lo, hi, window, tight);
         if (!st.valid) {
             steps.close();
             continue;
@@ -83,7 +84,7 @@ void detectLineSteps(const SearchContext &ctx, int32_t lo, int32_t hi, int32_t w
     for (size_t k = first; k < out.size(); ++k)
         pinDown(ctx, out[k], stride, lo, hi);
     // A step inside a line fit reads at most a third of itself, the other way, at the fit's end.
-    const int32_t reach = window + ctx.scales().gap;
+    const int32_t reach = window + (tight ? ctx.scales().ramp : ctx.scales().gap);
     auto isEcho = [&](const Candidate &c) {
         return std::any_of(out.begin() + first, out.end(), [&](const Candidate &k) {
             return k.step * c.step < 0 && std::abs(k.step) >= 2 * std::abs(c.step) &&

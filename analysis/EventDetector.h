@@ -17,6 +17,7 @@ struct Candidate {
     bool peak = false;   ///< a reflection (else a step)
     int32_t runStart = 0, runEnd = 0;
     int32_t window = 0; ///< length of the line fits that showed a step; 0 for the short windows
+    bool tight = false; ///< the line fits skipped only the ramp (SearchContext::lineStepAt)
     double step = 0;    ///< the step there, sample units (> 0: loss)
 };
 
@@ -33,8 +34,8 @@ void detectCandidates(const SearchContext &ctx, int32_t lo, int32_t hi, std::vec
 /// Appends the steps between line fits of `window` points either side that stand out of the
 /// correlated noise in [lo, hi): small steps show where the fibre either side is long enough to
 /// average the noise away. A step inside a fit bends that line: the opposite, smaller step this
-/// shows beside a stronger one is left out.
+/// shows beside a stronger one is left out. `tight` fits skip only the ramp after the point.
 void detectLineSteps(const SearchContext &ctx, int32_t lo, int32_t hi, int32_t window,
-                     std::vector<Candidate> &out);
+                     std::vector<Candidate> &out, bool tight = false);
 
 } // namespace analysis

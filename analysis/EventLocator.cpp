@@ -107,7 +107,7 @@ std::optional<FoundEvent> locateReflection(const SearchContext &ctx, int32_t nea
 }
 
 std::optional<FoundEvent> locateStep(const SearchContext &ctx, int32_t near, int32_t lo, int32_t hi,
-                                     int32_t fitLength)
+                                     int32_t fitLength, bool tight)
 {
     const SearchScales &sc = ctx.scales();
     const TraceSums &sums = ctx.sums();
@@ -118,7 +118,7 @@ std::optional<FoundEvent> locateStep(const SearchContext &ctx, int32_t near, int
     // that cannot measure it.
     const int32_t keep = fitLength > 0 ? std::max(8, fitLength / 4) : 4;
     if (fitLength > 0)
-        hi -= w; // as the line steps do, clear of the next event's start
+        hi -= ctx.nextEventMargin(tight); // as the line steps do, clear of the next event's start
     const int32_t searchLo = std::max(lo + keep, near - w - 2);
     const int32_t searchHi = std::min(hi - w - 1 - keep, near + sc.gap);
     const int32_t fit = fitLength > 0 ? fitLength : 2 * sc.window;

@@ -17,9 +17,10 @@ std::optional<FoundEvent> locateReflection(const SearchContext &ctx, int32_t nea
 
 /// A step (splice, bend, gain or fibre end without reflection) near point `near` inside [lo, hi):
 /// the start of the pulse-long ramp between the level lines either side that fits the samples best.
-/// The lines span `fitLength` points either side (0: twice the short detection window).
+/// The lines span `fitLength` points either side (0: twice the short detection window); `tight`:
+/// as close to the next event as tight line fits come.
 std::optional<FoundEvent> locateStep(const SearchContext &ctx, int32_t near, int32_t lo, int32_t hi,
-                                     int32_t fitLength = 0);
+                                     int32_t fitLength = 0, bool tight = false);
 
 /// Places a fibre end found as a step: a reflection right there makes it a reflective end (the noise
 /// beyond hides it from the statistics); without one the trace falls into the noise along a

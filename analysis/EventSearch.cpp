@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace analysis
 {
@@ -22,6 +23,8 @@ constexpr int MaxDetectionRounds = 10;
 constexpr int NoisePasses = 3;
 /// Another pass pays only when the noise measured clear of the events is this much lower.
 constexpr double MinNoiseDrop = 1.1;
+/// Smallest reflection looked for where the events lie too close for the peak statistic, sample units.
+constexpr double MinReflectionHeight = 1000;
 /// Buffers kept for the next search: those of traces up to about half a million points.
 constexpr size_t KeptStorageBytes = size_t(16) << 20;
 
@@ -62,7 +65,7 @@ void locateCandidates(const SearchContext &ctx, const std::vector<Candidate> &ca
             });
         if (ownedByReflection)
             continue;
-        if (auto e = locateStep(ctx, c.index, s.lo, s.hi, c.window))
+        if (auto e = locateStep(ctx, c.index, s.lo, s.hi, c.window, c.tight))
             found.push_back(*e);
     }
     // Keep events apart: one that starts inside another's dead zone is the same event.
@@ -95,6 +98,38 @@ DetectionPass detectionPass(const SearchContext &ctx, const FoundEvent &launch, 
     return {shortWindows, std::max(4.0 * ctx.sampleNoise(launch.deadZoneEnd), 500.0)};
 }
 
+/// Whether the stretch is long enough for a step between line fits that skip the gap after it:
+/// fits of a quarter of the shortest window either side.
+bool roomForLineSteps(const SearchContext &ctx, Stretch s)
+{
+    const SearchScales &sc = ctx.scales();
+    const int32_t fewest = std::max(8, sc.window / 2);
+    return s.hi - s.lo - ctx.nextEventMargin(false) - sc.gap >= 2 * fewest;
+}
+
+/// The strongest reflection of a stretch too short for the peak statistic: a pulse-long stretch
+/// at least a decibel (and far beyond the noise) above the fibre line just before it.
+std::optional<FoundEvent> reflectionBesideNeighbours(const SearchContext &ctx, Stretch s)
+{
+    const int32_t w = ctx.scales().pulse;
+    const int32_t side = std::max(8, w / 2);
+    double best = 0;
+    int32_t at = -1;
+    for (int32_t i = s.lo + side; i + w <= s.hi; i += std::max(1, w / 4)) {
+        const WindowLine before = ctx.sums().line(i - side, i);
+        const double height = before.at(i + (w - 1) / 2.0) - ctx.sums().mean(i, i + w);
+        const double noise =
+            std::sqrt(ctx.noise().meanVariance(i, w) + ctx.noise().lineVariance(i - side, i, i));
+        if (height >= std::max(MinReflectionHeight, PeakSignificance * noise) && height > best) {
+            best = height;
+            at = i;
+        }
+    }
+    if (at < 0)
+        return std::nullopt;
+    return locateReflection(ctx, at, s.lo, s.hi);
+}
+
 /// The events of one clean stretch: what the short windows show; where they show nothing, what
 /// line fits of growing length show, from the shortest length that shows anything, so that the
 /// fits reach over no stronger event than the one they find.
@@ -112,6 +147,21 @@ void findInStretch(const SearchContext &ctx, Stretch s, const DetectionPass &pas
     for (int32_t window = 2 * ctx.scales().window; found.empty() && window < 2 * (s.hi - s.lo); window *= 2) {
         candidates.clear();
         detectLineSteps(ctx, s.lo, s.hi, window, candidates);
+        locateCandidates(ctx, candidates, s, found);
+    }
+    if (!found.empty() || roomForLineSteps(ctx, s))
+        return;
+    // Long pulses leave events a few pulses apart no room for the windows either side: a
+    // reflection stands far above the fibre before it, and fits that skip only the ramp still
+    // see a step where the fibre either side of it is clean.
+    if (auto r = reflectionBesideNeighbours(ctx, s)) {
+        found.push_back(*r);
+        return;
+    }
+    for (int32_t window = std::max(16, ctx.scales().pulse / 2); found.empty() && window < 2 * (s.hi - s.lo);
+         window *= 2) {
+        candidates.clear();
+        detectLineSteps(ctx, s.lo, s.hi, window, candidates, true);
         locateCandidates(ctx, candidates, s, found);
     }
 }

@@ -58,8 +58,8 @@ template <typename Reduce>
 void NoiseProfile::buildBlocks(const std::vector<double> &values, int32_t begin, int32_t stride,
                                int32_t blockSize, std::vector<double> &scratch, Reduce reduce, int32_t split)
 {
-    centres_.clear();
-    values_.clear();
+    m_centres.clear();
+    m_values.clear();
     const int64_t count = static_cast<int64_t>(values.size());
     const int64_t perBlock = std::max<int64_t>(1, blockSize / std::max(1, stride));
     if (count == 0)
@@ -69,14 +69,14 @@ void NoiseProfile::buildBlocks(const std::vector<double> &values, int32_t begin,
     const int64_t before =
         split <= begin ? 0 : std::min<int64_t>(count, (int64_t(split) - begin + stride - 1) / stride);
     auto side = [&](int64_t from, int64_t to) {
-        const size_t first = centres_.size();
+        const size_t first = m_centres.size();
         for (int64_t a = from; a < to; a += perBlock) {
             int64_t b = std::min(to, a + perBlock);
             if (to - b < perBlock / 2) // a short tail joins the last block
                 b = to;
             scratch.assign(values.begin() + a, values.begin() + b);
-            centres_.push_back(begin + stride * (a + b - 1) / 2.0);
-            values_.push_back(reduce(scratch.data(), b - a));
+            m_centres.push_back(begin + stride * (a + b - 1) / 2.0);
+            m_values.push_back(reduce(scratch.data(), b - a));
             if (b == to)
                 break;
         }
@@ -90,15 +90,15 @@ void NoiseProfile::buildBlocks(const std::vector<double> &values, int32_t begin,
 
 void NoiseProfile::closeSide(size_t first, double firstPoint, double lastPoint)
 {
-    if (first >= centres_.size())
+    if (first >= m_centres.size())
         return;
-    if (firstPoint < centres_[first]) {
-        centres_.insert(centres_.begin() + first, firstPoint);
-        values_.insert(values_.begin() + first, values_[first]);
+    if (firstPoint < m_centres[first]) {
+        m_centres.insert(m_centres.begin() + first, firstPoint);
+        m_values.insert(m_values.begin() + first, m_values[first]);
     }
-    if (lastPoint > centres_.back()) {
-        centres_.push_back(lastPoint);
-        values_.push_back(values_.back());
+    if (lastPoint > m_centres.back()) {
+        m_centres.push_back(lastPoint);
+        m_values.push_back(m_values.back());
     }
 }
 
@@ -119,20 +119,20 @@ void NoiseProfile::buildMedian(const std::vector<double> &values, int32_t begin,
 void NoiseProfile::buildSampleNoise(const uint16_t *samples, int32_t n, int32_t blockSize,
                                     std::vector<double> &scratch, int32_t split)
 {
-    centres_.clear();
-    values_.clear();
+    m_centres.clear();
+    m_values.clear();
     if (n < 3 || blockSize <= 0)
         return;
     const int32_t cut = std::clamp(split, 0, n - 1);
     auto side = [&](int32_t from, int32_t to) {
-        const size_t first = centres_.size();
+        const size_t first = m_centres.size();
         for (int32_t a = from; a < to; a += blockSize) {
             int32_t b = std::min(to, a + blockSize);
             if (to - b < blockSize / 2)
                 b = to;
             const double sigma = 1.4826 * medianStepIn(samples, a, b, scratch) / std::sqrt(2.0);
-            centres_.push_back((a + b) / 2.0);
-            values_.push_back(std::max(0.5, sigma));
+            m_centres.push_back((a + b) / 2.0);
+            m_values.push_back(std::max(0.5, sigma));
             if (b == to)
                 break;
         }
@@ -148,15 +148,15 @@ void NoiseProfile::smoothAcrossBlocks(size_t first)
 {
     // A block full of events reads too noisy, one right after a fibre end too quiet: the median of
     // three neighbours keeps one odd block from steering the detection.
-    if (values_.size() < first + 3)
+    if (m_values.size() < first + 3)
         return;
-    std::vector<double> out(values_.begin() + first, values_.end());
-    for (size_t i = first + 1; i + 1 < values_.size(); ++i) {
-        double t[3] = {values_[i - 1], values_[i], values_[i + 1]};
+    std::vector<double> out(m_values.begin() + first, m_values.end());
+    for (size_t i = first + 1; i + 1 < m_values.size(); ++i) {
+        double t[3] = {m_values[i - 1], m_values[i], m_values[i + 1]};
         std::sort(t, t + 3);
         out[i - first] = t[1];
     }
-    std::copy(out.begin(), out.end(), values_.begin() + first);
+    std::copy(out.begin(), out.end(), m_values.begin() + first);
 }
 
 } // namespace analysis

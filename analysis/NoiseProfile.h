@@ -34,7 +34,7 @@ public:
 
     /// The value at a position, interpolated between block centres; `fallback` with no blocks.
     double at(double position, double fallback = 1.0) const;
-    bool empty() const { return centres_.empty(); }
+    bool empty() const { return m_centres.empty(); }
 
 private:
     /// Smooths the blocks from `first` on, and keeps their figures to their own side of the
@@ -45,8 +45,8 @@ private:
     void buildBlocks(const std::vector<double> &values, int32_t begin, int32_t stride, int32_t blockSize,
                      std::vector<double> &scratch, Reduce reduce, int32_t split);
 
-    std::vector<double> centres_;
-    std::vector<double> values_;
+    std::vector<double> m_centres;
+    std::vector<double> m_values;
 };
 
 /// Median of v[0..count) (reorders v).
@@ -60,25 +60,25 @@ double medianStepIn(const uint16_t *samples, int32_t a, int32_t b, std::vector<d
 
 inline double NoiseProfile::at(double position, double fallback) const
 {
-    if (centres_.empty())
+    if (m_centres.empty())
         return fallback;
-    if (position <= centres_.front())
-        return values_.front();
-    if (position >= centres_.back())
-        return values_.back();
+    if (position <= m_centres.front())
+        return m_values.front();
+    if (position >= m_centres.back())
+        return m_values.back();
     // Blocks are of equal length but the last: guess the block, then step to the right one.
-    const double step = centres_.size() > 1 ? (centres_[1] - centres_[0]) : 1.0;
+    const double step = m_centres.size() > 1 ? (m_centres[1] - m_centres[0]) : 1.0;
     size_t lo = static_cast<size_t>(
-        std::clamp((position - centres_.front()) / step, 0.0, double(centres_.size() - 2)));
-    while (lo > 0 && centres_[lo] > position)
+        std::clamp((position - m_centres.front()) / step, 0.0, double(m_centres.size() - 2)));
+    while (lo > 0 && m_centres[lo] > position)
         --lo;
-    while (lo + 2 < centres_.size() && centres_[lo + 1] < position)
+    while (lo + 2 < m_centres.size() && m_centres[lo + 1] < position)
         ++lo;
     const size_t hi = lo + 1;
-    if (centres_[hi] <= centres_[lo]) // a split profile repeats the centre at the split
-        return values_[hi];
-    const double f = (position - centres_[lo]) / (centres_[hi] - centres_[lo]);
-    return values_[lo] + f * (values_[hi] - values_[lo]);
+    if (m_centres[hi] <= m_centres[lo]) // a split profile repeats the centre at the split
+        return m_values[hi];
+    const double f = (position - m_centres[lo]) / (m_centres[hi] - m_centres[lo]);
+    return m_values[lo] + f * (m_values[hi] - m_values[lo]);
 }
 
 } // namespace analysis

@@ -22,9 +22,12 @@ namespace analysis
 
 /// Lengths in data points that follow from the pulse.
 struct SearchScales {
-    int32_t pulse = 1;    ///< pulse length in points (at least 1)
-    int32_t window = 32;  ///< length of the level windows either side of a candidate
-    int32_t gap = 8;      ///< points skipped after a candidate before the right window (dead zone)
+    int32_t pulse = 1;   ///< pulse length in points (at least 1)
+    int32_t window = 32; ///< length of the level windows either side of a candidate
+    int32_t gap = 8;     ///< points skipped after a candidate before the right window (dead zone)
+    /// Points a step's ramp takes at most (the pulse and a little): all that tight line fits skip,
+    /// on stretches too short for the gap.
+    int32_t ramp = 3;
     int32_t block = 1024; ///< length of the blocks the noise is measured in
 };
 
@@ -52,28 +55,36 @@ public:
     /// live in `storage`, which no other search may use meanwhile.
     SearchContext(const uint16_t *raw, int32_t n, const SearchParams &params, SearchStorage &storage);
 
-    const SearchParams &params() const { return params_; }
-    const SearchScales &scales() const { return scales_; }
-    const uint16_t *raw() const { return raw_; }
-    int32_t size() const { return n_; }
+    const SearchParams &params() const { return m_params; }
+    const SearchScales &scales() const { return m_scales; }
+    const uint16_t *raw() const { return m_raw; }
+    int32_t size() const { return m_size; }
     /// Running sums of the samples with single-point dropouts removed (detection only).
-    const TraceSums &sums() const { return storage_.sums; }
-    const uint16_t *despiked() const { return storage_.despiked.data(); }
+    const TraceSums &sums() const { return m_storage.sums; }
+    const uint16_t *despiked() const { return m_storage.despiked.data(); }
 
     /// Noise of single samples near a position (sample units).
-    double sampleNoise(double position) const { return sampleNoise_.at(position, 1.0); }
+    double sampleNoise(double position) const { return m_sampleNoise.at(position, 1.0); }
     /// Local slope of the trace (sample units per point), robust against events.
-    double localSlope(double position) const { return slope_.at(position, 0.0); }
+    double localSlope(double position) const { return m_slope.at(position, 0.0); }
 
     /// Statistics at point i with the windows kept inside [lo, hi).
     PointStatistics statisticsAt(int32_t i, int32_t lo, int32_t hi) const;
 
     /// Step at point i between lines fitted over `window` points before it and after its gap,
-    /// kept inside [lo, hi). Its noise follows the correlated noise of the trace.
-    LineStep lineStepAt(int32_t i, int32_t lo, int32_t hi, int32_t window) const;
+    /// kept inside [lo, hi). Its noise follows the correlated noise of the trace. `tight` fits skip
+    /// only the ramp after the point and come closer to the next event.
+    LineStep lineStepAt(int32_t i, int32_t lo, int32_t hi, int32_t window, bool tight = false) const;
+    /// Whether two lines fitted either side of a point both fall as the same fibre does there.
+    bool sameFibreEitherSide(const WindowLine &left, const WindowLine &right) const;
+    /// Points that fits keep clear of the next event's placed start.
+    int32_t nextEventMargin(bool tight) const
+    {
+        return tight ? m_scales.ramp - m_scales.pulse : m_scales.pulse;
+    }
 
     /// Noise of means and line fits over windows of any length.
-    const CorrelatedNoise &noise() const { return noise_; }
+    const CorrelatedNoise &noise() const { return m_noise; }
     /// Measures how the noise averages over long windows again, clear of the events found
     /// (sorted by position): steps inside the windows make the noise look larger than it is.
     /// Returns how much less noisy long windows are now (1: not at all).
@@ -84,25 +95,29 @@ public:
     const std::optional<TraceMath::LineFit> &levelLine(double a, double b) const;
 
     /// Points per kilometre, 0 when the scale is unknown.
-    double pointsPerKm() const { return pointsPerKm_; }
+    double pointsPerKm() const { return m_pointsPerKm; }
 
-    std::vector<double> &scratch() const { return storage_.scratch; }
+    std::vector<double> &scratch() const { return m_storage.scratch; }
 
 private:
+    /// Spread of a line's slope from the noise of single points.
+    double slopeError(const WindowLine &line) const;
+    /// Whether no sample of [a, b) stands far above a line fitted over it (no reflection inside).
+    bool nothingStandsAbove(const WindowLine &line, int32_t a, int32_t b) const;
     void measureNoise();
     /// Where the fibre gives way to the receiver's floor, roughly; n when it does not.
     int32_t roughSignalEnd() const;
     PointStatistics rawStatistics(int32_t i, int32_t lo, int32_t hi) const;
 
-    const uint16_t *raw_;
-    int32_t n_;
-    SearchParams params_;
-    SearchScales scales_;
-    SearchStorage &storage_;
-    NoiseProfile sampleNoise_, slope_, stepSpread_, peakSpread_;
-    CorrelatedNoise noise_;
-    double pointsPerKm_ = 0;
-    mutable std::map<std::pair<double, double>, std::optional<TraceMath::LineFit>> levelLines_;
+    const uint16_t *m_raw;
+    int32_t m_size;
+    SearchParams m_params;
+    SearchScales m_scales;
+    SearchStorage &m_storage;
+    NoiseProfile m_sampleNoise, m_slope, m_stepSpread, m_peakSpread;
+    CorrelatedNoise m_noise;
+    double m_pointsPerKm = 0;
+    mutable std::map<std::pair<double, double>, std::optional<TraceMath::LineFit>> m_levelLines;
 };
 
 } // namespace analysis

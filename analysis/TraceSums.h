@@ -30,8 +30,8 @@ public:
     /// Bytes the sums hold.
     size_t capacityBytes() const;
 
-    int32_t size() const { return n_; }
-    const uint16_t *samples() const { return s_; }
+    int32_t size() const { return m_size; }
+    const uint16_t *samples() const { return m_samples; }
 
     /// Mean of the samples in [a, b) (clamped to the trace); 0 for an empty window.
     double mean(int64_t a, int64_t b) const;
@@ -46,21 +46,21 @@ public:
 private:
     void clampRange(int64_t &a, int64_t &b) const;
 
-    const uint16_t *s_ = nullptr;
-    int32_t n_ = 0;
-    std::vector<int64_t> sumY_, sumXY_; // prefix sums, element i covers [0, i)
-    // Sums of squares over [squaresFrom_, squaresFrom_ + size - 1): element i covers
-    // [squaresFrom_, squaresFrom_ + i).
-    mutable std::vector<int64_t> sumYY_;
-    mutable int64_t squaresFrom_ = 0;
+    const uint16_t *m_samples = nullptr;
+    int32_t m_size = 0;
+    std::vector<int64_t> m_sumY, m_sumXY; // prefix sums, element i covers [0, i)
+    // Sums of squares over [m_squaresFrom, m_squaresFrom + size - 1): element i covers
+    // [m_squaresFrom, m_squaresFrom + i).
+    mutable std::vector<int64_t> m_sumYY;
+    mutable int64_t m_squaresFrom = 0;
 };
 
 // The window statistics are asked for at nearly every point of the detection: inline.
 
 inline void TraceSums::clampRange(int64_t &a, int64_t &b) const
 {
-    a = std::clamp<int64_t>(a, 0, n_);
-    b = std::clamp<int64_t>(b, a, n_);
+    a = std::clamp<int64_t>(a, 0, m_size);
+    b = std::clamp<int64_t>(b, a, m_size);
 }
 
 inline double TraceSums::mean(int64_t a, int64_t b) const
@@ -68,7 +68,7 @@ inline double TraceSums::mean(int64_t a, int64_t b) const
     clampRange(a, b);
     if (b <= a)
         return 0.0;
-    return static_cast<double>(sumY_[b] - sumY_[a]) / static_cast<double>(b - a);
+    return static_cast<double>(m_sumY[b] - m_sumY[a]) / static_cast<double>(b - a);
 }
 
 inline WindowLine TraceSums::line(int64_t a, int64_t b) const
@@ -79,9 +79,9 @@ inline WindowLine TraceSums::line(int64_t a, int64_t b) const
     if (w.count <= 0)
         return w;
     const double cnt = static_cast<double>(w.count);
-    const int64_t sy = sumY_[b] - sumY_[a];
+    const int64_t sy = m_sumY[b] - m_sumY[a];
     // Sum of (x - a) y, exact, then centred in floating point.
-    const int64_t sxy = (sumXY_[b] - sumXY_[a]) - a * sy;
+    const int64_t sxy = (m_sumXY[b] - m_sumXY[a]) - a * sy;
     w.mean = static_cast<double>(sy) / cnt;
     w.centre = static_cast<double>(a) + (cnt - 1) / 2.0;
     if (w.count >= 2) {
@@ -100,11 +100,11 @@ inline double TraceSums::squaredResidual(int64_t a, int64_t b, double c0, double
     // Expand sum (y - c0 - c1 x)^2 about the window's first point to keep the terms small.
     const double cnt = static_cast<double>(b - a);
     const double base = c0 + c1 * static_cast<double>(a); // line value at x = a
-    const int64_t sy = sumY_[b] - sumY_[a];
-    const int64_t sxy = (sumXY_[b] - sumXY_[a]) - a * sy; // sum (x - a) y
-    if (a < squaresFrom_ || b - squaresFrom_ >= static_cast<int64_t>(sumYY_.size()))
+    const int64_t sy = m_sumY[b] - m_sumY[a];
+    const int64_t sxy = (m_sumXY[b] - m_sumXY[a]) - a * sy; // sum (x - a) y
+    if (a < m_squaresFrom || b - m_squaresFrom >= static_cast<int64_t>(m_sumYY.size()))
         prepareSquares(a, b);
-    const int64_t syy = sumYY_[b - squaresFrom_] - sumYY_[a - squaresFrom_];
+    const int64_t syy = m_sumYY[b - m_squaresFrom] - m_sumYY[a - m_squaresFrom];
     const double su = cnt * (cnt - 1) / 2.0;                  // sum (x - a)
     const double suu = (cnt - 1) * cnt * (2 * cnt - 1) / 6.0; // sum (x - a)^2
     const double r = static_cast<double>(syy) - 2 * base * static_cast<double>(sy) -

@@ -264,14 +264,20 @@ void OvixDevice::takeHidIdentity()
     if (got == HidDevice::ReadResult::Timeout && !m_hidReplyDue.hasExpired())
         return;
     m_hidReplyWait.stop();
-    const auto identity = got == HidDevice::ReadResult::Report
-                              ? decodeHidIdentity(report.left(m_hid->inputReportLength()))
-                              : std::nullopt;
-    if (!identity) {
+    if (got == HidDevice::ReadResult::Gone) {
         notIdentified();
         return;
     }
-    m_identity = *identity;
+    const auto identity = got == HidDevice::ReadResult::Report
+                              ? decodeHidIdentity(report.left(m_hid->inputReportLength()))
+                              : std::nullopt;
+    if (identity) {
+        m_identity = *identity;
+    } else {
+        // Its type is known from its USB id: it can measure without a name.
+        qCDebug(lcUsb) << "no identity report from" << m_hid->path();
+        m_identity = unknownIdentity();
+    }
     announce();
 }
 

@@ -22,10 +22,9 @@ public:
     static void draw(QPainter &painter, const Place &place, const QPen &pen);
 };
 
-/// CursorMarker::draw at panel x of a plot of width x height pixels.
-inline void drawCursorMarker(QPainter *painter, int x, int marker, const QPen &pen, int otherX, int width,
-                             int height)
+/// CursorMarker::draw, for callers that hold a painter pointer; nothing without a painter.
+inline void drawCursorMarker(QPainter *painter, const CursorMarker::Place &place, const QPen &pen)
 {
     if (painter)
-        CursorMarker::draw(*painter, {x, marker, otherX, QSize(width, height)}, pen);
+        CursorMarker::draw(*painter, place, pen);
 }

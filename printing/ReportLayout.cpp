@@ -138,24 +138,23 @@ void ReportLayout::setPage(const QSize &imageSize, int usableWidth, int usableHe
 QList<QImage> ReportLayout::buildPages(const QList<ReportWindow> &windows) const
 {
     QList<QImage> pages;
-    int pageCount = 0; // over the whole report, for %P
     if (m_options.compact) {
-        appendCompactPages(windows, pageCount, pages);
+        appendCompactPages(windows, pages);
     } else {
         for (const ReportWindow &window : windows)
-            appendWindowPages(window, pageCount, pages);
+            appendWindowPages(window, pages);
     }
     return pages;
 }
 
-QImage ReportLayout::blankPage() const
+ReportLayout::Page ReportLayout::nextPage(const QList<QImage> &pages) const
 {
-    QImage page(m_imageSize, QImage::Format_ARGB32_Premultiplied);
-    page.fill(Qt::white);
+    Page page{QImage(m_imageSize, QImage::Format_ARGB32_Premultiplied), int(pages.size()) + 1};
+    page.image.fill(Qt::white);
     return page;
 }
 
-void ReportLayout::appendWindowPages(const ReportWindow &window, int &pageCount, QList<QImage> &pages) const
+void ReportLayout::appendWindowPages(const ReportWindow &window, QList<QImage> &pages) const
 {
     const QList<Sorfile *> traces = printedTraces(window);
     if (traces.isEmpty() || m_sections.isEmpty())
@@ -163,7 +162,8 @@ void ReportLayout::appendWindowPages(const ReportWindow &window, int &pageCount,
     // Older-format traces have pages of their own, which this layout does not draw.
     if (traces.first()->isTzkFile())
         return;
-    PrintItem view = printedView(window);
+    PrintedWindow printed{traces, printedView(window)};
+    PrintItem &view = printed.view;
     if (!m_options.userScale) {
         const PrintItem whole;
         view.zoomX = whole.zoomX;
@@ -174,40 +174,36 @@ void ReportLayout::appendWindowPages(const ReportWindow &window, int &pageCount,
     Progress progress;
     bool more = true;
     while (more) {
-        QImage page = blankPage();
-        more = drawSectionPage(page, traces, pageCount, progress, view);
-        pages << page;
+        Page page = nextPage(pages);
+        more = drawSectionPage(page, printed, progress);
+        pages << page.image;
     }
 }
 
-void ReportLayout::appendCompactPages(const QList<ReportWindow> &windows, int &pageCount,
-                                      QList<QImage> &pages) const
+void ReportLayout::appendCompactPages(const QList<ReportWindow> &windows, QList<QImage> &pages) const
 {
     // Only the first trace of a window takes part, and only when it is ticked.
-    QList<Sorfile *> traces;
-    QList<PrintItem> views;
+    QList<PrintedWindow> onPage;
     const auto flush = [&]() {
-        if (traces.isEmpty())
+        if (onPage.isEmpty())
             return;
-        QImage page = blankPage();
-        drawCompactPage(page, traces, views, pageCount);
-        pages << page;
-        traces.clear();
-        views.clear();
+        Page page = nextPage(pages);
+        drawCompactPage(page, onPage);
+        pages << page.image;
+        onPage.clear();
     };
     for (const ReportWindow &window : windows) {
         if (window.traces.isEmpty() || !window.traces.first() || window.checked.isEmpty() ||
             !window.checked.first())
             continue;
-        traces << window.traces.first();
-        views << window.view;
-        if (traces.size() == MaxCompactTraces)
+        onPage << PrintedWindow{{window.traces.first()}, window.view};
+        if (onPage.size() == MaxCompactTraces)
             flush();
     }
     flush();
 }
 
-int ReportLayout::drawPageFrame(QPainter &painter, int pageNumber, int &height) const
+ReportLayout::Content ReportLayout::drawPageFrame(QPainter &painter, int pageNumber) const
 {
     const bool logoShown = !m_options.quickPrint && !logo().isNull();
     if (logoShown)
@@ -219,6 +215,7 @@ int ReportLayout::drawPageFrame(QPainter &painter, int pageNumber, int &height) 
     // clear of the logo, and the content and the footer make room for their extra lines.
     const int maxLines = qMax(1, m_height / 4 / qMax(1, spacing));
     int top = PageTop;
+    int bottom = m_height;
     if (m_options.header) {
         const int width = logoShown && m_width > 3 * LogoWidth ? m_width - 2 * LogoWidth : m_width;
         WrappedText text(m_codes.expand(m_options.headerText, pageNumber), painter.font(), width,
@@ -233,22 +230,20 @@ int ReportLayout::drawPageFrame(QPainter &painter, int pageNumber, int &height) 
                          painter.device());
         text.limitLines(maxLines);
         const int extra = (text.lineCount() - 1) * spacing;
-        const int firstBaseline = height - fm.height() - 2 - extra;
+        const int firstBaseline = bottom - fm.height() - 2 - extra;
         text.setAlignment(Qt::AlignHCenter);
         text.draw(painter, QPoint(0, firstBaseline - fm.ascent()), spacing);
-        height -= fm.height() + 15 + extra;
+        bottom -= fm.height() + 15 + extra;
     }
-    return top;
+    return {top, bottom, top};
 }
 
-bool ReportLayout::drawSectionPage(QImage &page, const QList<Sorfile *> &traces, int &pageCount,
-                                   Progress &progress, const PrintItem &view) const
+bool ReportLayout::drawSectionPage(Page &page, const PrintedWindow &window, Progress &progress) const
 {
-    QPainter painter(&page);
-    int height = m_height;
-    ++pageCount;
-    const int contentTop = drawPageFrame(painter, pageCount, height);
-    int y = contentTop;
+    QPainter painter(&page.image);
+    Content content = drawPageFrame(painter, page.number);
+    const ReportTablePage tablePage{content.bottom, m_width, content.top, RowSpacing};
+    const QList<Sorfile *> &traces = window.traces;
 
     const int traceCount = traces.size();
     const int sectionCount = m_sections.size();
@@ -272,12 +267,12 @@ bool ReportLayout::drawSectionPage(QImage &page, const QList<Sorfile *> &traces,
                 advance();
                 return progress.trace < traceCount;
             }
-            drawTraceBlock(painter, traces, view, height - contentTop, y);
+            drawTraceBlock(painter, window, content);
             advance();
             break;
         case ReportSections::EventTable:
-            switch (SorReportTables(*trace, {height, m_width, contentTop, RowSpacing})
-                        .drawEventTable(painter, y, progress.eventRow)) {
+            switch (
+                SorReportTables(*trace, tablePage).drawEventTable(painter, content.y, progress.eventRow)) {
             case TableFit::NextPage:
                 return true;
             case TableFit::NeverFits:
@@ -285,7 +280,7 @@ bool ReportLayout::drawSectionPage(QImage &page, const QList<Sorfile *> &traces,
             case TableFit::Done:
                 break;
             }
-            y += roundToInt(painter.fontMetrics().height() * RowSpacing);
+            content.y += roundToInt(painter.fontMetrics().height() * RowSpacing);
             progress.eventRow = 0;
             advance();
             break;
@@ -294,9 +289,8 @@ bool ReportLayout::drawSectionPage(QImage &page, const QList<Sorfile *> &traces,
             advance();
             return true;
         default:
-            switch (SorReportTables(*trace, {height, m_width, contentTop, RowSpacing},
-                                    view.readouts.value(progress.trace))
-                        .drawInfoTable(painter, {section, 0, {}}, y)) {
+            switch (SorReportTables(*trace, tablePage, window.view.readouts.value(progress.trace))
+                        .drawInfoTable(painter, {section, 0, {}}, content.y)) {
             case TableFit::NextPage:
                 return true; // the whole table goes on the next page
             case TableFit::NeverFits:
@@ -310,10 +304,11 @@ bool ReportLayout::drawSectionPage(QImage &page, const QList<Sorfile *> &traces,
     }
 }
 
-void ReportLayout::drawTraceBlock(QPainter &painter, const QList<Sorfile *> &traces, const PrintItem &view,
-                                  int contentHeight, int &y) const
+void ReportLayout::drawTraceBlock(QPainter &painter, const PrintedWindow &window, Content &content) const
 {
-    const int plotHeight = roundToInt(contentHeight * PlotFraction);
+    const QList<Sorfile *> &traces = window.traces;
+    const PrintItem &view = window.view;
+    const int plotHeight = roundToInt((content.bottom - content.top) * PlotFraction);
     const int scrollX = roundToInt((m_width - PlotLeft) * view.scrollX);
     const int scrollY = roundToInt((plotHeight - PlotVertical) * view.scrollY);
 
@@ -343,19 +338,18 @@ void ReportLayout::drawTraceBlock(QPainter &painter, const QList<Sorfile *> &tra
             drawCursors(plotPainter, view,
                         {painted.pixelsPerPoint.value_or(0.0), scrollX, QSize(m_width, plotHeight)});
     }
-    painter.drawImage(0, y - PlotTop, plot);
-    y += plotHeight + 15;
+    painter.drawImage(0, content.y - PlotTop, plot);
+    content.y += plotHeight + 15;
 }
 
-void ReportLayout::drawCompactPage(QImage &page, const QList<Sorfile *> &traces,
-                                   const QList<PrintItem> &views, int &pageCount) const
+void ReportLayout::drawCompactPage(Page &page, const QList<PrintedWindow> &windows) const
 {
-    QPainter painter(&page);
-    int height = m_height;
-    ++pageCount;
-    const int pageY = drawPageFrame(painter, pageCount, height);
+    QPainter painter(&page.image);
+    const Content frame = drawPageFrame(painter, page.number);
+    const int height = frame.bottom;
+    const int pageY = frame.top;
 
-    const int n = traces.size();
+    const int n = windows.size();
     const bool oneColumn = n <= 2;
     const int plotWidth = oneColumn ? m_width : m_width / 2 - 25;
     const int tableWidth = m_options.quickPrint ? m_width : oneColumn ? m_width : m_width / 2;
@@ -372,8 +366,8 @@ void ReportLayout::drawCompactPage(QImage &page, const QList<Sorfile *> &traces,
     // curves).
     // A window's first trace is the first of its read-outs.
     const auto tablesOf = [&](int i) {
-        return SorReportTables(*traces.at(i), {height, tableWidth, pageY, RowSpacing},
-                               views.at(i).readouts.value(0));
+        return SorReportTables(*windows.at(i).traces.first(), {height, tableWidth, pageY, RowSpacing},
+                               windows.at(i).view.readouts.value(0));
     };
     QVector<int> tableHeights(rowsPerColumn, 0);
     for (int i = 0; i < n; ++i)
@@ -398,7 +392,7 @@ void ReportLayout::drawCompactPage(QImage &page, const QList<Sorfile *> &traces,
         const int column = oneColumn ? 0 : i / rowsPerColumn;
         const int slotX = column == 0 ? 0 : m_width / 2;
         const int slotY = slotTops.at(rowOf(i));
-        const PrintItem &view = views.at(i);
+        const PrintItem &view = windows.at(i).view;
         const int scrollX = roundToInt((plotWidth - PlotLeft) * view.scrollX);
         const int scrollY = roundToInt((plotHeight - PlotVertical) * view.scrollY);
 
@@ -411,7 +405,7 @@ void ReportLayout::drawCompactPage(QImage &page, const QList<Sorfile *> &traces,
             params.events = m_options.quickPrint;
             params.labelKeepOut = cursorLines(view);
             const SorTracePainter::Result painted =
-                SorTracePainter::paint(plotPainter, *traces.at(i), params);
+                SorTracePainter::paint(plotPainter, *windows.at(i).traces.first(), params);
             drawCursors(plotPainter, view,
                         {painted.pixelsPerPoint.value_or(0.0), scrollX, QSize(plotWidth, plotHeight)});
         }

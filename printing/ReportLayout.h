@@ -40,7 +40,7 @@ struct ReportWindow {
 // A normal report takes the selected sections one after the other for each printed trace of a
 // window and starts a new page where a table no longer fits, at a page break, and at the Trace
 // section of a later trace; a compact report puts the first traces of up to eight windows on
-// one page. The plots and tables are drawn by the traces themselves. Widget-free; GUI thread
+// one page. The plots and tables are drawn by the painters of plotting/. Widget-free; GUI thread
 // (the traces and the marker images are GUI-thread objects).
 class ReportLayout
 {
@@ -77,21 +77,38 @@ private:
         int trace = 0;    ///< index into the printed traces
         int eventRow = 0; ///< next row of an event table that goes on over pages
     };
+    /// A page being drawn and its number over the whole report (the %P code).
+    struct Page {
+        QImage image;
+        int number = 1;
+    };
+    /// The room a page has for its content: from below the header to above the footer, and the
+    /// y at which the next block goes.
+    struct Content {
+        int top = 0;    ///< px
+        int bottom = 0; ///< px
+        int y = 0;      ///< px
+    };
+    /// The traces of a window that are printed, in window order, and the view they are printed in.
+    struct PrintedWindow {
+        QList<Sorfile *> traces;
+        PrintItem view;
+    };
 
-    void appendWindowPages(const ReportWindow &window, int &pageCount, QList<QImage> &pages) const;
-    void appendCompactPages(const QList<ReportWindow> &windows, int &pageCount, QList<QImage> &pages) const;
-    QImage blankPage() const;
-    /// Logo, header and footer; returns the y where the content starts (lower when the header
-    /// wraps), and the height left above the footer in height.
-    int drawPageFrame(QPainter &painter, int pageNumber, int &height) const;
+    void appendWindowPages(const ReportWindow &window, QList<QImage> &pages) const;
+    void appendCompactPages(const QList<ReportWindow> &windows, QList<QImage> &pages) const;
+    /// A blank page that follows pages.
+    Page nextPage(const QList<QImage> &pages) const;
+    /// Logo, header and footer; returns the room left for the content (its top lower when the
+    /// header wraps, its bottom above the footer).
+    Content drawPageFrame(QPainter &painter, int pageNumber) const;
     /// One page of a window; true when more pages follow for it.
-    bool drawSectionPage(QImage &page, const QList<Sorfile *> &traces, int &pageCount, Progress &progress,
-                         const PrintItem &view) const;
-    /// The plot of a window's traces at y, sized from the height between the content's top and the footer.
-    void drawTraceBlock(QPainter &painter, const QList<Sorfile *> &traces, const PrintItem &view,
-                        int contentHeight, int &y) const;
-    void drawCompactPage(QImage &page, const QList<Sorfile *> &traces, const QList<PrintItem> &views,
-                         int &pageCount) const;
+    bool drawSectionPage(Page &page, const PrintedWindow &window, Progress &progress) const;
+    /// The plot of a window's traces at the content's y, sized from the content's height; moves
+    /// the y below it.
+    void drawTraceBlock(QPainter &painter, const PrintedWindow &window, Content &content) const;
+    /// The first trace of each window, one slot each.
+    void drawCompactPage(Page &page, const QList<PrintedWindow> &windows) const;
 
     ReportSection m_compactColumns;
     ReportSection m_quickColumns;

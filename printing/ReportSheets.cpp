@@ -3,19 +3,15 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
-bool ReportSheets::paint(QPagedPaintDevice &device, const QList<QImage> &pages, const QPointF &shift,
-                         int first, int last)
+bool ReportSheets::paint(QPagedPaintDevice &device, const QList<QImage> &pages, const QPointF &shift)
 {
-    if (last < 0 || last >= pages.size())
-        last = pages.size() - 1;
-    first = qMax(0, first);
-    if (first > last)
+    if (pages.isEmpty())
         return true; // no blank sheet for an empty report
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    for (int i = first; i <= last; ++i) {
-        if (i > first && !device.newPage()) {
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !device.newPage()) {
             painter.end();
             return false;
         }

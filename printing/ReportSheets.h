@@ -11,10 +11,9 @@ class QPagedPaintDevice;
 namespace ReportSheets
 {
 
-/// Paints pages first..last (0-based, inclusive, clamped to the list) on device. shift is the
+/// Paints the pages on device, one sheet each. shift is the
 /// printable area's top-left on the paper minus the top-left of the device's paint rectangle,
 /// in device pixels. False when the device could not be opened or a new sheet not begun.
-bool paint(QPagedPaintDevice &device, const QList<QImage> &pages, const QPointF &shift, int first = 0,
-           int last = -1);
+bool paint(QPagedPaintDevice &device, const QList<QImage> &pages, const QPointF &shift);
 
 } // namespace ReportSheets

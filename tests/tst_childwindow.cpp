@@ -1002,7 +1002,7 @@ private slots:
         auto draw = [&](int x, int marker, int otherX) {
             image.fill(Qt::white);
             QPainter painter(&image);
-            drawCursorMarker(&painter, x, marker, QPen(Qt::red), otherX, 300, 200);
+            drawCursorMarker(&painter, {x, marker, otherX, QSize(300, 200)}, QPen(Qt::red));
         };
         auto inked = [&](int x0, int y0, int x1, int y1) {
             for (int y = y0; y <= y1; ++y)

@@ -501,12 +501,15 @@ private slots:
         }
     }
 
-    void type2Or3WithoutIdentityMeasures_data() { addDeviceTypeRows({2, 3}); }
-    void type2Or3WithoutIdentityMeasures()
+    void withoutIdentityMeasures_data() { addDeviceTypeRows({2, 3, 4}); }
+    void withoutIdentityMeasures()
     {
         QFETCH(int, type);
         SimUsbInstrument sim(type);
-        sim.serial->setNeverAnswer(type == 2 ? QByteArray("h") : QByteArray("\x04", 1));
+        if (sim.hid)
+            sim.hid->setAnswersIdentity(false);
+        else
+            sim.serial->setNeverAnswer(type == 2 ? QByteArray("h") : QByteArray("\x04", 1));
         UsbMeasurementRig rig(sim);
         QVERIFY(rig.detect());
         QCOMPARE(rig.device().identity().name, QStringLiteral("---"));

@@ -1,6 +1,7 @@
 #include "AnalysisAbi.h"
 #include "app/CrossThreadTypes.h"
 #include "document/TraceUnits.h"
+#include "document/myutils.h"
 #include "instrument/network/Ethernet.h"
 #include "platform/TraceMath.h"
 #include "sim/SimNetworkInstrument.h"
@@ -48,11 +49,9 @@ QVector<AnalysisEvent> analyse(const QVector<quint16> &levels, int dataSpacing, 
 
 /// The fibre's figures on a measured trace: length within 1 %, attenuation within 0.02 dB/km,
 /// each splice and the connector within a pulse (and two points) of its place, losses within
-/// 0.1 dB; the connector reflective where the pulse spans more than the interleaved points.
-/// Pulses of several kilometres hide the small splices in the connector's and the end's slopes:
-/// with `splicesSeen` false only the connector and the end are looked for.
-void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex, bool splicesSeen = true,
-                 bool peaksSeen = true)
+/// 0.1 dB; the connector reflective. With `splicesSeen` false only the connector and the end are
+/// looked for.
+void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex, bool splicesSeen = true)
 {
     const SimFibre fibre = SimFibre::standard();
     const int pulseNs = TraceUnits::pulseWidthNs(pulseIndex);
@@ -75,11 +74,10 @@ void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex
         });
         QVERIFY2(at != found.end() - 1,
                  qPrintable(QStringLiteral("none at %1 m: %2").arg(e.metres).arg(seen)));
+        QVERIFY2((at->reflectance < 0) == (e.reflection > 0), qPrintable(seen));
         if (!splicesSeen)
-            continue; // the splices' losses and slopes are the connector's and the fibre's then
+            continue; // the splices' losses are the connector's then
         QVERIFY2(std::abs(at->loss / 1000.0 - e.lossDb) <= 0.1, qPrintable(seen));
-        if (peaksSeen)
-            QVERIFY2((at->reflectance < 0) == (e.reflection > 0), qPrintable(seen));
         QVERIFY2(std::abs(at->attenuation / 1000.0 - fibre.attenuationDbPerKm) <= 0.02, qPrintable(seen));
     }
     if (splicesSeen)
@@ -112,22 +110,28 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<Choice>("choice");
         QTest::addColumn<int>("dataSpacing");
-        QTest::addColumn<bool>("peaksSeen");
         // 20 km: type 1 without extended ranges, "2.5 m" (one pass a set) and "1.2 m" (two
         // interleaved passes); type 2 with them and variant 1; types 3 and 4 by the range.
         QTest::newRow("type 1, 20 km, 2.5 m, 100 ns")
-            << 1 << Choice{4, 3, 3} << TraceUnits::dataSpacingFor(4, 3, false, 0) << true;
-        // The noise filter spreads a 3 m peak over the pulse: the connector reads as its loss.
+            << 1 << Choice{4, 3, 3} << TraceUnits::dataSpacingFor(4, 3, false, 0);
+        // A 3 m peak, narrower than the noise filter's window, kept by it as a reflection.
         QTest::newRow("type 1, 20 km, 1.2 m, 30 ns")
-            << 1 << Choice{4, 2, 2} << TraceUnits::dataSpacingFor(4, 2, false, 0) << false;
+            << 1 << Choice{4, 2, 2} << TraceUnits::dataSpacingFor(4, 2, false, 0);
+        QTest::newRow("type 1, 20 km, 1.2 m, 10 ns")
+            << 1 << Choice{4, 1, 2} << TraceUnits::dataSpacingFor(4, 2, false, 0);
+        QTest::newRow("type 3, 20 km, 10 ns") << 3 << Choice{4, 1, 0} << TraceUnits::dataSpacingByRange(4);
         QTest::newRow("type 1, 40 km, 10 m, 1 us")
-            << 1 << Choice{5, 5, 5} << TraceUnits::dataSpacingFor(5, 5, false, 0) << true;
+            << 1 << Choice{5, 5, 5} << TraceUnits::dataSpacingFor(5, 5, false, 0);
         QTest::newRow("type 2, 20 km, 2.5 m, 100 ns")
-            << 2 << Choice{6, 3, 5} << TraceUnits::dataSpacingFor(6, 5, true, 1) << true;
-        QTest::newRow("type 3, 20 km, 300 ns")
-            << 3 << Choice{4, 4, 0} << TraceUnits::dataSpacingByRange(4) << true;
-        QTest::newRow("type 4, 20 km, 100 ns")
-            << 4 << Choice{4, 3, 0} << TraceUnits::dataSpacingByRange(4) << true;
+            << 2 << Choice{6, 3, 5} << TraceUnits::dataSpacingFor(6, 5, true, 1);
+        // The longest range and pulses: events two to five pulses apart.
+        QTest::newRow("type 2, 160 km, 40 m, 10 us")
+            << 2 << Choice{9, 7, 9} << TraceUnits::dataSpacingFor(9, 9, true, 1);
+        QTest::newRow("type 2, 160 km, 40 m, 20 us")
+            << 2 << Choice{9, 8, 9} << TraceUnits::dataSpacingFor(9, 9, true, 1);
+        QTest::newRow("type 3, 160 km, 20 us") << 3 << Choice{7, 8, 0} << TraceUnits::dataSpacingByRange(7);
+        QTest::newRow("type 3, 20 km, 300 ns") << 3 << Choice{4, 4, 0} << TraceUnits::dataSpacingByRange(4);
+        QTest::newRow("type 4, 20 km, 100 ns") << 4 << Choice{4, 3, 0} << TraceUnits::dataSpacingByRange(4);
     }
 
     void usbTraceShowsTheFibre()
@@ -135,7 +139,6 @@ private slots:
         QFETCH(int, type);
         QFETCH(Choice, choice);
         QFETCH(int, dataSpacing);
-        QFETCH(bool, peaksSeen);
         SimUsbInstrument instrument(type);
         UsbMeasurementRig rig(instrument);
         QVERIFY(rig.detect());
@@ -149,7 +152,48 @@ private slots:
         QCOMPARE(rig.count("MeasurementStopped"), 1);
         QVERIFY(!rig.blocks.isEmpty());
         const MeasuredBlock &last = rig.blocks.last();
-        verifyFibre(last.levels.mid(0, last.points), dataSpacing, choice.pulse, true, peaksSeen);
+        verifyFibre(last.levels.mid(0, last.points), dataSpacing, choice.pulse);
+    }
+
+    // Type 1 at its longest range, every pulse. At 10 and 20 us the launch and the connector hold
+    // the receiver at full scale for a whole pulse and the splices lie 2 to 5 pulses from them:
+    // the connector and the end are found, the splices not yet.
+    void type1AtTheLongestRangeShowsTheFibre_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<int>("pulse");
+        QTest::addColumn<bool>("splicesSeen");
+        // Not yet: "40 m" and 10 us, where a gain of 7 dB is read a pulse before the connector.
+        for (int pulse = 1; pulse <= 8; ++pulse)
+            if (pulse != 7)
+                QTest::newRow(qPrintable(QStringLiteral("160 km, resolution 7, pulse %1").arg(pulse)))
+                    << 7 << pulse << (pulse <= 6);
+        for (int res = 5; res <= 6; ++res)
+            for (int pulse = 7; pulse <= 8; ++pulse)
+                QTest::newRow(
+                    qPrintable(QStringLiteral("160 km, resolution %1, pulse %2").arg(res).arg(pulse)))
+                    << res << pulse << false;
+    }
+
+    void type1AtTheLongestRangeShowsTheFibre()
+    {
+        QFETCH(int, resolution);
+        QFETCH(int, pulse);
+        QFETCH(bool, splicesSeen);
+        SimUsbInstrument instrument(1);
+        UsbMeasurementRig rig(instrument);
+        QVERIFY(rig.detect());
+        MeasurementParameters mp;
+        mp.rangeIndex = 7;
+        mp.pulseIndex = quint8(pulse);
+        mp.resolutionIndex = quint8(resolution);
+        mp.averagingIndex = 1;
+        rig.start(mp);
+        QVERIFY(rig.waitForEnd());
+        QVERIFY(!rig.blocks.isEmpty());
+        const MeasuredBlock &last = rig.blocks.last();
+        verifyFibre(last.levels.mid(0, last.points), TraceUnits::dataSpacingFor(7, resolution, false, 0),
+                    pulse, splicesSeen);
     }
 
     // The automatic measurement steps down from the longest range until the fibre fills a third
@@ -212,24 +256,56 @@ private slots:
                     chosen.pulseIndex);
     }
 
+    // Every range, resolution and pulse the network instrument offers that covers the fibre, on
+    // the levels it sends for them (without the network: a hundred traces).
+    void everyNetworkChoiceShowsTheFibre()
+    {
+        const UdpProtocol::DeviceDescription d = SimNetworkInstrument::defaultConfig().description;
+        const bool extended = d.extendedRanges();
+        const int variant = d.samplingVariant();
+        const int type = 5; // a network instrument's choices
+        const SimFibre standard = SimFibre::standard();
+        int looked = 0;
+        for (int range = 0; range <= myutils::lastRangeIndex(type, extended); ++range) {
+            if (SimFibre::rangeMetres(range, extended) < standard.endMetres * 1.05)
+                continue;
+            for (int res = myutils::firstResolutionIndex(type, extended, variant, range);
+                 res <= myutils::lastResolutionIndex(type, extended, variant, range); ++res) {
+                for (int pulse = myutils::firstPulseIndex(type, extended, range);
+                     pulse <= myutils::lastPulseIndex(type, extended, range); ++pulse) {
+                    const int spacing = TraceUnits::dataSpacingFor(range, res, extended, variant);
+                    SimFibre::Sampling sampling;
+                    sampling.metresPerPoint = SimFibre::metresPerPoint(spacing);
+                    sampling.points =
+                        SimFibre::pointsFor(SimFibre::rangeMetres(range, extended), sampling.metresPerPoint);
+                    sampling.pulseMetres = qMax(SimFibre::pulseMetresOf(pulse), sampling.metresPerPoint);
+                    SimFibre fibre = standard;
+                    const QString choice =
+                        QStringLiteral("range %1, resolution %2, pulse %3").arg(range).arg(res).arg(pulse);
+                    verifyFibre(fibre.levels(sampling), spacing, pulse);
+                    if (QTest::currentTestFailed())
+                        QFAIL(qPrintable(choice));
+                    ++looked;
+                }
+            }
+        }
+        QVERIFY(looked >= 50);
+    }
+
     void networkTraceShowsTheFibre_data()
     {
         QTest::addColumn<Choice>("choice");
-        QTest::addColumn<bool>("splicesSeen");
-        // Every pulse offered at 20 km ("2.5 m") and the long ones at 160 km ("40 m"); pulses of
-        // 1 and 2 km leave the splices 4 and 5 km from their neighbours within their slopes.
+        // Every pulse offered at 20 km ("2.5 m") and at 160 km ("40 m"): there the pulses of 1 and
+        // 2 km leave the splices 2 to 5 pulses from their neighbours.
         for (int pulse = 1; pulse <= 5; ++pulse)
-            QTest::newRow(qPrintable(QStringLiteral("20 km, pulse %1").arg(pulse)))
-                << Choice{6, pulse, 5} << true;
-        for (int pulse = 6; pulse <= 8; ++pulse)
-            QTest::newRow(qPrintable(QStringLiteral("160 km, pulse %1").arg(pulse)))
-                << Choice{9, pulse, 9} << (pulse == 6);
+            QTest::newRow(qPrintable(QStringLiteral("20 km, pulse %1").arg(pulse))) << Choice{6, pulse, 5};
+        for (int pulse = 1; pulse <= 8; ++pulse)
+            QTest::newRow(qPrintable(QStringLiteral("160 km, pulse %1").arg(pulse))) << Choice{9, pulse, 9};
     }
 
     void networkTraceShowsTheFibre()
     {
         QFETCH(Choice, choice);
-        QFETCH(bool, splicesSeen);
         SimNetworkInstrument::Config config = SimNetworkInstrument::defaultConfig();
         config.levels = SimNetworkInstrument::Fibre;
         SimNetworkInstrument sim(config);
@@ -256,7 +332,7 @@ private slots:
         verifyFibre(levels,
                     TraceUnits::dataSpacingFor(choice.range, choice.resolution, d.extendedRanges(),
                                                d.samplingVariant()),
-                    choice.pulse, splicesSeen);
+                    choice.pulse);
     }
 };
 

@@ -162,7 +162,15 @@ private slots:
 
         w().onMenuMeasurement();
         QVERIFY(w().isMeasuring());
-        QVERIFY(QTest::qWaitFor([&] { return trace->displayedPoints() == net.blockLevels(2); }, Bound));
+        // A live trace shows each block as it comes: block 2 or a later one (each block's levels
+        // are its number above a ramp; a busy machine may show block 3 before the test looks).
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QVector<quint16> shown = trace->displayedPoints();
+                const int block = shown.isEmpty() ? -1 : shown.first() - 1000;
+                return block >= 2 && shown == net.blockLevels(block);
+            },
+            Bound));
         QVERIFY(measuring->isConnectionQualityShown());
         QVERIFY(QTest::qWaitFor([&] { return measuring->blockRepaintCount() > 0; }, Bound));
         QCOMPARE(measuring->infoBox(trace)->value(10), QStringLiteral("Live"));

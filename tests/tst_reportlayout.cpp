@@ -539,6 +539,25 @@ private slots:
             QVERIFY(pixelsOf(page, curve(Green)).isNull());
     }
 
+    // The ninth window starts a second compact page, numbered 2.
+    void compactPageNumbersGoOn()
+    {
+        const TracePtr trace = makeTrace(Blue);
+        QList<ReportWindow> nine;
+        for (int i = 0; i < ReportLayout::MaxCompactTraces + 1; ++i)
+            nine << window({trace.get()});
+        Layout coded;
+        coded.options.compact = true;
+        coded.options.footerText = "page %P";
+        const QList<QImage> pages = coded.build(nine);
+        QCOMPARE(pages.size(), 2);
+
+        Layout literal;
+        literal.options.compact = true;
+        literal.options.footerText = "page 2";
+        QCOMPARE(pages.at(1), literal.build({window({trace.get()})}).first());
+    }
+
     // Events on compact plots only in quick print.
     void compactEventsOnlyInQuickPrint()
     {

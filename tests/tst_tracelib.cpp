@@ -299,6 +299,14 @@ private slots:
         QTest::newRow("near the noise floor it is smoothed")
             << QList<int>{18000, 18000, 18000, 18100, 18100, 18100} << 5 << 0 << 20000
             << QList<int>{18000, 18025, 18040, 18060, 18075, 18100};
+        // A reflection of one point, 2 dB above a fibre at 10 dB: no spike of noise. Near the
+        // floor (noise 1370 at 19 dB, margin 11 dB) a 1.5 dB spike is noise and averaged in.
+        QTest::newRow("a narrow reflection stays")
+            << QList<int>{10000, 10000, 10000, 8000, 10000, 10000, 10000} << 7 << 0 << 20000
+            << QList<int>{10000, 10000, 10000, 8000, 10000, 10000, 10000};
+        QTest::newRow("near the floor a spike is noise")
+            << QList<int>{19000, 19000, 19000, 17500, 19000, 19000, 19000} << 7 << 0 << 20000
+            << QList<int>{18625, 18700, 18750, 18786, 18750, 18700, 18625};
         QTest::newRow("window below 3 counts as 3")
             << noisy << 1 << 0 << 0 << QList<int>{1005, 1007, 1007, 1003, 1003, 1007, 1007, 1005};
     }

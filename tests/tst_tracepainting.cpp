@@ -679,9 +679,10 @@ private slots:
         {
             QPainter painter(&image);
             for (int i = 0; i < cursors.size(); ++i)
-                drawCursorMarker(&painter, int(std::round(pixelsPerPoint * cursors[i])) - scrollX + 30,
-                                 i == 0 ? MarkerCursorA : MarkerCursorB, QPen(Qt::red, 1, Qt::DashLine), -1,
-                                 W, H);
+                drawCursorMarker(&painter,
+                                 {int(std::round(pixelsPerPoint * cursors[i])) - scrollX + 30,
+                                  i == 0 ? MarkerCursorA : MarkerCursorB, -1, QSize(W, H)},
+                                 QPen(Qt::red, 1, Qt::DashLine));
         }
         savePicture(image, QStringLiteral("labels-%1-%2.png").arg(QFileInfo(file).baseName()).arg(zoom));
 

@@ -449,10 +449,6 @@ private slots:
         QTest::addColumn<Config>("config");
         QTest::addColumn<QString>("warning");
         Config c;
-        c.inputLength = 64;
-        c.nameLength = 50; // the fields after the name would lie beyond the report
-        QTest::newRow("name length beyond the report") << c << "the instrument did not identify itself";
-        c = Config();
         c.inputLength = 4;
         QTest::newRow("input report too short") << c << "unusable report lengths (input 4, output 65 bytes)";
         c = Config();
@@ -478,24 +474,62 @@ private slots:
         QVERIFY(!device->IsConnected());
     }
 
-    void silentHidInstrumentIsNotAnnounced()
+    // A HID instrument whose identity report does not come within the bound, or cannot be read
+    // as one: announced by its type from the USB id, without a name; the wait never blocks.
+    void hidWithoutIdentityIsAnnouncedByItsType_data()
     {
-        auto sim = std::make_shared<SimHidInstrument>();
-        sim->setSilent(true);
+        QTest::addColumn<int>("inputLength");
+        QTest::addColumn<int>("nameLength"); // below 0: the name's own
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("no report") << 2113 << -1 << false;
+        // The fields after the name would lie beyond the report.
+        QTest::newRow("a name past the report's end") << 64 << 50 << true;
+    }
+    void hidWithoutIdentityIsAnnouncedByItsType()
+    {
+        QFETCH(int, inputLength);
+        QFETCH(int, nameLength);
+        QFETCH(bool, answers);
+        SimHidInstrument::Config config;
+        config.inputLength = inputLength;
+        config.nameLength = nameLength;
+        auto sim = std::make_shared<SimHidInstrument>(config);
+        sim->setAnswersIdentity(answers);
         makeDevice({}, {sim}, FastInstrumentTimings::usbSilent());
-        QTest::ignoreMessage(
-            QtWarningMsg, "USB instrument search: /dev/hidraw-sim0: the instrument did not identify itself");
         QElapsedTimer clock;
         clock.start();
         device->TimerTicks();
         QVERIFY(clock.elapsed() < TestTime::deadlineMs(200)); // the wait does not block the GUI thread
+        OVIX_TRY_COMPARE(detections.size(), 1, 3000);
+        const Detected &d = detections[0];
+        QCOMPARE(d.type, 4);
+        QCOMPARE(d.serial, QStringLiteral("---"));
+        QCOMPARE(d.name, QStringLiteral("---"));
+        QCOMPARE(d.model, QStringLiteral("---"));
+        QVERIFY(d.waves.isEmpty());
+        QCOMPARE(d.count, 0);
+        QCOMPARE(d.wavelength, 0);
+        QVERIFY(device->IsConnected());
+        // The instrument stays held: the next tick checks presence and announces nothing more.
+        device->TimerTicks();
+        QVERIFY(!device->isIdentifyingHid());
+        QCOMPARE(detections.size(), 1);
+        QCOMPARE(disconnections, 0);
+    }
+
+    void vanishedHidInstrumentIsNotAnnounced()
+    {
+        auto sim = std::make_shared<SimHidInstrument>();
+        sim->setAnswersIdentity(false);
+        makeDevice({}, {sim}, FastInstrumentTimings::usbSilent());
+        QTest::ignoreMessage(
+            QtWarningMsg, "USB instrument search: /dev/hidraw-sim0: the instrument did not identify itself");
+        device->TimerTicks();
         QVERIFY(device->isIdentifyingHid());
+        sim->unplug();
         OVIX_TRY_VERIFY(!device->isIdentifyingHid(), 3000);
         QVERIFY(detections.isEmpty());
         QVERIFY(!device->IsConnected());
-        sim->setSilent(false);
-        device->TimerTicks();
-        OVIX_TRY_COMPARE(detections.size(), 1, 3000);
     }
 
     void hidIdentityAnsweredAfterSecondsIsFound()

@@ -9,7 +9,8 @@
 # the same inputs with both (the corpus of other makers' .sor files when it is there, and the
 # project's own .sor and .tzk files under fuzz/seeds) and `cmp`s every PNG. Lists each picture
 # that differs or that only one build made; exit status 0 when all are identical.
-# Builds and renders run on cores 2-7 (cores 0 and 1 are kept for CI), three jobs at a time.
+# Builds and renders run on the cores RENDER_CORES names (a taskset list; all by default), with
+# RENDER_JOBS build jobs (the number of cores by default).
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -21,13 +22,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 base_sha=$(git -C "$root" rev-parse --verify "$1^{commit}")
 cache=${OVIX_RENDER_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/ovix-renders}
 corpus=${OVIX_CORPUS_DIR:-$root/../shared/corpus}
-cores=(taskset -c 2-7)
+cores=(taskset -c "${RENDER_CORES:-0-$(($(nproc) - 1))}")
+jobs=${RENDER_JOBS:-$(nproc)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 build_render_views() { # SOURCE BUILD_DIR
     cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    "${cores[@]}" cmake --build "$2" -j 3 --target render_views >"$work/build.log" 2>&1 || {
+    "${cores[@]}" cmake --build "$2" -j "$jobs" --target render_views >"$work/build.log" 2>&1 || {
         tail -n 30 "$work/build.log" >&2
         echo "$1: render_views could not be built" >&2
         exit 1

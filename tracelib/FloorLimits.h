@@ -15,13 +15,13 @@ public:
     FloorLimits(int32_t strength, int32_t noiseMean);
 
     /// Every level below this one has the limit 0.
-    int32_t zeroBelowLevel() const { return zeroBelow; }
+    int32_t zeroBelowLevel() const { return m_zeroBelow; }
 
     int64_t of(uint16_t level)
     {
-        if (level < zeroBelow)
+        if (level < m_zeroBelow)
             return 0;
-        Known &known = recent[level % RecentLevels];
+        Known &known = m_recent[level % RecentLevels];
         if (known.level != level) {
             known.level = level;
             known.limit = computed(level);
@@ -41,10 +41,10 @@ private:
     /// every call than it saves.
     static constexpr int32_t RecentLevels = 4096;
 
-    int32_t strength;
-    int32_t noiseMean;
-    int32_t zeroBelow = 0; ///< every level below this one has the limit 0
-    std::vector<Known> recent;
+    int32_t m_strength;
+    int32_t m_noiseMean;
+    int32_t m_zeroBelow = 0; ///< every level below this one has the limit 0
+    std::vector<Known> m_recent;
 };
 
 #endif // OVIX_FLOOR_LIMITS_H

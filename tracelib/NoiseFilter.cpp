@@ -410,6 +410,32 @@ private:
 
 } // namespace
 
+namespace
+{
+
+/// How far above the smoothed level an original one must stand to be a reflection, not noise.
+constexpr double ReflectionMargin = 1000.0;
+
+/// A reflection narrower than the window is a minority in its own window and would be smoothed
+/// away as a spike of noise: where the original stands far above the smoothed level (the noise
+/// there known from the floor), it is kept.
+void keepReflections(uint16_t *levels, const uint16_t *original, int32_t strength, int32_t eventSpan,
+                     int32_t points, int32_t noiseMean)
+{
+    if (noiseMean <= 0)
+        return;
+    for (int32_t i = std::max(0, eventSpan); i < points; ++i) {
+        if (double(original[i]) + ReflectionMargin >= double(levels[i]))
+            continue; // nearly every point: the power is computed for the few others only
+        const double noise =
+            5000.0 / std::log(10.0) * std::pow(10.0, (double(levels[i]) - noiseMean) / 5000.0);
+        if (double(original[i]) + 2.0 * strength * noise < double(levels[i]))
+            levels[i] = original[i];
+    }
+}
+
+} // namespace
+
 extern "C" OVIX_EXPORT void NoiseFilter(uint16_t *levels, const uint16_t *original, int32_t strength,
                                         int32_t window, int32_t eventSpan, int32_t points, int32_t noiseMean)
 {
@@ -452,6 +478,7 @@ extern "C" OVIX_EXPORT void NoiseFilter(uint16_t *levels, const uint16_t *origin
         }
         ++i;
     }
+    keepReflections(levels, original, strength, eventSpan, points, noiseMean);
 }
 
 extern "C" OVIX_EXPORT void FilterNoise_e1(uint16_t *levels, int32_t points, int32_t strength, int32_t window)

@@ -367,17 +367,17 @@ ShortWindowSmoother::BatchFunction batchFor(int32_t half, std::integer_sequence<
 
 ShortWindowSmoother::ShortWindowSmoother(const uint16_t *original, int32_t points, int32_t strength,
                                          int32_t noiseMean, int32_t half, FloorLimits *limits)
-    : block{original, strength, noiseMean, limits},
-      batch(batchFor(half, std::make_integer_sequence<int, LargestHalf>{}))
+    : m_block{original, strength, noiseMean, limits},
+      m_batch(batchFor(half, std::make_integer_sequence<int, LargestHalf>{}))
 {
     // Every window of a point of a batch lies within the block: the wide ones reach
     // max(2 half, 8) to each side.
     const int32_t reach = std::max(2 * half, 8);
-    first = reach;
-    end = points - reach;
+    m_first = reach;
+    m_end = points - reach;
 }
 
 void ShortWindowSmoother::smoothBatch(int32_t from, uint16_t *levels)
 {
-    batch(block, from, levels);
+    m_batch(m_block, from, levels);
 }

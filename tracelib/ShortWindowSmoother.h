@@ -26,8 +26,8 @@ public:
     ShortWindowSmoother(const uint16_t *original, int32_t points, int32_t strength, int32_t noiseMean,
                         int32_t half, FloorLimits *limits);
 
-    int32_t firstPoint() const { return first; }
-    int32_t endPoint() const { return end; }
+    int32_t firstPoint() const { return m_first; }
+    int32_t endPoint() const { return m_end; }
 
     /// Writes the smoothed levels of the points from .. from + BatchPoints - 1 to levels[from ..].
     void smoothBatch(int32_t from, uint16_t *levels);
@@ -42,10 +42,10 @@ public:
     using BatchFunction = void (*)(const Block &, int32_t, uint16_t *);
 
 private:
-    Block block;
-    BatchFunction batch = nullptr;
-    int32_t first = 0;
-    int32_t end = 0;
+    Block m_block;
+    BatchFunction m_batch = nullptr;
+    int32_t m_first = 0;
+    int32_t m_end = 0;
 };
 
 #endif // OVIX_SHORT_WINDOW_SMOOTHER_H

@@ -211,11 +211,11 @@ void ChildWindow::paintMarkers(QPainter &painter)
         return;
     }
     if (calcMode == CalcFivePoint) {
-        view.drawMarker(painter, view.markerPixel(MarkerCentre), MarkerCentre, QPen(Qt::red, 4), -1);
-        view.drawMarker(painter, view.markerPixel(MarkerLeftStart), MarkerLeftStart, pen1, -1);
-        view.drawMarker(painter, view.markerPixel(MarkerRightStart), MarkerRightStart, pen1, -1);
-        view.drawMarker(painter, view.markerPixel(MarkerLeftEnd), MarkerLeftEnd, pen2, -1);
-        view.drawMarker(painter, view.markerPixel(MarkerRightEnd), MarkerRightEnd, pen2, -1);
+        view.drawMarker(painter, MarkerCentre, QPen(Qt::red, 4));
+        view.drawMarker(painter, MarkerLeftStart, pen1);
+        view.drawMarker(painter, MarkerRightStart, pen1);
+        view.drawMarker(painter, MarkerLeftEnd, pen2);
+        view.drawMarker(painter, MarkerRightEnd, pen2);
         if (fitValid) {
             painter.setPen(pen3);
             drawFittedLine(painter, {marker3, marker4, fitSlopeL, fitOffsetL});

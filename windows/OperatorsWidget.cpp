@@ -32,8 +32,8 @@ QStringList OperatorsWidget::operatorNames() const
 void OperatorsWidget::closeEvent(QCloseEvent *event)
 {
     // A second close() before the deferred deletion would send another close event.
-    if (!closingSent) {
-        closingSent = true;
+    if (!m_closingSent) {
+        m_closingSent = true;
         emit Closing(this);
     }
     event->accept();

@@ -46,5 +46,5 @@ private slots:
 
 private:
     std::unique_ptr<Ui::OperatorsWidget> ui;
-    bool closingSent = false;
+    bool m_closingSent = false;
 };

@@ -26,7 +26,7 @@ void ShorteningDialog::on_bOk_clicked()
                                         tr("Shortening coefficient must be between 1 and 4"));
         return;
     }
-    accepted = true;
+    m_accepted = true;
     m_coefficient = value;
     close();
 }

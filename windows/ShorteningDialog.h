@@ -24,7 +24,7 @@ public:
     explicit ShorteningDialog(QWidget *parent = nullptr);
     ~ShorteningDialog() override;
 
-    bool isAccepted() const { return accepted; }
+    bool isAccepted() const { return m_accepted; }
     float coefficient() const { return m_coefficient; }
 
 signals:
@@ -40,6 +40,6 @@ protected:
 
 private:
     std::unique_ptr<Ui::ShorteningDialog> ui;
-    bool accepted = false;
+    bool m_accepted = false;
     float m_coefficient = 0.f;
 };

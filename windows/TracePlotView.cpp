@@ -194,16 +194,16 @@ void TracePlotView::paint(QPainter &painter)
     client.paintMarkers(painter);
 }
 
-void TracePlotView::drawMarker(QPainter &painter, int x, int marker, const QPen &pen, int otherX) const
+void TracePlotView::drawMarker(QPainter &painter, int marker, const QPen &pen) const
 {
-    drawCursorMarker(&painter, x, marker, pen, otherX, panelWidth, panelHeight);
+    const int otherX = marker == MarkerCursorB ? markerPixel(MarkerCursorA) : -1;
+    CursorMarker::draw(painter, {markerPixel(marker), marker, otherX, QSize(panelWidth, panelHeight)}, pen);
 }
 
 void TracePlotView::drawCursorPair(QPainter &painter) const
 {
-    const int xA = markerPixel(MarkerCursorA);
-    drawMarker(painter, xA, MarkerCursorA, dashedRedPen(8, 4), -1);
-    drawMarker(painter, markerPixel(MarkerCursorB), MarkerCursorB, dashedRedPen(4, 8), xA);
+    drawMarker(painter, MarkerCursorA, dashedRedPen(8, 4));
+    drawMarker(painter, MarkerCursorB, dashedRedPen(4, 8));
 }
 
 void TracePlotView::drawCursorHints(QPainter &painter, const QString &text) const

@@ -52,7 +52,8 @@ public:
     const QPixmap &plotImage() const;
     /// How many times the traces were rendered into the plot image (for tests and benches).
     int renderCount() const { return renders; }
-    void drawMarker(QPainter &painter, int x, int marker, const QPen &pen, int otherX) const;
+    /// A marker (MarkerId) at its place on the panel; cursor B's image keeps clear of cursor A's.
+    void drawMarker(QPainter &painter, int marker, const QPen &pen) const;
     /// Cursor A (red, dashes 8, 4) and cursor B (red, dashes 4, 8).
     void drawCursorPair(QPainter &painter) const;
 

@@ -59,6 +59,12 @@ void SimHidInstrument::setSilent(bool silent)
     m_silent = silent;
 }
 
+void SimHidInstrument::setAnswersIdentity(bool answers)
+{
+    std::lock_guard<std::mutex> locker(m_lock);
+    m_answersIdentity = answers;
+}
+
 void SimHidInstrument::unplug()
 {
     {
@@ -119,7 +125,8 @@ bool SimHidInstrument::write(const QByteArray &report)
             return true;
         switch (quint8(report[1])) {
         case 4:
-            queueIdentity();
+            if (m_answersIdentity)
+                queueIdentity();
             break;
         case 1:
             m_rangeIndex = quint8(report[4]);

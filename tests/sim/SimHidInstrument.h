@@ -47,6 +47,8 @@ public:
 
     Config config() const;
     void setSilent(bool silent);
+    /// false: the identity request goes unanswered, everything else is answered.
+    void setAnswersIdentity(bool answers);
     void unplug();
     void setConfig(const Config &config);
     bool isPlugged() const;
@@ -75,6 +77,7 @@ private:
     std::condition_variable m_arrived;
     Config m_config;
     bool m_silent = false;
+    bool m_answersIdentity = true;
     bool m_plugged = true;
     bool m_streaming = false;
     int m_rangeIndex = 3; ///< of the start report; the sampling follows it

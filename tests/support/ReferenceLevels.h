@@ -94,6 +94,13 @@ inline std::vector<uint16_t> filtered(const std::vector<uint16_t> &o, int streng
             }
         }
         out[size_t(i)] = uint16_t(std::clamp(std::round(sum / count), 0.0, double(OVIX_LEVEL_MAX)));
+        // A reflection: far above the smoothed level, beyond 1 dB and twice the threshold there.
+        if (noiseMean > 0) {
+            const double smoothed = out[size_t(i)];
+            const double there = 5000.0 / std::log(10.0) * std::pow(10.0, (smoothed - noiseMean) / 5000.0);
+            if (double(o[size_t(i)]) + std::max(1000.0, 2.0 * strength * there) < smoothed)
+                out[size_t(i)] = o[size_t(i)];
+        }
     }
     return out;
 }

@@ -14,25 +14,25 @@ namespace
 class Normal
 {
 public:
-    explicit Normal(uint32_t seed) : engine_(seed) {}
+    explicit Normal(uint32_t seed) : m_engine(seed) {}
     double operator()()
     {
-        if (hasSpare_) {
-            hasSpare_ = false;
-            return spare_;
+        if (m_hasSpare) {
+            m_hasSpare = false;
+            return m_spare;
         }
-        const double u1 = (engine_() + 1.0) / 4294967297.0;
-        const double u2 = engine_() / 4294967296.0;
+        const double u1 = (m_engine() + 1.0) / 4294967297.0;
+        const double u2 = m_engine() / 4294967296.0;
         const double r = std::sqrt(-2.0 * std::log(u1));
-        spare_ = r * std::sin(2 * M_PI * u2);
-        hasSpare_ = true;
+        m_spare = r * std::sin(2 * M_PI * u2);
+        m_hasSpare = true;
         return r * std::cos(2 * M_PI * u2);
     }
 
 private:
-    std::mt19937 engine_;
-    double spare_ = 0;
-    bool hasSpare_ = false;
+    std::mt19937 m_engine;
+    double m_spare = 0;
+    bool m_hasSpare = false;
 };
 
 /// One stream of unit-variance noise, correlated as the description asks, fed from shared draws
@@ -41,41 +41,41 @@ class FilteredNoise
 {
 public:
     FilteredNoise(NoiseFilter filter, int32_t points)
-        : filter_(filter), window_(static_cast<size_t>(std::max(1, points)), 0.0),
-          pole_(std::exp(-1.0 / std::max(1, points)))
+        : m_filter(filter), m_window(static_cast<size_t>(std::max(1, points)), 0.0),
+          m_pole(std::exp(-1.0 / std::max(1, points)))
     {
     }
     double operator()(Normal &draw)
     {
         const double x = draw();
-        switch (filter_) {
+        switch (m_filter) {
         case NoiseFilter::None:
             break;
         case NoiseFilter::Box: {
             // Running sum over a ring of the last draws; the first points average fewer draws.
-            sum_ += x - window_[next_];
-            window_[next_] = x;
-            next_ = (next_ + 1) % window_.size();
-            count_ = std::min(count_ + 1, window_.size());
-            return sum_ / std::sqrt(static_cast<double>(count_));
+            m_sum += x - m_window[m_next];
+            m_window[m_next] = x;
+            m_next = (m_next + 1) % m_window.size();
+            m_count = std::min(m_count + 1, m_window.size());
+            return m_sum / std::sqrt(static_cast<double>(m_count));
         }
         case NoiseFilter::FirstOrder:
             // Started in its steady state, so the first points are as noisy as the rest.
-            state_ = started_ ? pole_ * state_ + std::sqrt(1 - pole_ * pole_) * x : x;
-            started_ = true;
-            return state_;
+            m_state = m_started ? m_pole * m_state + std::sqrt(1 - m_pole * m_pole) * x : x;
+            m_started = true;
+            return m_state;
         }
         return x;
     }
 
 private:
-    NoiseFilter filter_;
-    std::vector<double> window_;
-    size_t next_ = 0, count_ = 0;
-    double sum_ = 0;
-    double pole_;
-    double state_ = 0;
-    bool started_ = false;
+    NoiseFilter m_filter;
+    std::vector<double> m_window;
+    size_t m_next = 0, m_count = 0;
+    double m_sum = 0;
+    double m_pole;
+    double m_state = 0;
+    bool m_started = false;
 };
 
 double powerOf(double levelDb)

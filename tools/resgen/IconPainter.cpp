@@ -1,6 +1,7 @@
 #include "IconPainter.h"
 
 #include <QFont>
+#include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -61,12 +62,12 @@ void page(QPainter &p, const QRectF &r)
 }
 
 // A small OTDR trace: falling slope, a reflective spike, a step, the end of the fibre.
-void miniTrace(QPainter &p, const QRectF &r, const QColor &color, qreal width = 1.0)
+void miniTrace(QPainter &p, const QRectF &r, const QPen &line)
 {
     auto at = [&r](qreal fx, qreal fy) {
         return QPointF(r.left() + fx * r.width(), r.top() + fy * r.height());
     };
-    p.setPen(pen(color, width));
+    p.setPen(line);
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(polygon({at(0, 0.1), at(0.38, 0.4), at(0.42, 0.05), at(0.48, 0.45), at(0.68, 0.6),
                             at(0.72, 0.75), at(0.84, 0.82), at(0.88, 0.55), at(0.92, 1.0), at(1.0, 1.0)}));
@@ -86,28 +87,43 @@ void magnifier(QPainter &p, const QPointF &centre, qreal radius)
     p.drawEllipse(centre, radius, radius);
 }
 
-void plusSign(QPainter &p, const QPointF &c, qreal half, const QColor &color, qreal width = 1.6)
+// Where a plus, minus or cross sign goes.
+struct Sign {
+    QPointF centre;
+    qreal half; ///< half the length of an arm
+};
+
+void plusSign(QPainter &p, const Sign &sign, const QPen &line)
 {
-    p.setPen(pen(color, width));
+    const QPointF c = sign.centre;
+    const qreal half = sign.half;
+    p.setPen(line);
     p.drawLine(c + QPointF(-half, 0), c + QPointF(half, 0));
     p.drawLine(c + QPointF(0, -half), c + QPointF(0, half));
 }
 
-void minusSign(QPainter &p, const QPointF &c, qreal half, const QColor &color, qreal width = 1.6)
+void minusSign(QPainter &p, const Sign &sign, const QPen &line)
 {
-    p.setPen(pen(color, width));
+    const QPointF c = sign.centre;
+    const qreal half = sign.half;
+    p.setPen(line);
     p.drawLine(c + QPointF(-half, 0), c + QPointF(half, 0));
 }
 
-void crossSign(QPainter &p, const QPointF &c, qreal half, const QColor &color, qreal width = 2.0)
+void crossSign(QPainter &p, const Sign &sign, const QPen &line)
 {
-    p.setPen(pen(color, width));
+    const QPointF c = sign.centre;
+    const qreal half = sign.half;
+    p.setPen(line);
     p.drawLine(c + QPointF(-half, -half), c + QPointF(half, half));
     p.drawLine(c + QPointF(-half, half), c + QPointF(half, -half));
 }
 
-void doubleArrow(QPainter &p, const QPointF &a, const QPointF &b, const QColor &color)
+// A line with an arrow head at each end.
+void doubleArrow(QPainter &p, const QLineF &line, const QColor &color)
 {
+    const QPointF a = line.p1();
+    const QPointF b = line.p2();
     p.setPen(pen(color, 1.2));
     p.drawLine(a, b);
     const QPointF d = (b - a) / std::max(1.0, std::hypot(b.x() - a.x(), b.y() - a.y()));
@@ -122,13 +138,13 @@ void zoomIcon(QPainter &p, bool zoomIn, bool horizontal)
 {
     magnifier(p, {6.5, 6.5}, 4.8);
     if (zoomIn)
-        plusSign(p, {6.5, 6.5}, 2.6, Paper, 1.6);
+        plusSign(p, {{6.5, 6.5}, 2.6}, pen(Paper, 1.6));
     else
-        minusSign(p, {6.5, 6.5}, 2.6, Paper, 1.6);
+        minusSign(p, {{6.5, 6.5}, 2.6}, pen(Paper, 1.6));
     if (horizontal)
-        doubleArrow(p, {1, 14.5}, {10.5, 14.5}, Orange);
+        doubleArrow(p, {{1, 14.5}, {10.5, 14.5}}, Orange);
     else
-        doubleArrow(p, {14.5, 1}, {14.5, 10.5}, Orange);
+        doubleArrow(p, {{14.5, 1}, {14.5, 10.5}}, Orange);
 }
 
 void areaZoomIcon(QPainter &p, bool armed)
@@ -154,7 +170,7 @@ void deviceIcon(QPainter &p, const QColor &body)
     p.drawRoundedRect(QRectF(1.5, 3.5, 10, 9), 1.5, 1.5);
     p.setBrush(LightGreen);
     p.drawRect(QRectF(3.5, 5.5, 6, 4));
-    miniTrace(p, QRectF(4, 6, 5, 3), Ink, 0.8);
+    miniTrace(p, QRectF(4, 6, 5, 3), pen(Ink, 0.8));
     p.setPen(pen(Orange, 1.6));
     p.drawLine(QPointF(11.5, 8), QPointF(13.5, 8));
     p.setBrush(Orange);
@@ -234,13 +250,13 @@ void mapIcon(QPainter &p, bool shown)
     p.setPen(pen(Ink));
     p.setBrush(shown ? Paper : LightGrey);
     p.drawRect(QRectF(0.5, 2.5, 15, 11));
-    miniTrace(p, QRectF(2, 4, 12, 8), shown ? Blue : Grey);
+    miniTrace(p, QRectF(2, 4, 12, 8), pen(shown ? Blue : Grey));
     if (shown) {
         p.setPen(pen(Red, 1.0));
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(5.5, 4.5, 4, 8));
     } else {
-        minusSign(p, {11.5, 11.5}, 3, Red, 2.0);
+        minusSign(p, {{11.5, 11.5}, 3}, pen(Red, 2.0));
     }
 }
 
@@ -277,11 +293,11 @@ void drawAddTrace(QPainter &p)
     p.setPen(pen(Blue.darker(150)));
     p.setBrush(Blue);
     p.drawRect(QRectF(0.5, 0.5, 12, 10));
-    miniTrace(p, QRectF(1.5, 2, 10, 7), Paper, 1.2);
+    miniTrace(p, QRectF(1.5, 2, 10, 7), pen(Paper, 1.2));
     p.setPen(Qt::NoPen);
     p.setBrush(Paper);
     p.drawEllipse(QPointF(11.5, 11.5), 4.5, 4.5);
-    plusSign(p, {11.5, 11.5}, 3.3, Green, 2.2);
+    plusSign(p, {{11.5, 11.5}, 3.3}, pen(Green, 2.2));
 }
 
 void drawSave(QPainter &p)
@@ -380,7 +396,7 @@ void drawShowParameters(QPainter &p)
 void drawCancelZoom(QPainter &p)
 {
     magnifier(p, {6.5, 6.5}, 4.6);
-    crossSign(p, {11.5, 11.5}, 2.8, Red, 2.0);
+    crossSign(p, {{11.5, 11.5}, 2.8}, pen(Red, 2.0));
 }
 
 void drawShowTable(QPainter &p)
@@ -435,12 +451,12 @@ void drawGoodQuality(QPainter &p)
 void drawBadQuality(QPainter &p)
 {
     roundBadge(p, Red);
-    crossSign(p, {8, 8}, 3, Paper, 2.0);
+    crossSign(p, {{8, 8}, 3}, pen(Paper, 2.0));
 }
 
 void drawClose(QPainter &p)
 {
-    crossSign(p, {8, 8}, 4.5, Grey.darker(130), 2.2);
+    crossSign(p, {{8, 8}, 4.5}, pen(Grey.darker(130), 2.2));
 }
 
 void drawEthernetDetected(QPainter &p)
@@ -480,7 +496,7 @@ void drawAddOperator(QPainter &p)
     body.cubicTo(1, 6.5, 10, 6.5, 10.2, 11.5);
     body.closeSubpath();
     p.drawPath(body);
-    plusSign(p, {13, 4.5}, 2.5, Green, 2.0);
+    plusSign(p, {{13, 4.5}, 2.5}, pen(Green, 2.0));
 }
 
 void drawEdit(QPainter &p)
@@ -503,7 +519,7 @@ void drawEdit(QPainter &p)
 
 void drawDelete(QPainter &p)
 {
-    crossSign(p, {8, 8}, 5, Red, 3.0);
+    crossSign(p, {{8, 8}, 5}, pen(Red, 3.0));
 }
 
 void eventPictogram(QPainter &p, std::initializer_list<QPointF> points)
@@ -637,7 +653,7 @@ QImage appIcon(int size)
     p.setBrush(tile);
     p.drawRoundedRect(QRectF(1, 1, 46, 46), 9, 9);
     const qreal traceWidth = std::max(3.0, 1.3 * 48.0 / size);
-    miniTrace(p, QRectF(7, 9, 35, 29), Paper, traceWidth);
+    miniTrace(p, QRectF(7, 9, 35, 29), pen(Paper, traceWidth));
     return image;
 }
 

@@ -65,7 +65,10 @@ uint16_t LogsSH(const uint64_t *sums, uint16_t *levels, const uint16_t *firstSta
  *   median(|d[j] - slope|);
  *   t[j] = o[j] - slope x (j - i) for j in i - h .. i + h within the block: each level carried
  *   along the trend to i; m = the lower median of these t[j];
- *   levels[i] = round(mean of the t[j] with |t[j] - m| <= threshold), held within 0 .. 65535.
+ *   levels[i] = round(mean of the t[j] with |t[j] - m| <= threshold), held within 0 .. 65535;
+ *   then, with noiseMean > 0, levels[i] = o[i] where o[i] lies above it (a smaller level) by
+ *   more than both 1000 and 2 x strength x the noise at levels[i]: a reflection narrower than
+ *   the window (a short pulse) is no spike of noise and keeps its shape.
  * Beside an edge (a splice, a reflection, the fibre end), i's own side holds the larger part of
  * the window, so m lies on it and the other side, beyond the threshold, is never averaged in:
  * the edge stays where it was. A lone spike of noise is left out of its own mean; a straight
