@@ -39,13 +39,25 @@ double spreadAboutZero(std::vector<double> &v)
 } // namespace
 
 void CorrelatedNoise::build(const TraceSums &sums, int32_t longestWindow, int32_t blockSize,
-                            std::vector<double> &values, std::vector<double> &scratch, int32_t split)
+                            std::vector<double> &values, std::vector<double> &scratch, int32_t split,
+                            const std::vector<std::pair<int32_t, int32_t>> &saturated)
 {
     const int32_t n = sums.size();
+    m_saturated = saturated;
+    m_split = split;
     values.clear();
     const int32_t stride = std::max(1, blockSize / ValuesPerBlock);
-    for (int32_t i = 0; i + 3 <= n; i += stride)
-        values.push_back(secondDifference(sums, i, 1));
+    StretchCursor clipped(m_saturated);
+    size_t kept = 0;
+    for (int32_t i = 0; i + 3 <= n; i += stride) {
+        const bool clear = !clipped.reaches(i, i + 3);
+        kept += clear;
+        values.push_back(clear ? secondDifference(sums, i, 1) : std::nan(""));
+    }
+    // A trace held at its ceiling nearly throughout still needs a level.
+    if (kept == 0)
+        for (int32_t i = 0, k = 0; i + 3 <= n; i += stride, ++k)
+            values[static_cast<size_t>(k)] = secondDifference(sums, i, 1);
     // Samples are whole units: even a flat trace carries their rounding noise.
     m_level.buildSpread(values, 1, stride, blockSize, 0.3, scratch, split);
     m_longestWindow = longestWindow;
@@ -58,18 +70,40 @@ double CorrelatedNoise::measureShape(const TraceSums &sums,
 {
     const double before = m_density.empty() ? 0.0 : m_density.back();
     m_lastCount = -1;
+    // Beyond a fibre end the receiver's floor averages as the fibre does not (its levels held over
+    // runs of points, its single points seemingly quiet): where the fibre is split off, the shape
+    // is the fibre's own, as long as it is long enough to measure it.
+    measureShapeBefore(sums, sums.size(), excluded, scratch);
+    if (m_split < sums.size()) {
+        std::vector<int32_t> windows;
+        std::vector<double> density;
+        windows.swap(m_windows);
+        density.swap(m_density);
+        measureShapeBefore(sums, m_split, excluded, scratch);
+        // A short fibre measures the long windows with its events in them: its own shape counts
+        // only where it shows the noise lower than the whole trace does.
+        const size_t k = m_windows.size();
+        if (k == 0 || k > windows.size() || m_density[k - 1] >= density[k - 1]) {
+            m_windows.swap(windows);
+            m_density.swap(density);
+        }
+    }
+    return m_density.empty() || before <= 0 ? 1.0 : before / m_density.back();
+}
+
+void CorrelatedNoise::measureShapeBefore(const TraceSums &sums, int32_t n,
+                                         const std::vector<std::pair<int32_t, int32_t>> &excluded,
+                                         std::vector<double> &scratch)
+{
     m_windows.clear();
     m_density.clear();
-    const int32_t n = sums.size();
     for (int32_t m = 1; m <= m_longestWindow && 3 * m <= n / 4; m *= WindowRatio) {
         // A few thousand values are plenty; long windows overlap so that there are enough.
         const int32_t step = std::max({1, n / ValuesPerWindow, m / 2});
         scratch.clear();
-        size_t next = 0; // first excluded stretch that may still reach a window
+        StretchCursor events(excluded), clipped(m_saturated);
         for (int32_t i = 0; i + 3 * m <= n; i += step) {
-            while (next < excluded.size() && excluded[next].second <= i)
-                ++next;
-            if (next < excluded.size() && excluded[next].first < i + 3 * m)
+            if (events.reaches(i, i + 3 * m) || clipped.reaches(i, i + 3 * m))
                 continue;
             scratch.push_back(secondDifference(sums, i, m) / m_level.at(i + 1.5 * m, 1.0));
         }
@@ -79,7 +113,6 @@ double CorrelatedNoise::measureShape(const TraceSums &sums,
         m_windows.push_back(m);
         m_density.push_back(m * spread * spread);
     }
-    return m_density.empty() || before <= 0 ? 1.0 : before / m_density.back();
 }
 
 double CorrelatedNoise::measuredDensity(double count) const

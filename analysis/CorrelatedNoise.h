@@ -19,13 +19,36 @@
 namespace analysis
 {
 
+/// Walks sorted stretches ([begin, end) in points) along windows that move to the right.
+class StretchCursor
+{
+public:
+    explicit StretchCursor(const std::vector<std::pair<int32_t, int32_t>> &stretches) : m_stretches(stretches)
+    {
+    }
+    /// Whether [a, b) reaches into a stretch; a never less than at the call before.
+    bool reaches(int64_t a, int64_t b)
+    {
+        while (m_next < m_stretches.size() && m_stretches[m_next].second <= a)
+            ++m_next;
+        return m_next < m_stretches.size() && m_stretches[m_next].first < b;
+    }
+
+private:
+    const std::vector<std::pair<int32_t, int32_t>> &m_stretches;
+    size_t m_next = 0;
+};
+
 class CorrelatedNoise
 {
 public:
     /// Measures the noise up to windows of `longestWindow` points; the level in blocks of
-    /// `blockSize` points, none across `split`. `values` and `scratch` are reused storage.
+    /// `blockSize` points, none across `split`, from no window that reaches into `saturated`
+    /// (sorted, [begin, end) in points: held at the receiver's ceiling, no noise to measure).
+    /// `values` and `scratch` are reused storage.
     void build(const TraceSums &sums, int32_t longestWindow, int32_t blockSize, std::vector<double> &values,
-               std::vector<double> &scratch, int32_t split = INT32_MAX);
+               std::vector<double> &scratch, int32_t split = INT32_MAX,
+               const std::vector<std::pair<int32_t, int32_t>> &saturated = {});
 
     /// Measures again how the noise averages over long windows, leaving out the windows that
     /// reach into the given stretches (sorted, [begin, end) in points): events found there.
@@ -44,8 +67,14 @@ private:
     /// `count` points.
     double density(double count) const;
     double measuredDensity(double count) const;
+    /// Measures the shape on the windows that end before point n.
+    void measureShapeBefore(const TraceSums &sums, int32_t n,
+                            const std::vector<std::pair<int32_t, int32_t>> &excluded,
+                            std::vector<double> &scratch);
 
     NoiseProfile m_level; // spread of single points, from their second differences
+    std::vector<std::pair<int32_t, int32_t>> m_saturated;
+    int32_t m_split = INT32_MAX; // where the fibre gives way to the receiver's floor
     int32_t m_longestWindow = 1;
     std::vector<int32_t> m_windows; // 1, 4, 16, ...
     std::vector<double> m_density;  // window length x variance of its mean / level squared

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 namespace analysis
 {
@@ -74,9 +75,15 @@ void NoiseProfile::buildBlocks(const std::vector<double> &values, int32_t begin,
             int64_t b = std::min(to, a + perBlock);
             if (to - b < perBlock / 2) // a short tail joins the last block
                 b = to;
-            scratch.assign(values.begin() + a, values.begin() + b);
-            m_centres.push_back(begin + stride * (a + b - 1) / 2.0);
-            m_values.push_back(reduce(scratch.data(), b - a));
+            // Values left out (NaN: they reached into a saturated stretch) do not count; a block
+            // of nothing else takes its figure from its neighbours.
+            scratch.clear();
+            std::copy_if(values.begin() + a, values.begin() + b, std::back_inserter(scratch),
+                         [](double v) { return !std::isnan(v); });
+            if (!scratch.empty()) {
+                m_centres.push_back(begin + stride * (a + b - 1) / 2.0);
+                m_values.push_back(reduce(scratch.data(), static_cast<int64_t>(scratch.size())));
+            }
             if (b == to)
                 break;
         }

@@ -19,8 +19,8 @@ class NoiseProfile
 public:
     /// Robust spread (1.4826 x median absolute deviation from the block median) of the values
     /// measured every `stride` points from `begin` on (values[k] belongs to point begin + k x stride),
-    /// in blocks of blockSize points, none across `split`; never below `floor`. `scratch` is
-    /// reused storage.
+    /// in blocks of blockSize points, none across `split`; never below `floor`. NaN values are
+    /// left out. `scratch` is reused storage.
     void buildSpread(const std::vector<double> &values, int32_t begin, int32_t stride, int32_t blockSize,
                      double floor, std::vector<double> &scratch, int32_t split = INT32_MAX);
 

@@ -12,6 +12,16 @@ namespace
 {
 /// Traces of fewer blocks than this measure their noise and slope apart on either side of the end.
 constexpr int32_t ShortTraceBlocks = 4;
+/// How far (sample units, 0.001 dB) a saturated stretch may lie below the trace's strongest
+/// level: the ceiling shifts a little with the receiver's gain.
+constexpr int32_t CeilingMargin = 1000;
+/// How far (sample units) the trace's median level must lie below the ceiling for a stretch
+/// there to be saturated.
+constexpr int32_t CeilingHeadroom = 3000;
+/// Largest step between neighbours of a stretch held at the ceiling (rounding and drift).
+constexpr int32_t FlatStep = 2;
+/// Points before a saturated stretch that its rising edge takes.
+constexpr int32_t SaturationEdge = 2;
 } // namespace
 
 SearchScales scalesFor(int32_t pulsePoints, int32_t n)
@@ -69,8 +79,40 @@ int32_t SearchContext::roughSignalEnd() const
     return m_size;
 }
 
+void SearchContext::findSaturated()
+{
+    m_saturated.clear();
+    const uint16_t *s = m_storage.despiked.data();
+    if (m_size < 2)
+        return;
+    // Only a trace whose strongest level stands far above its typical one reaches a ceiling: the
+    // quietest stretch of a noise-only trace is no saturation.
+    const int32_t ceiling = *std::min_element(s, s + m_size);
+    std::vector<double> &v = m_storage.scratch;
+    v.assign(s, s + m_size);
+    if (medianInPlace(v.data(), m_size) < ceiling + CeilingHeadroom)
+        return;
+    const int32_t fewest = std::max(3, m_scales.pulse / 4);
+    for (int32_t i = 0; i < m_size;) {
+        int32_t j = i + 1;
+        while (j < m_size && s[j] <= ceiling + CeilingMargin &&
+               std::abs(int32_t(s[j]) - s[j - 1]) <= FlatStep)
+            ++j;
+        if (s[i] <= ceiling + CeilingMargin && j - i >= fewest) {
+            const int32_t a = std::max(0, i - SaturationEdge);
+            const int32_t b = std::min(m_size, j + m_scales.pulse);
+            if (!m_saturated.empty() && a <= m_saturated.back().second)
+                m_saturated.back().second = std::max(m_saturated.back().second, b);
+            else
+                m_saturated.emplace_back(a, b);
+        }
+        i = j;
+    }
+}
+
 void SearchContext::measureNoise()
 {
+    findSaturated();
     const int32_t m = m_scales.window;
     const int32_t block = m_scales.block;
     m_sampleNoise.buildSampleNoise(m_storage.despiked.data(), m_size, block, m_storage.scratch);
@@ -81,7 +123,7 @@ void SearchContext::measureNoise()
     // The instrument's filters correlate the noise over a pulse or a few: windows several pulses
     // long show the full correlation.
     m_noise.build(m_storage.sums, std::max(64, 8 * m_scales.pulse), block, m_storage.values,
-                  m_storage.scratch, split);
+                  m_storage.scratch, split, m_saturated);
 
     // The statistics vary slowly over a window, so a sample every few points measures them as well.
     const int32_t stride = std::max(1, m / 8);
@@ -101,11 +143,21 @@ void SearchContext::measureNoise()
     std::vector<double> &peaks = m_storage.peaks;
     values.clear();
     peaks.clear();
+    // Statistics whose windows reach into a saturated stretch are left out, unless that leaves
+    // none: a trace held at its ceiling nearly throughout still needs a figure.
+    std::vector<char> &clippedAt = m_storage.flags;
+    clippedAt.clear();
+    StretchCursor clipped(m_saturated);
     for (int32_t i = begin; i < end; i += stride) {
         const PointStatistics st = rawStatistics(i, 0, m_size);
         values.push_back(st.step);
         peaks.push_back(st.peak);
+        clippedAt.push_back(clipped.reaches(i - m, i + m_scales.gap + m));
     }
+    if (std::find(clippedAt.begin(), clippedAt.end(), 0) != clippedAt.end())
+        for (size_t k = 0; k < clippedAt.size(); ++k)
+            if (clippedAt[k])
+                values[k] = peaks[k] = std::nan("");
     m_stepSpread.buildSpread(values, begin, stride, block, 0.3, m_storage.scratch, split);
     m_peakSpread.buildSpread(peaks, begin, stride, block, 0.3, m_storage.scratch, split);
 }

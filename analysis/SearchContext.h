@@ -105,6 +105,10 @@ private:
     /// Whether no sample of [a, b) stands far above a line fitted over it (no reflection inside).
     bool nothingStandsAbove(const WindowLine &line, int32_t a, int32_t b) const;
     void measureNoise();
+    /// Stretches held at the receiver's ceiling (a saturated launch or reflection) with the
+    /// pulse after them, where the receiver recovers: flat, with no noise to measure, and their
+    /// edges as steep as an event.
+    void findSaturated();
     /// Where the fibre gives way to the receiver's floor, roughly; n when it does not.
     int32_t roughSignalEnd() const;
     PointStatistics rawStatistics(int32_t i, int32_t lo, int32_t hi) const;
@@ -116,6 +120,7 @@ private:
     SearchStorage &m_storage;
     NoiseProfile m_sampleNoise, m_slope, m_stepSpread, m_peakSpread;
     CorrelatedNoise m_noise;
+    std::vector<std::pair<int32_t, int32_t>> m_saturated; // sorted, [begin, end) in points
     double m_pointsPerKm = 0;
     mutable std::map<std::pair<double, double>, std::optional<TraceMath::LineFit>> m_levelLines;
 };

@@ -6,7 +6,7 @@ namespace analysis
 size_t SearchStorage::capacityBytes() const
 {
     return despiked.capacity() * sizeof(uint16_t) + sums.capacityBytes() +
-           (scratch.capacity() + values.capacity() + peaks.capacity()) * sizeof(double);
+           (scratch.capacity() + values.capacity() + peaks.capacity()) * sizeof(double) + flags.capacity();
 }
 
 void SearchStorage::trim(size_t keptBytes)

@@ -17,6 +17,7 @@ struct SearchStorage {
     std::vector<uint16_t> despiked;
     TraceSums sums;
     std::vector<double> scratch, values, peaks;
+    std::vector<char> flags; ///< one a value of `values`
 
     /// Bytes held.
     size_t capacityBytes() const;

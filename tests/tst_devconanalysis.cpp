@@ -156,23 +156,22 @@ private slots:
     }
 
     // Type 1 at its longest range, every pulse. At 10 and 20 us the launch and the connector hold
-    // the receiver at full scale for a whole pulse and the splices lie 2 to 5 pulses from them:
-    // the connector and the end are found, the splices not yet.
+    // the receiver at full scale for a whole pulse and the splices lie 2 to 5 pulses from them;
+    // the fibre fills a few pulses of a trace that is mostly the receiver's floor.
     void type1AtTheLongestRangeShowsTheFibre_data()
     {
         QTest::addColumn<int>("resolution");
         QTest::addColumn<int>("pulse");
         QTest::addColumn<bool>("splicesSeen");
-        // Not yet: "40 m" and 10 us, where a gain of 7 dB is read a pulse before the connector.
+        // Not yet: the splices at 20 us on "10 m" and "40 m".
         for (int pulse = 1; pulse <= 8; ++pulse)
-            if (pulse != 7)
-                QTest::newRow(qPrintable(QStringLiteral("160 km, resolution 7, pulse %1").arg(pulse)))
-                    << 7 << pulse << (pulse <= 6);
+            QTest::newRow(qPrintable(QStringLiteral("160 km, resolution 7, pulse %1").arg(pulse)))
+                << 7 << pulse << (pulse <= 7);
         for (int res = 5; res <= 6; ++res)
             for (int pulse = 7; pulse <= 8; ++pulse)
                 QTest::newRow(
                     qPrintable(QStringLiteral("160 km, resolution %1, pulse %2").arg(res).arg(pulse)))
-                    << res << pulse << false;
+                    << res << pulse << (pulse == 7 || res == 6);
     }
 
     void type1AtTheLongestRangeShowsTheFibre()
