@@ -10,7 +10,6 @@
 #include "document/TracePoints.h"
 #include "platform/TraceMath.h"
 
-#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QRect>
