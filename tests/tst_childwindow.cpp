@@ -825,6 +825,24 @@ private slots:
         QCOMPARE(items(*first), ofFirst);
     }
 
+    void noDataSamplesHaveNoLevel()
+    {
+        // Other makers' files may start with "no data" samples (0xFFFF): a cursor there reads no
+        // level, and the loss between the cursors is not worked out from it.
+        Sorfile *trace = makeTrace(TraceShape());
+        TracePoints samples = trace->rawPoints();
+        std::fill(samples.begin(), samples.begin() + 100, quint16(0xFFFF));
+        trace->setSamples(samples);
+        trace->setCursorTimes(trace->pointToTime(20), trace->pointToTime(4000));
+        auto w = openWindow(trace);
+        QVERIFY2(w->cursorText(true).endsWith(QStringLiteral("; --- dB")), qPrintable(w->cursorText(true)));
+        QVERIFY2(!w->cursorText(false).contains(QStringLiteral("---")), qPrintable(w->cursorText(false)));
+        QVERIFY2(w->lossText().startsWith(QStringLiteral("---; ")), qPrintable(w->lossText()));
+        const QLabel *result = w->findChild<QLabel *>(QStringLiteral("resultLabel"));
+        QVERIFY(result);
+        QVERIFY2(result->text().startsWith(QStringLiteral("---")), qPrintable(result->text()));
+    }
+
     void markerPixelOutsideTheListIsPositionZero()
     {
         Sorfile *trace = makeTrace(TraceShape());

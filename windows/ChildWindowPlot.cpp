@@ -5,6 +5,7 @@
 #include "windows/ChildWindow.h"
 
 #include "document/Sorfile.h"
+#include "platform/TraceMath.h"
 #include "plotting/TracePlotParams.h"
 #include "windows/SorTraceItem.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -130,7 +132,10 @@ double ChildWindow::keepInside(double position) const
 double ChildWindow::levelOf(const Sorfile &trace, double position) const
 {
     const auto *shown = dynamic_cast<const SorTraceItem *>(item(&trace));
-    return shown ? shown->levelAt(position) : trace.levelAt(position);
+    const double level = shown ? shown->levelAt(position) : trace.levelAt(position);
+    // A "no data" sample (other makers' files start with some) has no level: read-outs and the
+    // results of the cursors say "---" there instead of -65.535 dB.
+    return level == -TraceMath::NoDataSample / 1000.0 ? std::numeric_limits<double>::quiet_NaN() : level;
 }
 
 // --- positions and pixels ---------------------------------------------------------------------------
