@@ -14,6 +14,7 @@
 #include "document/Sorfile.h"
 #include "document/Tzkfile.h"
 #include "platform/ByteFiles.h"
+#include "platform/ProgramOutput.h"
 #include "plotting/TzkReportTables.h"
 #include "printing/ReportLayout.h"
 #include "support/WindowTestEnvironment.h"
@@ -259,6 +260,7 @@ int main(int argc, char *argv[])
     qputenv("LC_ALL", "C");
     WindowTestEnvironment environment;
     QApplication app(argc, argv);
+    ProgramOutput::quiet(); // standard error carries what went wrong, as in the program
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.size() < 2) {
         std::fprintf(stderr, "usage: render_views OUTDIR FILE...\n");
