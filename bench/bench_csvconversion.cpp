@@ -5,6 +5,7 @@
 // this process, one after the other. The figures to watch are the two medians and their
 // ratio (at most 2, and the conversion under 100 ms on 8 cores). Then the conversion inside
 // this process, for the files-per-second counter.
+#include "BenchFigures.h"
 #include "app/CsvConversion.h"
 #include "support/WrittenTraces.h"
 
@@ -122,19 +123,6 @@ double timedReference(const QStringList &inputs, const std::vector<qint64> &outp
     return ms;
 }
 
-/// The system's load average over the last minute: the figures mean little on a busy machine.
-QByteArray loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0) : QByteArray("?");
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 /// The whole-process figure beside its reference; false when the conversion failed.
 bool compareWithReference(const QString &root)
 {
@@ -167,8 +155,8 @@ bool compareWithReference(const QString &root)
     if (*std::min_element(conversion.begin(), conversion.end()) < 0 ||
         *std::min_element(reference.begin(), reference.end()) < 0)
         return false;
-    const double converted = median(conversion);
-    const double referenced = median(reference);
+    const double converted = BenchFigures::median(conversion);
+    const double referenced = BenchFigures::median(reference);
     const double ratio = converted / referenced;
     qint64 csvBytes = 0;
     for (const qint64 size : sizes)
@@ -178,11 +166,12 @@ bool compareWithReference(const QString &root)
                 "  conversion %.1f ms (fastest %.1f ms), reference %.1f ms (fastest %.1f ms), ratio %.2f\n"
                 "  processor time: conversion %.1f ms over all its threads, reference %.1f ms\n"
                 "  limits: ratio %.1f, conversion %.0f ms: %s\n",
-                fileCount, pointsPerFile, double(csvBytes) / 1e6, rounds, loadAverage().constData(),
-                converted, *std::min_element(conversion.begin(), conversion.end()), referenced,
-                *std::min_element(reference.begin(), reference.end()), ratio, median(conversionCpu),
-                median(referenceCpu), ratioLimit, timeLimitMs,
-                ratio <= ratioLimit && converted < timeLimitMs ? "met" : "NOT MET");
+                fileCount, pointsPerFile, double(csvBytes) / 1e6, rounds,
+                BenchFigures::loadAverage().constData(), converted,
+                *std::min_element(conversion.begin(), conversion.end()), referenced,
+                *std::min_element(reference.begin(), reference.end()), ratio,
+                BenchFigures::median(conversionCpu), BenchFigures::median(referenceCpu), ratioLimit,
+                timeLimitMs, ratio <= ratioLimit && converted < timeLimitMs ? "met" : "NOT MET");
     std::fflush(stdout);
     return true;
 }

@@ -6,6 +6,7 @@
 // loop has nothing left to do (every window made, laid out and the plot on top painted).
 // Reported beside it: how many times the plots were rendered and how many plot paints reached
 // the screen. Run: make bench (or build/bin/bench_opentraces with -DOVIX_BENCH=ON).
+#include "BenchFigures.h"
 #include "app/CrossThreadTypes.h"
 #include "app/MainWindow.h"
 #include "app/ResourceBundle.h"
@@ -166,18 +167,6 @@ QStringList writeTraces(const QString &folder)
     return paths;
 }
 
-QByteArray loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0) : QByteArray("?");
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 const QStringList *tracePaths = nullptr;
 
 /// The summary of several starts; false when the files did not open.
@@ -194,15 +183,16 @@ bool report(const QStringList &paths)
         wall.push_back(last.ms);
         cpu.push_back(last.cpuMs);
     }
-    const double opened = median(wall);
+    const double opened = BenchFigures::median(wall);
     std::printf("opening %d traces of %d points from the command line, beyond the start-up timer,"
                 " median of %d (%d cores, load average %s):\n"
                 "  %.1f ms (fastest %.1f ms), processor time %.1f ms over all threads\n"
                 "  plot renders %d, plot paints on the screen %d\n"
                 "  target %.0f ms: %s\n",
-                fileCount, pointsPerFile, rounds, QThread::idealThreadCount(), loadAverage().constData(),
-                opened, *std::min_element(wall.begin(), wall.end()), median(cpu), last.renders,
-                last.plotPaints, targetMs, opened <= targetMs ? "met" : "NOT MET");
+                fileCount, pointsPerFile, rounds, QThread::idealThreadCount(),
+                BenchFigures::loadAverage().constData(), opened, *std::min_element(wall.begin(), wall.end()),
+                BenchFigures::median(cpu), last.renders, last.plotPaints, targetMs,
+                opened <= targetMs ? "met" : "NOT MET");
     std::fflush(stdout);
     return true;
 }

@@ -137,6 +137,17 @@ void saveReports(ChildWindow &window, const QString &stem)
     }
 }
 
+/// The second view state of every window: zoomed in twice across and once up, then scrolled.
+void zoomAndScroll(ChildWindow &window)
+{
+    TracePlotView &view = window.plotView();
+    view.zoomX(true);
+    view.zoomX(true);
+    view.zoomY(true);
+    window.handleKey(Qt::Key_Right, 3);
+    window.handleKey(Qt::Key_Down, 2);
+}
+
 void openFrame(ChildWindow &window)
 {
     panel(window, "graphP")->setFixedSize(panelWidth, panelHeight);
@@ -160,11 +171,7 @@ void renderSor(const QString &path, const QString &further, const QString &stem,
     saveReports(window, stem + QStringLiteral("-1opened"));
 
     TracePlotView &view = window.plotView();
-    view.zoomX(true);
-    view.zoomX(true);
-    view.zoomY(true);
-    window.handleKey(Qt::Key_Right, 3);
-    window.handleKey(Qt::Key_Down, 2);
+    zoomAndScroll(window);
     saveWindow(window, stem + QStringLiteral("-2zoomed"));
     saveReports(window, stem + QStringLiteral("-2zoomed"));
 
@@ -233,11 +240,7 @@ void renderTzk(const QString &path, const QString &stem, ProgramSettings &settin
     saveTzkTables(*trace, stem);
 
     TracePlotView &view = window.plotView();
-    view.zoomX(true);
-    view.zoomX(true);
-    view.zoomY(true);
-    window.handleKey(Qt::Key_Right, 3);
-    window.handleKey(Qt::Key_Down, 2);
+    zoomAndScroll(window);
     saveWindow(window, stem + QStringLiteral("-2zoomed"));
 
     view.cancelZoom(false);
