@@ -40,7 +40,7 @@ double spreadAboutZero(std::vector<double> &v)
 
 void CorrelatedNoise::build(const TraceSums &sums, int32_t longestWindow, int32_t blockSize,
                             std::vector<double> &values, std::vector<double> &scratch, int32_t split,
-                            const std::vector<std::pair<int32_t, int32_t>> &saturated)
+                            const Stretches &saturated)
 {
     const int32_t n = sums.size();
     m_saturated = saturated;
@@ -64,35 +64,49 @@ void CorrelatedNoise::build(const TraceSums &sums, int32_t longestWindow, int32_
     measureShape(sums, {}, scratch);
 }
 
-double CorrelatedNoise::measureShape(const TraceSums &sums,
-                                     const std::vector<std::pair<int32_t, int32_t>> &excluded,
+double CorrelatedNoise::measureShape(const TraceSums &sums, const Stretches &excluded,
                                      std::vector<double> &scratch)
 {
     const double before = m_density.empty() ? 0.0 : m_density.back();
     m_lastCount = -1;
-    // Beyond a fibre end the receiver's floor averages as the fibre does not (its levels held over
-    // runs of points, its single points seemingly quiet): where the fibre is split off, the shape
-    // is the fibre's own, as long as it is long enough to measure it.
-    measureShapeBefore(sums, sums.size(), excluded, scratch);
-    if (m_split < sums.size()) {
-        std::vector<int32_t> windows;
-        std::vector<double> density;
-        windows.swap(m_windows);
-        density.swap(m_density);
-        measureShapeBefore(sums, m_split, excluded, scratch);
-        // A short fibre measures the long windows with its events in them: its own shape counts
-        // only where it shows the noise lower than the whole trace does.
-        const size_t k = m_windows.size();
-        if (k == 0 || k > windows.size() || m_density[k - 1] >= density[k - 1]) {
-            m_windows.swap(windows);
-            m_density.swap(density);
-        }
+    if (m_split >= sums.size()) {
+        measureShapeBefore(sums, sums.size(), excluded, scratch);
+    } else if (!measureFibreShape(sums, excluded, scratch)) {
+        return 1.0;
     }
     return m_density.empty() || before <= 0 ? 1.0 : before / m_density.back();
 }
 
-void CorrelatedNoise::measureShapeBefore(const TraceSums &sums, int32_t n,
-                                         const std::vector<std::pair<int32_t, int32_t>> &excluded,
+bool CorrelatedNoise::measureFibreShape(const TraceSums &sums, const Stretches &excluded,
+                                        std::vector<double> &scratch)
+{
+    // Beyond a fibre end the receiver's floor averages as the fibre does not (its levels held over
+    // runs of points, its single points seemingly quiet): where the fibre is split off, the shape
+    // is the fibre's own, as long as it is long enough to measure it.
+    std::vector<int32_t> windows = m_windows;
+    std::vector<double> density = m_density;
+    measureShapeBefore(sums, m_split, excluded, scratch);
+    // Clear of its events a short fibre may have no window left: the shape it showed before stands.
+    if (m_windows.empty() && !excluded.empty() && m_fibreShape) {
+        m_windows.swap(windows);
+        m_density.swap(density);
+        return false;
+    }
+    windows.swap(m_windows);
+    density.swap(m_density);
+    measureShapeBefore(sums, sums.size(), excluded, scratch);
+    // A short fibre measures the long windows with its events in them: its own shape counts only
+    // where it shows the noise no higher than the whole trace does.
+    const size_t k = windows.size();
+    m_fibreShape = k > 0 && k <= m_windows.size() && density[k - 1] <= m_density[k - 1];
+    if (m_fibreShape) {
+        m_windows.swap(windows);
+        m_density.swap(density);
+    }
+    return true;
+}
+
+void CorrelatedNoise::measureShapeBefore(const TraceSums &sums, int32_t n, const Stretches &excluded,
                                          std::vector<double> &scratch)
 {
     m_windows.clear();

@@ -9,6 +9,7 @@
 // does, a little slower where the noise drifts slowly.
 
 #include "NoiseProfile.h"
+#include "StretchCursor.h"
 #include "TraceSums.h"
 
 #include <algorithm>
@@ -19,26 +20,6 @@
 namespace analysis
 {
 
-/// Walks sorted stretches ([begin, end) in points) along windows that move to the right.
-class StretchCursor
-{
-public:
-    explicit StretchCursor(const std::vector<std::pair<int32_t, int32_t>> &stretches) : m_stretches(stretches)
-    {
-    }
-    /// Whether [a, b) reaches into a stretch; a never less than at the call before.
-    bool reaches(int64_t a, int64_t b)
-    {
-        while (m_next < m_stretches.size() && m_stretches[m_next].second <= a)
-            ++m_next;
-        return m_next < m_stretches.size() && m_stretches[m_next].first < b;
-    }
-
-private:
-    const std::vector<std::pair<int32_t, int32_t>> &m_stretches;
-    size_t m_next = 0;
-};
-
 class CorrelatedNoise
 {
 public:
@@ -47,14 +28,12 @@ public:
     /// (sorted, [begin, end) in points: held at the receiver's ceiling, no noise to measure).
     /// `values` and `scratch` are reused storage.
     void build(const TraceSums &sums, int32_t longestWindow, int32_t blockSize, std::vector<double> &values,
-               std::vector<double> &scratch, int32_t split = INT32_MAX,
-               const std::vector<std::pair<int32_t, int32_t>> &saturated = {});
+               std::vector<double> &scratch, int32_t split = INT32_MAX, const Stretches &saturated = {});
 
     /// Measures again how the noise averages over long windows, leaving out the windows that
     /// reach into the given stretches (sorted, [begin, end) in points): events found there.
     /// Returns how much less noisy the longest windows are now (1: not at all).
-    double measureShape(const TraceSums &sums, const std::vector<std::pair<int32_t, int32_t>> &excluded,
-                        std::vector<double> &scratch);
+    double measureShape(const TraceSums &sums, const Stretches &excluded, std::vector<double> &scratch);
 
     /// Variance (sample units squared) of the mean of `count` consecutive samples near `position`.
     double meanVariance(double position, double count) const;
@@ -68,13 +47,15 @@ private:
     double density(double count) const;
     double measuredDensity(double count) const;
     /// Measures the shape on the windows that end before point n.
-    void measureShapeBefore(const TraceSums &sums, int32_t n,
-                            const std::vector<std::pair<int32_t, int32_t>> &excluded,
+    void measureShapeBefore(const TraceSums &sums, int32_t n, const Stretches &excluded,
                             std::vector<double> &scratch);
+    /// Measures the shape of a fibre split off the receiver's floor; false when nothing changed.
+    bool measureFibreShape(const TraceSums &sums, const Stretches &excluded, std::vector<double> &scratch);
 
     NoiseProfile m_level; // spread of single points, from their second differences
-    std::vector<std::pair<int32_t, int32_t>> m_saturated;
+    Stretches m_saturated;
     int32_t m_split = INT32_MAX; // where the fibre gives way to the receiver's floor
+    bool m_fibreShape = false;   // the shape is the split fibre's own
     int32_t m_longestWindow = 1;
     std::vector<int32_t> m_windows; // 1, 4, 16, ...
     std::vector<double> m_density;  // window length x variance of its mean / level squared

@@ -26,7 +26,7 @@ int32_t settlesOn(const SearchContext &ctx, int32_t from, int32_t limit, double 
 {
     const TraceSums &sums = ctx.sums();
     const int32_t q = std::max(ctx.scales().pulse, 12);
-    for (int32_t j = from; j + q <= limit; ++j) {
+    for (int32_t j = ctx.pastSaturation(from); j + q <= limit; ++j) {
         const WindowLine line = sums.line(j, j + q);
         if (line.mean < highestLevel)
             continue;

@@ -20,8 +20,11 @@ constexpr int32_t CeilingMargin = 1000;
 constexpr int32_t CeilingHeadroom = 3000;
 /// Largest step between neighbours of a stretch held at the ceiling (rounding and drift).
 constexpr int32_t FlatStep = 2;
-/// Points before a saturated stretch that its rising edge takes.
+/// Points before and after a run held at the ceiling that its edges take.
 constexpr int32_t SaturationEdge = 2;
+/// Clear windows the fibre's slope is measured on at least, and their shortest length.
+constexpr int32_t MinSlopeWindows = 16;
+constexpr int32_t MinSlopeWindow = 16;
 } // namespace
 
 SearchScales scalesFor(int32_t pulsePoints, int32_t n)
@@ -71,7 +74,10 @@ int32_t SearchContext::roughSignalEnd() const
     const double clearly = std::max(3000.0, 6.0 * m_sampleNoise.at(m_size - tail / 2.0, 1.0));
     for (int32_t i = m_size - tail - m; i >= 0; i -= std::max(1, m / 4)) {
         if (m_storage.sums.mean(i, i + m) < floorLevel - clearly) {
-            const int32_t end = i + m;
+            // The fibre's last point clearly above the floor ends it.
+            int32_t end = i + m;
+            while (end > i + 1 && m_storage.despiked[end - 1] >= floorLevel - clearly)
+                --end;
             const bool fewBlocks = end < ShortTraceBlocks * m_scales.block;
             return fewBlocks && end >= 2 * m && m_size - end >= 2 * m ? end : m_size;
         }
@@ -82,6 +88,7 @@ int32_t SearchContext::roughSignalEnd() const
 void SearchContext::findSaturated()
 {
     m_saturated.clear();
+    m_ceilingRuns.clear();
     const uint16_t *s = m_storage.despiked.data();
     if (m_size < 2)
         return;
@@ -99,6 +106,7 @@ void SearchContext::findSaturated()
                std::abs(int32_t(s[j]) - s[j - 1]) <= FlatStep)
             ++j;
         if (s[i] <= ceiling + CeilingMargin && j - i >= fewest) {
+            m_ceilingRuns.emplace_back(i, j);
             const int32_t a = std::max(0, i - SaturationEdge);
             const int32_t b = std::min(m_size, j + m_scales.pulse);
             if (!m_saturated.empty() && a <= m_saturated.back().second)
@@ -108,6 +116,15 @@ void SearchContext::findSaturated()
         }
         i = j;
     }
+}
+
+int32_t SearchContext::pastSaturation(int32_t point) const
+{
+    const auto after = std::upper_bound(m_ceilingRuns.begin(), m_ceilingRuns.end(), point,
+                                        [](int32_t p, const auto &run) { return p < run.second; });
+    if (after == m_ceilingRuns.end() || point < after->first)
+        return point;
+    return std::min(m_size, after->second + SaturationEdge);
 }
 
 void SearchContext::measureNoise()
@@ -129,10 +146,7 @@ void SearchContext::measureNoise()
     const int32_t stride = std::max(1, m / 8);
     std::vector<double> &values = m_storage.values;
     values.clear();
-    // Local slope: window slopes, their block median ignores the events.
-    for (int32_t i = 0; i + m < m_size; i += stride)
-        values.push_back(m_storage.sums.line(i, i + m).slope);
-    m_slope.buildMedian(values, 0, stride, block, m_storage.scratch, split);
+    measureSlope(split);
 
     // Spread of the full-window statistics on the trace itself: it carries the noise as the
     // detection sees it, correlations of the instrument's filters included.
@@ -160,6 +174,36 @@ void SearchContext::measureNoise()
                 values[k] = peaks[k] = std::nan("");
     m_stepSpread.buildSpread(values, begin, stride, block, 0.3, m_storage.scratch, split);
     m_peakSpread.buildSpread(peaks, begin, stride, block, 0.3, m_storage.scratch, split);
+}
+
+void SearchContext::measureSlope(int32_t split)
+{
+    // Window slopes: their block median ignores the events. A window that reaches into a
+    // saturated stretch holds no fibre; where such stretches leave the fibre before the split few
+    // windows of their full length (long pulses on a short fibre), shorter windows measure it.
+    std::vector<double> &values = m_storage.values;
+    for (int32_t length = m_scales.window;; length /= 2) {
+        const int32_t stride = std::max(1, length / 8);
+        values.clear();
+        int32_t windows = 0, clear = 0, clearBeforeSplit = 0;
+        StretchCursor clipped(m_saturated);
+        for (int32_t i = 0; i + length < m_size; i += stride) {
+            const bool isClear = !clipped.reaches(i, i + length);
+            ++windows;
+            clear += isClear;
+            clearBeforeSplit += isClear && i + length <= split;
+            values.push_back(isClear ? m_storage.sums.line(i, i + length).slope : std::nan(""));
+        }
+        const bool enough = clearBeforeSplit >= MinSlopeWindows || clear == windows;
+        if (!enough && length / 2 >= MinSlopeWindow)
+            continue;
+        // A trace held at its ceiling nearly throughout still needs a figure.
+        if (clear == 0)
+            for (int32_t i = 0, k = 0; i + length < m_size; i += stride, ++k)
+                values[static_cast<size_t>(k)] = m_storage.sums.line(i, i + length).slope;
+        m_slope.buildMedian(values, 0, stride, m_scales.block, m_storage.scratch, split);
+        return;
+    }
 }
 
 PointStatistics SearchContext::rawStatistics(int32_t i, int32_t lo, int32_t hi) const
@@ -214,7 +258,7 @@ PointStatistics SearchContext::statisticsAt(int32_t i, int32_t lo, int32_t hi) c
 
 double SearchContext::measureNoiseBeside(const std::vector<FoundEvent> &events)
 {
-    std::vector<std::pair<int32_t, int32_t>> excluded;
+    Stretches excluded;
     excluded.reserve(events.size());
     for (const FoundEvent &e : events) {
         const int32_t a = static_cast<int32_t>(std::floor(e.position)) - m_scales.pulse;

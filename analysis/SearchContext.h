@@ -83,6 +83,10 @@ public:
         return tight ? m_scales.ramp - m_scales.pulse : m_scales.pulse;
     }
 
+    /// The first point after the falling edge of a stretch held at the receiver's ceiling that
+    /// `point` lies in; `point` itself when it lies in none.
+    int32_t pastSaturation(int32_t point) const;
+
     /// Noise of means and line fits over windows of any length.
     const CorrelatedNoise &noise() const { return m_noise; }
     /// Measures how the noise averages over long windows again, clear of the events found
@@ -105,6 +109,8 @@ private:
     /// Whether no sample of [a, b) stands far above a line fitted over it (no reflection inside).
     bool nothingStandsAbove(const WindowLine &line, int32_t a, int32_t b) const;
     void measureNoise();
+    /// The fibre's local slope, from windows clear of saturated stretches.
+    void measureSlope(int32_t split);
     /// Stretches held at the receiver's ceiling (a saturated launch or reflection) with the
     /// pulse after them, where the receiver recovers: flat, with no noise to measure, and their
     /// edges as steep as an event.
@@ -120,7 +126,8 @@ private:
     SearchStorage &m_storage;
     NoiseProfile m_sampleNoise, m_slope, m_stepSpread, m_peakSpread;
     CorrelatedNoise m_noise;
-    std::vector<std::pair<int32_t, int32_t>> m_saturated; // sorted, [begin, end) in points
+    Stretches m_saturated;
+    Stretches m_ceilingRuns; // the runs held at the ceiling themselves
     double m_pointsPerKm = 0;
     mutable std::map<std::pair<double, double>, std::optional<TraceMath::LineFit>> m_levelLines;
 };

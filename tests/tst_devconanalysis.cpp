@@ -49,9 +49,8 @@ QVector<AnalysisEvent> analyse(const QVector<quint16> &levels, int dataSpacing, 
 
 /// The fibre's figures on a measured trace: length within 1 %, attenuation within 0.02 dB/km,
 /// each splice and the connector within a pulse (and two points) of its place, losses within
-/// 0.1 dB; the connector reflective. With `splicesSeen` false only the connector and the end are
-/// looked for.
-void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex, bool splicesSeen = true)
+/// 0.1 dB; the connector reflective; nothing else found.
+void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex)
 {
     const SimFibre fibre = SimFibre::standard();
     const int pulseNs = TraceUnits::pulseWidthNs(pulseIndex);
@@ -67,21 +66,16 @@ void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex
     QVERIFY2(QByteArray(end.code).at(1) == 'E', qPrintable(seen));
     QVERIFY2(std::abs(metresOf(end) - fibre.endMetres) <= 0.01 * fibre.endMetres, qPrintable(seen));
     for (const SimFibre::Event &e : fibre.events) {
-        if (!splicesSeen && e.reflection == 0)
-            continue;
         const auto at = std::find_if(found.begin() + 1, found.end() - 1, [&](const AnalysisEvent &f) {
             return std::abs(metresOf(f) - e.metres) <= within;
         });
         QVERIFY2(at != found.end() - 1,
                  qPrintable(QStringLiteral("none at %1 m: %2").arg(e.metres).arg(seen)));
         QVERIFY2((at->reflectance < 0) == (e.reflection > 0), qPrintable(seen));
-        if (!splicesSeen)
-            continue; // the splices' losses are the connector's then
         QVERIFY2(std::abs(at->loss / 1000.0 - e.lossDb) <= 0.1, qPrintable(seen));
         QVERIFY2(std::abs(at->attenuation / 1000.0 - fibre.attenuationDbPerKm) <= 0.02, qPrintable(seen));
     }
-    if (splicesSeen)
-        QCOMPARE(found.size(), fibre.events.size() + 2); // the launch, the events, the end: nothing else
+    QCOMPARE(found.size(), fibre.events.size() + 2); // the launch, the events, the end: nothing else
 }
 
 EthernetTimings udpTimings()
@@ -162,23 +156,20 @@ private slots:
     {
         QTest::addColumn<int>("resolution");
         QTest::addColumn<int>("pulse");
-        QTest::addColumn<bool>("splicesSeen");
-        // Not yet: the splices at 20 us on "10 m" and "40 m".
         for (int pulse = 1; pulse <= 8; ++pulse)
             QTest::newRow(qPrintable(QStringLiteral("160 km, resolution 7, pulse %1").arg(pulse)))
-                << 7 << pulse << (pulse <= 7);
+                << 7 << pulse;
         for (int res = 5; res <= 6; ++res)
             for (int pulse = 7; pulse <= 8; ++pulse)
                 QTest::newRow(
                     qPrintable(QStringLiteral("160 km, resolution %1, pulse %2").arg(res).arg(pulse)))
-                    << res << pulse << (pulse == 7 || res == 6);
+                    << res << pulse;
     }
 
     void type1AtTheLongestRangeShowsTheFibre()
     {
         QFETCH(int, resolution);
         QFETCH(int, pulse);
-        QFETCH(bool, splicesSeen);
         SimUsbInstrument instrument(1);
         UsbMeasurementRig rig(instrument);
         QVERIFY(rig.detect());
@@ -192,7 +183,7 @@ private slots:
         QVERIFY(!rig.blocks.isEmpty());
         const MeasuredBlock &last = rig.blocks.last();
         verifyFibre(last.levels.mid(0, last.points), TraceUnits::dataSpacingFor(7, resolution, false, 0),
-                    pulse, splicesSeen);
+                    pulse);
     }
 
     // The automatic measurement steps down from the longest range until the fibre fills a third
