@@ -142,18 +142,17 @@ void SearchContext::measureNoise()
     m_noise.build(m_storage.sums, std::max(64, 8 * m_scales.pulse), block, m_storage.values,
                   m_storage.scratch, split, m_saturated);
 
-    // The statistics vary slowly over a window, so a sample every few points measures them as well.
-    const int32_t stride = std::max(1, m / 8);
-    std::vector<double> &values = m_storage.values;
-    values.clear();
     measureSlope(split);
 
     // Spread of the full-window statistics on the trace itself: it carries the noise as the
-    // detection sees it, correlations of the instrument's filters included.
+    // detection sees it, correlations of the instrument's filters included. The statistics vary
+    // slowly over a window, so a sample every few points measures them as well.
+    const int32_t stride = std::max(1, m / 8);
     const int32_t begin = m;
     const int32_t end = m_size - m_scales.gap - m;
     if (end <= begin)
         return;
+    std::vector<double> &values = m_storage.values;
     std::vector<double> &peaks = m_storage.peaks;
     values.clear();
     peaks.clear();
