@@ -149,32 +149,41 @@ private slots:
         verifyFibre(last.levels.mid(0, last.points), dataSpacing, choice.pulse);
     }
 
-    // Type 1 at its longest range, every pulse. At 10 and 20 us the launch and the connector hold
-    // the receiver at full scale for a whole pulse and the splices lie 2 to 5 pulses from them;
-    // the fibre fills a few pulses of a trace that is mostly the receiver's floor.
-    void type1AtTheLongestRangeShowsTheFibre_data()
+    // Every range, resolution and pulse device type 1 offers that covers the fibre, measured
+    // through the rig. At 10 and 20 us on the longest range the launch and the connector hold the
+    // receiver at full scale for a whole pulse and the splices lie 2 to 5 pulses from them; the
+    // fibre fills a few pulses of a trace that is mostly the receiver's floor.
+    void everyType1ChoiceShowsTheFibre_data()
     {
+        QTest::addColumn<int>("range");
         QTest::addColumn<int>("resolution");
         QTest::addColumn<int>("pulse");
-        for (int pulse = 1; pulse <= 8; ++pulse)
-            QTest::newRow(qPrintable(QStringLiteral("160 km, resolution 7, pulse %1").arg(pulse)))
-                << 7 << pulse;
-        for (int res = 5; res <= 6; ++res)
-            for (int pulse = 7; pulse <= 8; ++pulse)
-                QTest::newRow(
-                    qPrintable(QStringLiteral("160 km, resolution %1, pulse %2").arg(res).arg(pulse)))
-                    << res << pulse;
+        const int type = 1;
+        const bool extended = false;
+        const int variant = 0;
+        for (int range = 0; range <= myutils::lastRangeIndex(type, extended); ++range) {
+            if (SimFibre::rangeMetres(range, extended) < SimFibre::standard().endMetres * 1.05)
+                continue;
+            for (int res = myutils::firstResolutionIndex(type, extended, variant, range);
+                 res <= myutils::lastResolutionIndex(type, extended, variant, range); ++res)
+                for (int pulse = myutils::firstPulseIndex(type, extended, range);
+                     pulse <= myutils::lastPulseIndex(type, extended, range); ++pulse)
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("range %1, resolution %2, pulse %3").arg(range).arg(res).arg(pulse)))
+                        << range << res << pulse;
+        }
     }
 
-    void type1AtTheLongestRangeShowsTheFibre()
+    void everyType1ChoiceShowsTheFibre()
     {
+        QFETCH(int, range);
         QFETCH(int, resolution);
         QFETCH(int, pulse);
         SimUsbInstrument instrument(1);
         UsbMeasurementRig rig(instrument);
         QVERIFY(rig.detect());
         MeasurementParameters mp;
-        mp.rangeIndex = 7;
+        mp.rangeIndex = quint8(range);
         mp.pulseIndex = quint8(pulse);
         mp.resolutionIndex = quint8(resolution);
         mp.averagingIndex = 1;
@@ -182,7 +191,7 @@ private slots:
         QVERIFY(rig.waitForEnd());
         QVERIFY(!rig.blocks.isEmpty());
         const MeasuredBlock &last = rig.blocks.last();
-        verifyFibre(last.levels.mid(0, last.points), TraceUnits::dataSpacingFor(7, resolution, false, 0),
+        verifyFibre(last.levels.mid(0, last.points), TraceUnits::dataSpacingFor(range, resolution, false, 0),
                     pulse);
     }
 
