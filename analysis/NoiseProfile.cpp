@@ -28,63 +28,31 @@ double robustSpread(double *v, int64_t count)
     return 1.4826 * medianInPlace(v, count);
 }
 
-/// The element medianInPlace would pick among the whole numbers that `each` hands to its visitor,
-/// most of them within 1024 from `lowest`: counting them is quicker than selecting.
-template <typename Each> int32_t medianOfSmall(int32_t lowest, Each each, std::vector<double> &scratch)
-{
-    constexpr int32_t Counted = 1024;
-    std::array<int32_t, Counted> counts{};
-    int32_t under = 0, total = 0;
-    each([&](int32_t value) {
-        const int32_t x = value - lowest;
-        ++total;
-        if (x < 0)
-            ++under;
-        else if (x < Counted)
-            ++counts[static_cast<size_t>(x)];
-    });
-    const int32_t rank = total / 2;
-    int32_t below = under;
-    for (int32_t x = 0; below <= rank && x < Counted; ++x) {
-        below += counts[static_cast<size_t>(x)];
-        if (below > rank)
-            return x + lowest;
-    }
-    // The median lies among the few far values.
-    scratch.clear();
-    each([&](int32_t value) { scratch.push_back(value); });
-    return static_cast<int32_t>(medianInPlace(scratch.data(), total));
-}
-
-/// Hands each step samples[i + 1] - samples[i], i in [a, b), to the visitor.
-auto stepsIn(const uint16_t *samples, int32_t a, int32_t b)
-{
-    return [=](auto visit) {
-        for (int32_t i = a; i < b; ++i)
-            visit(int32_t(samples[i + 1]) - int32_t(samples[i]));
-    };
-}
-
 } // namespace
 
 double medianStepIn(const uint16_t *samples, int32_t a, int32_t b, std::vector<double> &scratch)
 {
     if (b <= a)
         return 0.0;
-    const auto steps = stepsIn(samples, a, b);
-    return medianOfSmall(
-        0, [&](auto visit) { steps([&](int32_t d) { visit(std::abs(d)); }); }, scratch);
-}
-
-double medianStepDeviationIn(const uint16_t *samples, int32_t a, int32_t b, std::vector<double> &scratch)
-{
-    if (b <= a)
-        return 0.0;
-    // Steps of a falling fibre lie about its slope, not about zero.
-    const auto steps = stepsIn(samples, a, b);
-    const int32_t median = medianOfSmall(-512, steps, scratch);
-    return medianOfSmall(
-        0, [&](auto visit) { steps([&](int32_t d) { visit(std::abs(d - median)); }); }, scratch);
+    // The steps are whole numbers, mostly small: counting them is quicker than selecting.
+    constexpr int32_t Counted = 1024;
+    std::array<int32_t, Counted> counts{};
+    for (int32_t i = a; i < b; ++i) {
+        const int32_t step = std::abs(int32_t(samples[i + 1]) - int32_t(samples[i]));
+        ++counts[static_cast<size_t>(std::min(step, Counted - 1))];
+    }
+    const int32_t rank = (b - a) / 2; // the element medianInPlace picks
+    int32_t below = 0;
+    for (int32_t v = 0; v + 1 < Counted; ++v) {
+        below += counts[static_cast<size_t>(v)];
+        if (below > rank)
+            return v;
+    }
+    // Very noisy: the median lies among the large steps.
+    scratch.resize(static_cast<size_t>(b - a));
+    for (int32_t i = a; i < b; ++i)
+        scratch[i - a] = std::abs(static_cast<double>(samples[i + 1]) - samples[i]);
+    return medianInPlace(scratch.data(), b - a);
 }
 
 template <typename Reduce>
@@ -169,7 +137,7 @@ void NoiseProfile::buildSampleNoise(const uint16_t *samples, int32_t n, int32_t 
             int32_t b = std::min(to, a + blockSize);
             if (to - b < blockSize / 2)
                 b = to;
-            const double sigma = 1.4826 * medianStepDeviationIn(samples, a, b, scratch) / std::sqrt(2.0);
+            const double sigma = 1.4826 * medianStepIn(samples, a, b, scratch) / std::sqrt(2.0);
             m_centres.push_back((a + b) / 2.0);
             m_values.push_back(std::max(0.5, sigma));
             if (b == to)

@@ -28,8 +28,7 @@ public:
     void buildMedian(const std::vector<double> &values, int32_t begin, int32_t stride, int32_t blockSize,
                      std::vector<double> &scratch, int32_t split = INT32_MAX);
 
-    /// Noise of single samples from the spread of their first differences, in blocks (sample
-    /// units, at least 0.5).
+    /// Noise of single samples from their first differences, in blocks (sample units, at least 0.5).
     void buildSampleNoise(const uint16_t *samples, int32_t n, int32_t blockSize, std::vector<double> &scratch,
                           int32_t split = INT32_MAX);
 
@@ -56,9 +55,6 @@ double medianInPlace(double *v, int64_t count);
 /// Median of |samples[i + 1] - samples[i]| for i in [a, b), the element medianInPlace would pick;
 /// 0 for an empty range. `scratch` is reused storage.
 double medianStepIn(const uint16_t *samples, int32_t a, int32_t b, std::vector<double> &scratch);
-/// Median of |step - median step| over the same steps: their spread, clear of the fibre's fall,
-/// which on a steep trace (few points a kilometre) is most of a step.
-double medianStepDeviationIn(const uint16_t *samples, int32_t a, int32_t b, std::vector<double> &scratch);
 
 // Asked for at nearly every point the detection looks at: inline.
 

@@ -1,5 +1,6 @@
 #include "AnalysisAbi.h"
 #include "app/CrossThreadTypes.h"
+#include "document/DeviceCapabilities.h"
 #include "document/TraceUnits.h"
 #include "document/myutils.h"
 #include "instrument/network/Ethernet.h"
@@ -10,7 +11,10 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 // End to end: a measurement on each simulated instrument (USB device types 1 to 4 through the
 // device manager, the real worker, the links and the trace-processing library; the network
@@ -20,6 +24,8 @@
 namespace
 {
 constexpr int GroupIndex = SimFibre::GroupIndex;
+/// Draws of the noise each choice of an instrument is looked at with.
+constexpr size_t NoiseDraws = 20;
 
 struct Choice {
     int range, pulse, resolution;
@@ -50,12 +56,9 @@ QVector<AnalysisEvent> analyse(const QVector<quint16> &levels, int dataSpacing, 
 /// The fibre's figures on a measured trace: length within 1 %, attenuation within 0.02 dB/km,
 /// each splice and the connector within a pulse (and two points) of its place, losses within
 /// 0.1 dB; the connector reflective; nothing else found.
-void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex)
+void verifyFound(const QVector<AnalysisEvent> &found, const QString &seen, int dataSpacing, int pulseIndex)
 {
     const SimFibre fibre = SimFibre::standard();
-    const int pulseNs = TraceUnits::pulseWidthNs(pulseIndex);
-    QString seen;
-    const QVector<AnalysisEvent> found = analyse(levels, dataSpacing, pulseNs, seen);
     QVERIFY2(found.size() >= 2, qPrintable(seen));
     auto metresOf = [&](const AnalysisEvent &e) {
         return 1000.0 * kmOf(e.time * 10000.0 / dataSpacing, dataSpacing);
@@ -76,6 +79,36 @@ void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex
         QVERIFY2(std::abs(at->attenuation / 1000.0 - fibre.attenuationDbPerKm) <= 0.02, qPrintable(seen));
     }
     QCOMPARE(found.size(), fibre.events.size() + 2); // the launch, the events, the end: nothing else
+}
+
+void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex)
+{
+    QString seen;
+    const QVector<AnalysisEvent> found =
+        analyse(levels, dataSpacing, TraceUnits::pulseWidthNs(pulseIndex), seen);
+    verifyFound(found, seen, dataSpacing, pulseIndex);
+}
+
+struct Search {
+    QVector<quint16> levels;
+    QVector<AnalysisEvent> found;
+    QString seen;
+};
+
+/// The event search on each trace, spread over the machine's cores (the search keeps its buffers
+/// per thread).
+void analyseAll(std::vector<Search> &searches, int dataSpacing, int pulseNs)
+{
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t k; (k = next++) < searches.size();)
+            searches[k].found = analyse(searches[k].levels, dataSpacing, pulseNs, searches[k].seen);
+    };
+    std::vector<std::thread> pool(std::max(1u, std::thread::hardware_concurrency()));
+    for (std::thread &t : pool)
+        t = std::thread(work);
+    for (std::thread &t : pool)
+        t.join();
 }
 
 EthernetTimings udpTimings()
@@ -255,36 +288,72 @@ private slots:
                     chosen.pulseIndex);
     }
 
-    // Every range, resolution and pulse the network instrument offers that covers the fibre, on
-    // the levels it sends for them (without the network: a hundred traces).
-    void everyNetworkChoiceShowsTheFibre()
+    // Every range, resolution and pulse that an instrument sending levels (the network instrument,
+    // USB types 2 to 4) offers and that covers the fibre, on the levels it sends for them, each
+    // with many draws of the noise (without the links: some three thousand traces): a small bump
+    // of noise near the far end must not read as an event.
+    void everyLevelsChoiceShowsTheFibre_data()
     {
-        const UdpProtocol::DeviceDescription d = SimNetworkInstrument::defaultConfig().description;
-        const bool extended = d.extendedRanges();
-        const int variant = d.samplingVariant();
-        const int type = 5; // a network instrument's choices
+        QTest::addColumn<int>("type");
+        for (int type = 2; type <= 5; ++type)
+            QTest::newRow(
+                qPrintable(type == 5 ? QStringLiteral("network") : QStringLiteral("type %1").arg(type)))
+                << type;
+    }
+
+    void everyLevelsChoiceShowsTheFibre()
+    {
+        QFETCH(int, type);
+        bool extended = false;
+        int variant = 0;
+        if (type == 5) {
+            const UdpProtocol::DeviceDescription d = SimNetworkInstrument::defaultConfig().description;
+            extended = d.extendedRanges();
+            variant = d.samplingVariant();
+        } else {
+            SimUsbInstrument instrument(type);
+            UsbMeasurementRig rig(instrument);
+            QVERIFY(rig.detect());
+            extended = rig.device().identity().extendedRange;
+            variant = rig.device().identity().samplingVariant;
+        }
+        const bool byRange = DeviceCapabilities::of(type).resolutionByRange;
+        const bool extendedList = extended && DeviceCapabilities::of(type).extendedRangeFlagCounts;
         const SimFibre standard = SimFibre::standard();
         int looked = 0;
         for (int range = 0; range <= myutils::lastRangeIndex(type, extended); ++range) {
-            if (SimFibre::rangeMetres(range, extended) < standard.endMetres * 1.05)
+            if (SimFibre::rangeMetres(range, extendedList) < standard.endMetres * 1.05)
                 continue;
-            for (int res = myutils::firstResolutionIndex(type, extended, variant, range);
-                 res <= myutils::lastResolutionIndex(type, extended, variant, range); ++res) {
+            const int firstRes = byRange ? 0 : myutils::firstResolutionIndex(type, extended, variant, range);
+            const int lastRes = byRange ? 0 : myutils::lastResolutionIndex(type, extended, variant, range);
+            for (int res = firstRes; res <= lastRes; ++res) {
                 for (int pulse = myutils::firstPulseIndex(type, extended, range);
                      pulse <= myutils::lastPulseIndex(type, extended, range); ++pulse) {
-                    const int spacing = TraceUnits::dataSpacingFor(range, res, extended, variant);
+                    const int spacing = byRange ? TraceUnits::dataSpacingByRange(range)
+                                                : TraceUnits::dataSpacingFor(range, res, extended, variant);
                     SimFibre::Sampling sampling;
                     sampling.metresPerPoint = SimFibre::metresPerPoint(spacing);
-                    sampling.points =
-                        SimFibre::pointsFor(SimFibre::rangeMetres(range, extended), sampling.metresPerPoint);
+                    sampling.points = SimFibre::pointsFor(SimFibre::rangeMetres(range, extendedList),
+                                                          sampling.metresPerPoint);
                     sampling.pulseMetres = qMax(SimFibre::pulseMetresOf(pulse), sampling.metresPerPoint);
-                    SimFibre fibre = standard;
-                    const QString choice =
-                        QStringLiteral("range %1, resolution %2, pulse %3").arg(range).arg(res).arg(pulse);
-                    verifyFibre(fibre.levels(sampling), spacing, pulse);
-                    if (QTest::currentTestFailed())
-                        QFAIL(qPrintable(choice));
-                    ++looked;
+                    std::vector<Search> searches(NoiseDraws);
+                    for (size_t k = 0; k < searches.size(); ++k) {
+                        SimFibre fibre = standard;
+                        fibre.seed = standard.seed + unsigned(k);
+                        fibre.restartNoise();
+                        searches[k].levels = fibre.levels(sampling);
+                    }
+                    analyseAll(searches, spacing, TraceUnits::pulseWidthNs(pulse));
+                    for (size_t k = 0; k < searches.size(); ++k) {
+                        verifyFound(searches[k].found, searches[k].seen, spacing, pulse);
+                        if (QTest::currentTestFailed())
+                            QFAIL(qPrintable(QStringLiteral("range %1, resolution %2, pulse %3, seed %4")
+                                                 .arg(range)
+                                                 .arg(res)
+                                                 .arg(pulse)
+                                                 .arg(standard.seed + k)));
+                        ++looked;
+                    }
                 }
             }
         }
