@@ -24,8 +24,17 @@
 namespace
 {
 constexpr int GroupIndex = SimFibre::GroupIndex;
+#ifdef OVIX_SANITIZED_BUILD
+// The sanitizers' build looks for faults of memory and undefined behaviour at a tenth of the
+// speed: the sweeps over the instruments' choices take one draw of the noise, and type 1 its
+// longest range only.
+constexpr size_t NoiseDraws = 1;
+constexpr bool EveryType1Range = false;
+#else
 /// Draws of the noise each choice of an instrument is looked at with.
 constexpr size_t NoiseDraws = 20;
+constexpr bool EveryType1Range = true;
+#endif
 
 struct Choice {
     int range, pulse, resolution;
@@ -194,7 +203,8 @@ private slots:
         const int type = 1;
         const bool extended = false;
         const int variant = 0;
-        for (int range = 0; range <= myutils::lastRangeIndex(type, extended); ++range) {
+        const int longest = myutils::lastRangeIndex(type, extended);
+        for (int range = EveryType1Range ? 0 : longest; range <= longest; ++range) {
             if (SimFibre::rangeMetres(range, extended) < SimFibre::standard().endMetres * 1.05)
                 continue;
             for (int res = myutils::firstResolutionIndex(type, extended, variant, range);
@@ -290,7 +300,7 @@ private slots:
 
     // Every range, resolution and pulse that an instrument sending levels (the network instrument,
     // USB types 2 to 4) offers and that covers the fibre, on the levels it sends for them, each
-    // with many draws of the noise (without the links: some three thousand traces): a small bump
+    // with many draws of the noise (without the links: some five thousand traces): a small bump
     // of noise near the far end must not read as an event.
     void everyLevelsChoiceShowsTheFibre_data()
     {
