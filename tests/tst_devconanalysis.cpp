@@ -330,7 +330,7 @@ private slots:
         const bool byRange = DeviceCapabilities::of(type).resolutionByRange;
         const bool extendedList = extended && DeviceCapabilities::of(type).extendedRangeFlagCounts;
         const SimFibre standard = SimFibre::standard();
-        int looked = 0;
+        int choices = 0;
         for (int range = 0; range <= myutils::lastRangeIndex(type, extended); ++range) {
             if (SimFibre::rangeMetres(range, extendedList) < standard.endMetres * 1.05)
                 continue;
@@ -362,12 +362,12 @@ private slots:
                                                  .arg(res)
                                                  .arg(pulse)
                                                  .arg(standard.seed + k)));
-                        ++looked;
                     }
+                    ++choices;
                 }
             }
         }
-        QVERIFY(looked >= 50);
+        QVERIFY(choices >= 20);
     }
 
     void networkTraceShowsTheFibre_data()
