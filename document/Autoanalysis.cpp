@@ -100,6 +100,12 @@ int Autoanalysis::run(KeyEventList &events, qint32 &endToEndLoss, qint32 &firstE
     return events.size();
 }
 
+int Autoanalysis::run(KeyEventList &events, SorEventsTrailer &trailer)
+{
+    return run(events, trailer.endToEndLoss, trailer.endToEndMarkers[0], trailer.endToEndMarkers[1],
+               trailer.returnLossMarkers[0], trailer.returnLossMarkers[1], trailer.opticalReturnLoss);
+}
+
 int Autoanalysis::findEvents(KeyEventList &events)
 {
     qint32 endToEndLoss, firstEventTime, lastEventTime, zero, lastEventTime2;

@@ -2,6 +2,7 @@
 
 #include "document/FibreStart.h"
 #include "document/KeyEvent.h"
+#include "document/SorBlocks.h"
 #include "document/TracePoints.h"
 
 #include <QObject>
@@ -27,6 +28,9 @@ public:
     /// returnLoss: the ORL up to the last event in 0.001 dB, as the file stores it.
     int run(KeyEventList &events, qint32 &endToEndLoss, qint32 &firstEventTime, qint32 &lastEventTime,
             qint32 &zero, qint32 &lastEventTime2, quint16 &returnLoss);
+
+    /// run() with the values stored after the events in one value.
+    int run(KeyEventList &events, SorEventsTrailer &trailer);
 
     /// run() without the derived values.
     int findEvents(KeyEventList &events);

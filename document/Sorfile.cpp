@@ -85,7 +85,7 @@ QString Sorfile::caption(int index) const
 void Sorfile::setFiltered(bool filtered)
 {
     m_filtered = filtered ? 1 : 0;
-    m_displayed = filtered ? filteredPoints() : m_raw;
+    m_displayed = filtered ? filteredPoints() : m_data.samples;
 }
 
 void Sorfile::setFilePath(const QString &path)
@@ -138,48 +138,39 @@ bool Sorfile::takeParameterChanges(bool &twoWavelengths)
 
 void Sorfile::setThresholds(quint16 loss, quint16 reflectance, quint16 endOfFiber, qint16 backscatter)
 {
-    m_fxd.lossThreshold = loss;
-    m_fxd.reflectanceThreshold = reflectance;
-    m_fxd.endOfFiberThreshold = endOfFiber;
-    m_fxd.backscatter = backscatter;
+    m_data.fxd.lossThreshold = loss;
+    m_data.fxd.reflectanceThreshold = reflectance;
+    m_data.fxd.endOfFiberThreshold = endOfFiber;
+    m_data.fxd.backscatter = backscatter;
 }
 
 void Sorfile::setGroupIndices(qint32 groupIndex1310, qint32 groupIndex1550)
 {
     m_groupIndex1310 = groupIndex1310;
     m_groupIndex1550 = groupIndex1550;
-    m_fxd.groupIndex = m_parameters.wavelengthIndex != 0 ? groupIndex1550 : groupIndex1310;
+    m_data.fxd.groupIndex = m_parameters.wavelengthIndex != 0 ? groupIndex1550 : groupIndex1310;
 }
 
 void Sorfile::setCurrentDateTime()
 {
-    m_fxd.dateTime = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
+    m_data.fxd.dateTime = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
 }
 
 void Sorfile::setCursorTimes(qint32 cursorA, qint32 cursorB)
 {
-    m_cursorA = cursorA;
-    m_cursorB = cursorB;
+    m_data.cursorA = cursorA;
+    m_data.cursorB = cursorB;
 }
 
 bool Sorfile::selectedEventIsLast() const
 {
-    return m_selectedEvent == m_events.size() - 1;
+    return m_selectedEvent == m_data.events.size() - 1;
 }
 
-void Sorfile::setKeyEvents(int count, const KeyEventList &events, qint32 endToEndLoss, qint32 endToEndMarker1,
-                           qint32 endToEndMarker2, qint32 returnLossMarker1, qint32 returnLossMarker2,
-                           quint16 opticalReturnLoss)
+void Sorfile::setKeyEvents(const KeyEventList &events, const SorEventsTrailer &trailer)
 {
-    // The count walks the list: it never claims more events than the list holds.
-    m_events = events;
-    m_eventCount = static_cast<qint16>(qBound(0, count, static_cast<int>(qMin(events.size(), 32767))));
-    m_trailer.endToEndLoss = endToEndLoss;
-    m_trailer.endToEndMarkers[0] = endToEndMarker1;
-    m_trailer.endToEndMarkers[1] = endToEndMarker2;
-    m_trailer.returnLossMarkers[0] = returnLossMarker1;
-    m_trailer.returnLossMarkers[1] = returnLossMarker2;
-    m_trailer.opticalReturnLoss = opticalReturnLoss;
+    m_data.events = events;
+    m_data.trailer = trailer;
     m_modified = 1;
 }
 
@@ -202,9 +193,9 @@ void Sorfile::setSamples(const TracePoints &samples)
 
 void Sorfile::updateDerivedData()
 {
-    m_raw = m_displayed;
-    m_dataPts.pointCount = m_raw.size();
-    m_filterInput = {m_fxd.pulseWidth, m_fxd.dataSpacing, false};
+    m_data.samples = m_displayed;
+    m_data.dataPts.pointCount = m_data.samples.size();
+    m_filterInput = {m_data.fxd.pulseWidth, m_data.fxd.dataSpacing, false};
     m_filteredPoints.clear();
     if (m_filtered)
         m_displayed = filteredPoints();
@@ -220,7 +211,8 @@ const TracePoints &Sorfile::filteredPoints() const
 
 void Sorfile::buildFilteredPoints() const
 {
-    m_filteredPoints = NoiseFilter::filtered(m_raw, m_filterInput.pulseWidth, m_filterInput.dataSpacing);
+    m_filteredPoints =
+        NoiseFilter::filtered(m_data.samples, m_filterInput.pulseWidth, m_filterInput.dataSpacing);
     m_filterInput.valid = true;
 }
 
@@ -250,33 +242,34 @@ void Sorfile::applyParameters(MeasurementParameters mp, quint8 wavelengthIndex, 
     m_parameters = mp;
     m_parameters.wavelengthIndex = wavelengthIndex;
     setThresholds(lossThreshold, reflectanceThreshold, endOfFiberThreshold, backscatter);
-    m_gen.cableId = cableId;
-    m_gen.fiberId = fiberId;
-    m_gen.fiberType = fiberType;
-    m_gen.originatingLocation = originatingLocation;
-    m_gen.terminatingLocation = terminatingLocation;
-    m_gen.cableCode = cableCode;
-    m_gen.currentDataFlag = dataFlag;
-    m_gen.operatorName = operatorName;
+    m_data.gen.cableId = cableId;
+    m_data.gen.fiberId = fiberId;
+    m_data.gen.fiberType = fiberType;
+    m_data.gen.originatingLocation = originatingLocation;
+    m_data.gen.terminatingLocation = terminatingLocation;
+    m_data.gen.cableCode = cableCode;
+    m_data.gen.currentDataFlag = dataFlag;
+    m_data.gen.operatorName = operatorName;
 }
 
 void Sorfile::recalcAcquisition()
 {
     const int points = pointCount();
-    m_fxd.pulsePoints = points;
-    m_dataPts.scaleFactorPoints = points;
+    m_data.fxd.pulsePoints = points;
+    m_data.dataPts.scaleFactorPoints = points;
     if (capabilities().resolutionByRange)
-        m_fxd.dataSpacing = TraceUnits::dataSpacingByRange(m_parameters.rangeIndex);
+        m_data.fxd.dataSpacing = TraceUnits::dataSpacingByRange(m_parameters.rangeIndex);
     else
-        m_fxd.dataSpacing = TraceUnits::dataSpacingFor(m_parameters.rangeIndex, m_parameters.resolutionIndex,
-                                                       m_extendedRange != 0, m_samplingVariant);
-    const double range = roundHalfAway(m_fxd.dataSpacing / 10000.0 * points);
-    m_fxd.acquisitionRange = static_cast<qint32>(
+        m_data.fxd.dataSpacing = TraceUnits::dataSpacingFor(
+            m_parameters.rangeIndex, m_parameters.resolutionIndex, m_extendedRange != 0, m_samplingVariant);
+    const double range = roundHalfAway(m_data.fxd.dataSpacing / 10000.0 * points);
+    m_data.fxd.acquisitionRange = static_cast<qint32>(
         qBound<double>(std::numeric_limits<qint32>::min(), range, std::numeric_limits<qint32>::max()));
-    m_fxd.pulseWidth = static_cast<qint16>(TraceUnits::pulseWidthNs(m_parameters.pulseIndex));
+    m_data.fxd.pulseWidth = static_cast<qint16>(TraceUnits::pulseWidthNs(m_parameters.pulseIndex));
     if (m_moduleKind >= 2) {
-        m_gen.nominalWavelength = static_cast<qint16>(wavelengthForIndex(m_parameters.wavelengthIndex));
-        m_fxd.actualWavelength = static_cast<qint16>(qBound(-32768, m_gen.nominalWavelength * 10, 32767));
+        m_data.gen.nominalWavelength = static_cast<qint16>(wavelengthForIndex(m_parameters.wavelengthIndex));
+        m_data.fxd.actualWavelength =
+            static_cast<qint16>(qBound(-32768, m_data.gen.nominalWavelength * 10, 32767));
     }
 }
 
@@ -305,9 +298,9 @@ int Sorfile::wavelengthForIndex(int index) const
 
 double Sorfile::relativeScale(double a, double b, double c) const
 {
-    if (c == 0.0 || m_fxd.groupIndex <= 0)
+    if (c == 0.0 || m_data.fxd.groupIndex <= 0)
         return 0.0;
-    const double traceTime = double(pointCount()) * m_fxd.dataSpacing / m_fxd.groupIndex;
+    const double traceTime = double(pointCount()) * m_data.fxd.dataSpacing / m_data.fxd.groupIndex;
     if (traceTime == 0.0)
         return 0.0;
     return a * b / c / traceTime;
@@ -359,7 +352,7 @@ QString Sorfile::averagingChoiceText(int index, bool keyForm) const
 
 int Sorfile::fiberTypeIndex() const
 {
-    switch (m_gen.fiberType) {
+    switch (m_data.gen.fiberType) {
     case 651:
         return 0;
     case 652:
@@ -369,13 +362,13 @@ int Sorfile::fiberTypeIndex() const
     case 655:
         return 3;
     default:
-        return m_gen.fiberType;
+        return m_data.gen.fiberType;
     }
 }
 
 int Sorfile::conditionIndex() const
 {
-    const QString &flag = m_gen.currentDataFlag;
+    const QString &flag = m_data.gen.currentDataFlag;
     if (flag == QLatin1String("BC"))
         return 0;
     if (flag == QLatin1String("RC"))
@@ -387,26 +380,26 @@ int Sorfile::traceTypeIndex() const
 {
     static const QStringList codes{QStringLiteral("ST"), QStringLiteral("RT"), QStringLiteral("DT"),
                                    QStringLiteral("RF")};
-    return qMax(0, codes.indexOf(m_fxd.traceType));
+    return qMax(0, codes.indexOf(m_data.fxd.traceType));
 }
 
 // --- value texts --------------------------------------------------------------------------------
 
 QString Sorfile::dateTimeText() const
 {
-    return QDateTime::fromSecsSinceEpoch(m_fxd.dateTime)
+    return QDateTime::fromSecsSinceEpoch(m_data.fxd.dateTime)
         .toLocalTime()
         .toString(QStringLiteral("dd.MM.yyyy / hh:mm"));
 }
 
 QString Sorfile::wavelengthText() const
 {
-    return TraceUnits::formatWavelength(m_gen.nominalWavelength);
+    return TraceUnits::formatWavelength(m_data.gen.nominalWavelength);
 }
 
 QString Sorfile::pulseWidthText() const
 {
-    return TraceUnits::formatPulseWidth(m_fxd.pulseWidth);
+    return TraceUnits::formatPulseWidth(m_data.fxd.pulseWidth);
 }
 
 QString Sorfile::distanceText(double points) const
@@ -427,7 +420,7 @@ QString Sorfile::traceLengthText() const
 
 QString Sorfile::resolutionText() const
 {
-    if (m_fxd.groupIndex <= 0 || m_fxd.dataSpacing <= 0)
+    if (m_data.fxd.groupIndex <= 0 || m_data.fxd.dataSpacing <= 0)
         return noValue;
     const double metres = pointToDistance(1.0);
     const double shown = metres >= 10.0 ? roundHalfAway(metres) : std::floor(metres * 100.0 + 0.5) / 100.0;
@@ -438,21 +431,21 @@ QString Sorfile::averagingTimeText() const
 {
     // 0: a live measurement or nothing stored. Our instruments average for whole seconds; other
     // makers' files may store less than 2 s, which is shown with its tenth.
-    if (m_fxd.averagingTime == 0)
+    if (m_data.fxd.averagingTime == 0)
         return noValue;
-    if (m_fxd.averagingTime < 20)
-        return QStringLiteral("%1 %2").arg(shortNumber(m_fxd.averagingTime / 10.0), tr("s"));
-    return QStringLiteral("%1 %2").arg(m_fxd.averagingTime / 10).arg(tr("s"));
+    if (m_data.fxd.averagingTime < 20)
+        return QStringLiteral("%1 %2").arg(shortNumber(m_data.fxd.averagingTime / 10.0), tr("s"));
+    return QStringLiteral("%1 %2").arg(m_data.fxd.averagingTime / 10).arg(tr("s"));
 }
 
 QString Sorfile::averagesText() const
 {
-    return m_fxd.averages <= 0 ? noValue : QString::number(m_fxd.averages);
+    return m_data.fxd.averages <= 0 ? noValue : QString::number(m_data.fxd.averages);
 }
 
 QString Sorfile::groupIndexText(int which) const
 {
-    qint32 value = m_fxd.groupIndex;
+    qint32 value = m_data.fxd.groupIndex;
     if (m_isMeasurement && m_moduleKind == 5 && (which == 0 || which == 1))
         value = which == 0 ? m_groupIndex1310 : m_groupIndex1550;
     return shortNumber(value / 100000.0);
@@ -460,37 +453,37 @@ QString Sorfile::groupIndexText(int which) const
 
 QString Sorfile::lossThresholdText() const
 {
-    return myutils::fixedPointText(m_fxd.lossThreshold, 5, 3);
+    return myutils::fixedPointText(m_data.fxd.lossThreshold, 5, 3);
 }
 
 QString Sorfile::reflectanceThresholdText() const
 {
     // Stored as a magnitude; shown negative, as the parameters window shows it.
-    return QLatin1Char('-') + myutils::fixedPointText(m_fxd.reflectanceThreshold, 5, 3);
+    return QLatin1Char('-') + myutils::fixedPointText(m_data.fxd.reflectanceThreshold, 5, 3);
 }
 
 QString Sorfile::endOfFiberThresholdText() const
 {
-    return myutils::fixedPointText(m_fxd.endOfFiberThreshold, 5, 3);
+    return myutils::fixedPointText(m_data.fxd.endOfFiberThreshold, 5, 3);
 }
 
 QString Sorfile::backscatterText() const
 {
     // Stored as a magnitude (a file may hold it signed); shown negative, as the parameters window shows it.
-    return QLatin1Char('-') + myutils::fixedPointText(qAbs(int(m_fxd.backscatter)), 3, 1);
+    return QLatin1Char('-') + myutils::fixedPointText(qAbs(int(m_data.fxd.backscatter)), 3, 1);
 }
 
 QString Sorfile::fiberTypeText() const
 {
     const int index = fiberTypeIndex();
-    if (index >= 0 && index <= 3 && index != m_gen.fiberType)
+    if (index >= 0 && index <= 3 && index != m_data.gen.fiberType)
         return myutils::fiberTypeText(index);
-    return QStringLiteral("[G.%1]").arg(m_gen.fiberType);
+    return QStringLiteral("[G.%1]").arg(m_data.gen.fiberType);
 }
 
 QString Sorfile::conditionText() const
 {
-    const QString &flag = m_gen.currentDataFlag;
+    const QString &flag = m_data.gen.currentDataFlag;
     const bool known =
         flag == QLatin1String("BC") || flag == QLatin1String("RC") || flag == QLatin1String("OT");
     return known ? myutils::conditionText(conditionIndex(), QString()) : QString();
@@ -500,7 +493,7 @@ QString Sorfile::traceTypeText() const
 {
     static const QStringList codes{QStringLiteral("ST"), QStringLiteral("RT"), QStringLiteral("DT"),
                                    QStringLiteral("RF")};
-    const int index = codes.indexOf(m_fxd.traceType);
+    const int index = codes.indexOf(m_data.fxd.traceType);
     return index < 0 ? QString() : myutils::traceTypeText(index, QString());
 }
 
@@ -508,17 +501,17 @@ QString Sorfile::traceTypeText() const
 
 double Sorfile::pointToDistance(double x, int decimals) const
 {
-    if (m_fxd.groupIndex <= 0 || m_fxd.dataSpacing <= 0)
+    if (m_data.fxd.groupIndex <= 0 || m_data.fxd.dataSpacing <= 0)
         return 0.0;
-    const double metres = m_fxd.dataSpacing * speedOfLight * x / (m_fxd.groupIndex * 1e9);
+    const double metres = m_data.fxd.dataSpacing * speedOfLight * x / (m_data.fxd.groupIndex * 1e9);
     return decimals >= 0 ? roundToDecimals(metres, decimals) : metres;
 }
 
 double Sorfile::timeToPoint(double t) const
 {
-    if (m_fxd.dataSpacing <= 0)
+    if (m_data.fxd.dataSpacing <= 0)
         return 0.0;
-    return t / m_fxd.dataSpacing * 10000.0;
+    return t / m_data.fxd.dataSpacing * 10000.0;
 }
 
 double Sorfile::timeToDistance(double t, int decimals) const
@@ -528,7 +521,7 @@ double Sorfile::timeToDistance(double t, int decimals) const
 
 qint32 Sorfile::pointToTime(double position) const
 {
-    const double t = roundHalfAway(position * m_fxd.dataSpacing / 10000.0);
+    const double t = roundHalfAway(position * m_data.fxd.dataSpacing / 10000.0);
     if (!std::isfinite(t))
         return 0;
     return static_cast<qint32>(
@@ -537,7 +530,8 @@ qint32 Sorfile::pointToTime(double position) const
 
 FibreStart Sorfile::fibreStart() const
 {
-    return FibreStart(m_gen.userOffset, m_fxd.frontPanelOffset, m_fxd.dataSpacing, m_raw.size());
+    return FibreStart(m_data.gen.userOffset, m_data.fxd.frontPanelOffset, m_data.fxd.dataSpacing,
+                      m_data.samples.size());
 }
 
 double Sorfile::eventTimeToPoint(double time) const

@@ -5,6 +5,7 @@
 #include "document/KeyEvent.h"
 #include "document/MeasurementParameters.h"
 #include "document/SorBlocks.h"
+#include "document/SorTraceData.h"
 #include "document/TraceColumns.h"
 #include "document/TraceLoadResult.h"
 #include "document/TracePoints.h"
@@ -40,7 +41,7 @@ public:
     bool isFiltered() const { return m_filtered != 0; }
     void setFiltered(bool filtered);
     /// The largest zooms the samples bear: ten points to a pixel across, 32 levels up.
-    double maxZoomX() const { return m_raw.size() / 10.0; }
+    double maxZoomX() const { return m_data.samples.size() / 10.0; }
     static constexpr double maxZoomY() { return 32.0; }
     ProgramSettings *settings() const { return m_settings; }
 
@@ -84,15 +85,15 @@ public:
     bool takeParameterChanges(bool &twoWavelengths);
 
     // --- file blocks -------------------------------------------------------------------------
-    qint16 revision() const { return m_revision; }
-    const SorGenParams &genParams() const { return m_gen; }
-    void setGenParams(const SorGenParams &gen) { m_gen = gen; }
-    const SorSupParams &supParams() const { return m_sup; }
-    void setSupParams(const SorSupParams &sup) { m_sup = sup; }
-    const SorFxdParams &fxdParams() const { return m_fxd; }
-    void setFxdParams(const SorFxdParams &fxd) { m_fxd = fxd; }
-    const SorEventsTrailer &eventsTrailer() const { return m_trailer; }
-    const QList<SorForeignBlock> &foreignBlocks() const { return m_foreignBlocks; }
+    qint16 revision() const { return m_data.revision; }
+    const SorGenParams &genParams() const { return m_data.gen; }
+    void setGenParams(const SorGenParams &gen) { m_data.gen = gen; }
+    const SorSupParams &supParams() const { return m_data.sup; }
+    void setSupParams(const SorSupParams &sup) { m_data.sup = sup; }
+    const SorFxdParams &fxdParams() const { return m_data.fxd; }
+    void setFxdParams(const SorFxdParams &fxd) { m_data.fxd = fxd; }
+    const SorEventsTrailer &eventsTrailer() const { return m_data.trailer; }
+    const QList<SorForeignBlock> &foreignBlocks() const { return m_data.foreignBlocks; }
 
     // --- .sor file and CSV text (SorfileIo.cpp) -------------------------------------------------
     /// Reads a whole .sor file into this new document. When the file is rejected the result
@@ -109,35 +110,35 @@ public:
     /// cursors may lie outside it. 0 for a trace without samples or a usable spacing.
     int timeToSampleIndex(double time) const;
 
-    qint16 nominalWavelength() const { return m_gen.nominalWavelength; }
-    qint32 userOffset() const { return m_gen.userOffset; }
-    qint16 pulseWidth() const { return m_fxd.pulseWidth; }
-    qint32 dataSpacing() const { return m_fxd.dataSpacing; }
-    qint32 groupIndex() const { return m_fxd.groupIndex; }
-    qint32 acquisitionOffset() const { return m_fxd.acquisitionOffset; }
-    quint16 lossThreshold() const { return m_fxd.lossThreshold; }
-    quint16 reflectanceThreshold() const { return m_fxd.reflectanceThreshold; }
-    quint16 endOfFiberThreshold() const { return m_fxd.endOfFiberThreshold; }
-    qint16 backscatterCoefficient() const { return m_fxd.backscatter; }
+    qint16 nominalWavelength() const { return m_data.gen.nominalWavelength; }
+    qint32 userOffset() const { return m_data.gen.userOffset; }
+    qint16 pulseWidth() const { return m_data.fxd.pulseWidth; }
+    qint32 dataSpacing() const { return m_data.fxd.dataSpacing; }
+    qint32 groupIndex() const { return m_data.fxd.groupIndex; }
+    qint32 acquisitionOffset() const { return m_data.fxd.acquisitionOffset; }
+    quint16 lossThreshold() const { return m_data.fxd.lossThreshold; }
+    quint16 reflectanceThreshold() const { return m_data.fxd.reflectanceThreshold; }
+    quint16 endOfFiberThreshold() const { return m_data.fxd.endOfFiberThreshold; }
+    qint16 backscatterCoefficient() const { return m_data.fxd.backscatter; }
     void setThresholds(quint16 loss, quint16 reflectance, quint16 endOfFiber, qint16 backscatter);
     void setGroupIndices(qint32 groupIndex1310, qint32 groupIndex1550);
     qint32 groupIndex1310() const { return m_groupIndex1310; }
     qint32 groupIndex1550() const { return m_groupIndex1550; }
     void setCurrentDateTime();
-    QString supplierName() const { return m_sup.supplierName; }
-    QString mainframeId() const { return m_sup.mainframeId; }
-    QString mainframeSerial() const { return m_sup.mainframeSerial; }
-    QString moduleId() const { return m_sup.moduleId; }
-    QString moduleSerial() const { return m_sup.moduleSerial; }
+    QString supplierName() const { return m_data.sup.supplierName; }
+    QString mainframeId() const { return m_data.sup.mainframeId; }
+    QString mainframeSerial() const { return m_data.sup.mainframeSerial; }
+    QString moduleId() const { return m_data.sup.moduleId; }
+    QString moduleSerial() const { return m_data.sup.moduleSerial; }
 
     // --- samples -------------------------------------------------------------------------------
-    int pointCount() const { return m_dataPts.pointCount; }
+    int pointCount() const { return m_data.dataPts.pointCount; }
     const TracePoints &displayedPoints() const { return m_displayed; }
-    const TracePoints &rawPoints() const { return m_raw; }
+    const TracePoints &rawPoints() const { return m_data.samples; }
     /// Built from the raw samples on first use after they change (the filter costs more than
     /// reading a trace, and most traces are never shown filtered).
     const TracePoints &filteredPoints() const;
-    void copyRawPoints(TracePoints &target) const { target = m_raw; }
+    void copyRawPoints(TracePoints &target) const { target = m_data.samples; }
     /// Takes new raw samples: finds the lowest and highest, then rebuilds the derived data.
     void setSamples(const TracePoints &samples);
     quint16 minSample() const { return m_minSample; }
@@ -151,20 +152,18 @@ public:
     void updateDistanceDecimals();
 
     // --- cursors of the vendor block (times in 100 ps) ------------------------------------------
-    qint32 cursorATime() const { return m_cursorA; }
-    qint32 cursorBTime() const { return m_cursorB; }
+    qint32 cursorATime() const { return m_data.cursorA; }
+    qint32 cursorBTime() const { return m_data.cursorB; }
     void setCursorTimes(qint32 cursorA, qint32 cursorB);
 
     // --- key events -----------------------------------------------------------------------------
-    int eventCount() const { return m_eventCount; }
-    const KeyEventList &keyEvents() const { return m_events; }
-    qint32 endToEndLoss() const { return m_trailer.endToEndLoss; }
+    int eventCount() const { return m_data.events.size(); }
+    const KeyEventList &keyEvents() const { return m_data.events; }
+    qint32 endToEndLoss() const { return m_data.trailer.endToEndLoss; }
     int selectedEvent() const { return m_selectedEvent; }
     bool selectedEventIsLast() const;
-    /// Replaces the events and the trailer values; marks the trace modified.
-    void setKeyEvents(int count, const KeyEventList &events, qint32 endToEndLoss, qint32 endToEndMarker1,
-                      qint32 endToEndMarker2, qint32 returnLossMarker1, qint32 returnLossMarker2,
-                      quint16 opticalReturnLoss);
+    /// Replaces the events and the values stored after them; marks the trace modified.
+    void setKeyEvents(const KeyEventList &events, const SorEventsTrailer &trailer);
     /// Cancels an edit: the events and their count as they were before it.
     void restoreEvents(bool keepCount);
     void addEvent(int index, double position, double leftStart, double leftEnd, double rightStart,
@@ -379,19 +378,15 @@ private:
     quint8 m_twoWavelengths = 0;
     quint8 m_twoWavelengthsChanged = 0;
 
-    qint16 m_revision = 0;
-    SorGenParams m_gen;
+    /// What the .sor file holds (the raw samples, the events in file order, the vendor cursors,
+    /// other makers' blocks written back unchanged); read and written as one value.
+    SorTraceData m_data;
     qint16 m_moduleKind = 0;
     QList<short> m_deviceWavelengths;
-    SorSupParams m_sup;
-    SorFxdParams m_fxd;
     qint32 m_groupIndex1310 = 0;
     qint32 m_groupIndex1550 = 0;
-    SorDataPtsInfo m_dataPts;
-    QList<SorForeignBlock> m_foreignBlocks; ///< other makers' blocks, written back unchanged
 
     TracePoints m_displayed;
-    TracePoints m_raw;
     mutable TracePoints m_filteredPoints; ///< valid only while m_filterInput.valid
     /// What the filtered samples are built from: the pulse width and data spacing as they were
     /// when the raw samples last changed, so that a late build gives what an early one would.
@@ -402,18 +397,13 @@ private:
     };
     mutable FilterInput m_filterInput;
 
-    SorEventsTrailer m_trailer;
     quint16 m_minSample = 0;
     quint16 m_maxSample = 0;
     double m_minLevel = 0.0;
     double m_maxLevel = 0.0;
     qint32 m_distanceDecimals = 0;
-    qint32 m_cursorA = 0;
-    qint32 m_cursorB = 0;
     QStringList m_captions;
 
-    qint16 m_eventCount = 0;
-    KeyEventList m_events;         ///< in file order; m_eventCount walks it
     KeyEventList m_eventBackup;    ///< copy kept while an event is edited
     quint8 m_modifiedAtBackup = 0; ///< the modified flag when the copy was taken
     KeyEventList m_candidates;     ///< analysis results kept as defaults for new events

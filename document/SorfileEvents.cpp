@@ -75,15 +75,14 @@ void Sorfile::restoreEvents(bool keepCount)
     Q_UNUSED(keepCount);
     // The count goes back with the list: after "end of fibre" the list shrank with the count,
     // and a count left small would hide the restored events.
-    m_events = m_eventBackup;
-    m_eventCount = static_cast<qint16>(qMin(m_events.size(), 32767));
+    m_data.events = m_eventBackup;
     m_modified = m_modifiedAtBackup; // nothing of the edit is left to save
     m_editStart.reset();
 }
 
 void Sorfile::confirmEventEdit()
 {
-    if (m_editStart && sameEvents(m_events, m_eventBackup))
+    if (m_editStart && sameEvents(m_data.events, m_eventBackup))
         m_modified = m_editStart->wasModified;
     else
         updateEndToEndLoss();
@@ -93,16 +92,15 @@ void Sorfile::confirmEventEdit()
 void Sorfile::addEvent(int index, double position, double leftStart, double leftEnd, double rightStart,
                        double rightEnd)
 {
-    m_eventBackup = m_events;
+    m_eventBackup = m_data.events;
     m_modifiedAtBackup = m_modified;
     m_editStart.reset();
     KeyEvent event;
     event.code = userCode;
     event.technique = QStringLiteral("OT");
     event.comment = QStringLiteral("found by user");
-    const int at = qBound(0, index, static_cast<int>(m_events.size()));
-    m_events.insert(at, event);
-    m_eventCount = static_cast<qint16>(m_events.size());
+    const int at = qBound(0, index, static_cast<int>(m_data.events.size()));
+    m_data.events.insert(at, event);
     m_selectedEvent = at;
 
     double ls, li, rs, ri, loss = 0.0;
@@ -119,10 +117,10 @@ void Sorfile::addEvent(int index, double position, double leftStart, double left
 void Sorfile::applyEndOfFiberRule()
 {
     const int k = m_selectedEvent;
-    KeyEvent &event = m_events[k];
-    if (k > 0 && isEndCode(m_events.at(k - 1).code)) {
+    KeyEvent &event = m_data.events[k];
+    if (k > 0 && isEndCode(m_data.events.at(k - 1).code)) {
         setCodeCharacter(event.code, 1, QLatin1Char('D'));
-        setCodeCharacter(m_events[k - 1].code, 1, QLatin1Char('A'));
+        setCodeCharacter(m_data.events[k - 1].code, 1, QLatin1Char('A'));
         return;
     }
     if (m_candidates.isEmpty() || m_candidates.last().time < event.time)
@@ -132,7 +130,7 @@ void Sorfile::applyEndOfFiberRule()
 int Sorfile::editEvent(int index, double &position, double &leftStart, double &leftEnd, double &rightStart,
                        double &rightEnd)
 {
-    if (index < 0 || index >= m_events.size())
+    if (index < 0 || index >= m_data.events.size())
         return 0;
     const TraceMath::Sections sections = eventSections(index);
     position = eventPosition(index);
@@ -141,7 +139,7 @@ int Sorfile::editEvent(int index, double &position, double &leftStart, double &l
     rightStart = sections.rightStart;
     rightEnd = sections.rightEnd;
 
-    m_eventBackup = m_events;
+    m_eventBackup = m_data.events;
     m_modifiedAtBackup = m_modified;
     m_selectedEvent = index;
     m_editStart = EventEditStart{index, position, sections, false, m_modified};
@@ -167,20 +165,19 @@ bool Sorfile::editKeepsOpenedMarkers(double position, double leftStart, double l
 void Sorfile::keepEventsAsOpened()
 {
     const int k = m_selectedEvent;
-    const QChar type = codeCharacter(m_events.at(k).code, 0);
-    m_events = m_eventBackup;
-    KeyEvent &event = m_events[k];
+    const QChar type = codeCharacter(m_data.events.at(k).code, 0);
+    m_data.events = m_eventBackup;
+    KeyEvent &event = m_data.events[k];
     if (type != codeCharacter(event.code, 0)) {
         setCodeCharacter(event.code, 0, type);
         event.reflectance = selectedEventReflectance(eventPosition(k));
     }
     if (m_editStart->endSetByUser) {
-        while (m_events.size() > k + 1)
-            m_events.removeLast();
-        setCodeCharacter(m_events[k].code, 1, QLatin1Char('D'));
+        while (m_data.events.size() > k + 1)
+            m_data.events.removeLast();
+        setCodeCharacter(m_data.events[k].code, 1, QLatin1Char('D'));
     }
-    m_eventCount = static_cast<qint16>(m_events.size());
-    if (sameEvents(m_events, m_eventBackup))
+    if (sameEvents(m_data.events, m_eventBackup))
         m_modified = m_editStart->wasModified;
 }
 
@@ -188,7 +185,7 @@ void Sorfile::calcEventParameters(double loss, double position, double leftStart
                                   double rightStart, double rightEnd)
 {
     const int k = m_selectedEvent;
-    if (k < 0 || k >= m_events.size())
+    if (k < 0 || k >= m_data.events.size())
         return;
     if (editKeepsOpenedMarkers(position, leftStart, leftEnd, rightStart, rightEnd)) {
         keepEventsAsOpened();
@@ -200,7 +197,7 @@ void Sorfile::calcEventParameters(double loss, double position, double leftStart
 void Sorfile::recomputeEditedEvent(double loss, double position, const TraceMath::Sections &sections)
 {
     const int k = m_selectedEvent;
-    KeyEvent &event = m_events[k];
+    KeyEvent &event = m_data.events[k];
     event.time = pointToEventTime(position);
     event.loss = honestLoss(position, sections) ? TraceMath::lossField(loss) : TraceMath::NotSetLoss;
     const std::optional<double> attenuation = honestAttenuation(sections.leftStart, sections.leftEnd);
@@ -214,13 +211,13 @@ void Sorfile::recomputeEditedEvent(double loss, double position, const TraceMath
     event.markers[3] = pointToEventTime(sections.rightEnd);
 
     if (k > 0) {
-        KeyEvent &previous = m_events[k - 1];
+        KeyEvent &previous = m_data.events[k - 1];
         previous.markers[2] = event.markers[0];
         previous.markers[3] = event.markers[1];
         previous.loss = TraceMath::lossField(sectionLoss(k - 1));
     }
-    if (k < m_events.size() - 1) {
-        KeyEvent &next = m_events[k + 1];
+    if (k < m_data.events.size() - 1) {
+        KeyEvent &next = m_data.events[k + 1];
         next.markers[0] = event.markers[2];
         next.markers[1] = event.markers[3];
         next.loss = TraceMath::lossField(sectionLoss(k + 1));
@@ -231,9 +228,9 @@ void Sorfile::recomputeEditedEvent(double loss, double position, const TraceMath
             nextAttenuation ? TraceMath::attenuationField(*nextAttenuation) : TraceMath::NotSetAttenuation;
     }
     // An existing event moves the end of the fibre only when the user moves it.
-    if (m_editStart && k == m_events.size() - 1) {
+    if (m_editStart && k == m_data.events.size() - 1) {
         if (k > 0 && k < m_eventBackup.size())
-            m_events[k - 1].code = m_eventBackup.at(k - 1).code;
+            m_data.events[k - 1].code = m_eventBackup.at(k - 1).code;
         if (std::abs(position - m_editStart->position) >= markerTolerance)
             applyEndOfFiberRule();
     }
@@ -272,7 +269,7 @@ std::optional<double> Sorfile::honestAttenuation(double start, double end) const
 
 double Sorfile::deadZonePoints() const
 {
-    return TraceMath::pulseLengthInPoints(m_fxd.pulseWidth, m_fxd.dataSpacing).value_or(0);
+    return TraceMath::pulseLengthInPoints(m_data.fxd.pulseWidth, m_data.fxd.dataSpacing).value_or(0);
 }
 
 bool Sorfile::holdsNoData(double a, double b) const
@@ -282,17 +279,17 @@ bool Sorfile::holdsNoData(double a, double b) const
     const double to = TraceUnits::roundHalfAway(qMax(a, b));
     if (!std::isfinite(from) || !std::isfinite(to))
         return false;
-    const int first = static_cast<int>(qBound(0.0, from, double(m_raw.size())));
-    const int last = static_cast<int>(qBound(0.0, to, double(m_raw.size())));
-    return std::any_of(m_raw.cbegin() + first, m_raw.cbegin() + last,
+    const int first = static_cast<int>(qBound(0.0, from, double(m_data.samples.size())));
+    const int last = static_cast<int>(qBound(0.0, to, double(m_data.samples.size())));
+    return std::any_of(m_data.samples.cbegin() + first, m_data.samples.cbegin() + last,
                        [](quint16 v) { return v == TraceMath::NoDataSample; });
 }
 
 double Sorfile::pastNoData(double start, double end) const
 {
-    const int last = qMin(m_raw.size(), static_cast<int>(std::ceil(qMax(end, 0.0))));
+    const int last = qMin(m_data.samples.size(), static_cast<int>(std::ceil(qMax(end, 0.0))));
     for (int i = qMax(0, static_cast<int>(std::ceil(start))); i < last; ++i)
-        if (m_raw.at(i) == TraceMath::NoDataSample)
+        if (m_data.samples.at(i) == TraceMath::NoDataSample)
             start = i + 1;
     return start;
 }
@@ -300,10 +297,10 @@ double Sorfile::pastNoData(double start, double end) const
 TraceMath::Sections Sorfile::eventSections(int index) const
 {
     TraceMath::Sections s;
-    if (index < 0 || index >= m_events.size())
+    if (index < 0 || index >= m_data.events.size())
         return s;
-    const KeyEvent &event = m_events.at(index);
-    const double lastPoint = qMax(0, m_raw.size() - 1);
+    const KeyEvent &event = m_data.events.at(index);
+    const double lastPoint = qMax(0, m_data.samples.size() - 1);
     const double x = eventPosition(index);
     const double deadZone = deadZonePoints();
     double m[4];
@@ -323,7 +320,7 @@ TraceMath::Sections Sorfile::eventSections(int index) const
         s.rightStart = m[2];
         s.rightEnd = m[3];
     } else {
-        s.rightEnd = index + 1 < m_events.size() ? eventPosition(index + 1) : lastPoint;
+        s.rightEnd = index + 1 < m_data.events.size() ? eventPosition(index + 1) : lastPoint;
         s.rightStart = qBound(x, x + deadZone, qMax(x, s.rightEnd));
     }
     return s;
@@ -332,18 +329,18 @@ TraceMath::Sections Sorfile::eventSections(int index) const
 void Sorfile::deleteEvent(int index)
 {
     // Count and list change together, or not at all.
-    if (m_eventCount == 0 || index < 0 || index >= m_events.size())
+    if (index < 0 || index >= m_data.events.size())
         return;
     removeEvents(index, index);
 }
 
 void Sorfile::deleteEventsInRange(double from, double to)
 {
-    if (m_eventCount < 1)
+    if (m_data.events.isEmpty())
         return;
     int first = -1, last = -1;
-    for (int i = 0; i < m_events.size(); ++i) {
-        const double position = TraceUnits::roundHalfAway(eventTimeToPoint(m_events.at(i).time));
+    for (int i = 0; i < m_data.events.size(); ++i) {
+        const double position = TraceUnits::roundHalfAway(eventTimeToPoint(m_data.events.at(i).time));
         if (position >= from && position <= to) {
             if (first < 0)
                 first = i;
@@ -361,12 +358,12 @@ void Sorfile::deleteEventsInRange(double from, double to)
 void Sorfile::removeEvents(int first, int last)
 {
     // Events beyond a removed end of fibre lie in the noise: no fibre joins them to those before.
-    const bool endRemoved = std::any_of(m_events.cbegin() + first, m_events.cbegin() + last + 1,
+    const bool endRemoved = std::any_of(m_data.events.cbegin() + first, m_data.events.cbegin() + last + 1,
                                         [](const KeyEvent &e) { return isEndCode(e.code); });
-    m_events.erase(m_events.begin() + first, m_events.begin() + last + 1);
-    m_eventCount = static_cast<qint16>(m_events.size());
+    m_data.events.erase(m_data.events.begin() + first, m_data.events.begin() + last + 1);
     m_editStart.reset();
-    if (first > 0 && first < m_events.size() && !endRemoved && !isEndCode(m_events.at(first - 1).code))
+    if (first > 0 && first < m_data.events.size() && !endRemoved &&
+        !isEndCode(m_data.events.at(first - 1).code))
         joinSections(first - 1, first);
     updateEndToEndLoss();
 }
@@ -378,8 +375,8 @@ void Sorfile::joinSections(int previousIndex, int nextIndex)
 {
     const qint32 start = pointToEventTime(eventSections(previousIndex).rightStart);
     const qint32 end = pointToEventTime(eventSections(nextIndex).leftEnd);
-    KeyEvent &previous = m_events[previousIndex];
-    KeyEvent &next = m_events[nextIndex];
+    KeyEvent &previous = m_data.events[previousIndex];
+    KeyEvent &next = m_data.events[nextIndex];
     previous.markers[2] = next.markers[0] = start;
     previous.markers[3] = next.markers[1] = end;
     if (const std::optional<double> attenuation =
@@ -387,19 +384,18 @@ void Sorfile::joinSections(int previousIndex, int nextIndex)
         next.attenuation = TraceMath::attenuationField(*attenuation);
     for (const int index : {previousIndex, nextIndex}) {
         if (const std::optional<double> loss = measuredSectionLoss(index))
-            m_events[index].loss = TraceMath::lossField(*loss);
+            m_data.events[index].loss = TraceMath::lossField(*loss);
     }
 }
 
 void Sorfile::setEventEndOfFiber()
 {
     const int k = m_selectedEvent;
-    if (k < 0 || k >= m_events.size())
+    if (k < 0 || k >= m_data.events.size())
         return;
-    while (m_events.size() > k + 1)
-        m_events.removeLast();
-    m_eventCount = static_cast<qint16>(m_events.size());
-    setCodeCharacter(m_events[k].code, 1, QLatin1Char('D'));
+    while (m_data.events.size() > k + 1)
+        m_data.events.removeLast();
+    setCodeCharacter(m_data.events[k].code, 1, QLatin1Char('D'));
     if (m_editStart)
         m_editStart->endSetByUser = true;
     m_modified = 1;
@@ -408,18 +404,18 @@ void Sorfile::setEventEndOfFiber()
 void Sorfile::setEventReflective(bool reflective)
 {
     const int k = m_selectedEvent;
-    if (k < 0 || k >= m_events.size())
+    if (k < 0 || k >= m_data.events.size())
         return;
-    setCodeCharacter(m_events[k].code, 0, reflective ? QLatin1Char('1') : QLatin1Char('0'));
-    m_events[k].reflectance = selectedEventReflectance(eventPosition(k));
+    setCodeCharacter(m_data.events[k].code, 0, reflective ? QLatin1Char('1') : QLatin1Char('0'));
+    m_data.events[k].reflectance = selectedEventReflectance(eventPosition(k));
     m_modified = 1;
 }
 
 void Sorfile::setEventComment(int index, const QString &text)
 {
-    if (index < 0 || index >= m_events.size())
+    if (index < 0 || index >= m_data.events.size())
         return;
-    m_events[index].comment = text;
+    m_data.events[index].comment = text;
     m_modified = 1;
 }
 
@@ -428,9 +424,10 @@ void Sorfile::setCandidateEvents(const KeyEventList &candidates)
     m_candidates.clear();
     for (const KeyEvent &candidate : candidates) {
         const double position = TraceUnits::roundHalfAway(eventTimeToPoint(candidate.time));
-        const bool nearKeyEvent = std::any_of(m_events.cbegin(), m_events.cend(), [&](const KeyEvent &e) {
-            return std::abs(TraceUnits::roundHalfAway(eventTimeToPoint(e.time)) - position) <= 20.0;
-        });
+        const bool nearKeyEvent =
+            std::any_of(m_data.events.cbegin(), m_data.events.cend(), [&](const KeyEvent &e) {
+                return std::abs(TraceUnits::roundHalfAway(eventTimeToPoint(e.time)) - position) <= 20.0;
+            });
         if (!nearKeyEvent)
             m_candidates.append(candidate);
     }
@@ -439,7 +436,7 @@ void Sorfile::setCandidateEvents(const KeyEventList &candidates)
 bool Sorfile::isFreeEventPosition(double position) const
 {
     const double rounded = TraceUnits::roundHalfAway(position);
-    return std::none_of(m_events.cbegin(), m_events.cend(), [&](const KeyEvent &e) {
+    return std::none_of(m_data.events.cbegin(), m_data.events.cend(), [&](const KeyEvent &e) {
         return std::abs(eventTimeToPoint(e.time) - rounded) < 5.0;
     });
 }
@@ -447,29 +444,29 @@ bool Sorfile::isFreeEventPosition(double position) const
 bool Sorfile::fitsBetweenNeighbours(double a, double b) const
 {
     const int k = m_selectedEvent;
-    if (k > 0 && k - 1 < m_events.size() && a < eventTimeToPoint(m_events.at(k - 1).time))
+    if (k > 0 && k - 1 < m_data.events.size() && a < eventTimeToPoint(m_data.events.at(k - 1).time))
         return false;
-    if (k >= m_events.size() - 1)
+    if (k >= m_data.events.size() - 1)
         return true;
-    return b <= eventTimeToPoint(m_events.at(k + 1).time);
+    return b <= eventTimeToPoint(m_data.events.at(k + 1).time);
 }
 
 bool Sorfile::selectedEventIsReflective() const
 {
     const int k = m_selectedEvent;
-    if (k < 0 || k >= m_events.size())
+    if (k < 0 || k >= m_data.events.size())
         return false;
-    const QString &code = m_events.at(k).code;
+    const QString &code = m_data.events.at(k).code;
     return code.isEmpty() || code.at(0) != QLatin1Char('0');
 }
 
 int Sorfile::selectedEventReflectance(double position) const
 {
     const int k = m_selectedEvent;
-    if (k < 0 || k >= m_events.size() || !selectedEventIsReflective())
+    if (k < 0 || k >= m_data.events.size() || !selectedEventIsReflective())
         return 0;
-    return TraceMath::eventReflectance(viewOf(m_raw), viewOf(m_displayed), position, m_fxd.pulseWidth,
-                                       m_fxd.backscatter)
+    return TraceMath::eventReflectance(viewOf(m_data.samples), viewOf(m_displayed), position,
+                                       m_data.fxd.pulseWidth, m_data.fxd.backscatter)
         .value_or(TraceMath::NotSetReflectance);
 }
 
@@ -477,12 +474,12 @@ int Sorfile::eventMarkerDefaults(double position, double leftEnd, double rightSt
                                  double &rightEnd) const
 {
     const FibreStart start = fibreStart();
-    const double time = position * m_fxd.dataSpacing / 10000.0 - start.time();
+    const double time = position * m_data.fxd.dataSpacing / 10000.0 - start.time();
     int insertAt = 0;
-    while (insertAt < m_events.size() && m_events.at(insertAt).time < time)
+    while (insertAt < m_data.events.size() && m_data.events.at(insertAt).time < time)
         ++insertAt;
-    const KeyEvent *previous = insertAt > 0 ? &m_events.at(insertAt - 1) : nullptr;
-    const KeyEvent *next = insertAt < m_events.size() ? &m_events.at(insertAt) : nullptr;
+    const KeyEvent *previous = insertAt > 0 ? &m_data.events.at(insertAt - 1) : nullptr;
+    const KeyEvent *next = insertAt < m_data.events.size() ? &m_data.events.at(insertAt) : nullptr;
     const auto at = [&start](qint32 t) { return start.timeToPoint(t); };
 
     // Left start: the right section of the nearest analysis result before the position.
@@ -512,7 +509,7 @@ int Sorfile::eventMarkerDefaults(double position, double leftEnd, double rightSt
             rightCandidate = &c;
     }
     if (!rightCandidate && !next) {
-        rightEnd = m_raw.size() - 10;
+        rightEnd = m_data.samples.size() - 10;
     } else {
         rightEnd = rightCandidate ? at(rightCandidate->markers[1]) : at(next->time);
         if (rightEnd < rightStart + 10)
@@ -530,7 +527,7 @@ int Sorfile::eventMarkerDefaults(double position, double leftEnd, double rightSt
 const KeyEvent &Sorfile::eventOrEmpty(int index) const
 {
     static const KeyEvent empty;
-    return (index >= 0 && index < m_events.size()) ? m_events.at(index) : empty;
+    return (index >= 0 && index < m_data.events.size()) ? m_data.events.at(index) : empty;
 }
 
 qint32 Sorfile::eventMarker(int marker, int index) const
@@ -540,7 +537,7 @@ qint32 Sorfile::eventMarker(int marker, int index) const
 
 double Sorfile::eventPosition(int index) const
 {
-    return qBound(0.0, eventTimeToPoint(eventTime(index)), double(qMax(0, m_raw.size() - 1)));
+    return qBound(0.0, eventTimeToPoint(eventTime(index)), double(qMax(0, m_data.samples.size() - 1)));
 }
 
 // --- losses ---------------------------------------------------------------------------------------
@@ -551,26 +548,26 @@ qint32 Sorfile::computeEndToEndLoss() const
     // The fibre's loss ends where the fibre does: echoes stored after the end add nothing.
     const int count = fiberEndEvent() + 1;
     for (int i = 0; i < count; ++i) {
-        const KeyEvent &e = m_events.at(i);
+        const KeyEvent &e = m_data.events.at(i);
         // The fibre before an event runs from the event before it, whatever its markers.
-        const qint32 sectionStart = i > 0 ? m_events.at(i - 1).time : 0;
+        const qint32 sectionStart = i > 0 ? m_data.events.at(i - 1).time : 0;
         terms.push_back(
             {sectionStart, e.time, static_cast<int16_t>(e.attenuation), e.loss, isEndCode(e.code)});
     }
-    return TraceMath::sumEndToEndLoss(terms.data(), count, m_fxd.groupIndex).value_or(0);
+    return TraceMath::sumEndToEndLoss(terms.data(), count, m_data.fxd.groupIndex).value_or(0);
 }
 
 void Sorfile::updateEndToEndLoss()
 {
-    m_trailer.endToEndLoss = computeEndToEndLoss();
+    m_data.trailer.endToEndLoss = computeEndToEndLoss();
     m_modified = 1;
 }
 
 int Sorfile::fiberEndEvent() const
 {
-    const int count = qMin(static_cast<int>(m_eventCount), static_cast<int>(m_events.size()));
+    const int count = m_data.events.size();
     for (int i = 0; i < count; ++i)
-        if (isEndCode(m_events.at(i).code))
+        if (isEndCode(m_data.events.at(i).code))
             return i;
     return count - 1;
 }
@@ -578,12 +575,12 @@ int Sorfile::fiberEndEvent() const
 QString Sorfile::fiberLengthText() const
 {
     const int end = fiberEndEvent();
-    if (end < 0 || m_fxd.dataSpacing <= 0 || m_fxd.groupIndex <= 0)
+    if (end < 0 || m_data.fxd.dataSpacing <= 0 || m_data.fxd.groupIndex <= 0)
         return noValue;
-    const qint32 first = m_events.first().time;
-    const qint32 origin = TraceUnits::roundHalfAway(m_fxd.pulseWidth / 10.0) < first ? first : 0;
+    const qint32 first = m_data.events.first().time;
+    const qint32 origin = TraceUnits::roundHalfAway(m_data.fxd.pulseWidth / 10.0) < first ? first : 0;
     const double metres =
-        TraceUnits::roundHalfAway(pointToDistance(timeToPoint(double(m_events.at(end).time) - origin)));
+        TraceUnits::roundHalfAway(pointToDistance(timeToPoint(double(m_data.events.at(end).time) - origin)));
     return QStringLiteral("%1 %2").arg(QString::number(metres / 1000.0, 'g', 6), tr("km"));
 }
 
@@ -596,8 +593,8 @@ bool Sorfile::fitLine(double &slope, double &intercept, double &attenuation, dou
 {
     if (holdsNoData(a, b))
         return false;
-    const auto fit =
-        TraceMath::leastSquaresLine(viewOf(m_raw), a, b, m_fxd.dataSpacing, m_fxd.groupIndex, true);
+    const auto fit = TraceMath::leastSquaresLine(viewOf(m_data.samples), a, b, m_data.fxd.dataSpacing,
+                                                 m_data.fxd.groupIndex, true);
     if (!fit || !fit->attenuation || !TraceMath::isHonestAttenuation(*fit) ||
         TraceMath::attenuationField(*fit->attenuation) == TraceMath::NotSetAttenuation)
         return false;
@@ -613,11 +610,11 @@ bool Sorfile::twoLineLoss(double &leftSlope, double &leftIntercept, double &righ
 {
     if (holdsNoData(leftStart, leftEnd) || holdsNoData(rightStart, rightEnd))
         return false;
-    const TraceMath::Samples raw = viewOf(m_raw);
-    const auto left =
-        TraceMath::leastSquaresLine(raw, leftStart, leftEnd, m_fxd.dataSpacing, m_fxd.groupIndex, true);
-    const auto right =
-        TraceMath::leastSquaresLine(raw, rightStart, rightEnd, m_fxd.dataSpacing, m_fxd.groupIndex, true);
+    const TraceMath::Samples raw = viewOf(m_data.samples);
+    const auto left = TraceMath::leastSquaresLine(raw, leftStart, leftEnd, m_data.fxd.dataSpacing,
+                                                  m_data.fxd.groupIndex, true);
+    const auto right = TraceMath::leastSquaresLine(raw, rightStart, rightEnd, m_data.fxd.dataSpacing,
+                                                   m_data.fxd.groupIndex, true);
     const auto result = TraceMath::twoLineLoss(left, right, position);
     if (!result || !std::isfinite(result->loss) || !TraceMath::isHonestLoss(*left, *right, position) ||
         TraceMath::lossField(result->loss) == TraceMath::NotSetLoss)
@@ -632,14 +629,15 @@ bool Sorfile::twoLineLoss(double &leftSlope, double &leftIntercept, double &righ
 
 double Sorfile::reflectance(double a, double b) const
 {
-    return TraceMath::reflectanceFormula(viewOf(m_displayed), a, b, m_fxd.pulseWidth, m_fxd.backscatter)
+    return TraceMath::reflectanceFormula(viewOf(m_displayed), a, b, m_data.fxd.pulseWidth,
+                                         m_data.fxd.backscatter)
         .value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
 double Sorfile::returnLoss(double a, double b) const
 {
-    return TraceMath::returnLossOf(viewOf(m_displayed), a, b, m_fxd.dataSpacing, m_fxd.pulseWidth,
-                                   m_fxd.backscatter)
+    return TraceMath::returnLossOf(viewOf(m_displayed), a, b, m_data.fxd.dataSpacing, m_data.fxd.pulseWidth,
+                                   m_data.fxd.backscatter)
         .value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
@@ -648,7 +646,7 @@ QString Sorfile::autosaveName(const QString &prefix, bool wavelength, bool range
 {
     QString name = prefix;
     if (wavelength)
-        name += QString::number(m_gen.nominalWavelength) + tr("NM");
+        name += QString::number(m_data.gen.nominalWavelength) + tr("NM");
     if (range)
         name += rangeChoiceText(m_parameters.rangeIndex, true);
     if (pulse)

@@ -78,15 +78,15 @@ QString Sorfile::infoValue(int id, const CursorReadoutTexts &readouts) const
     case 1:
         return colon + dateTimeText();
     case 2:
-        return colon + m_sup.supplierName;
+        return colon + m_data.sup.supplierName;
     case 3:
-        return colon + m_sup.mainframeId;
+        return colon + m_data.sup.mainframeId;
     case 4:
-        return colon + m_sup.mainframeSerial;
+        return colon + m_data.sup.mainframeSerial;
     case 5:
-        return colon + m_sup.moduleId;
+        return colon + m_data.sup.moduleId;
     case 6:
-        return colon + m_sup.moduleSerial;
+        return colon + m_data.sup.moduleSerial;
     case 7:
         return colon + wavelengthText();
     case 8:
@@ -96,23 +96,23 @@ QString Sorfile::infoValue(int id, const CursorReadoutTexts &readouts) const
     case 10:
         return colon + groupIndexText();
     case 11:
-        return colon + m_gen.cableId;
+        return colon + m_data.gen.cableId;
     case 12:
-        return colon + m_gen.fiberId;
+        return colon + m_data.gen.fiberId;
     case 13:
         return colon + fiberTypeText();
     case 14:
-        return colon + m_gen.originatingLocation;
+        return colon + m_data.gen.originatingLocation;
     case 15:
-        return colon + m_gen.terminatingLocation;
+        return colon + m_data.gen.terminatingLocation;
     case 16:
         return colon + conditionText();
     case 17:
         return colon + traceTypeText();
     case 18:
-        return colon + m_gen.operatorName;
+        return colon + m_data.gen.operatorName;
     case 19:
-        return colon + m_gen.comment;
+        return colon + m_data.gen.comment;
     case 20:
         return colon + averagingTimeText();
     case 21:
@@ -136,9 +136,9 @@ QString Sorfile::infoValue(int id, const CursorReadoutTexts &readouts) const
     case 30:
         return colon + readouts.orl;
     case 31:
-        return colon + m_sup.softwareRevision;
+        return colon + m_data.sup.softwareRevision;
     case 32:
-        return colon + m_sup.other;
+        return colon + m_data.sup.other;
     case 33:
         return colon + fiberLengthText();
     case 34:
@@ -158,17 +158,17 @@ QString Sorfile::infoValue(int id, const CursorReadoutTexts &readouts) const
 
 QString Sorfile::endToEndLossText() const
 {
-    if (m_eventCount <= 0)
+    if (m_data.events.isEmpty())
         return noValue;
-    return QStringLiteral("%1 %2").arg(shortNumber(m_trailer.endToEndLoss / 1000.0), tr("dB"));
+    return QStringLiteral("%1 %2").arg(shortNumber(m_data.trailer.endToEndLoss / 1000.0), tr("dB"));
 }
 
 QString Sorfile::orlText() const
 {
     // 0 is what makers store when they did not measure it.
-    if (m_eventCount <= 0 || m_trailer.opticalReturnLoss == 0)
+    if (m_data.events.isEmpty() || m_data.trailer.opticalReturnLoss == 0)
         return noValue;
-    const double dB = TraceMath::returnLossFromField(m_trailer.opticalReturnLoss);
+    const double dB = TraceMath::returnLossFromField(m_data.trailer.opticalReturnLoss);
     return QStringLiteral("%1 %2").arg(QString::number(dB, 'f', 3), tr("dB"));
 }
 
@@ -178,14 +178,23 @@ QString Sorfile::attenuationText() const
     if (end < 0)
         return noValue;
     // The last section of the fibre.
-    const QString attenuation = EventValueText::attenuation(m_events.at(end).attenuation);
+    const QString attenuation = EventValueText::attenuation(m_data.events.at(end).attenuation);
     return attenuation == noValue ? noValue : QStringLiteral("%1 %2").arg(attenuation, tr("dB/km"));
 }
 
 QStringList Sorfile::infoBoxTexts() const
 {
-    return QStringList{m_fileName,        dateTimeText(),    m_sup.supplierName,  m_sup.mainframeSerial,
-                       m_sup.mainframeId, m_sup.moduleId,    m_sup.moduleSerial,  wavelengthText(),
-                       pulseWidthText(),  traceLengthText(), averagingTimeText(), averagesText(),
+    return QStringList{m_fileName,
+                       dateTimeText(),
+                       m_data.sup.supplierName,
+                       m_data.sup.mainframeSerial,
+                       m_data.sup.mainframeId,
+                       m_data.sup.moduleId,
+                       m_data.sup.moduleSerial,
+                       wavelengthText(),
+                       pulseWidthText(),
+                       traceLengthText(),
+                       averagingTimeText(),
+                       averagesText(),
                        groupIndexText()};
 }

@@ -49,33 +49,33 @@ void Sorfile::initNewMeasurement(quint32 deviceType, quint8 extendedRange, quint
     const qint16 kind = clampTo<qint16>(moduleKind);
     setInstrument(deviceType, extendedRange != 0, samplingVariant, highResSupported != 0, kind,
                   deviceWavelengths);
-    m_gen.nominalWavelength = wavelength;
-    m_fxd.actualWavelength = clampTo<qint16>(wavelength * 10.0);
-    m_sup.mainframeId = instrumentName;
-    m_sup.mainframeSerial = serialNumber;
-    m_sup.moduleId = modelText;
+    m_data.gen.nominalWavelength = wavelength;
+    m_data.fxd.actualWavelength = clampTo<qint16>(wavelength * 10.0);
+    m_data.sup.mainframeId = instrumentName;
+    m_data.sup.mainframeSerial = serialNumber;
+    m_data.sup.moduleId = modelText;
 
     m_newMeasurementNumber = measurementNumber;
     retranslateNewMeasurementName();
     m_filePath.clear();
 
-    m_gen.cableId = m_gen.fiberId = blank;
-    m_gen.originatingLocation = m_gen.terminatingLocation = blank;
-    m_gen.cableCode = m_gen.comment = blank;
-    m_gen.fiberType = 652;
-    m_revision = 200;
-    m_gen.currentDataFlag = QStringLiteral("BC");
-    m_gen.userOffset = m_gen.userOffsetDistance = 0;
-    m_sup.supplierName = QStringLiteral("Marvex");
-    m_sup.moduleSerial = m_sup.softwareRevision = blank;
-    m_sup.other = myutils::usbDeviceName(int(deviceType));
-    m_fxd.distanceUnits = QStringLiteral("km");
-    m_fxd.traceType = QStringLiteral("ST");
-    m_fxd.pulseWidthCount = 1;
-    m_fxd.acquisitionOffset = m_fxd.acquisitionOffsetDistance = 0;
-    m_fxd.backscatter = settings ? clampTo<qint16>(settings->backscatterCoefficient()) : 0;
+    m_data.gen.cableId = m_data.gen.fiberId = blank;
+    m_data.gen.originatingLocation = m_data.gen.terminatingLocation = blank;
+    m_data.gen.cableCode = m_data.gen.comment = blank;
+    m_data.gen.fiberType = 652;
+    m_data.revision = 200;
+    m_data.gen.currentDataFlag = QStringLiteral("BC");
+    m_data.gen.userOffset = m_data.gen.userOffsetDistance = 0;
+    m_data.sup.supplierName = QStringLiteral("Marvex");
+    m_data.sup.moduleSerial = m_data.sup.softwareRevision = blank;
+    m_data.sup.other = myutils::usbDeviceName(int(deviceType));
+    m_data.fxd.distanceUnits = QStringLiteral("km");
+    m_data.fxd.traceType = QStringLiteral("ST");
+    m_data.fxd.pulseWidthCount = 1;
+    m_data.fxd.acquisitionOffset = m_data.fxd.acquisitionOffsetDistance = 0;
+    m_data.fxd.backscatter = settings ? clampTo<qint16>(settings->backscatterCoefficient()) : 0;
     setCurrentDateTime();
-    m_fxd.groupIndex = settings ? settings->groupIndex() : 0;
+    m_data.fxd.groupIndex = settings ? settings->groupIndex() : 0;
 
     // Wavelength: from the module kind; the two-wavelength module keeps a group index per slot.
     const int lastWavelength = settings ? settings->lastWavelengthIndex() : 0;
@@ -121,30 +121,30 @@ void Sorfile::initNewMeasurement(quint32 deviceType, quint8 extendedRange, quint
     m_parameters.averagingIndex = static_cast<quint8>(averaging < averagingChoiceCount ? averaging : 0);
     m_highResChosen = m_parameters.pulseIndex == 0 ? 1 : 0;
 
-    m_dataPts.pointCount = newTracePoints;
+    m_data.dataPts.pointCount = newTracePoints;
     m_displayed = TracePoints(newTracePoints, 0);
     m_minSample = m_maxSample = 0;
     m_minLevel = m_maxLevel = 0.0;
     recalcAcquisition();
     updateDerivedData();
 
-    m_dataPts.scaleFactor = 1000;
-    m_fxd.averagingTime = 0;
-    m_dataPts.scaleFactorCount = 1;
-    m_dataPts.scaleFactorPoints = 1;
-    m_fxd.noiseFloorLevel = 65535;
-    m_fxd.noiseFloorScale = 1000;
-    m_fxd.acquisitionRangeDistance = 0;
-    m_fxd.frontPanelOffset = 0;
-    m_fxd.powerOffsetFirstPoint = 0;
-    for (qint32 &coordinate : m_fxd.window)
+    m_data.dataPts.scaleFactor = 1000;
+    m_data.fxd.averagingTime = 0;
+    m_data.dataPts.scaleFactorCount = 1;
+    m_data.dataPts.scaleFactorPoints = 1;
+    m_data.fxd.noiseFloorLevel = 65535;
+    m_data.fxd.noiseFloorScale = 1000;
+    m_data.fxd.acquisitionRangeDistance = 0;
+    m_data.fxd.frontPanelOffset = 0;
+    m_data.fxd.powerOffsetFirstPoint = 0;
+    for (qint32 &coordinate : m_data.fxd.window)
         coordinate = 0;
-    m_fxd.averages = 0;
+    m_data.fxd.averages = 0;
     if (settings) {
-        m_fxd.lossThreshold = settings->lossThreshold();
-        m_fxd.reflectanceThreshold = settings->reflectanceThreshold();
-        m_fxd.endOfFiberThreshold = settings->endOfFiberThreshold();
-        m_gen.operatorName = settings->operatorName();
+        m_data.fxd.lossThreshold = settings->lossThreshold();
+        m_data.fxd.reflectanceThreshold = settings->reflectanceThreshold();
+        m_data.fxd.endOfFiberThreshold = settings->endOfFiberThreshold();
+        m_data.gen.operatorName = settings->operatorName();
     }
     m_modified = 0;
     m_hasData = 0;
@@ -157,21 +157,20 @@ bool Sorfile::setMeasurementData(const TracePoints &samples, int count, quint16 
 {
     if (count < 2 || count != samples.size())
         return false;
-    m_eventCount = 0;
-    m_events.clear();
+    m_data.events.clear();
     m_hasData = 1;
     m_parameters = mp;
 
     // An averaging index beyond the table counts as an untimed measurement.
     const int limit = mp.averagingIndex < averagingChoiceCount ? averagingLimitSeconds[mp.averagingIndex] : 0;
     const int seconds = elapsedSeconds < 0 ? 0 : qMin(elapsedSeconds, limit);
-    m_fxd.averagingTime = static_cast<quint16>(seconds * 10);
+    m_data.fxd.averagingTime = static_cast<quint16>(seconds * 10);
 
     m_minSample = lowest;
     m_maxSample = highest;
     m_minLevel = lowest / 1000.0;
     m_maxLevel = highest / 1000.0;
-    m_dataPts.pointCount = count;
+    m_data.dataPts.pointCount = count;
     m_displayed = samples;
     recalcAcquisition();
     updateDerivedData();

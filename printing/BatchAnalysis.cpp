@@ -98,19 +98,16 @@ FileResult analyseFile(const QString &path, const std::optional<Thresholds> &thr
                             thresholds->backscatter);
 
     KeyEventList events;
-    qint32 endToEndLoss = 0, firstEventTime = 0, lastEventTime = 0, zero = 0, lastEventTime2 = 0;
-    quint16 returnLoss = 0;
+    SorEventsTrailer trailer;
     Autoanalysis analysis(&trace);
-    const int count =
-        analysis.run(events, endToEndLoss, firstEventTime, lastEventTime, zero, lastEventTime2, returnLoss);
+    const int count = analysis.run(events, trailer);
     if (count < 0)
         return failed(path, Outcome::LibraryMissing, analysis.errorText());
     // A search that finds nothing (or could not use the trace) would strip the file of its
     // events for good: the file keeps them.
     if (count == 0)
         return failed(path, Outcome::NoEvents);
-    trace.setKeyEvents(count, events, endToEndLoss, firstEventTime, lastEventTime, zero, lastEventTime2,
-                       returnLoss);
+    trace.setKeyEvents(events, trailer);
 
     QString error;
     if (!TraceFiles::writeWhole(path, trace.saveSor(), &error))

@@ -865,9 +865,9 @@ private slots:
         second.points = 16000;
         second.startLevel = 4000;
         Sorfile *first = makeTrace(TraceShape(), "first.sor");
-        first->setKeyEvents(
-            2, {eventAt(*first, 5000, "1F9999", 500, 200), eventAt(*first, 15000, "0F9999", 300, 210)}, 800,
-            0, 0, 0, 0, 0);
+        first->setKeyEvents(KeyEventList{eventAt(*first, 5000, "1F9999", 500, 200),
+                                         eventAt(*first, 15000, "0F9999", 300, 210)},
+                            SorEventsTrailer{800});
         first->setCursorTimes(first->pointToTime(3000), first->pointToTime(12000));
         auto w = openWindow(first);
         w->addTrace(makeTrace(second, "second.sor"), false, TraceFromFile);
@@ -1051,8 +1051,9 @@ private slots:
     void labelsMoveOffAStoppedCursor()
     {
         Sorfile *trace = TraceWindowFixture::makeTrace();
-        trace->setKeyEvents(1, {TraceWindowFixture::eventAt(*trace, 4000, QStringLiteral("1F9999"), 500)}, 0,
-                            0, 0, 0, 0, 0);
+        trace->setKeyEvents(
+            KeyEventList{TraceWindowFixture::eventAt(*trace, 4000, QStringLiteral("1F9999"), 500)},
+            SorEventsTrailer{0});
         auto w = TraceWindowFixture::openWindow(trace, 100, 200);
         QTRY_VERIFY(!w->drawnLabels().isEmpty());
         const QRect label = w->drawnLabels().first().box;

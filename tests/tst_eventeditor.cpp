@@ -43,10 +43,9 @@ KeyEvent sectioned(const Sorfile &trace, double point, double leftStart, double 
 Sorfile *traceWithEvents()
 {
     Sorfile *trace = makeTrace();
-    trace->setKeyEvents(3,
-                        {sectioned(*trace, 2000, 0, 3900), sectioned(*trace, 4000, 2100, 5900),
-                         sectioned(*trace, 6000, 4100, 7900, QStringLiteral("0E9999"))},
-                        777, 0, 0, 0, 0, 0);
+    trace->setKeyEvents(KeyEventList{sectioned(*trace, 2000, 0, 3900), sectioned(*trace, 4000, 2100, 5900),
+                                     sectioned(*trace, 6000, 4100, 7900, QStringLiteral("0E9999"))},
+                        SorEventsTrailer{777});
     return trace;
 }
 
@@ -135,7 +134,7 @@ private slots:
         KeyEventList events = trace->keyEvents();
         events[0].reflectance = -45000;
         events[1].attenuation = quint16(-36); // a rising section
-        trace->setKeyEvents(3, events, 777, 0, 0, 0, 0, 0);
+        trace->setKeyEvents(events, SorEventsTrailer{777});
         auto w = openWindow(trace, 1000, 3000);
         QTableWidget *t = table(*w);
         QCOMPARE(t->rowCount(), 3);
@@ -167,11 +166,11 @@ private slots:
     void tableFromTheStartAndEmpty()
     {
         Sorfile *trace = makeTrace();
-        trace->setKeyEvents(2, {eventAt(*trace, 0.0), eventAt(*trace, 3000)}, 0, 0, 0, 0, 0, 0);
+        trace->setKeyEvents(KeyEventList{eventAt(*trace, 0.0), eventAt(*trace, 3000)}, SorEventsTrailer{0});
         auto w = openWindow(trace, 1000, 3000);
         QCOMPARE(table(*w)->item(1, 1)->text(),
                  QString::number(trace->pointToDistance(3000) / 1000.0, 'g', 6));
-        trace->setKeyEvents(0, {}, 0, 0, 0, 0, 0, 0);
+        trace->setKeyEvents(KeyEventList{}, SorEventsTrailer{0});
         w->fillEventTable();
         QCOMPARE(table(*w)->rowCount(), 0);
         QVERIFY(child<QLabel>(*w, "eventLabel")->text().isEmpty());
@@ -424,7 +423,7 @@ private slots:
         Sorfile *trace = traceWithEvents();
         KeyEventList events = trace->keyEvents();
         events.append(sectioned(*trace, 7000, 6100, 7900, QStringLiteral("1F9999"))); // an echo
-        trace->setKeyEvents(4, events, 777, 0, 0, 0, 0, 0);
+        trace->setKeyEvents(events, SorEventsTrailer{777});
         auto w = openWindow(trace, 3500, 4500);
         const auto summary = [&w] { return child<QLabel>(*w, "eventLabel")->text(); };
         const auto km = [trace](double time) { return QString::number(time / 1000.0, 'g', 6); };
@@ -520,7 +519,7 @@ private slots:
                 delete trace;
                 continue;
             }
-            trace->setKeyEvents(0, {}, 0, 0, 0, 0, 0, 0);
+            trace->setKeyEvents(KeyEventList{}, SorEventsTrailer{0});
             auto w = openWindow(trace, 0, 0);
             w->runAutoanalysis();
             QVERIFY2(env->dialogs.shown.isEmpty(), qPrintable(name));

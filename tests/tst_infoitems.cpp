@@ -61,7 +61,7 @@ void addEvents(Sorfile &trace, int count)
     KeyEventList events;
     for (int i = 0; i < count; ++i)
         events << eventAt(trace, 100 + i * 100, qint16(100 + i), quint16(330), -45000);
-    trace.setKeyEvents(count, events, 2345, 0, 0, 0, 0, 37);
+    trace.setKeyEvents(events, SorEventsTrailer{2345, {0, 0}, 37, {0, 0}});
 }
 
 QImage whiteImage(int width, int height)
@@ -196,12 +196,12 @@ private slots:
         QCOMPARE(trace.orlText(), QString("---"));
         QCOMPARE(trace.attenuationText(), QString("---"));
         KeyEventList events{eventAt(trace, 100, 200, 330, 0), eventAt(trace, 900, 0, quint16(-250), -40000)};
-        trace.setKeyEvents(2, events, 2345, 0, 0, 0, 0, 37);
+        trace.setKeyEvents(events, SorEventsTrailer{2345, {0, 0}, 37, {0, 0}});
         QCOMPARE(trace.endToEndLossText(), QString("2.345 dB"));
         QCOMPARE(trace.orlText(), QString("37.000 dB"));
-        trace.setKeyEvents(2, events, 2345, 0, 0, 0, 0, 19852);
+        trace.setKeyEvents(events, SorEventsTrailer{2345, {0, 0}, 19852, {0, 0}});
         QCOMPARE(trace.orlText(), QString("19.852 dB"));
-        trace.setKeyEvents(2, events, 2345, 0, 0, 0, 0, 0); // not measured
+        trace.setKeyEvents(events, SorEventsTrailer{2345}); // not measured
         QCOMPARE(trace.orlText(), QString("---"));
         // A rising last section keeps its sign.
         QCOMPARE(trace.attenuationText(), QString("-0.25 dB/km"));
@@ -445,7 +445,7 @@ private slots:
         fillTrace(trace);
         KeyEventList events{eventAt(trace, 100, 120, 330, 0), eventAt(trace, 900, 80, 330, 0)};
         events[0].comment = QString("closure in the manhole ").repeated(12);
-        trace.setKeyEvents(2, events, 200, 0, 0, 0, 0, 37);
+        trace.setKeyEvents(events, SorEventsTrailer{200, {0, 0}, 37, {0, 0}});
         QImage image = whiteImage(800, 1000);
         const int line = lineHeightOf("Arial", 10, &image);
         const int row = qMax(line, 20);

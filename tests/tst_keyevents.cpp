@@ -38,7 +38,7 @@ KeyEvent eventAt(const Sorfile &trace, double position, const QString &code)
 
 void setEvents(Sorfile &trace, const KeyEventList &events)
 {
-    trace.setKeyEvents(events.size(), events, 0, 0, 0, 0, 0, 0);
+    trace.setKeyEvents(events, SorEventsTrailer{0});
 }
 
 /// Events at the positions laid out as the event search lays them out: each section runs from 10

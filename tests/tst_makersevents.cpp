@@ -167,7 +167,7 @@ void storeEvents(Sorfile &trace, const QString &style)
     KeyEventList events{handBuiltEvent(trace, 0, "1F9999", 0, 0, markers(0)),
                         handBuiltEvent(trace, spliceAt, "0F9999", 500, 1000, markers(spliceAt)),
                         handBuiltEvent(trace, endAt, "1E9999", 20000, 1000, markers(endAt))};
-    trace.setKeyEvents(3, events, 2490, 0, 0, 0, 0, 0);
+    trace.setKeyEvents(events, SorEventsTrailer{2490});
     trace.clearModified();
 }
 
@@ -343,7 +343,7 @@ private slots:
         KeyEventList events = trace->keyEvents();
         events.append(handBuiltEvent(*trace, 3500, "1F9999", 0, 0, {-1, -1, -1, -1}));
         events[3].reflectance = -45000;
-        trace->setKeyEvents(4, events, 2490, 0, 0, 0, 0, 0);
+        trace->setKeyEvents(events, SorEventsTrailer{2490});
         const QString length = trace->fiberLengthText();
 
         double x, l1, l2, r1, r2;
@@ -377,7 +377,7 @@ private slots:
         KeyEventList events = trace->keyEvents();
         // An echo in the noise beyond the end, as other makers store them.
         events.append(handBuiltEvent(*trace, 3800, "1F9999", 0, 0, {-1, -1, -1, -1}));
-        trace->setKeyEvents(4, events, 2490, 0, 0, 0, 0, 0);
+        trace->setKeyEvents(events, SorEventsTrailer{2490});
         trace->updateEndToEndLoss();
         const qint32 before = trace->endToEndLoss();
         trace->deleteEvent(2);
@@ -390,7 +390,7 @@ private slots:
     {
         auto trace = handBuiltTrace(5);
         KeyEventList events{handBuiltEvent(*trace, 0, "1F9999", 0, 0, {-1, -1, -1, -1})};
-        trace->setKeyEvents(1, events, 0, 0, 0, 0, 0, 0);
+        trace->setKeyEvents(events, SorEventsTrailer{0});
         double x, l1, l2, r1, r2;
         trace->editEvent(0, x, l1, l2, r1, r2);
         QCOMPARE(trace->selectedEventReflectance(0), TraceMath::NotSetReflectance);

@@ -224,7 +224,7 @@ private slots:
         Sorfile trace(settings.get(), true);
         prepare(trace, 1, true, 1);
         KeyEvent event;
-        trace.setKeyEvents(1, KeyEventList{event}, 0, 0, 0, 0, 0, 0);
+        trace.setKeyEvents(KeyEventList{event}, SorEventsTrailer{0});
         trace.clearModified();
 
         MeasurementParameters mp;

@@ -40,7 +40,7 @@ TracePtr makeTrace(int eventCount = 2)
     KeyEventList events;
     for (int i = 0; i < eventCount; ++i)
         events << TraceWindowFixture::eventAt(*trace, 100 + i * 50);
-    trace->setKeyEvents(eventCount, events, 0, 0, 0, 0, 0, 0);
+    trace->setKeyEvents(events, SorEventsTrailer{0});
     return trace;
 }
 

@@ -39,7 +39,7 @@ TracePtr makeTrace(const QColor &colour, int eventCount = 0, const QString &name
         KeyEventList events;
         for (int i = 0; i < eventCount; ++i)
             events << TraceWindowFixture::eventAt(*trace, 100 + i * 7000.0 / eventCount);
-        trace->setKeyEvents(eventCount, events, 0, 0, 0, 0, 0, 0);
+        trace->setKeyEvents(events, SorEventsTrailer{0});
     }
     return trace;
 }
@@ -382,7 +382,7 @@ private slots:
             KeyEventList events;
             for (double point : points)
                 events << TraceWindowFixture::eventAt(*trace, point, QStringLiteral("1F9999"), 500);
-            trace->setKeyEvents(events.size(), events, 0, 0, 0, 0, 0, 0);
+            trace->setKeyEvents(events, SorEventsTrailer{0});
             return l.build({window({trace.get()})}).first();
         };
         const QImage two = page({2000, 2030});

@@ -106,7 +106,7 @@ bool hasBlue(const QImage &image, const QRect &region)
 QImage eventsImage(Sorfile &trace, const KeyEventList &events, int W, int H, int scrollX,
                    double pixelsPerPoint)
 {
-    trace.setKeyEvents(events.size(), events, 0, 0, 0, 0, 0, 0);
+    trace.setKeyEvents(events, SorEventsTrailer{0});
     QImage image = whiteImage(W, H);
     QPainter painter(&image);
     SorTracePainter(trace, PlotPainting::params(W, H, {1.0, scrollX})).drawEvents(painter, pixelsPerPoint);
@@ -156,7 +156,7 @@ bool traceFromDump(Sorfile &trace, const QString &levelsPath, const QString &dum
         event.attenuation = quint16(qint16(std::round(e.value("slope").toString().toDouble() * 1000)));
         list << event;
     }
-    trace.setKeyEvents(list.size(), list, 576, 0, 0, 0, 0, 25);
+    trace.setKeyEvents(list, SorEventsTrailer{576, {0, 0}, 25, {0, 0}});
     return samples.size() > 1000;
 }
 
@@ -284,7 +284,8 @@ private slots:
     {
         Sorfile trace(nullptr, false);
         fillTrace(trace, 4000, [](int i) { return 1000 + 2 * i; });
-        trace.setKeyEvents(1, {eventAt(trace, 2000, "1F9999", 500, 340)}, 500, 0, 0, 0, 0, 35);
+        trace.setKeyEvents(KeyEventList{eventAt(trace, 2000, "1F9999", 500, 340)},
+                           SorEventsTrailer{500, {0, 0}, 35, {0, 0}});
         QImage image = whiteImage(800, 400);
         QPainter painter(&image);
         const SorTracePainter::Result painted =
@@ -444,7 +445,7 @@ private slots:
         KeyEventList events{eventAt(trace, 1000, "0F9999", 250, 330),
                             eventAt(trace, 2500, "1F9999", 500, 340),
                             eventAt(trace, 4000, "0E9999", 0, quint16(-120))};
-        trace.setKeyEvents(3, events, 1200, 0, 0, 0, 0, 35);
+        trace.setKeyEvents(events, SorEventsTrailer{1200, {0, 0}, 35, {0, 0}});
         const int W = 800, H = 400;
         const double p = (W - 30) / 5000.0;
         QImage image = whiteImage(W, H);
@@ -597,7 +598,8 @@ private slots:
     {
         Sorfile trace(nullptr, false);
         fillTrace(trace, 5000, [](int i) { return 1000 + 2 * i; });
-        trace.setKeyEvents(1, {eventAt(trace, 2500, "1F9999", 500, 340)}, 500, 0, 0, 0, 0, 35);
+        trace.setKeyEvents(KeyEventList{eventAt(trace, 2500, "1F9999", 500, 340)},
+                           SorEventsTrailer{500, {0, 0}, 35, {0, 0}});
         const int W = 800, H = 400;
         const int x = TraceUnits::pointToScreenX(2500, 0, (W - 30) / 5000.0);
         for (bool eventsOn : {false, true}) {

@@ -213,18 +213,15 @@ void ChildWindow::autoanalyseTrace(Sorfile *trace)
     if (!trace)
         return;
     KeyEventList events;
-    qint32 endToEndLoss = 0, firstEventTime = 0, lastEventTime = 0, zero = 0, lastEventTime2 = 0;
-    quint16 returnLoss = 0;
+    SorEventsTrailer trailer;
     Autoanalysis analysis(trace);
-    const int count =
-        analysis.run(events, endToEndLoss, firstEventTime, lastEventTime, zero, lastEventTime2, returnLoss);
+    const int count = analysis.run(events, trailer);
     if (count < 0) {
         // Without the search library the trace keeps its events.
         DocumentMessages::reportAnalysisError(analysis, this);
         return;
     }
-    trace->setKeyEvents(count, events, endToEndLoss, firstEventTime, lastEventTime, zero, lastEventTime2,
-                        returnLoss);
+    trace->setKeyEvents(events, trailer);
     fillEventTable();
     redrawPlot(false);
     updateEventButtons();
