@@ -162,11 +162,6 @@ void Sorfile::setCursorTimes(qint32 cursorA, qint32 cursorB)
     m_data.cursorB = cursorB;
 }
 
-bool Sorfile::selectedEventIsLast() const
-{
-    return m_selectedEvent == m_data.events.size() - 1;
-}
-
 void Sorfile::setKeyEvents(const KeyEventList &events, const SorEventsTrailer &trailer)
 {
     m_data.events = events;

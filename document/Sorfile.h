@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 struct DeviceCapabilities;
 class ProgramSettings;
@@ -160,40 +161,31 @@ public:
     int eventCount() const { return m_data.events.size(); }
     const KeyEventList &keyEvents() const { return m_data.events; }
     qint32 endToEndLoss() const { return m_data.trailer.endToEndLoss; }
-    int selectedEvent() const { return m_selectedEvent; }
-    bool selectedEventIsLast() const;
-    /// Replaces the events and the values stored after them; marks the trace modified.
+    /// Replaces the events and the values stored after them; marks the trace modified. Adding
+    /// and editing one event goes through EventEdit.
     void setKeyEvents(const KeyEventList &events, const SorEventsTrailer &trailer);
-    /// Cancels an edit: the events and their count as they were before it.
-    void restoreEvents(bool keepCount);
-    void addEvent(int index, double position, double leftStart, double leftEnd, double rightStart,
-                  double rightEnd);
-    /// Opens event `index` for editing: its position and the sections it is measured on
-    /// (eventSections) into the outputs. Opening changes nothing; as long as the markers stay
-    /// where they were opened, the events stay as they were. Always 0.
-    int editEvent(int index, double &position, double &leftStart, double &leftEnd, double &rightStart,
-                  double &rightEnd);
-    /// Closes an add or edit with its changes; the end-to-end loss is summed anew only when the
-    /// events changed.
-    void confirmEventEdit();
     /// The sections an event is measured on, in data points: its own markers where they make a
     /// section before it (marker 1 < marker 2 <= event) and after it (event <= marker 3 < marker 4)
-    /// inside the trace; otherwise the fibre between it and its neighbour, clear of the
-    /// neighbour's (or its own) dead zone of one pulse.
+    /// inside the trace; otherwise the fibre between it and its neighbour, from where the trace
+    /// has come back to the backscatter after the earlier of the two (backscatterAfter).
     TraceMath::Sections eventSections(int index) const;
-    void calcEventParameters(double loss, double position, double leftStart, double leftEnd,
-                             double rightStart, double rightEnd);
+    /// Where the trace has come back to the backscatter after an event at `position`: one pulse
+    /// on, and after a reflection past its peak and its steep fall.
+    double backscatterAfter(double position, bool reflective) const;
+    /// Reflectance (0.001 dB) of a reflection starting at `position`, its peak looked for on the
+    /// raw samples; "not set" when it cannot be measured.
+    int measuredReflectance(double position) const;
     void deleteEvent(int index);
-    void deleteEventsInRange(double from, double to);
-    void setEventEndOfFiber();
-    void setEventReflective(bool reflective);
+    /// Removes the events whose rounded positions lie in [from, to]; the event at the start of
+    /// the fibre only when both ends take it in (from < its position, or from = to). Returns how
+    /// many went.
+    int deleteEventsInRange(double from, double to);
+    /// How many events deleteEventsInRange would remove.
+    int countEventsInRange(double from, double to) const;
     void setEventComment(int index, const QString &text);
     void setCandidateEvents(const KeyEventList &candidates);
     const KeyEventList &candidateEvents() const { return m_candidates; }
     bool isFreeEventPosition(double position) const;
-    bool fitsBetweenNeighbours(double a, double b) const;
-    bool selectedEventIsReflective() const;
-    int selectedEventReflectance(double position) const;
     int eventMarkerDefaults(double position, double leftEnd, double rightStart, double &leftStart,
                             double &rightEnd) const;
 
@@ -217,6 +209,14 @@ public:
     // --- losses (levels in dB, positions in data points) -------------------------------------------
     qint32 computeEndToEndLoss() const;
     void updateEndToEndLoss();
+    /// After a change of the events from `before`: the stored end-to-end loss moves by what the
+    /// change moved the sum (the sum itself when none is stored).
+    void updateEndToEndLoss(const KeyEventList &before);
+    /// The first event at the very start of the fibre (distances count from 0): no fibre lies
+    /// before it to measure a loss or an attenuation on.
+    bool startsFibre(int index) const;
+    /// Where the trace has come back to the backscatter after the launch.
+    double backscatterAfterLaunch() const;
     /// Index of the event where the fibre ends: the first end-of-fibre event, else the last
     /// event; -1 without events. Other makers store echoes in the noise after the end.
     int fiberEndEvent() const;
@@ -228,6 +228,10 @@ public:
     bool twoLineLoss(double &leftSlope, double &leftIntercept, double &rightSlope, double &rightIntercept,
                      double &loss, double position, double leftStart, double leftEnd, double rightStart,
                      double rightEnd) const;
+    /// The lines over two sections and the loss between them at `position`; empty when a fit
+    /// fails, reads a "no data" sample or is no honest measurement.
+    std::optional<TraceMath::TwoLineLoss> fitSections(double position,
+                                                      const TraceMath::Sections &sections) const;
     double reflectance(double a, double b) const;
     double returnLoss(double a, double b) const;
     QString autosaveName(const QString &prefix, bool wavelength, bool range, bool pulse, bool resolution,
@@ -326,14 +330,20 @@ protected:
     void setTzkFile() { m_tzkFile = 1; }
 
 private:
+    // An edit of one event works on the list and its sections.
+    friend class EventEdit;
+
     void translateCaptions();
-    void applyEndOfFiberRule();
     /// The event at index, or an empty event outside the list.
     const KeyEvent &eventOrEmpty(int index) const;
     /// Loss of event `index` over its sections (eventSections); NaN or empty when it cannot be had.
     double sectionLoss(int index) const;
     std::optional<double> measuredSectionLoss(int index) const;
     void removeEvents(int first, int last);
+    qint32 endToEndLossOf(const KeyEventList &events) const;
+    static int fiberEndEventOf(const KeyEventList &events);
+    /// The first and last index of the events deleteEventsInRange takes; -1 and -1 for none.
+    std::pair<int, int> eventsInRange(double from, double to) const;
     void joinSections(int previousIndex, int nextIndex);
     /// Loss of an event at `position` over two sections; empty when a fit fails or is not honest.
     std::optional<double> honestLoss(double position, const TraceMath::Sections &sections) const;
@@ -344,20 +354,6 @@ private:
     /// The first point at or after `start` (and before `end`) past every "no data" sample.
     double pastNoData(double start, double end) const;
     double deadZonePoints() const;
-    bool editKeepsOpenedMarkers(double position, double leftStart, double leftEnd, double rightStart,
-                                double rightEnd) const;
-    void keepEventsAsOpened();
-    void recomputeEditedEvent(double loss, double position, const TraceMath::Sections &sections);
-
-    /// Where an edit of an existing event began.
-    struct EventEditStart {
-        int index = -1;
-        double position = 0;
-        TraceMath::Sections sections;
-        bool endSetByUser = false;
-        quint8 wasModified = 0;
-    };
-    std::optional<EventEditStart> m_editStart;
 
     quint8 m_tzkFile = 0;
 
@@ -404,8 +400,5 @@ private:
     qint32 m_distanceDecimals = 0;
     QStringList m_captions;
 
-    KeyEventList m_eventBackup;    ///< copy kept while an event is edited
-    quint8 m_modifiedAtBackup = 0; ///< the modified flag when the copy was taken
-    KeyEventList m_candidates;     ///< analysis results kept as defaults for new events
-    qint32 m_selectedEvent = 0;
+    KeyEventList m_candidates; ///< analysis results kept as defaults for new events
 };

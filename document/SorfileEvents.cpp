@@ -17,29 +17,10 @@ namespace
 {
 
 const QString noValue = QStringLiteral("---");
-const QString userCode = QStringLiteral("0A9999");
-const QString userEndCode = QStringLiteral("0D9999");
 
 TraceMath::Samples viewOf(const TracePoints &points)
 {
     return TraceMath::Samples{points.constData(), points.size()};
-}
-
-bool isEndCode(const QString &code)
-{
-    return code.size() > 1 && (code.at(1) == QLatin1Char('E') || code.at(1) == QLatin1Char('D'));
-}
-
-void setCodeCharacter(QString &code, int index, QChar c)
-{
-    while (code.size() <= index)
-        code.append(QLatin1Char('0'));
-    code[index] = c;
-}
-
-QChar codeCharacter(const QString &code, int index)
-{
-    return index < code.size() ? code.at(index) : QLatin1Char('0');
 }
 
 /// Whether a section from start to end lies inside the trace and is long enough for a line that
@@ -51,191 +32,12 @@ bool makesSection(double start, double end, double lastPoint, double deadZone)
     return start >= 0.0 && end <= lastPoint && length > 3.0 && length >= deadZone;
 }
 
-bool sameEvent(const KeyEvent &a, const KeyEvent &b)
-{
-    return a.time == b.time && a.reflectance == b.reflectance && a.attenuation == b.attenuation &&
-           a.loss == b.loss && a.code == b.code && a.technique == b.technique && a.comment == b.comment &&
-           std::equal(std::begin(a.markers), std::end(a.markers), std::begin(b.markers));
-}
-
-bool sameEvents(const KeyEventList &a, const KeyEventList &b)
-{
-    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), sameEvent);
-}
-
-/// A marker dragged back to where it was may land a fraction of a point away.
+/// A marker stored on an event may lie a fraction of a point from it.
 constexpr double markerTolerance = 0.5;
 
 } // namespace
 
 // --- the list ---------------------------------------------------------------------------------------
-
-void Sorfile::restoreEvents(bool keepCount)
-{
-    Q_UNUSED(keepCount);
-    // The count goes back with the list: after "end of fibre" the list shrank with the count,
-    // and a count left small would hide the restored events.
-    m_data.events = m_eventBackup;
-    m_modified = m_modifiedAtBackup; // nothing of the edit is left to save
-    m_editStart.reset();
-}
-
-void Sorfile::confirmEventEdit()
-{
-    if (m_editStart && sameEvents(m_data.events, m_eventBackup))
-        m_modified = m_editStart->wasModified;
-    else
-        updateEndToEndLoss();
-    m_editStart.reset();
-}
-
-void Sorfile::addEvent(int index, double position, double leftStart, double leftEnd, double rightStart,
-                       double rightEnd)
-{
-    m_eventBackup = m_data.events;
-    m_modifiedAtBackup = m_modified;
-    m_editStart.reset();
-    KeyEvent event;
-    event.code = userCode;
-    event.technique = QStringLiteral("OT");
-    event.comment = QStringLiteral("found by user");
-    const int at = qBound(0, index, static_cast<int>(m_data.events.size()));
-    m_data.events.insert(at, event);
-    m_selectedEvent = at;
-
-    double ls, li, rs, ri, loss = 0.0;
-    if (!twoLineLoss(ls, li, rs, ri, loss, position, leftStart, leftEnd, rightStart, rightEnd))
-        loss = 0.0;
-    calcEventParameters(loss, position, leftStart, leftEnd, rightStart, rightEnd);
-    if (selectedEventIsLast())
-        applyEndOfFiberRule();
-    m_modified = 1;
-}
-
-/// A last event that follows an end of fibre takes its place; a user event beyond every
-/// analysis result is the new end of fibre. Only the kind changes: a reflective event stays one.
-void Sorfile::applyEndOfFiberRule()
-{
-    const int k = m_selectedEvent;
-    KeyEvent &event = m_data.events[k];
-    if (k > 0 && isEndCode(m_data.events.at(k - 1).code)) {
-        setCodeCharacter(event.code, 1, QLatin1Char('D'));
-        setCodeCharacter(m_data.events[k - 1].code, 1, QLatin1Char('A'));
-        return;
-    }
-    if (m_candidates.isEmpty() || m_candidates.last().time < event.time)
-        setCodeCharacter(event.code, 1, QLatin1Char('D'));
-}
-
-int Sorfile::editEvent(int index, double &position, double &leftStart, double &leftEnd, double &rightStart,
-                       double &rightEnd)
-{
-    if (index < 0 || index >= m_data.events.size())
-        return 0;
-    const TraceMath::Sections sections = eventSections(index);
-    position = eventPosition(index);
-    leftStart = sections.leftStart;
-    leftEnd = sections.leftEnd;
-    rightStart = sections.rightStart;
-    rightEnd = sections.rightEnd;
-
-    m_eventBackup = m_data.events;
-    m_modifiedAtBackup = m_modified;
-    m_selectedEvent = index;
-    m_editStart = EventEditStart{index, position, sections, false, m_modified};
-    return 0;
-}
-
-bool Sorfile::editKeepsOpenedMarkers(double position, double leftStart, double leftEnd, double rightStart,
-                                     double rightEnd) const
-{
-    if (!m_editStart || m_editStart->index != m_selectedEvent)
-        return false;
-    const TraceMath::Sections &s = m_editStart->sections;
-    const double now[5] = {position, leftStart, leftEnd, rightStart, rightEnd};
-    const double opened[5] = {m_editStart->position, s.leftStart, s.leftEnd, s.rightStart, s.rightEnd};
-    for (int i = 0; i < 5; ++i)
-        if (!(std::abs(now[i] - opened[i]) < markerTolerance))
-            return false;
-    return true;
-}
-
-/// The markers stand where the edit opened them: every event as it was, with the type and the
-/// end of fibre the user chose since.
-void Sorfile::keepEventsAsOpened()
-{
-    const int k = m_selectedEvent;
-    const QChar type = codeCharacter(m_data.events.at(k).code, 0);
-    m_data.events = m_eventBackup;
-    KeyEvent &event = m_data.events[k];
-    if (type != codeCharacter(event.code, 0)) {
-        setCodeCharacter(event.code, 0, type);
-        event.reflectance = selectedEventReflectance(eventPosition(k));
-    }
-    if (m_editStart->endSetByUser) {
-        while (m_data.events.size() > k + 1)
-            m_data.events.removeLast();
-        setCodeCharacter(m_data.events[k].code, 1, QLatin1Char('D'));
-    }
-    if (sameEvents(m_data.events, m_eventBackup))
-        m_modified = m_editStart->wasModified;
-}
-
-void Sorfile::calcEventParameters(double loss, double position, double leftStart, double leftEnd,
-                                  double rightStart, double rightEnd)
-{
-    const int k = m_selectedEvent;
-    if (k < 0 || k >= m_data.events.size())
-        return;
-    if (editKeepsOpenedMarkers(position, leftStart, leftEnd, rightStart, rightEnd)) {
-        keepEventsAsOpened();
-        return;
-    }
-    recomputeEditedEvent(loss, position, {leftStart, leftEnd, rightStart, rightEnd});
-}
-
-void Sorfile::recomputeEditedEvent(double loss, double position, const TraceMath::Sections &sections)
-{
-    const int k = m_selectedEvent;
-    KeyEvent &event = m_data.events[k];
-    event.time = pointToEventTime(position);
-    event.loss = honestLoss(position, sections) ? TraceMath::lossField(loss) : TraceMath::NotSetLoss;
-    const std::optional<double> attenuation = honestAttenuation(sections.leftStart, sections.leftEnd);
-    event.attenuation =
-        attenuation ? TraceMath::attenuationField(*attenuation) : TraceMath::NotSetAttenuation;
-    event.reflectance = selectedEventReflectance(position);
-    event.markers[4] = event.time;
-    event.markers[0] = pointToEventTime(sections.leftStart);
-    event.markers[1] = pointToEventTime(sections.leftEnd);
-    event.markers[2] = pointToEventTime(sections.rightStart);
-    event.markers[3] = pointToEventTime(sections.rightEnd);
-
-    if (k > 0) {
-        KeyEvent &previous = m_data.events[k - 1];
-        previous.markers[2] = event.markers[0];
-        previous.markers[3] = event.markers[1];
-        previous.loss = TraceMath::lossField(sectionLoss(k - 1));
-    }
-    if (k < m_data.events.size() - 1) {
-        KeyEvent &next = m_data.events[k + 1];
-        next.markers[0] = event.markers[2];
-        next.markers[1] = event.markers[3];
-        next.loss = TraceMath::lossField(sectionLoss(k + 1));
-        const TraceMath::Sections nextSections = eventSections(k + 1);
-        const std::optional<double> nextAttenuation =
-            honestAttenuation(nextSections.leftStart, nextSections.leftEnd);
-        next.attenuation =
-            nextAttenuation ? TraceMath::attenuationField(*nextAttenuation) : TraceMath::NotSetAttenuation;
-    }
-    // An existing event moves the end of the fibre only when the user moves it.
-    if (m_editStart && k == m_data.events.size() - 1) {
-        if (k > 0 && k < m_eventBackup.size())
-            m_data.events[k - 1].code = m_eventBackup.at(k - 1).code;
-        if (std::abs(position - m_editStart->position) >= markerTolerance)
-            applyEndOfFiberRule();
-    }
-    m_modified = 1;
-}
 
 /// Two-line loss of an event over its sections, NaN (stored as "not set") when it cannot be had.
 double Sorfile::sectionLoss(int index) const
@@ -250,11 +52,8 @@ std::optional<double> Sorfile::measuredSectionLoss(int index) const
 
 std::optional<double> Sorfile::honestLoss(double position, const TraceMath::Sections &sections) const
 {
-    double ls, li, rs, ri, loss = 0.0;
-    if (!twoLineLoss(ls, li, rs, ri, loss, position, sections.leftStart, sections.leftEnd,
-                     sections.rightStart, sections.rightEnd))
-        return std::nullopt;
-    return loss;
+    const std::optional<TraceMath::TwoLineLoss> fit = fitSections(position, sections);
+    return fit ? std::optional<double>(fit->loss) : std::nullopt;
 }
 
 std::optional<double> Sorfile::honestAttenuation(double start, double end) const
@@ -312,7 +111,9 @@ TraceMath::Sections Sorfile::eventSections(int index) const
         s.leftStart = m[0];
         s.leftEnd = m[1];
     } else {
-        const double from = index > 0 ? eventPosition(index - 1) + deadZone : fibreStart().point() + deadZone;
+        const double from =
+            index > 0 ? backscatterAfter(eventPosition(index - 1), m_data.events.at(index - 1).isReflective())
+                      : fibreStart().point() + deadZone;
         s.leftEnd = x;
         s.leftStart = qBound(0.0, pastNoData(qMin(from, x), x), x);
     }
@@ -321,9 +122,27 @@ TraceMath::Sections Sorfile::eventSections(int index) const
         s.rightEnd = m[3];
     } else {
         s.rightEnd = index + 1 < m_data.events.size() ? eventPosition(index + 1) : lastPoint;
-        s.rightStart = qBound(x, x + deadZone, qMax(x, s.rightEnd));
+        s.rightStart = qBound(x, backscatterAfter(x, event.isReflective()), qMax(x, s.rightEnd));
     }
     return s;
+}
+
+double Sorfile::backscatterAfter(double position, bool reflective) const
+{
+    const double deadZone = deadZonePoints();
+    if (!reflective || !std::isfinite(position))
+        return position + deadZone;
+    const TraceMath::Samples raw = viewOf(m_data.samples);
+    const auto start = static_cast<int64_t>(std::floor(qBound(0.0, position, double(raw.count))));
+    const int64_t end = TraceMath::reflectionEnd(raw, start, int32_t(deadZone), raw.count - 1);
+    return qMax(position + deadZone, double(end));
+}
+
+int Sorfile::measuredReflectance(double position) const
+{
+    return TraceMath::eventReflectance(viewOf(m_data.samples), viewOf(m_displayed), position,
+                                       m_data.fxd.pulseWidth, m_data.fxd.backscatter)
+        .value_or(TraceMath::NotSetReflectance);
 }
 
 void Sorfile::deleteEvent(int index)
@@ -334,22 +153,36 @@ void Sorfile::deleteEvent(int index)
     removeEvents(index, index);
 }
 
-void Sorfile::deleteEventsInRange(double from, double to)
+std::pair<int, int> Sorfile::eventsInRange(double from, double to) const
 {
-    if (m_data.events.isEmpty())
-        return;
     int first = -1, last = -1;
     for (int i = 0; i < m_data.events.size(); ++i) {
         const double position = TraceUnits::roundHalfAway(eventTimeToPoint(m_data.events.at(i).time));
-        if (position >= from && position <= to) {
+        // A cursor put on the start of the fibre marks where the range begins, not an event to
+        // delete: the first event is taken in only when the range reaches before it or ends on it.
+        const bool takenIn = i == 0 ? (from < position || from == to) : from <= position;
+        if (takenIn && position >= from && position <= to) {
             if (first < 0)
                 first = i;
             last = i;
         }
     }
-    if (first < 0)
-        return;
-    removeEvents(first, last);
+    return {first, last};
+}
+
+int Sorfile::countEventsInRange(double from, double to) const
+{
+    const std::pair<int, int> range = eventsInRange(from, to);
+    return range.first < 0 ? 0 : range.second - range.first + 1;
+}
+
+int Sorfile::deleteEventsInRange(double from, double to)
+{
+    const std::pair<int, int> range = eventsInRange(from, to);
+    if (range.first < 0)
+        return 0;
+    removeEvents(range.first, range.second);
+    return range.second - range.first + 1;
 }
 
 /// Removes the events first .. last. The events on either side of them then face each other
@@ -359,13 +192,12 @@ void Sorfile::removeEvents(int first, int last)
 {
     // Events beyond a removed end of fibre lie in the noise: no fibre joins them to those before.
     const bool endRemoved = std::any_of(m_data.events.cbegin() + first, m_data.events.cbegin() + last + 1,
-                                        [](const KeyEvent &e) { return isEndCode(e.code); });
+                                        [](const KeyEvent &e) { return e.isEnd(); });
+    const KeyEventList before = m_data.events;
     m_data.events.erase(m_data.events.begin() + first, m_data.events.begin() + last + 1);
-    m_editStart.reset();
-    if (first > 0 && first < m_data.events.size() && !endRemoved &&
-        !isEndCode(m_data.events.at(first - 1).code))
+    if (first > 0 && first < m_data.events.size() && !endRemoved && !m_data.events.at(first - 1).isEnd())
         joinSections(first - 1, first);
-    updateEndToEndLoss();
+    updateEndToEndLoss(before);
 }
 
 /// Gives two neighbouring events one shared section, as the event search lays them out: from
@@ -386,29 +218,6 @@ void Sorfile::joinSections(int previousIndex, int nextIndex)
         if (const std::optional<double> loss = measuredSectionLoss(index))
             m_data.events[index].loss = TraceMath::lossField(*loss);
     }
-}
-
-void Sorfile::setEventEndOfFiber()
-{
-    const int k = m_selectedEvent;
-    if (k < 0 || k >= m_data.events.size())
-        return;
-    while (m_data.events.size() > k + 1)
-        m_data.events.removeLast();
-    setCodeCharacter(m_data.events[k].code, 1, QLatin1Char('D'));
-    if (m_editStart)
-        m_editStart->endSetByUser = true;
-    m_modified = 1;
-}
-
-void Sorfile::setEventReflective(bool reflective)
-{
-    const int k = m_selectedEvent;
-    if (k < 0 || k >= m_data.events.size())
-        return;
-    setCodeCharacter(m_data.events[k].code, 0, reflective ? QLatin1Char('1') : QLatin1Char('0'));
-    m_data.events[k].reflectance = selectedEventReflectance(eventPosition(k));
-    m_modified = 1;
 }
 
 void Sorfile::setEventComment(int index, const QString &text)
@@ -439,35 +248,6 @@ bool Sorfile::isFreeEventPosition(double position) const
     return std::none_of(m_data.events.cbegin(), m_data.events.cend(), [&](const KeyEvent &e) {
         return std::abs(eventTimeToPoint(e.time) - rounded) < 5.0;
     });
-}
-
-bool Sorfile::fitsBetweenNeighbours(double a, double b) const
-{
-    const int k = m_selectedEvent;
-    if (k > 0 && k - 1 < m_data.events.size() && a < eventTimeToPoint(m_data.events.at(k - 1).time))
-        return false;
-    if (k >= m_data.events.size() - 1)
-        return true;
-    return b <= eventTimeToPoint(m_data.events.at(k + 1).time);
-}
-
-bool Sorfile::selectedEventIsReflective() const
-{
-    const int k = m_selectedEvent;
-    if (k < 0 || k >= m_data.events.size())
-        return false;
-    const QString &code = m_data.events.at(k).code;
-    return code.isEmpty() || code.at(0) != QLatin1Char('0');
-}
-
-int Sorfile::selectedEventReflectance(double position) const
-{
-    const int k = m_selectedEvent;
-    if (k < 0 || k >= m_data.events.size() || !selectedEventIsReflective())
-        return 0;
-    return TraceMath::eventReflectance(viewOf(m_data.samples), viewOf(m_displayed), position,
-                                       m_data.fxd.pulseWidth, m_data.fxd.backscatter)
-        .value_or(TraceMath::NotSetReflectance);
 }
 
 int Sorfile::eventMarkerDefaults(double position, double leftEnd, double rightStart, double &leftStart,
@@ -544,15 +324,19 @@ double Sorfile::eventPosition(int index) const
 
 qint32 Sorfile::computeEndToEndLoss() const
 {
+    return endToEndLossOf(m_data.events);
+}
+
+qint32 Sorfile::endToEndLossOf(const KeyEventList &events) const
+{
     std::vector<TraceMath::EventLossTerms> terms;
     // The fibre's loss ends where the fibre does: echoes stored after the end add nothing.
-    const int count = fiberEndEvent() + 1;
+    const int count = fiberEndEventOf(events) + 1;
     for (int i = 0; i < count; ++i) {
-        const KeyEvent &e = m_data.events.at(i);
+        const KeyEvent &e = events.at(i);
         // The fibre before an event runs from the event before it, whatever its markers.
-        const qint32 sectionStart = i > 0 ? m_data.events.at(i - 1).time : 0;
-        terms.push_back(
-            {sectionStart, e.time, static_cast<int16_t>(e.attenuation), e.loss, isEndCode(e.code)});
+        const qint32 sectionStart = i > 0 ? events.at(i - 1).time : 0;
+        terms.push_back({sectionStart, e.time, static_cast<int16_t>(e.attenuation), e.loss, e.isEnd()});
     }
     return TraceMath::sumEndToEndLoss(terms.data(), count, m_data.fxd.groupIndex).value_or(0);
 }
@@ -563,13 +347,45 @@ void Sorfile::updateEndToEndLoss()
     m_modified = 1;
 }
 
+void Sorfile::updateEndToEndLoss(const KeyEventList &before)
+{
+    // Other makers measure the end-to-end loss their own way: an edit changes theirs by what it
+    // changed of the events, rather than replacing it by our sum. A trace without one gets the sum.
+    const qint32 stored = m_data.trailer.endToEndLoss;
+    if (stored == 0) {
+        updateEndToEndLoss();
+        return;
+    }
+    const qint64 shifted = qint64(stored) + computeEndToEndLoss() - endToEndLossOf(before);
+    m_data.trailer.endToEndLoss = qint32(qBound<qint64>(INT32_MIN, shifted, INT32_MAX));
+    m_modified = 1;
+}
+
 int Sorfile::fiberEndEvent() const
 {
-    const int count = m_data.events.size();
-    for (int i = 0; i < count; ++i)
-        if (isEndCode(m_data.events.at(i).code))
+    return fiberEndEventOf(m_data.events);
+}
+
+int Sorfile::fiberEndEventOf(const KeyEventList &events)
+{
+    for (int i = 0; i < events.size(); ++i)
+        if (events.at(i).isEnd())
             return i;
-    return count - 1;
+    return events.size() - 1;
+}
+
+bool Sorfile::startsFibre(int index) const
+{
+    return index == 0 && index < m_data.events.size() &&
+           m_data.events.at(0).time <= TraceUnits::roundHalfAway(m_data.fxd.pulseWidth / 10.0);
+}
+
+double Sorfile::backscatterAfterLaunch() const
+{
+    const TraceMath::Samples raw = viewOf(m_data.samples);
+    const double deadZone = deadZonePoints();
+    const double launch = double(TraceMath::launchDeadZoneEnd(raw, int32_t(deadZone), raw.count - 1));
+    return qMax(fibreStart().point() + deadZone, launch);
 }
 
 QString Sorfile::fiberLengthText() const
@@ -581,6 +397,9 @@ QString Sorfile::fiberLengthText() const
     const qint32 origin = TraceUnits::roundHalfAway(m_data.fxd.pulseWidth / 10.0) < first ? first : 0;
     const double metres =
         TraceUnits::roundHalfAway(pointToDistance(timeToPoint(double(m_data.events.at(end).time) - origin)));
+    // An end on the origin (the start of the fibre left alone) measures no fibre.
+    if (!(metres > 0.0))
+        return noValue;
     return QStringLiteral("%1 %2").arg(QString::number(metres / 1000.0, 'g', 6), tr("km"));
 }
 
@@ -608,23 +427,34 @@ bool Sorfile::twoLineLoss(double &leftSlope, double &leftIntercept, double &righ
                           double &rightIntercept, double &loss, double position, double leftStart,
                           double leftEnd, double rightStart, double rightEnd) const
 {
-    if (holdsNoData(leftStart, leftEnd) || holdsNoData(rightStart, rightEnd))
+    const std::optional<TraceMath::TwoLineLoss> fit =
+        fitSections(position, {leftStart, leftEnd, rightStart, rightEnd});
+    if (!fit)
         return false;
+    leftSlope = fit->left.slope;
+    leftIntercept = fit->left.intercept;
+    rightSlope = fit->right.slope;
+    rightIntercept = fit->right.intercept;
+    loss = fit->loss;
+    return true;
+}
+
+std::optional<TraceMath::TwoLineLoss> Sorfile::fitSections(double position,
+                                                           const TraceMath::Sections &sections) const
+{
+    if (holdsNoData(sections.leftStart, sections.leftEnd) ||
+        holdsNoData(sections.rightStart, sections.rightEnd))
+        return std::nullopt;
     const TraceMath::Samples raw = viewOf(m_data.samples);
-    const auto left = TraceMath::leastSquaresLine(raw, leftStart, leftEnd, m_data.fxd.dataSpacing,
-                                                  m_data.fxd.groupIndex, true);
-    const auto right = TraceMath::leastSquaresLine(raw, rightStart, rightEnd, m_data.fxd.dataSpacing,
-                                                   m_data.fxd.groupIndex, true);
+    const auto left = TraceMath::leastSquaresLine(raw, sections.leftStart, sections.leftEnd,
+                                                  m_data.fxd.dataSpacing, m_data.fxd.groupIndex, true);
+    const auto right = TraceMath::leastSquaresLine(raw, sections.rightStart, sections.rightEnd,
+                                                   m_data.fxd.dataSpacing, m_data.fxd.groupIndex, true);
     const auto result = TraceMath::twoLineLoss(left, right, position);
     if (!result || !std::isfinite(result->loss) || !TraceMath::isHonestLoss(*left, *right, position) ||
         TraceMath::lossField(result->loss) == TraceMath::NotSetLoss)
-        return false;
-    leftSlope = left->slope;
-    leftIntercept = left->intercept;
-    rightSlope = right->slope;
-    rightIntercept = right->intercept;
-    loss = result->loss;
-    return true;
+        return std::nullopt;
+    return result;
 }
 
 double Sorfile::reflectance(double a, double b) const

@@ -40,10 +40,4 @@ enum MarkerId {
     MarkerRightEnd = 6,
     MarkerPair = 7,  ///< cursors A and B dragged together
     MarkerHover = 8, ///< the hover line
-    // Unrounded positions of markers 0, 3, 4, 5 and 6 while they are dragged.
-    MarkerDragCentre = 9,
-    MarkerDragLeftStart = 10,
-    MarkerDragLeftEnd = 11,
-    MarkerDragRightStart = 12,
-    MarkerDragRightEnd = 13,
 };

@@ -238,17 +238,12 @@ std::optional<int32_t> eventReflectance(Samples raw, Samples displayed, double p
     return milliField(*r);
 }
 
-int64_t launchDeadZoneEnd(Samples s, int32_t pulsePoints, int64_t limit)
+namespace
 {
-    if (!s.data || s.count <= 0)
-        return 0;
-    const int64_t last = std::min<int64_t>(s.count - 1, std::max<int64_t>(limit, 0));
-    // The launch starts where the samples hold data; its dead zone lasts a pulse at least.
-    int64_t firstData = 0;
-    while (firstData < last && s.data[firstData] == NoDataSample)
-        ++firstData;
-    int64_t j = std::min(last, firstData + std::max<int64_t>(pulsePoints, 0));
-    // Then as long as the trace keeps falling steeply, window by window.
+
+/// From j on, one window of a pulse at a time, as long as the next window lies clearly lower.
+int64_t pastSteepFall(Samples s, int64_t j, int32_t pulsePoints, int64_t last)
+{
     const int64_t q = std::max<int64_t>(pulsePoints, 4);
     auto mean = [&](int64_t from) {
         double sum = 0;
@@ -261,6 +256,36 @@ int64_t launchDeadZoneEnd(Samples s, int32_t pulsePoints, int64_t limit)
     while (j + 2 * q <= last && mean(j + q) - mean(j) > steepFall)
         j += q;
     return j;
+}
+
+} // namespace
+
+int64_t launchDeadZoneEnd(Samples s, int32_t pulsePoints, int64_t limit)
+{
+    if (!s.data || s.count <= 0)
+        return 0;
+    const int64_t last = std::min<int64_t>(s.count - 1, std::max<int64_t>(limit, 0));
+    // The launch starts where the samples hold data; its dead zone lasts a pulse at least.
+    int64_t firstData = 0;
+    while (firstData < last && s.data[firstData] == NoDataSample)
+        ++firstData;
+    const int64_t j = std::min(last, firstData + std::max<int64_t>(pulsePoints, 0));
+    return pastSteepFall(s, j, pulsePoints, last);
+}
+
+int64_t reflectionEnd(Samples s, int64_t position, int32_t pulsePoints, int64_t limit)
+{
+    if (!s.data || s.count <= 0)
+        return 0;
+    const int64_t last = std::min<int64_t>(s.count - 1, std::max<int64_t>(limit, 0));
+    const int64_t from = clampIndex(position, 0, last);
+    const int64_t pulse = std::max<int64_t>(pulsePoints, 1);
+    int64_t peak = from;
+    for (int64_t i = from; i <= std::min(last, from + 2 * pulse); ++i)
+        if (s.data[i] != NoDataSample && s.data[i] <= s.data[peak])
+            peak = i;
+    const int64_t j = std::min(last, peak + pulse);
+    return pastSteepFall(s, j, pulsePoints, last);
 }
 
 std::optional<double> returnLossOf(Samples s, double a, double b, int32_t dataSpacing, int32_t pulseWidthNs,

@@ -133,6 +133,11 @@ std::optional<int32_t> eventReflectance(Samples raw, Samples displayed, double p
 /// window of a pulse to the next). Never beyond `limit` or the last point.
 int64_t launchDeadZoneEnd(Samples s, int32_t pulsePoints, int64_t limit);
 
+/// Where the trace has come back to the backscatter after a reflection that starts at `position`:
+/// past its peak (the highest level within two pulses), one pulse on, and further while the trace
+/// still falls steeply, as after the launch. Never beyond `limit` or the last point.
+int64_t reflectionEnd(Samples s, int64_t position, int32_t pulsePoints, int64_t limit);
+
 /// Optical return loss in dB of the fibre between a and b, its reference level taken where the
 /// trace has left the launch reflection (launchDeadZoneEnd). Every index is clamped to the trace.
 /// Empty below 0 dB (no measurement gives that).

@@ -1,11 +1,11 @@
 #include <QtTest>
 
+#include "document/FivePointMarkers.h"
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
 #include "support/TraceWindowFixture.h"
 #include "support/WindowTestEnvironment.h"
 #include "windows/ChildWindow.h"
-#include "windows/FivePointMarkers.h"
 #include "windows/GraphicPanel.h"
 #include "windows/ResultText.h"
 
@@ -285,30 +285,42 @@ private slots:
 
     void fivePointPressTakesTheNearerMarker_data()
     {
-        // After switching to 5P: markers 3, 4, 0, 5, 6 at x 30, 230, 430, 630, 829.
+        // After switching to 5P: markers 3, 4, 0, 5, 6 at x 30, 230, 430, 630, 829 (10 points a
+        // pixel). A press takes a marker without moving it; a drag moves it by its own travel.
         QTest::addColumn<int>("x");
         QTest::addColumn<int>("marker");
+        QTest::addColumn<int>("shift");
         QTest::addColumn<double>("position");
-        QTest::newRow("half-way 3-4 takes 3") << 130 << 3 << 1000.0;
-        QTest::newRow("half-way 4-0 takes 4") << 330 << 4 << 3000.0;
-        QTest::newRow("half-way 0-5 takes 5") << 530 << 5 << 5000.0;
-        QTest::newRow("nearer 6") << 780 << 6 << 7500.0;
+        QTest::newRow("half-way 3-4 takes 3") << 130 << 3 << 15 << 150.0;
+        QTest::newRow("half-way 4-0 takes 4") << 330 << 4 << 15 << 2150.0;
+        QTest::newRow("half-way 0-5 takes 5") << 530 << 5 << 15 << 6150.0;
+        QTest::newRow("nearer 6") << 780 << 6 << -15 << 7840.0;
     }
 
     void fivePointPressTakesTheNearerMarker()
     {
         QFETCH(int, x);
         QFETCH(int, marker);
+        QFETCH(int, shift);
         QFETCH(double, position);
         auto w = openWindow(makeTrace(), 2000, 4000);
         w->changeCalcMode(CalcFivePoint, true);
+        const QList<double> before{4000, 0, 0, 0, 2000, 6000, 7990};
+        auto positions = [&w] {
+            const FivePointMarkers::Markers m = w->fivePointMarkers();
+            return QList<double>{m.centre, 0, 0, m.leftStart, m.leftEnd, m.rightStart, m.rightEnd};
+        };
         press(*w, x);
         release(*w, x);
-        const FivePointMarkers::Markers m = w->fivePointMarkers();
-        const QList<double> positions{m.centre, 0, 0, m.leftStart, m.leftEnd, m.rightStart, m.rightEnd};
-        const QList<double> before{4000, 0, 0, 0, 2000, 6000, 7990};
+        QCOMPARE(positions(), before);
+        // Within the drag distance the marker stays; past it, it follows the mouse from the press.
+        press(*w, x);
+        drag(*w, x + (shift > 0 ? 1 : -1) * (QApplication::startDragDistance() - 1));
+        QCOMPARE(positions(), before);
+        drag(*w, x + shift);
+        release(*w, x + shift);
         for (int k : {0, 3, 4, 5, 6})
-            QCOMPARE(positions.at(k), k == marker ? position : before.at(k));
+            QCOMPARE(positions().at(k), k == marker ? position : before.at(k));
     }
 
     void fivePointDragLimits()
@@ -318,9 +330,10 @@ private slots:
         // Markers 3, 4, 0, 5, 6 at points 0, 2000, 4000, 6000, 7990 (x 30, 230, 430, 630, 829).
         QCOMPARE(w->fivePointMarkers().rightEnd, 7990.0);
         Sorfile *trace = w->activeTraceDocument();
-        // Marker 0 one pixel right would carry marker 6 past the last point, one pixel left marker
-        // 3 before the first: nothing moves, but the read-out follows the mouse.
-        for (int x : {431, 429}) {
+        // Marker 0 dragged right would carry marker 6 past the last point, dragged left marker 3
+        // before the first: nothing moves, but the read-out follows the mouse.
+        const int beyondDragDistance = QApplication::startDragDistance() + 5;
+        for (int x : {430 + beyondDragDistance, 430 - beyondDragDistance}) {
             press(*w, 430);
             drag(*w, x);
             QCOMPARE(w->fivePointMarkers().centre, 4000.0);
@@ -328,10 +341,14 @@ private slots:
             QVERIFY(labelText(*w, "cursorAText").startsWith(trace->distanceText(10.0 * (x - 30)) + "; "));
             release(*w, x);
         }
-        // With room on both sides the five move together.
+        // Marker 3 taken at x 130 and dragged 100 px right, to point 1000.
         press(*w, 130);
-        release(*w, 130);
+        drag(*w, 230);
+        release(*w, 230);
+        QCOMPARE(w->fivePointMarkers().leftStart, 1000.0);
+        // With room on both sides the five move together.
         press(*w, 430);
+        drag(*w, 430 - beyondDragDistance);
         drag(*w, 425);
         release(*w, 425);
         FivePointMarkers::Markers m = w->fivePointMarkers();
@@ -347,9 +364,10 @@ private slots:
         drag(*w, 30);
         release(*w, 30);
         QCOMPARE(w->fivePointMarkers().leftEnd, 955.0);
-        // Marker 6 stops at the last point.
-        press(*w, 829);
-        release(*w, 829);
+        // Marker 6 (x 824) stops at the last point.
+        press(*w, 824);
+        drag(*w, 840);
+        release(*w, 840);
         m = w->fivePointMarkers();
         QCOMPARE(m.rightEnd, 7990.0);
         QVERIFY(m.leftStart >= 0.0 && m.rightEnd <= 7999.0);
@@ -496,11 +514,14 @@ private slots:
     {
         auto w = openWindow(makeTrace(), 1000, 3000);
         w->changeCalcMode(CalcFivePoint, true);
-        press(*w, 130); // marker 3 to point 1000: room for the centre to move left
-        release(*w, 130);
+        // Marker 3 dragged 15 px (150 points) right: room for the centre to move left.
+        press(*w, 130);
+        drag(*w, 145);
+        release(*w, 145);
+        QCOMPARE(w->fivePointMarkers().leftStart, 150.0);
         sendKey(*w, Qt::Key_Left, false);
         QCOMPARE(w->fivePointMarkers().centre, 3990.0);
-        QCOMPARE(w->fivePointMarkers().leftStart, 990.0);
+        QCOMPARE(w->fivePointMarkers().leftStart, 140.0);
         QCOMPARE(w->plotView().cursorBPosition(), 3000.0);
         QCOMPARE(labelText(*w, "cursorAName"), QStringLiteral("0:"));
         QVERIFY(w->findChild<QLabel *>("cursorBText")->isHidden());

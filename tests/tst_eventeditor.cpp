@@ -93,6 +93,16 @@ template <typename T> T *child(ChildWindow &w, const char *name)
     return w.findChild<T *>(name);
 }
 
+/// Takes the marker under `from` and lets it go at `to`, by way of a point past the platform's
+/// drag distance: the marker moves by the mouse's travel from the press.
+void dragMarker(ChildWindow &w, int from, int to)
+{
+    press(w, from);
+    drag(w, from + (to >= from ? 1 : -1) * (QApplication::startDragDistance() + 5));
+    drag(w, to);
+    release(w, to);
+}
+
 void selectRow(ChildWindow &w, int row)
 {
     table(w)->selectRow(row);
@@ -122,7 +132,11 @@ class TestEventEditor : public QObject
 private slots:
     void initTestCase() { env = std::make_unique<WindowTestEnvironment>(); }
 
-    void cleanup() { Autoanalysis::setLibraryPath(QString()); }
+    void cleanup()
+    {
+        Autoanalysis::setLibraryPath(QString());
+        env->dialogs.shown.clear();
+    }
 
     void cleanupTestCase() { env.reset(); }
 
@@ -309,9 +323,7 @@ private slots:
         QCOMPARE(m.rightEnd, 5900.0);
         // Opening changes nothing; the edited event follows its markers once they move.
         QCOMPARE(describe(*trace), before);
-        press(*w, 430);
-        drag(*w, 432);
-        release(*w, 432);
+        dragMarker(*w, 430, 432);
         QCOMPARE(trace->eventTime(1), trace->pointToTime(4020));
         QCOMPARE(table(*w)->rowCount(), 3);
         // Marker 6 may not pass the next event.
@@ -331,12 +343,14 @@ private slots:
     {
         Sorfile *trace = traceWithEvents();
         auto w = openWindow(trace, 1000, 3000);
+        const qint32 sumBefore = trace->computeEndToEndLoss();
         w->on_bAddEvent_clicked();
         w->on_bOkEvent_clicked();
         QVERIFY(!w->isEditingEvent());
         QCOMPARE(trace->eventCount(), 4);
+        // The stored loss moves by what the new event changed of the sum.
         QVERIFY(trace->endToEndLoss() != 777);
-        QCOMPARE(trace->endToEndLoss(), trace->computeEndToEndLoss());
+        QCOMPARE(trace->endToEndLoss(), 777 + trace->computeEndToEndLoss() - sumBefore);
         QVERIFY(child<QLabel>(*w, "eventLabel")
                     ->text()
                     .contains(QString::number(trace->endToEndLoss() / 1000.0, 'g', 6)));
@@ -432,11 +446,12 @@ private slots:
                  qPrintable(summary()));
 
         // Deleting the splice joins the sections around it; the loss of the fibre stays in the sum.
+        const qint32 sumBefore = trace->computeEndToEndLoss();
         w->on_bDeleteEvent_clicked();
         QCOMPARE(trace->eventCount(), 3);
         QCOMPARE(trace->eventMarker(0, 1), trace->eventMarker(2, 0));
         QCOMPARE(trace->eventMarker(3, 0), trace->eventMarker(1, 1));
-        QCOMPARE(trace->endToEndLoss(), trace->computeEndToEndLoss());
+        QCOMPARE(trace->endToEndLoss(), 777 + trace->computeEndToEndLoss() - sumBefore);
         // The joined section, from the first event's right start to the end's left end, fitted.
         double slope = 0, intercept = 0, attenuation = 0;
         QVERIFY(trace->fitLine(slope, intercept, attenuation, 2100, 5900));
@@ -481,9 +496,7 @@ private slots:
         auto w = openWindow(trace, 1000, 3000);
         selectRow(*w, 1);
         w->editSelectedEvent();
-        press(*w, 430);
-        drag(*w, 432);
-        release(*w, 432);
+        dragMarker(*w, 430, 432);
         const QStringList edited = describe(*trace);
         QVERIFY(w->isEditingEvent());
         // The start of a measurement cancels the edit.

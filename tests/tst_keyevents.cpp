@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "document/EventEdit.h"
 #include "document/Sorfile.h"
 
 namespace
@@ -82,7 +83,7 @@ private slots:
     {
         Sorfile trace(nullptr, false);
         fillTrace(trace);
-        trace.addEvent(0, 1000, 800, 990, 1010, 1200);
+        EventEdit edit = EventEdit::add(trace, 0, {1000, 800, 990, 1010, 1200});
         QCOMPARE(trace.eventCount(), 1);
         QCOMPARE(trace.eventLoss(0), qint16(500));
         QVERIFY(qAbs(trace.eventAttenuation(0) - 1000) <= 1); // 1 dB/km
@@ -93,7 +94,7 @@ private slots:
         QCOMPARE(trace.eventMarker(0, 0), trace.pointToTime(800));
         QVERIFY(trace.isModified());
 
-        trace.restoreEvents(false);
+        edit.cancel();
         QCOMPARE(trace.eventCount(), 0);
         QVERIFY(trace.keyEvents().isEmpty());
         QVERIFY(!trace.isModified()); // nothing is left to save
@@ -106,12 +107,12 @@ private slots:
         // A candidate beyond the new event keeps it an ordinary user event.
         setEvents(trace, {eventAt(trace, 300, "0F9999")});
         trace.setCandidateEvents({eventAt(trace, 1800, "0F9999")});
-        trace.addEvent(1, 1000, 800, 990, 1010, 1200);
+        EventEdit::add(trace, 1, {1000, 800, 990, 1010, 1200});
         QCOMPARE(trace.eventCode(1), QString("0A9999"));
 
         // After an end of fibre the new event takes over the end.
         setEvents(trace, {eventAt(trace, 300, "0F9999"), eventAt(trace, 600, "0E9999")});
-        trace.addEvent(2, 1000, 800, 990, 1010, 1200);
+        EventEdit::add(trace, 2, {1000, 800, 990, 1010, 1200});
         QCOMPARE(trace.eventCode(1), QString("0A9999"));
         QCOMPARE(trace.eventCode(2), QString("0D9999"));
     }
@@ -122,12 +123,12 @@ private slots:
         fillTrace(trace);
         setEvents(trace, {eventAt(trace, 300, "0F9999"), eventAt(trace, 1000, "0F9999"),
                           eventAt(trace, 1500, "0E9999")});
-        double x, l1, l2, r1, r2;
-        trace.editEvent(1, x, l1, l2, r1, r2);
-        trace.setEventEndOfFiber();
+        std::optional<EventEdit> edit = EventEdit::open(trace, 1);
+        QVERIFY(edit);
+        edit->setEndOfFiber();
         QCOMPARE(trace.eventCount(), 2);
         QCOMPARE(trace.eventCode(1), QString("0D9999"));
-        trace.restoreEvents(true);
+        edit->cancel();
         QCOMPARE(trace.eventCount(), 3);
         QCOMPARE(trace.keyEvents().size(), 3);
         QCOMPARE(trace.eventCode(1), QString("0F9999"));
@@ -139,15 +140,16 @@ private slots:
         fillTrace(trace);
         setEvents(trace, {eventAt(trace, 500, "0F9999"), eventAt(trace, 1000, "0F9999"),
                           eventAt(trace, 1500, "0F9999")});
-        double x, l1, l2, r1, r2;
-        QCOMPARE(trace.editEvent(1, x, l1, l2, r1, r2), 0);
-        QCOMPARE(trace.selectedEvent(), 1);
+        std::optional<EventEdit> edit = EventEdit::open(trace, 1);
+        QVERIFY(edit);
+        QCOMPARE(edit->index(), 1);
         QCOMPARE(trace.eventLoss(1), qint16(0)); // opening changes nothing
-        // A marker moved: the event and its neighbours are measured on the new sections.
-        l1 += 10;
-        double ls, li, rs, ri, loss = 0;
-        QVERIFY(trace.twoLineLoss(ls, li, rs, ri, loss, x, l1, l2, r1, r2));
-        trace.calcEventParameters(loss, x, l1, l2, r1, r2);
+        // Both sections moved: the event and its neighbours are measured on the new sections.
+        FivePointMarkers::Markers m = edit->markers();
+        m.leftStart += 10;
+        m.rightEnd -= 10;
+        QVERIFY(edit->moveMarkers(m));
+        QVERIFY(edit->fit());
         QCOMPARE(trace.eventLoss(1), qint16(500));
         // The previous event's right section is now this event's left section, and so on.
         QCOMPARE(trace.eventMarker(2, 0), trace.eventMarker(0, 1));
@@ -155,6 +157,13 @@ private slots:
         QCOMPARE(trace.eventMarker(0, 2), trace.eventMarker(2, 1));
         QCOMPARE(trace.eventMarker(1, 2), trace.eventMarker(3, 1));
         QVERIFY(qAbs(trace.eventAttenuation(2) - 1000) <= 1);
+        // A section that did not move leaves what was measured on it alone.
+        const qint16 previousLoss = trace.eventLoss(0);
+        const quint16 attenuation = trace.eventAttenuation(1);
+        m.rightEnd -= 10;
+        QVERIFY(edit->moveMarkers(m));
+        QCOMPARE(trace.eventLoss(0), previousLoss);
+        QCOMPARE(trace.eventAttenuation(1), attenuation);
     }
 
     void editTakesSectionsOutsideTheTraceFromTheNeighbours()
@@ -165,8 +174,8 @@ private slots:
         wild.markers[0] = -100000000;
         wild.markers[3] = 2000000000;
         setEvents(trace, {wild});
-        double x, l1, l2, r1, r2;
-        trace.editEvent(0, x, l1, l2, r1, r2);
+        const FivePointMarkers::Markers m = EventEdit::open(trace, 0)->markers();
+        const double x = m.centre, l1 = m.leftStart, l2 = m.leftEnd, r1 = m.rightStart, r2 = m.rightEnd;
         // From the start of the fibre clear of the launch's dead zone (one pulse, 9 points), to
         // the end of the trace.
         QCOMPARE(l1, 9.0);
@@ -184,13 +193,10 @@ private slots:
         setEvents(trace, {eventAt(trace, 500, "0F9999"), eventAt(trace, 1000, "0F9999")});
         QVERIFY(!trace.isFreeEventPosition(504));
         QVERIFY(trace.isFreeEventPosition(505.4));
-        double x, l1, l2, r1, r2;
-        trace.editEvent(0, x, l1, l2, r1, r2);
-        QVERIFY(trace.fitsBetweenNeighbours(100, 999));
-        QVERIFY(!trace.fitsBetweenNeighbours(100, 1001));
-        trace.editEvent(1, x, l1, l2, r1, r2);
-        QVERIFY(!trace.fitsBetweenNeighbours(499, 1900));
-        QVERIFY(trace.fitsBetweenNeighbours(501, 5000));
+        QVERIFY(EventEdit::open(trace, 0)->fitsBetweenNeighbours(100, 999));
+        QVERIFY(!EventEdit::open(trace, 0)->fitsBetweenNeighbours(100, 1001));
+        QVERIFY(!EventEdit::open(trace, 1)->fitsBetweenNeighbours(499, 1900));
+        QVERIFY(EventEdit::open(trace, 1)->fitsBetweenNeighbours(501, 5000));
     }
 
     void deleting()
@@ -300,8 +306,7 @@ private slots:
         // As the window adds one at a cursor on the plain fibre, then deletes it again.
         double leftStart = 0, rightEnd = 0;
         const int at = trace.eventMarkerDefaults(1400, 1400, 1400, leftStart, rightEnd);
-        trace.addEvent(at, 1400, leftStart, 1400, 1400, rightEnd);
-        trace.updateEndToEndLoss();
+        EventEdit::add(trace, at, {1400, leftStart, 1400, 1400, rightEnd}).confirm();
         QCOMPARE(trace.eventCount(), 4);
         trace.deleteEvent(at);
 
@@ -445,14 +450,14 @@ private slots:
             samples[i] = 3000; // a reflection peak 2.5 dB above the line
         trace.setSamples(samples);
         setEvents(trace, {eventAt(trace, 1000, "0F9999")});
-        double x, l1, l2, r1, r2;
-        trace.editEvent(0, x, l1, l2, r1, r2);
-        QCOMPARE(trace.selectedEventReflectance(x), 0);
-        trace.setEventReflective(true);
+        std::optional<EventEdit> edit = EventEdit::open(trace, 0);
+        QVERIFY(edit);
+        QVERIFY(!edit->isReflective());
+        edit->setReflective(true);
         QCOMPARE(trace.eventCode(0).left(1), QString("1"));
         QVERIFY(trace.eventReflectance(0) < 0);
-        QCOMPARE(trace.eventReflectance(0), trace.selectedEventReflectance(x));
-        trace.setEventReflective(false);
+        QCOMPARE(trace.eventReflectance(0), trace.measuredReflectance(edit->markers().centre));
+        edit->setReflective(false);
         QCOMPARE(trace.eventReflectance(0), 0);
     }
 

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "document/Autoanalysis.h"
+#include "document/EventEdit.h"
 #include "document/EventValueText.h"
 #include "document/Sorfile.h"
 #include "platform/TraceMath.h"
@@ -45,15 +46,14 @@ QStringList readableCorpusFiles()
 /// mode does (optionally with the sections' outer ends moved in), and presses OK.
 void editAndConfirm(Sorfile &trace, int index, double sectionShift = 0)
 {
-    double x, l1, l2, r1, r2;
-    trace.editEvent(index, x, l1, l2, r1, r2);
-    l1 = qMin(l1 + sectionShift, l2);
-    r2 = qMax(r2 - sectionShift, r1);
-    double ls, li, rs, ri, loss = 0;
-    if (!trace.twoLineLoss(ls, li, rs, ri, loss, x, l1, l2, r1, r2))
-        loss = 0;
-    trace.calcEventParameters(loss, x, l1, l2, r1, r2);
-    trace.confirmEventEdit();
+    std::optional<EventEdit> edit = EventEdit::open(trace, index);
+    if (!edit)
+        return;
+    FivePointMarkers::Markers m = edit->markers();
+    m.leftStart = qMin(m.leftStart + sectionShift, m.leftEnd);
+    m.rightEnd = qMax(m.rightEnd - sectionShift, m.rightStart);
+    edit->moveMarkers(m);
+    edit->confirm();
 }
 
 QString differenceOf(const KeyEvent &a, const KeyEvent &b)
@@ -174,14 +174,13 @@ void storeEvents(Sorfile &trace, const QString &style)
 /// Moves the left section's start of event `index` a few points in and presses OK.
 void editWithMovedSection(Sorfile &trace, int index)
 {
-    double x, l1, l2, r1, r2;
-    trace.editEvent(index, x, l1, l2, r1, r2);
-    l1 = qMin(l1 + 20, l2);
-    double ls, li, rs, ri, loss = 0;
-    if (!trace.twoLineLoss(ls, li, rs, ri, loss, x, l1, l2, r1, r2))
-        loss = 0;
-    trace.calcEventParameters(loss, x, l1, l2, r1, r2);
-    trace.confirmEventEdit();
+    std::optional<EventEdit> edit = EventEdit::open(trace, index);
+    if (!edit)
+        return;
+    FivePointMarkers::Markers m = edit->markers();
+    m.leftStart = qMin(m.leftStart + 20, m.leftEnd);
+    edit->moveMarkers(m);
+    edit->confirm();
 }
 
 double dB(qint16 stored)
@@ -324,6 +323,7 @@ private slots:
             QVERIFY2(qAbs(actual[i] - expected[i]) < 0.01,
                      qPrintable(QString("%1: %2").arg(i).arg(actual[i])));
 
+        const qint32 sumBefore = trace->computeEndToEndLoss();
         editWithMovedSection(*trace, 1);
         QVERIFY2(qAbs(dB(trace->eventLoss(1)) - 0.5) < 0.01,
                  qPrintable(EventValueText::loss(trace->eventLoss(1))));
@@ -331,9 +331,11 @@ private slots:
                  qPrintable(EventValueText::attenuation(trace->eventAttenuation(1))));
         // The end's section is measured anew as well: 1 dB/km.
         QVERIFY(qAbs(dB(qint16(trace->eventAttenuation(2))) - 1.0) < 0.01);
-        // 1 dB/km over 3 km between the events, and the splice's 0.5 dB (not the end's loss).
-        QVERIFY2(qAbs(trace->endToEndLoss() - 3500) <= 20,
-                 qPrintable(QString::number(trace->endToEndLoss())));
+        // 1 dB/km over 3 km between the events, and the splice's 0.5 dB (not the end's loss); the
+        // stored loss moves by what the edit changed of that sum.
+        QVERIFY2(qAbs(trace->computeEndToEndLoss() - 3500) <= 20,
+                 qPrintable(QString::number(trace->computeEndToEndLoss())));
+        QCOMPARE(trace->endToEndLoss(), 2490 + trace->computeEndToEndLoss() - sumBefore);
     }
 
     void theLastEventAfterTheEndStaysBeyondIt()
@@ -346,12 +348,12 @@ private slots:
         trace->setKeyEvents(events, SorEventsTrailer{2490});
         const QString length = trace->fiberLengthText();
 
-        double x, l1, l2, r1, r2;
-        trace->editEvent(3, x, l1, l2, r1, r2);
-        double ls, li, rs, ri, loss = 0;
-        trace->twoLineLoss(ls, li, rs, ri, loss, x, l1, l2, r1, r2);
-        trace->calcEventParameters(loss, x, l1, l2, r1, r2);
-        trace->confirmEventEdit();
+        std::optional<EventEdit> edit = EventEdit::open(*trace, 3);
+        QVERIFY(edit);
+        FivePointMarkers::Markers m = edit->markers();
+        m.leftStart += 20;
+        QVERIFY(edit->moveMarkers(m));
+        edit->confirm();
         QCOMPARE(trace->eventCode(2), QString("1E9999"));
         QCOMPARE(trace->eventCode(3), QString("1F9999"));
         QCOMPARE(trace->eventReflectance(3), -45000);
@@ -365,6 +367,15 @@ private slots:
         storeEvents(*trace, "zero");
         editWithMovedSection(*trace, 2);
         QCOMPARE(trace->eventCode(2), QString("1E9999"));
+        // The reflectance follows the event's position: moved by a point, it is measured anew.
+        std::optional<EventEdit> edit = EventEdit::open(*trace, 2);
+        QVERIFY(edit);
+        FivePointMarkers::Markers m = edit->markers();
+        m.centre -= 1;
+        m.leftEnd = qMin(m.leftEnd, m.centre);
+        QVERIFY(edit->moveMarkers(m));
+        edit->confirm();
+        QCOMPARE(trace->eventCode(2).left(1), QString("1"));
         // Measured on its peak, 4 dB above the fibre: 10 log10(10^0.8 - 1) - 80 + 20 = -52.75 dB.
         QVERIFY2(qAbs(trace->eventReflectance(2) / 1000.0 + 52.75) < 0.05,
                  qPrintable(EventValueText::reflectance(trace->eventReflectance(2))));
@@ -391,9 +402,7 @@ private slots:
         auto trace = handBuiltTrace(5);
         KeyEventList events{handBuiltEvent(*trace, 0, "1F9999", 0, 0, {-1, -1, -1, -1})};
         trace->setKeyEvents(events, SorEventsTrailer{0});
-        double x, l1, l2, r1, r2;
-        trace->editEvent(0, x, l1, l2, r1, r2);
-        QCOMPARE(trace->selectedEventReflectance(0), TraceMath::NotSetReflectance);
+        QCOMPARE(trace->measuredReflectance(0), TraceMath::NotSetReflectance);
         QCOMPARE(EventValueText::reflectance(TraceMath::NotSetReflectance), QString("---"));
         // Nor a line over them.
         double slope, intercept, attenuation;
@@ -409,15 +418,23 @@ private slots:
         // Five points in the noise, read 1500 points away.
         QVERIFY(!trace->twoLineLoss(ls, li, rs, ri, loss, spliceAt, 1500, 1990, 3500, 3505));
         QVERIFY(trace->twoLineLoss(ls, li, rs, ri, loss, spliceAt, 1500, 1990, 2010, 2500));
-        double x, l1, l2, r1, r2;
-        trace->editEvent(1, x, l1, l2, r1, r2);
-        trace->calcEventParameters(0, x, l1, l2, 3500, 3505);
+        // The editor keeps the sections between the neighbours: a right section of three points
+        // is too short for a line.
+        const qint32 sumBefore = trace->computeEndToEndLoss();
+        std::optional<EventEdit> edit = EventEdit::open(*trace, 1);
+        QVERIFY(edit);
+        FivePointMarkers::Markers m = edit->markers();
+        QVERIFY(!edit->moveMarkers({m.centre, m.leftStart, m.leftEnd, 3500, 3505}));
+        m.rightEnd = m.rightStart + 3;
+        QVERIFY(edit->moveMarkers(m));
+        QVERIFY(!edit->fit());
         QCOMPARE(trace->eventLoss(1), TraceMath::NotSetLoss);
         QCOMPARE(EventValueText::loss(trace->eventLoss(1)), QString("---"));
-        trace->confirmEventEdit();
+        edit->confirm();
         // A value not set adds nothing: the fibre's 3 dB alone.
-        QVERIFY2(qAbs(trace->endToEndLoss() - 3000) <= 20,
-                 qPrintable(QString::number(trace->endToEndLoss())));
+        QVERIFY2(qAbs(trace->computeEndToEndLoss() - 3000) <= 20,
+                 qPrintable(QString::number(trace->computeEndToEndLoss())));
+        QCOMPARE(trace->endToEndLoss(), 2490 + trace->computeEndToEndLoss() - sumBefore);
     }
 
     void theSearchGivesNoReflectanceOnNoData()

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "document/Autoanalysis.h"
+#include "document/EventEdit.h"
 #include "document/SorReader.h"
 #include "document/SorWriter.h"
 #include "document/Sorfile.h"
@@ -405,8 +406,7 @@ private slots:
         const double x = std::round((trace.eventPosition(1) + trace.eventPosition(2)) / 2);
         double leftStart = 0, rightEnd = 0;
         QCOMPARE(trace.eventMarkerDefaults(x, x, x, leftStart, rightEnd), 2);
-        trace.addEvent(2, x, leftStart, x, x, rightEnd);
-        trace.updateEndToEndLoss();
+        EventEdit::add(trace, 2, {x, leftStart, x, x, rightEnd}).confirm();
         trace.deleteEvent(2);
 
         QCOMPARE(trace.eventCount(), 6);

@@ -543,7 +543,7 @@ TraceWindowFlags ChildWindow::actionStates() const
     TraceWindowFlags flags;
     flags.fileTraceCount = fileTraceCount;
     flags.measuring = measuring;
-    flags.editing = editMode;
+    flags.editing = m_edit.has_value();
     flags.zoom = ZoomActionStates::from(plot->zoomStates());
     flags.areaZoomArmed = plot->isAreaZoomArmed();
     flags.sidePanelVisible = !ui->scrollArea->isHidden();

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "document/CursorReadoutTexts.h"
+#include "document/EventEdit.h"
+#include "document/FivePointMarkers.h"
 #include "document/MeasuredBlock.h"
 #include "document/MeasurementParameters.h"
 #include "document/TracePoints.h"
 #include "document/TraceWindowTypes.h"
 #include "plotting/DrawnLabel.h"
-#include "windows/FivePointMarkers.h"
 #include "windows/TracePlotClient.h"
 #include "windows/TracePlotView.h"
 #include "windows/TraceWindowCapabilities.h"
@@ -140,9 +141,10 @@ public:
     /// A key the main window passes on: the plot view's arrow keys and W.
     void handleKey(int key, int repeatCount);
     int calculationMode() const { return calcMode; }
-    FivePointMarkers::Markers fivePointMarkers() const
+    /// The markers of the five-point mode; those of the edited event while one is edited.
+    const FivePointMarkers::Markers &fivePointMarkers() const
     {
-        return {marker0, marker3, marker4, marker5, marker6};
+        return m_edit ? m_edit->markers() : m_markers;
     }
     /// The read-outs of the active trace, as the status bar shows them; "---" without one.
     QString cursorText(bool isA) const;
@@ -179,7 +181,7 @@ public:
     void leaveEventEditMode();
     /// Closes the editor and brings back the events from before the edit.
     void cancelEventEdit();
-    bool isEditingEvent() const { return editMode; }
+    bool isEditingEvent() const { return m_edit.has_value(); }
     /// The measurement intake marks the window measuring at the start and clears it at the end.
     /// While it is set no event can be added, edited or deleted (each measured block replaces the
     /// measurement trace's events), and starting cancels an open edit.
@@ -350,7 +352,8 @@ protected:
     int levelOffsetAt(int marker) const override;
     bool fivePointMode() const override;
     double markerPosition(int marker) const override;
-    void moveOtherMarker(int marker, int x) override;
+    void pressOtherMarker(int marker) override;
+    void moveOtherMarker(int marker, double delta) override;
     void cursorMoved(bool isA, int x) override;
     void stepMarker(int delta) override;
     double keepInside(double position) const override;
@@ -385,10 +388,6 @@ private:
         double offset = 0.0;
     };
     void drawFittedLine(QPainter &painter, const FittedLine &line);
-    /// Marker 0 or 3 to 6 or their drag positions (MarkerId); null for any other number.
-    double *markerField(int marker);
-    /// Sets marker 0 or 3 to 6 or a drag position from a panel x.
-    void setMarkerFromPixel(int marker, int x);
 
     // Cursors and modes
     /// Status-bar labels of the cursors (or of marker 0) from the stored positions.
@@ -401,12 +400,18 @@ private:
     std::optional<double> positionOn(const Sorfile &trace, double activePosition) const;
     /// Read-outs and result for a new active trace; the five-point markers are placed anew.
     void readoutsForNewTrace();
-    /// Moves marker 0, 3, 4, 5 or 6 of the five-point mode to plot x, within the markers' rules.
-    void move5PMarker(int marker, int x);
+    /// Moves marker 0, 3, 4, 5 or 6 of the five-point mode by delta positions from where the
+    /// markers stood (from), within the markers' rules; an edited event follows them.
+    void move5PMarker(int marker, const FivePointMarkers::Markers &from, double delta);
     QString calcResultText(bool reset);
+    /// The five-point loss as the status bar shows it; reset places the markers anew (not while an
+    /// event is edited).
     QString fivePointResult(bool reset);
+    /// The lines of the five-point mode: the edited event's while one is edited.
+    const std::optional<TraceMath::TwoLineLoss> &fivePointFit() const;
     void placeFivePointMarkers();
     void setFivePointMarkers(const FivePointMarkers::Markers &m);
+    void refitFivePoint();
     /// Position on the active trace of a position on trace (through the distance).
     double positionOnActiveTrace(const Sorfile *trace, double position) const;
 
@@ -418,7 +423,8 @@ private:
     double pointForNewEvent() const;
     bool canAddEvent() const;
     void refreshCandidateEvents();
-    void proposeEventMarkers(int &insertAt);
+    /// Markers for a new event at the cursor (or marker 0), and where it goes in the list.
+    FivePointMarkers::Markers proposeEventMarkers(int &insertAt) const;
     void openEventEditor();
 
     // Traces leaving
@@ -455,17 +461,16 @@ private:
     Sorfile *measurementTrace = nullptr;
     Sorfile *secondTrace = nullptr;
     QPointer<Parameters> parametersWindow;
-    QPointer<Sorfile> parametersTrace; ///< the trace the open parameters window was filled from
-    // Five-point markers and their unrounded drag positions, data points.
-    double marker0 = 0.0, marker3 = 0.0, marker4 = 0.0, marker5 = 0.0, marker6 = 0.0;
-    double dragPos0 = 0.0, dragPos3 = 0.0, dragPos4 = 0.0, dragPos5 = 0.0, dragPos6 = 0.0;
+    QPointer<Sorfile> parametersTrace;          ///< the trace the open parameters window was filled from
+    FivePointMarkers::Markers m_markers;        ///< of the five-point mode while no event is edited
+    FivePointMarkers::Markers m_markersAtPress; ///< where the markers stood when the mouse took one
+    std::optional<TraceMath::TwoLineLoss> m_fivePointFit; ///< lines over m_markers' sections
+    std::optional<TraceMath::LineFit> m_lsaFit;           ///< line of the LSA mode between the cursors
     int calcMode = CalcTwoPoint;
-    bool editMode = false;
+    /// The event being added or edited: it holds the five markers, the fits and the events from
+    /// before it; the window draws it.
+    std::optional<EventEdit> m_edit;
     int savedCalcMode = CalcTwoPoint;
-    bool editingExisting = false;
-    // Fitted lines: level (dB) = slope x position + offset.
-    double fitSlopeL = 0.0, fitSlopeR = 0.0, fitOffsetL = 0.0, fitOffsetR = 0.0;
-    bool fitValid = false;
     /// Every trace of the plot with its display state, in the order added; the documents are
     /// children of the window.
     std::vector<std::unique_ptr<TraceItem>> m_items;
@@ -480,7 +485,6 @@ private:
     int keyRepeatCount = 0;
     bool measuring = false;
     int selectedEventRow = -1;
-    QPointer<Sorfile> editedTrace; ///< the trace whose event is being added or edited
     bool yesToAll = false;
     bool noToAll = false;
     bool closingWindow = false;

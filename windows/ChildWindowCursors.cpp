@@ -120,7 +120,8 @@ void ChildWindow::showCursorLabels()
         cursorAName->setText(QStringLiteral("0:"));
         cursorBName->hide();
         cursorBText->hide();
-        cursorAText->setText(activeTrace ? positionReadout(marker0) : ResultText::noValue());
+        cursorAText->setText(activeTrace ? positionReadout(fivePointMarkers().centre)
+                                         : ResultText::noValue());
         return;
     }
     cursorBName->show();
@@ -165,18 +166,18 @@ void ChildWindow::cursorMoved(bool isA, int)
     updateCalcResult(false);
 }
 
-void ChildWindow::moveOtherMarker(int marker, int x)
-{
-    move5PMarker(marker, x);
-}
-
 void ChildWindow::stepMarker(int delta)
 {
     if (!activeItem || !activeItem->markers().keysStepCursor)
         return;
     // In the five-point mode the cursors are not shown: the keys move the centre marker.
     if (calcMode == CalcFivePoint) {
-        move5PMarker(MarkerCentre, plot->markerPixel(MarkerCentre) + delta);
+        const int x = plot->markerPixel(MarkerCentre);
+        double step = plot->positionAt(x + delta) - plot->positionAt(x);
+        // Zoomed in, a pixel may be less than the whole point an edited event moves by.
+        if (m_edit && step != 0.0 && std::abs(step) < 1.0)
+            step = step > 0 ? 1.0 : -1.0;
+        move5PMarker(MarkerCentre, fivePointMarkers(), step);
         return;
     }
     const int active = plot->activeCursorNumber();

@@ -6,9 +6,11 @@
 #include "windows/ChildWindow.h"
 
 #include "document/Autoanalysis.h"
+#include "document/EventEdit.h"
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
 
+#include "platform/UserDialogs.h"
 #include "ui_ChildWindow.h"
 #include "windows/DocumentMessages.h"
 
@@ -28,11 +30,9 @@ void ChildWindow::on_bAddEvent_clicked()
         return;
     refreshCandidateEvents();
     savedCalcMode = calcMode;
-    editMode = true;
-    editedTrace = activeTrace;
     int insertAt = 0;
-    proposeEventMarkers(insertAt);
-    activeTrace->addEvent(insertAt, marker0, marker3, marker4, marker5, marker6);
+    const FivePointMarkers::Markers markers = proposeEventMarkers(insertAt);
+    m_edit = EventEdit::add(*activeTrace, insertAt, markers);
     openEventEditor();
 }
 
@@ -51,21 +51,23 @@ void ChildWindow::refreshCandidateEvents()
     activeTrace->setCandidateEvents(candidates);
 }
 
-void ChildWindow::proposeEventMarkers(int &insertAt)
+FivePointMarkers::Markers ChildWindow::proposeEventMarkers(int &insertAt) const
 {
-    const double p = TraceUnits::roundHalfAway(calcMode == CalcFivePoint ? marker0 : pointForNewEvent());
-    marker0 = marker4 = marker5 = p;
-    insertAt = activeTrace->eventMarkerDefaults(p, p, p, marker3, marker6);
-    marker3 = std::max(marker3, 0.0);
-    marker4 = std::max(marker4, 0.0);
+    const double p =
+        TraceUnits::roundHalfAway(calcMode == CalcFivePoint ? m_markers.centre : pointForNewEvent());
+    FivePointMarkers::Markers m{p, 0.0, p, p, 0.0};
+    insertAt = activeTrace->eventMarkerDefaults(p, p, p, m.leftStart, m.rightEnd);
+    m.leftStart = std::max(m.leftStart, 0.0);
+    m.leftEnd = std::max(m.leftEnd, 0.0);
     // The defaults may end the right section before the event near the end of the trace.
-    setFivePointMarkers(fivePointMarkers());
+    FivePointMarkers::keepInside(m, activeTrace->pointCount() - 1);
+    return m;
 }
 
 void ChildWindow::openEventEditor()
 {
-    setEventEditMode(true, activeTrace->selectedEventIsLast(),
-                     activeTrace->selectedEventIsReflective() ? 1 : 0);
+    selectedEventRow = m_edit->index();
+    setEventEditMode(true, m_edit->isLastEvent(), m_edit->isReflective() ? 1 : 0);
     fillEventTable();
     setCalcMode(CalcFivePoint, true, true);
     redrawPlot(false);
@@ -75,7 +77,7 @@ void ChildWindow::openEventEditor()
 
 void ChildWindow::ShowEventTableMenu(QPoint pos)
 {
-    if (editMode)
+    if (m_edit)
         return;
     // No parent: the window may go while the menu is open, and the menu must not go with it.
     QMenu menu;
@@ -102,28 +104,27 @@ static int firstSelectedRow(const QTableWidget *table)
 
 void ChildWindow::editSelectedEvent()
 {
-    if (!activeTrace || editMode || eventsLocked())
+    if (!activeTrace || m_edit || eventsLocked())
         return;
     const int row = firstSelectedRow(ui->eventTable);
     if (row < 0 || row >= activeTrace->eventCount())
         return;
+    m_edit = EventEdit::open(*activeTrace, row);
+    if (!m_edit)
+        return;
     savedCalcMode = calcMode;
-    editMode = true;
-    editingExisting = true;
-    editedTrace = activeTrace;
-    activeTrace->editEvent(row, marker0, marker3, marker4, marker5, marker6);
-    setFivePointMarkers(fivePointMarkers());
     openEventEditor();
 }
 
 void ChildWindow::deleteSelectedEvent()
 {
-    if (!activeTrace || editMode || eventsLocked())
+    if (!activeTrace || m_edit || eventsLocked())
         return;
     const int row = firstSelectedRow(ui->eventTable);
     if (row < 0 || row >= activeTrace->eventCount())
         return;
     activeTrace->deleteEvent(row);
+    selectedEventRow = -1;
     redrawPlot(false);
     fillEventTable();
 }
@@ -132,17 +133,17 @@ void ChildWindow::deleteSelectedEvent()
 
 void ChildWindow::on_cbEventType_activated(int index)
 {
-    if (!editMode || !activeTrace)
+    if (!m_edit)
         return;
-    activeTrace->setEventReflective(index == 1);
+    m_edit->setReflective(index == 1);
     fillEventTable();
 }
 
 void ChildWindow::on_chbEndOfFiber_clicked()
 {
-    if (!editMode || !activeTrace)
+    if (!m_edit)
         return;
-    activeTrace->setEventEndOfFiber();
+    m_edit->setEndOfFiber();
     fillEventTable();
     redrawPlot(false);
     ui->chbEndOfFiber->setEnabled(false);
@@ -152,22 +153,21 @@ void ChildWindow::on_chbEndOfFiber_clicked()
 
 void ChildWindow::leaveEventEditMode()
 {
-    editMode = false;
-    editingExisting = false;
-    editedTrace = nullptr;
+    m_edit.reset();
     setEventEditMode(false, false, 0);
     setCalcMode(savedCalcMode, true, true);
 }
 
 void ChildWindow::on_bOkEvent_clicked()
 {
-    if (!editMode)
+    if (!m_edit)
         return;
-    Sorfile *trace = editedTrace;
+    // Only the trace whose events the edit began from takes its result.
+    if (holdsTrace(m_edit->trace()))
+        m_edit->confirm();
     leaveEventEditMode();
-    if (trace && holdsTrace(trace))
-        trace->confirmEventEdit();
-    updateEventSummary();
+    fillEventTable();
+    redrawPlot(false);
 }
 
 void ChildWindow::on_bCancelEvent_clicked()
@@ -177,12 +177,10 @@ void ChildWindow::on_bCancelEvent_clicked()
 
 void ChildWindow::cancelEventEdit()
 {
-    if (!editMode)
+    if (!m_edit)
         return;
-    // Only the trace whose events were backed up gets them back.
-    Sorfile *trace = editedTrace;
-    if (trace && holdsTrace(trace))
-        trace->restoreEvents(editingExisting);
+    if (holdsTrace(m_edit->trace()))
+        m_edit->cancel();
     leaveEventEditMode();
     fillEventTable();
     redrawPlot(false);
@@ -192,13 +190,26 @@ void ChildWindow::cancelEventEdit()
 
 void ChildWindow::on_bDeleteEvent_clicked()
 {
-    if (!activeTrace || activeTrace->eventCount() <= 0 || calcMode == CalcFivePoint || editMode ||
+    if (!activeTrace || activeTrace->eventCount() <= 0 || calcMode == CalcFivePoint || m_edit ||
         eventsLocked())
         return;
-    const double cursorA = plot->cursorAPosition();
-    const double cursorB = plot->cursorBPosition();
-    activeTrace->deleteEventsInRange(TraceUnits::roundHalfAway(std::min(cursorA, cursorB)),
-                                     TraceUnits::roundHalfAway(std::max(cursorA, cursorB)));
+    const double from = TraceUnits::roundHalfAway(std::min(plot->cursorAPosition(), plot->cursorBPosition()));
+    const double to = TraceUnits::roundHalfAway(std::max(plot->cursorAPosition(), plot->cursorBPosition()));
+    const int count = activeTrace->countEventsInRange(from, to);
+    if (count == 0) {
+        UserDialogs::instance().message(this, QMessageBox::Information, tr("Delete events"),
+                                        tr("No event lies between the cursors."));
+        return;
+    }
+    const QPointer<ChildWindow> self(this);
+    const QMessageBox::StandardButton answer =
+        UserDialogs::instance().question(this, QMessageBox::Question, tr("Delete events"),
+                                         tr("Delete %n event(s) between the cursors?", nullptr, count),
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (!self || answer != QMessageBox::Yes || !activeTrace)
+        return;
+    activeTrace->deleteEventsInRange(from, to);
+    selectedEventRow = -1;
     redrawPlot(false);
     fillEventTable();
 }

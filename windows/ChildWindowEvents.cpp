@@ -149,7 +149,7 @@ bool ChildWindow::eventsLocked() const
 
 bool ChildWindow::canAddEvent() const
 {
-    if (!activeTrace || editMode || calcMode == CalcFivePoint || eventsLocked())
+    if (!activeTrace || m_edit || calcMode == CalcFivePoint || eventsLocked())
         return false;
     const double p = pointForNewEvent();
     return activeTrace->pointCount() - p >= 5 && activeTrace->isFreeEventPosition(p);
@@ -194,7 +194,7 @@ void ChildWindow::setMeasuring(bool on)
 {
     measuring = on;
     showProgressBar(on);
-    if (on && editMode)
+    if (on && m_edit)
         cancelEventEdit();
     updateEventButtons();
 }
@@ -203,7 +203,7 @@ void ChildWindow::setMeasuring(bool on)
 
 void ChildWindow::runAutoanalysis()
 {
-    if (editMode)
+    if (m_edit)
         return; // the edit's backup would no longer match the events
     autoanalyseTrace(activeTrace);
 }

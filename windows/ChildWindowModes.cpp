@@ -37,14 +37,14 @@ void ChildWindow::setCalcMode(int mode, bool updateCombo, bool notifyMenu)
 
 void ChildWindow::changeCalcMode(int mode, bool fromMenu)
 {
-    if (editMode)
+    if (m_edit)
         return; // an open event edit holds the five-point mode
     setCalcMode(mode, fromMenu, !fromMenu);
 }
 
 void ChildWindow::CBModeActivated(int index)
 {
-    if (index < 0 || index >= calcModeCount || editMode)
+    if (index < 0 || index >= calcModeCount || m_edit)
         return;
     if (settings)
         settings->setDefaultCalcMode(quint8(index));
@@ -53,7 +53,7 @@ void ChildWindow::CBModeActivated(int index)
 
 void ChildWindow::readoutsForNewTrace()
 {
-    updateCalcResult(calcMode == CalcFivePoint && !editMode);
+    updateCalcResult(calcMode == CalcFivePoint && !m_edit);
     showCursorLabels();
 }
 
@@ -96,10 +96,10 @@ QString ChildWindow::calcResultText(bool reset)
                                       tr("dB/km"));
         break;
     case CalcLsa: {
-        fitValid = false;
-        double attenuation = 0.0;
-        if (trace->fitLine(fitSlopeL, fitOffsetL, attenuation, cursorA, cursorB)) {
-            fitValid = true;
+        m_lsaFit.reset();
+        double slope = 0.0, offset = 0.0, attenuation = 0.0;
+        if (trace->fitLine(slope, offset, attenuation, cursorA, cursorB)) {
+            m_lsaFit = TraceMath::LineFit{slope, offset, attenuation};
             value = ResultText::valueText(attenuation, tr("dB/km"));
         } else {
             value = ResultText::noValue();
@@ -121,24 +121,15 @@ QString ChildWindow::calcResultText(bool reset)
 
 QString ChildWindow::fivePointResult(bool reset)
 {
-    if (reset && !editMode)
+    if (reset && !m_edit)
         placeFivePointMarkers();
-    fitValid = false;
-    double loss = 0.0;
-    QString text = ResultText::noValue();
-    if (activeTrace->twoLineLoss(fitSlopeL, fitOffsetL, fitSlopeR, fitOffsetR, loss, marker0, marker3,
-                                 marker4, marker5, marker6)) {
-        fitValid = true;
-        text = ResultText::valueText(loss, tr("dB"));
-    } else {
-        loss = 0.0;
-    }
-    if (editMode) {
-        // The edited event follows its markers.
-        activeTrace->calcEventParameters(loss, marker0, marker3, marker4, marker5, marker6);
-        fillEventTable();
-    }
-    return text;
+    const std::optional<TraceMath::TwoLineLoss> &fit = fivePointFit();
+    return fit ? ResultText::valueText(fit->loss, tr("dB")) : ResultText::noValue();
+}
+
+const std::optional<TraceMath::TwoLineLoss> &ChildWindow::fivePointFit() const
+{
+    return m_edit ? m_edit->fit() : m_fivePointFit;
 }
 
 // --- five-point markers ----------------------------------------------------------------------------
@@ -148,90 +139,64 @@ void ChildWindow::placeFivePointMarkers()
     // Across the visible plot: the centre in the middle, the sections a quarter wide each.
     const int left = PlotView::leftMargin;
     const int plotWidth = plot->plotWidthPx();
-    setMarkerFromPixel(MarkerCentre, plotWidth / 2 + left);
-    setMarkerFromPixel(MarkerLeftStart, left);
-    setMarkerFromPixel(MarkerLeftEnd, plotWidth / 4 + left);
-    setMarkerFromPixel(MarkerRightStart, 3 * plotWidth / 4 + left);
-    setMarkerFromPixel(MarkerRightEnd, plot->panelWidthPx() - 1);
-    // A short trace ends before the panel does.
-    setFivePointMarkers(fivePointMarkers());
+    const TracePlotView &view = *plot;
+    setFivePointMarkers({view.positionAt(plotWidth / 2 + left), view.positionAt(left),
+                         view.positionAt(plotWidth / 4 + left), view.positionAt(3 * plotWidth / 4 + left),
+                         view.positionAt(view.panelWidthPx() - 1)});
 }
 
 void ChildWindow::setFivePointMarkers(const FivePointMarkers::Markers &markers)
 {
     FivePointMarkers::Markers m = markers;
+    // A short trace ends before the panel does.
     FivePointMarkers::keepInside(m, activeTrace ? activeTrace->pointCount() - 1 : 0);
-    marker0 = m.centre;
-    marker3 = m.leftStart;
-    marker4 = m.leftEnd;
-    marker5 = m.rightStart;
-    marker6 = m.rightEnd;
+    m_markers = m;
+    refitFivePoint();
 }
 
-void ChildWindow::move5PMarker(int marker, int x)
+void ChildWindow::refitFivePoint()
+{
+    const FivePointMarkers::Markers &m = m_markers;
+    m_fivePointFit =
+        activeTrace ? activeTrace->fitSections(m.centre, {m.leftStart, m.leftEnd, m.rightStart, m.rightEnd})
+                    : std::nullopt;
+}
+
+void ChildWindow::pressOtherMarker(int)
+{
+    m_markersAtPress = fivePointMarkers();
+}
+
+void ChildWindow::moveOtherMarker(int marker, double delta)
+{
+    move5PMarker(marker, m_markersAtPress, delta);
+}
+
+void ChildWindow::move5PMarker(int marker, const FivePointMarkers::Markers &from, double delta)
 {
     cursorBName->hide();
     cursorBText->hide();
     cursorAName->setText(QStringLiteral("0:"));
-    if (!activeTrace)
+    if (!activeTrace || !std::isfinite(delta))
         return;
-    const double lastPoint = activeTrace->pointCount() - 1;
-    const FivePointMarkers::Markers m = fivePointMarkers();
-    // Position under the mouse; a whole data point while an event is edited.
-    const auto positionAt = [this, x](int dragMarker) {
-        setMarkerFromPixel(dragMarker, x);
-        double position = *markerField(dragMarker);
-        if (editMode)
-            position = TraceUnits::roundHalfAway(position);
-        return position;
-    };
-
-    switch (marker) {
-    case MarkerCentre: {
-        dragPos0 = positionAt(MarkerDragCentre);
-        // The read-out follows the mouse even where the markers cannot go.
-        cursorAText->setText(positionReadout(dragPos0));
-        const double delta = dragPos0 - marker0;
-        const bool fits = delta != 0.0 && marker3 + delta >= 0.0 && marker6 + delta <= lastPoint &&
-                          (!editMode || activeTrace->fitsBetweenNeighbours(marker3 + delta, marker6 + delta));
-        if (!fits)
-            return;
-        marker0 = dragPos0;
-        marker3 += delta;
-        marker4 += delta;
-        marker5 += delta;
-        marker6 += delta;
-        updateCalcResult(false);
-        if (editMode)
-            redrawPlot(false);
+    // An edited event stands on whole data points.
+    if (m_edit)
+        delta = TraceUnits::roundHalfAway(delta);
+    // The read-out follows the mouse even where the markers cannot go.
+    if (marker == MarkerCentre)
+        cursorAText->setText(positionReadout(from.centre + delta));
+    const std::optional<FivePointMarkers::Markers> moved =
+        FivePointMarkers::dragged(from, marker, delta, activeTrace->pointCount() - 1);
+    if (!moved || *moved == fivePointMarkers())
         return;
-    }
-    case MarkerLeftStart: {
-        dragPos3 = positionAt(MarkerDragLeftStart);
-        const double position = FivePointMarkers::limitLeftStart(dragPos3, m, lastPoint);
-        if (editMode && !activeTrace->fitsBetweenNeighbours(position, marker6))
+    if (m_edit) {
+        if (!m_edit->moveMarkers(*moved))
             return;
-        marker3 = position;
-        break;
-    }
-    case MarkerLeftEnd:
-        dragPos4 = positionAt(MarkerDragLeftEnd);
-        marker4 = FivePointMarkers::limitLeftEnd(dragPos4, m, lastPoint);
-        break;
-    case MarkerRightStart:
-        dragPos5 = positionAt(MarkerDragRightStart);
-        marker5 = FivePointMarkers::limitRightStart(dragPos5, m, lastPoint);
-        break;
-    case MarkerRightEnd: {
-        dragPos6 = positionAt(MarkerDragRightEnd);
-        const double position = FivePointMarkers::limitRightEnd(dragPos6, m, lastPoint);
-        if (editMode && !activeTrace->fitsBetweenNeighbours(marker3, position))
-            return;
-        marker6 = position;
-        break;
-    }
-    default:
-        return;
+        fillEventTable();
+        redrawPlot(false);
+    } else {
+        m_markers = *moved;
+        refitFivePoint();
     }
     updateCalcResult(false);
 }

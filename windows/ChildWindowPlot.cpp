@@ -151,47 +151,23 @@ int ChildWindow::levelOffsetAt(int marker) const
     return activeItem->levelOffsetAt(*plot, marker);
 }
 
-double *ChildWindow::markerField(int marker)
-{
-    switch (marker) {
-    case MarkerCentre:
-        return &marker0;
-    case MarkerLeftStart:
-        return &marker3;
-    case MarkerLeftEnd:
-        return &marker4;
-    case MarkerRightStart:
-        return &marker5;
-    case MarkerRightEnd:
-        return &marker6;
-    case MarkerDragCentre:
-        return &dragPos0;
-    case MarkerDragLeftStart:
-        return &dragPos3;
-    case MarkerDragLeftEnd:
-        return &dragPos4;
-    case MarkerDragRightStart:
-        return &dragPos5;
-    case MarkerDragRightEnd:
-        return &dragPos6;
-    default:
-        return nullptr;
-    }
-}
-
 double ChildWindow::markerPosition(int marker) const
 {
-    // The drag positions are written only: they have no pixel.
-    if (marker < MarkerCentre || marker > MarkerRightEnd)
+    const FivePointMarkers::Markers &m = fivePointMarkers();
+    switch (marker) {
+    case MarkerCentre:
+        return m.centre;
+    case MarkerLeftStart:
+        return m.leftStart;
+    case MarkerLeftEnd:
+        return m.leftEnd;
+    case MarkerRightStart:
+        return m.rightStart;
+    case MarkerRightEnd:
+        return m.rightEnd;
+    default:
         return 0.0;
-    const double *field = const_cast<ChildWindow *>(this)->markerField(marker);
-    return field ? *field : 0.0;
-}
-
-void ChildWindow::setMarkerFromPixel(int marker, int x)
-{
-    if (double *field = markerField(marker))
-        *field = plot->positionAt(x);
+    }
 }
 
 // --- overlay -------------------------------------------------------------------------------------
@@ -221,17 +197,19 @@ void ChildWindow::paintMarkers(QPainter &painter)
         view.drawMarker(painter, MarkerRightStart, pen1);
         view.drawMarker(painter, MarkerLeftEnd, pen2);
         view.drawMarker(painter, MarkerRightEnd, pen2);
-        if (fitValid) {
+        if (const std::optional<TraceMath::TwoLineLoss> &fit = fivePointFit()) {
+            const FivePointMarkers::Markers &m = fivePointMarkers();
             painter.setPen(pen3);
-            drawFittedLine(painter, {marker3, marker4, fitSlopeL, fitOffsetL});
-            drawFittedLine(painter, {marker5, marker6, fitSlopeR, fitOffsetR});
+            drawFittedLine(painter, {m.leftStart, m.leftEnd, fit->left.slope, fit->left.intercept});
+            drawFittedLine(painter, {m.rightStart, m.rightEnd, fit->right.slope, fit->right.intercept});
         }
         return;
     }
     view.drawCursorPair(painter);
-    if (calcMode == CalcLsa && fitValid) {
+    if (calcMode == CalcLsa && m_lsaFit) {
         painter.setPen(pen3);
-        drawFittedLine(painter, {view.cursorAPosition(), view.cursorBPosition(), fitSlopeL, fitOffsetL});
+        drawFittedLine(
+            painter, {view.cursorAPosition(), view.cursorBPosition(), m_lsaFit->slope, m_lsaFit->intercept});
     }
 }
 

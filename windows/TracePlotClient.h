@@ -38,8 +38,10 @@ public:
     virtual bool fivePointMode() const = 0;
     /// Position of marker 0 or 3 to 6 (the view keeps the cursors and the hover line).
     virtual double markerPosition(int marker) const = 0;
-    /// Moves marker 0 or 3 to 6 to plot x.
-    virtual void moveOtherMarker(int marker, int x) = 0;
+    /// The mouse has taken marker 0 or 3 to 6; the markers' places now are where its moves count from.
+    virtual void pressOtherMarker(int marker) = 0;
+    /// Moves marker 0 or 3 to 6 by delta positions from where the markers stood at the press.
+    virtual void moveOtherMarker(int marker, double delta) = 0;
     /// A cursor has moved to plot x: its read-outs follow.
     virtual void cursorMoved(bool isA, int x) = 0;
     /// An arrow key at zoom 1 steps the active cursor (or marker) by delta pixels.

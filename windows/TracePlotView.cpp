@@ -3,13 +3,14 @@
 
 #include "windows/TracePlotView.h"
 
+#include "document/FivePointMarkers.h"
 #include "plotting/CursorMarker.h"
-#include "windows/FivePointMarkers.h"
 #include "windows/GraphicPanel.h"
 #include "windows/ResultText.h"
 #include "windows/TracePlotClient.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -41,6 +42,11 @@ int keyStep(int repeatCount)
 bool isCursor(int marker)
 {
     return marker == MarkerCursorA || marker == MarkerCursorB;
+}
+
+bool isFivePointMarker(int marker)
+{
+    return marker == MarkerCentre || (marker >= MarkerLeftStart && marker <= MarkerRightEnd);
 }
 
 } // namespace
@@ -562,7 +568,8 @@ void TracePlotView::moveMarker(int marker, int x)
     case MarkerLeftEnd:
     case MarkerRightStart:
     case MarkerRightEnd:
-        client.moveOtherMarker(marker, x);
+        client.pressOtherMarker(marker);
+        client.moveOtherMarker(marker, positionAt(x) - markerPosition(marker));
         break;
     case MarkerCursorA:
     case MarkerCursorB:
@@ -578,10 +585,20 @@ void TracePlotView::dragMarker(int x, bool press)
     if (!client.hasPlotTrace())
         return;
     if (press && client.fivePointMode()) {
+        // A press takes a marker; only a drag moves it.
         draggedMarker = FivePointMarkers::pick(x, markerPixel(MarkerCentre), markerPixel(MarkerLeftStart),
                                                markerPixel(MarkerLeftEnd), markerPixel(MarkerRightStart),
                                                markerPixel(MarkerRightEnd));
-        moveMarker(draggedMarker, x);
+        pressX = x;
+        markerDragging = false;
+        client.pressOtherMarker(draggedMarker);
+        return;
+    }
+    if (!press && isFivePointMarker(draggedMarker)) {
+        if (!markerDragging && std::abs(x - pressX) < QApplication::startDragDistance())
+            return;
+        markerDragging = true;
+        client.moveOtherMarker(draggedMarker, positionAt(x) - positionAt(pressX));
         return;
     }
     const int xA = markerPixel(MarkerCursorA);

@@ -104,6 +104,8 @@ public:
     /// Cursor A or B: moveCursor; markers 0 and 3 to 6: the client; other numbers: nothing.
     void moveMarker(int marker, int x);
     /// A press (press true) picks the marker under the mouse by the cursor mode; a move drags it.
+    /// A cursor jumps to the press; a marker of the five-point mode stays until the mouse has
+    /// travelled the platform's drag distance, and then follows the mouse's travel from the press.
     void dragMarker(int x, bool press);
     /// Sets both cursors' positions; moves nothing on the screen.
     void setCursorPositions(double a, double b);
@@ -171,6 +173,8 @@ private:
     bool gridShown = true;
     bool hoverShown = true;
     bool mousePressed = false;
+    int pressX = 0;              ///< px, where the mouse took a marker of the five-point mode
+    bool markerDragging = false; ///< that marker has begun to follow the mouse
     bool areaZoomArmed = false;
     bool mapDragging = false;
     QPoint areaStart; ///< px, first corner of the area-zoom rectangle

@@ -1,4 +1,6 @@
-#include "windows/FivePointMarkers.h"
+#include "document/FivePointMarkers.h"
+
+#include "document/TraceWindowTypes.h"
 
 #include <algorithm>
 
@@ -68,6 +70,36 @@ double limitRightEnd(double wanted, const Markers &m, double lastPoint)
         p = m.rightStart + minSection;
     // Marker 5 may stand closer than minSection to the end of the trace.
     return inside(p, lastPoint);
+}
+
+std::optional<Markers> dragged(const Markers &atPress, int marker, double delta, double lastPoint)
+{
+    Markers m = atPress;
+    switch (marker) {
+    case MarkerCentre:
+        if (atPress.leftStart + delta < 0.0 || atPress.rightEnd + delta > lastPoint)
+            return std::nullopt;
+        m.centre += delta;
+        m.leftStart += delta;
+        m.leftEnd += delta;
+        m.rightStart += delta;
+        m.rightEnd += delta;
+        return m;
+    case MarkerLeftStart:
+        m.leftStart = limitLeftStart(atPress.leftStart + delta, atPress, lastPoint);
+        return m;
+    case MarkerLeftEnd:
+        m.leftEnd = limitLeftEnd(atPress.leftEnd + delta, atPress, lastPoint);
+        return m;
+    case MarkerRightStart:
+        m.rightStart = limitRightStart(atPress.rightStart + delta, atPress, lastPoint);
+        return m;
+    case MarkerRightEnd:
+        m.rightEnd = limitRightEnd(atPress.rightEnd + delta, atPress, lastPoint);
+        return m;
+    default:
+        return std::nullopt;
+    }
 }
 
 void keepInside(Markers &m, double lastPoint)

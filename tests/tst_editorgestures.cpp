@@ -1,0 +1,337 @@
+// The event editor under the mouse, on other makers' files: every key event opened in the editor,
+// each of its five markers pressed without a move or dragged by 2 px, then OK. A press alone must
+// change nothing; a small drag may only nudge the figures of the trace.
+
+#include <QtTest>
+
+#include "document/Sorfile.h"
+#include "document/TraceWindowTypes.h"
+#include "platform/TraceMath.h"
+#include "support/FileBytes.h"
+#include "support/TestPaths.h"
+#include "support/TraceWindowFixture.h"
+#include "support/WindowTestEnvironment.h"
+#include "windows/ChildWindow.h"
+
+#include <QLabel>
+#include <QTableWidget>
+
+#include <limits>
+#include <memory>
+
+using namespace TraceWindowFixture;
+
+namespace
+{
+
+/// The five markers of an event in the editor, as the plot numbers them.
+constexpr int editorMarkers[] = {MarkerCentre, MarkerLeftStart, MarkerLeftEnd, MarkerRightStart,
+                                 MarkerRightEnd};
+
+// What a small drag may move, in the stored units (0.001 dB, 0.001 dB/km).
+constexpr int interiorLossTolerance = 150;
+constexpr int attenuationTolerance = 100;
+constexpr int endToEndTolerance = 200;
+
+/// The event's own five marks, in the order it stores them (times, 100 ps).
+const char *const storedMarkerNames[5] = {"left-section start", "left-section end", "right-section start",
+                                          "right-section end", "marked position"};
+
+/// One event's stored figures, signed where the field is signed by convention.
+struct EventFigures {
+    qint32 time = 0;
+    qint16 loss = 0;
+    qint16 attenuation = 0; ///< the stored 16 bits read as signed
+    qint32 reflectance = 0;
+    QString code;
+    qint32 markers[5] = {};
+};
+
+/// Every figure of a trace in its window that an edit can change.
+struct Figures {
+    QVector<EventFigures> events;
+    int fibreEnd = -1;
+    qint32 endToEnd = 0;
+    QString length;
+    QStringList table; ///< the event table's cells, row by row
+    QString summary;
+};
+
+Figures snapshot(ChildWindow &window, const Sorfile &trace)
+{
+    Figures f;
+    for (int i = 0; i < trace.eventCount(); ++i) {
+        EventFigures e;
+        e.time = trace.eventTime(i);
+        e.loss = trace.eventLoss(i);
+        e.attenuation = qint16(trace.eventAttenuation(i));
+        e.reflectance = trace.eventReflectance(i);
+        e.code = trace.eventCode(i);
+        for (int m = 0; m < 5; ++m)
+            e.markers[m] = trace.eventMarker(m, i);
+        f.events << e;
+    }
+    f.fibreEnd = trace.fiberEndEvent();
+    f.endToEnd = trace.endToEndLoss();
+    f.length = trace.fiberLengthText();
+    const auto *table = window.findChild<QTableWidget *>(QStringLiteral("eventTable"));
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
+        f.table << cells.join(QStringLiteral(" | "));
+    }
+    f.summary = window.findChild<QLabel *>(QStringLiteral("eventLabel"))->text();
+    return f;
+}
+
+/// Stands for "no value means not set" (the end-to-end loss).
+constexpr qint64 noSentinel = std::numeric_limits<qint64>::min();
+constexpr qint64 notSetLoss = TraceMath::NotSetLoss;
+constexpr qint64 notSetAttenuation = qint16(TraceMath::NotSetAttenuation);
+constexpr qint64 notSetReflectance = TraceMath::NotSetReflectance;
+
+/// A stored value in its unit, or "not set".
+QString shown(qint64 value, qint64 notSet, const char *unit)
+{
+    if (value == notSet)
+        return QStringLiteral("not set");
+    return QStringLiteral("%1 %2").arg(value / 1000.0, 0, 'f', 3).arg(QLatin1String(unit));
+}
+
+QString moved(const QString &what, const QString &from, const QString &to)
+{
+    return QStringLiteral("%1 moved from %2 to %3").arg(what, from, to);
+}
+
+QString moved(const QString &what, qint64 from, qint64 to, qint64 notSet, const char *unit)
+{
+    return moved(what, shown(from, notSet, unit), shown(to, notSet, unit));
+}
+
+QString quoted(const QString &text)
+{
+    return QStringLiteral("\"%1\"").arg(text);
+}
+
+/// Every figure that differs between the two snapshots.
+QStringList allChanges(const Figures &a, const Figures &b)
+{
+    QStringList changes;
+    const auto number = [&changes](const QString &what, qint64 from, qint64 to, qint64 notSet,
+                                   const char *unit) {
+        if (from != to)
+            changes << moved(what, from, to, notSet, unit);
+    };
+    const auto text = [&changes](const QString &what, const QString &from, const QString &to) {
+        if (from != to)
+            changes << moved(what, quoted(from), quoted(to));
+    };
+    if (a.events.size() != b.events.size())
+        changes << moved(QStringLiteral("event count"), QString::number(a.events.size()),
+                         QString::number(b.events.size()));
+    for (int i = 0; i < qMin(a.events.size(), b.events.size()); ++i) {
+        const EventFigures &x = a.events.at(i);
+        const EventFigures &y = b.events.at(i);
+        const QString of = QStringLiteral(" of event %1").arg(i);
+        if (x.time != y.time)
+            changes << moved(QStringLiteral("time") + of, QString::number(x.time), QString::number(y.time));
+        number(QStringLiteral("loss") + of, x.loss, y.loss, notSetLoss, "dB");
+        number(QStringLiteral("attenuation") + of, x.attenuation, y.attenuation, notSetAttenuation, "dB/km");
+        number(QStringLiteral("reflectance") + of, x.reflectance, y.reflectance, notSetReflectance, "dB");
+        text(QStringLiteral("code") + of, x.code, y.code);
+        for (int m = 0; m < 5; ++m)
+            if (x.markers[m] != y.markers[m])
+                changes << moved(QLatin1String(storedMarkerNames[m]) + of, QString::number(x.markers[m]),
+                                 QString::number(y.markers[m]));
+    }
+    number(QStringLiteral("end-to-end loss"), a.endToEnd, b.endToEnd, noSentinel, "dB");
+    text(QStringLiteral("fibre length"), a.length, b.length);
+    if (a.table.size() != b.table.size())
+        changes << moved(QStringLiteral("table rows"), QString::number(a.table.size()),
+                         QString::number(b.table.size()));
+    for (int r = 0; r < qMin(a.table.size(), b.table.size()); ++r)
+        text(QStringLiteral("table row %1").arg(r), a.table.at(r), b.table.at(r));
+    text(QStringLiteral("summary"), a.summary, b.summary);
+    return changes;
+}
+
+/// What a small drag of a marker of the edited event moved beyond its bounds, as text: the losses
+/// of the events before the fibre's end, every attenuation and the end-to-end loss within their
+/// tolerances; no value of another event lost; the fibre's end untouched unless it is the one
+/// edited. Values compare as signed numbers, so a value lost or gained is a move far beyond any
+/// tolerance.
+QStringList dragFaults(const Figures &a, const Figures &b, int edited)
+{
+    QStringList faults;
+    if (a.events.size() != b.events.size()) {
+        faults << moved(QStringLiteral("event count"), QString::number(a.events.size()),
+                        QString::number(b.events.size()));
+        return faults;
+    }
+    const auto within = [&faults](const QString &what, qint64 from, qint64 to, qint64 tolerance,
+                                  qint64 notSet, const char *unit) {
+        if (qAbs(to - from) > tolerance)
+            faults << moved(what, from, to, notSet, unit);
+    };
+    const auto kept = [&faults](const QString &what, qint64 from, qint64 to, qint64 notSet,
+                                const char *unit) {
+        if (from != notSet && to == notSet)
+            faults << moved(what, from, to, notSet, unit);
+    };
+    const auto same = [&faults](const QString &what, qint64 from, qint64 to, qint64 notSet,
+                                const char *unit) {
+        if (from != to)
+            faults << moved(what, from, to, notSet, unit);
+    };
+    for (int i = 0; i < a.events.size(); ++i) {
+        const EventFigures &x = a.events.at(i);
+        const EventFigures &y = b.events.at(i);
+        const bool end = i == a.fibreEnd && i != edited;
+        const QString of = end ? QStringLiteral(" of the fibre's end (event %1)").arg(i)
+                               : QStringLiteral(" of event %1").arg(i);
+        if (end)
+            same(QStringLiteral("loss") + of, x.loss, y.loss, notSetLoss, "dB");
+        else if (i < a.fibreEnd)
+            within(QStringLiteral("loss") + of, x.loss, y.loss, interiorLossTolerance, notSetLoss, "dB");
+        else if (i != edited)
+            kept(QStringLiteral("loss") + of, x.loss, y.loss, notSetLoss, "dB");
+        within(QStringLiteral("attenuation") + of, x.attenuation, y.attenuation, attenuationTolerance,
+               notSetAttenuation, "dB/km");
+        if (end)
+            same(QStringLiteral("reflectance") + of, x.reflectance, y.reflectance, notSetReflectance, "dB");
+        else if (i != edited)
+            kept(QStringLiteral("reflectance") + of, x.reflectance, y.reflectance, notSetReflectance, "dB");
+        if (end) {
+            if (x.time != y.time)
+                faults << moved(QStringLiteral("time") + of, QString::number(x.time),
+                                QString::number(y.time));
+            if (x.code != y.code)
+                faults << moved(QStringLiteral("code") + of, quoted(x.code), quoted(y.code));
+        }
+    }
+    within(QStringLiteral("end-to-end loss"), a.endToEnd, b.endToEnd, endToEndTolerance, noSentinel, "dB");
+    return faults;
+}
+
+} // namespace
+
+class TestEditorGestures : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WindowTestEnvironment> env;
+    int pressTotal = 0;
+    int pressFailing = 0;
+    int dragTotal = 0;
+    int dragHolding = 0;
+
+private slots:
+    void initTestCase() { env = std::make_unique<WindowTestEnvironment>(); }
+
+    void cleanupTestCase() { env.reset(); }
+
+    void markersUnderTheMouse_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("example1") << "example1-noyes-ofl280";
+        QTest::newRow("example2") << "example2-exfo-maxtester730c";
+        QTest::newRow("example3") << "example3-anritsu-accessmastermt9085";
+    }
+
+    // Each case starts from the file as loaded, in a fresh window.
+    void markersUnderTheMouse()
+    {
+        QFETCH(QString, name);
+        REQUIRE_CORPUS_FILE(path, name + ".sor");
+        const QByteArray bytes = FileBytes::readAll(path);
+        int rows = 0;
+        {
+            Sorfile probe(nullptr, false);
+            QVERIFY(probe.loadSor(bytes, path));
+            rows = probe.eventCount();
+        }
+        QVERIFY(rows > 0);
+
+        int pressCases = 0, pressFailed = 0, dragCases = 0, dragHeld = 0, dragsThatMoved = 0;
+        for (int row = 0; row < rows; ++row) {
+            for (const int marker : editorMarkers) {
+                for (const int direction : {0, -1, 1}) {
+                    auto *trace = new Sorfile(nullptr, false);
+                    QVERIFY(trace->loadSor(bytes, path));
+                    auto w = openWindow(trace, 100, 2000);
+                    const Figures before = snapshot(*w, *trace);
+                    w->findChild<QTableWidget *>(QStringLiteral("eventTable"))->selectRow(row);
+                    w->editSelectedEvent();
+                    QVERIFY(w->isEditingEvent());
+                    const FivePointMarkers::Markers opened = w->fivePointMarkers();
+                    const int x = w->plotView().markerPixel(marker);
+                    press(*w, x);
+                    if (direction != 0) {
+                        // Past the platform's drag distance, then back to rest 2 px from the press.
+                        drag(*w, x + direction * (QApplication::startDragDistance() + 1));
+                        drag(*w, x + 2 * direction);
+                    }
+                    release(*w, x + 2 * direction);
+                    if (direction != 0 && w->fivePointMarkers() != opened)
+                        ++dragsThatMoved;
+                    w->on_bOkEvent_clicked();
+                    QVERIFY(!w->isEditingEvent());
+                    const Figures after = snapshot(*w, *trace);
+
+                    const QString gesture = direction == 0  ? QStringLiteral("press")
+                                            : direction < 0 ? QStringLiteral("drag left 2 px")
+                                                            : QStringLiteral("drag right 2 px");
+                    const QStringList reasons =
+                        direction == 0 ? allChanges(before, after) : dragFaults(before, after, row);
+                    if (direction == 0) {
+                        ++pressCases;
+                        pressFailed += reasons.isEmpty() ? 0 : 1;
+                    } else {
+                        ++dragCases;
+                        dragHeld += reasons.isEmpty() ? 1 : 0;
+                    }
+                    if (!reasons.isEmpty())
+                        qInfo().noquote() << QStringLiteral("%1 row %2 marker %3 %4: %5")
+                                                 .arg(name)
+                                                 .arg(row)
+                                                 .arg(marker)
+                                                 .arg(gesture, reasons.join(QStringLiteral("; ")));
+                }
+            }
+        }
+        pressTotal += pressCases;
+        pressFailing += pressFailed;
+        dragTotal += dragCases;
+        dragHolding += dragHeld;
+        qInfo().noquote() << QStringLiteral("%1: press %2/%3 failing, drag %4/%5 holding")
+                                 .arg(name)
+                                 .arg(pressFailed)
+                                 .arg(pressCases)
+                                 .arg(dragHeld)
+                                 .arg(dragCases);
+        // Some drags must have moved the editor's markers, or the mouse never reached them.
+        QVERIFY2(dragsThatMoved > 0, "no drag moved a marker of the editor");
+        QVERIFY2(
+            pressFailed == 0,
+            qPrintable(
+                QStringLiteral("%1 of %2 presses changed the figures").arg(pressFailed).arg(pressCases)));
+    }
+
+    // The drags of all files together: at least 95 % of them hold.
+    void dragsOverAllFiles()
+    {
+        qInfo().noquote() << QStringLiteral("press: %1/%2 failing, drag: %3/%4 holding")
+                                 .arg(pressFailing)
+                                 .arg(pressTotal)
+                                 .arg(dragHolding)
+                                 .arg(dragTotal);
+        if (dragTotal == 0)
+            QSKIP("no corpus file was tried");
+        QVERIFY2(dragHolding * 100 >= dragTotal * 95,
+                 qPrintable(QStringLiteral("%1 of %2 drags hold").arg(dragHolding).arg(dragTotal)));
+    }
+};
+
+QTEST_MAIN(TestEditorGestures)
+#include "tst_editorgestures.moc"
