@@ -14,6 +14,7 @@
 #include "windows/ChildWindow.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QTableWidget>
 
 #include <limits>
@@ -214,6 +215,17 @@ QStringList dragFaults(const Figures &a, const Figures &b, int edited)
     return faults;
 }
 
+/// A corpus file in a fresh window of the fixture's size, cursors at the given points.
+std::unique_ptr<ChildWindow> openCorpusFile(const QString &path, double cursorA, double cursorB)
+{
+    auto *trace = new Sorfile(nullptr, false);
+    if (!trace->loadSor(FileBytes::readAll(path), path)) {
+        delete trace;
+        return nullptr;
+    }
+    return openWindow(trace, cursorA, cursorB);
+}
+
 } // namespace
 
 class TestEditorGestures : public QObject
@@ -316,6 +328,115 @@ private slots:
             pressFailed == 0,
             qPrintable(
                 QStringLiteral("%1 of %2 presses changed the figures").arg(pressFailed).arg(pressCases)));
+    }
+
+    // Delete events between the cursors on a file that starts with its launch: cursor A on the
+    // start of the fibre marks where the range begins and keeps the launch; the question says
+    // how many events go; both cursors on the launch take it.
+    void deletingBetweenTheCursorsKeepsTheStart()
+    {
+        REQUIRE_CORPUS_FILE(path, "example2-exfo-maxtester730c.sor");
+        auto w = openCorpusFile(path, 0, 0);
+        QVERIFY(w);
+        Sorfile *trace = w->activeTraceDocument();
+        const int count = trace->eventCount();
+        const QString length = trace->fiberLengthText();
+        w->plotView().setCursorPositions(0, 2030.0 / trace->pointToDistance(1.0));
+
+        env->dialogs.shown.clear();
+        env->dialogs.buttons.enqueue(QMessageBox::No);
+        w->on_bDeleteEvent_clicked();
+        QCOMPARE(trace->eventCount(), count);
+        QCOMPARE(env->dialogs.shown.size(), 1);
+        QVERIFY2(env->dialogs.shown.last().text.contains(QLatin1String("Delete 1 event")),
+                 qPrintable(env->dialogs.shown.last().text));
+
+        env->dialogs.buttons.enqueue(QMessageBox::Yes);
+        w->on_bDeleteEvent_clicked();
+        QCOMPARE(trace->eventCount(), count - 1);
+        QCOMPARE(trace->eventTime(0), 0); // the launch
+        QCOMPARE(trace->fiberLengthText(), length);
+
+        // Nothing left between the cursors: said, and nothing changes.
+        env->dialogs.buttons.enqueue(QMessageBox::Yes);
+        w->on_bDeleteEvent_clicked();
+        QCOMPARE(trace->eventCount(), count - 1);
+        QCOMPARE(env->dialogs.shown.last().kind, QStringLiteral("message"));
+
+        // Everything after the launch: the length is no longer one the events give.
+        w->plotView().setCursorPositions(1, trace->pointCount() - 1);
+        env->dialogs.buttons.enqueue(QMessageBox::Yes);
+        w->on_bDeleteEvent_clicked();
+        QCOMPARE(trace->eventCount(), 1);
+        QCOMPARE(trace->fiberLengthText(), QStringLiteral("---"));
+
+        // Both cursors on the launch take it.
+        w->plotView().setCursorPositions(0, 0);
+        env->dialogs.buttons.enqueue(QMessageBox::Yes);
+        w->on_bDeleteEvent_clicked();
+        QCOMPARE(trace->eventCount(), 0);
+    }
+
+    void deletingAnEventBetweenTwoOthers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("example1") << "example1-noyes-ofl280";
+        QTest::newRow("example2") << "example2-exfo-maxtester730c";
+        QTest::newRow("example3") << "example3-anritsu-accessmastermt9085";
+    }
+
+    // Deleting an event that lies between two others takes its loss out of the end-to-end loss
+    // and little else.
+    void deletingAnEventBetweenTwoOthers()
+    {
+        QFETCH(QString, name);
+        REQUIRE_CORPUS_FILE(path, name + ".sor");
+        int tried = 0;
+        for (int row = 1;; ++row) {
+            auto w = openCorpusFile(path, 100, 2000);
+            QVERIFY(w);
+            Sorfile *trace = w->activeTraceDocument();
+            if (row >= trace->fiberEndEvent())
+                break;
+            const qint32 before = trace->endToEndLoss();
+            const qint32 loss = trace->eventLoss(row);
+            w->findChild<QTableWidget *>(QStringLiteral("eventTable"))->selectRow(row);
+            w->deleteSelectedEvent();
+            const qint32 after = trace->endToEndLoss();
+            QVERIFY2(after >= before - loss - 300 && after <= before + 300,
+                     qPrintable(QStringLiteral("row %1 (%2 dB): %3 -> %4 dB")
+                                    .arg(row)
+                                    .arg(loss / 1000.0)
+                                    .arg(before / 1000.0)
+                                    .arg(after / 1000.0)));
+            ++tried;
+        }
+        QVERIFY(tried > 0);
+    }
+
+    // A user event added on the fibre leaves the end of the fibre as it was.
+    void addingAnEventLeavesTheEnd()
+    {
+        REQUIRE_CORPUS_FILE(path, "example2-exfo-maxtester730c.sor");
+        auto w = openCorpusFile(path, 100, 100);
+        QVERIFY(w);
+        Sorfile *trace = w->activeTraceDocument();
+        w->plotView().setCursorPositions(100, 2000.0 / trace->pointToDistance(1.0));
+        const int end = trace->fiberEndEvent();
+        const qint16 endLoss = trace->eventLoss(end);
+        const qint32 endReflectance = trace->eventReflectance(end);
+        const QString endCode = trace->eventCode(end);
+        const qint32 before = trace->endToEndLoss();
+        w->on_bAddEvent_clicked();
+        QVERIFY(w->isEditingEvent());
+        w->on_bOkEvent_clicked();
+        QCOMPARE(trace->fiberEndEvent(), end + 1);
+        QCOMPARE(trace->eventLoss(end + 1), endLoss);
+        QCOMPARE(trace->eventReflectance(end + 1), endReflectance);
+        QCOMPARE(trace->eventCode(end + 1), endCode);
+        // The new splice is measured on the fibre around it: a small loss, if any.
+        QVERIFY2(qAbs(trace->endToEndLoss() - before) <= 200,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(trace->endToEndLoss())));
     }
 
     // The drags of all files together: at least 95 % of them hold.

@@ -289,6 +289,18 @@
         <translation>Удалить события</translation>
     </message>
     <message>
+        <source>No event lies between the cursors.</source>
+        <translation>Между курсорами нет событий.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete %n event(s) between the cursors?</source>
+        <translation>
+            <numerusform>Удалить %n событие между курсорами?</numerusform>
+            <numerusform>Удалить %n события между курсорами?</numerusform>
+            <numerusform>Удалить %n событий между курсорами?</numerusform>
+        </translation>
+    </message>
+    <message>
         <source>End of fiber</source>
         <translation>Конец волокна</translation>
     </message>
