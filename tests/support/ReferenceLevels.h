@@ -17,9 +17,13 @@ namespace ReferenceLevels
 /// The median of values (of an even count, the mean of the middle two).
 inline double medianOf(std::vector<double> values)
 {
-    std::sort(values.begin(), values.end());
     const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    const auto middle = values.begin() + ptrdiff_t(n / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    if (n % 2)
+        return *middle;
+    // The largest of the lower half is the other middle value.
+    return (*std::max_element(values.begin(), middle) + *middle) / 2;
 }
 
 /// Logsx's levels, point by point with log10. tailPoints > 0.
@@ -62,6 +66,7 @@ inline std::vector<uint16_t> filtered(const std::vector<uint16_t> &o, int streng
         const int64_t h = inNoise ? 2 * half : half;
         const int64_t r = std::max<int64_t>(h, 8);
         std::vector<double> steps;
+        steps.reserve(size_t(std::min<int64_t>(2 * r, n)));
         for (int64_t j = std::max<int64_t>(0, i - r); j < std::min(n - 1, i + r); ++j)
             steps.push_back(double(o[size_t(j + 1)]) - double(o[size_t(j)]));
         if (steps.empty()) {
@@ -82,9 +87,11 @@ inline std::vector<uint16_t> filtered(const std::vector<uint16_t> &o, int streng
         std::vector<double> carried;
         for (int64_t j = std::max<int64_t>(0, i - h); j <= std::min(n - 1, i + h); ++j)
             carried.push_back(double(o[size_t(j)]) - slope * double(j - i));
+        // The lower middle value of the carried levels.
         std::vector<double> sorted = carried;
-        std::sort(sorted.begin(), sorted.end());
-        const double m = sorted[(sorted.size() - 1) / 2];
+        const auto lowerMiddle = sorted.begin() + ptrdiff_t((sorted.size() - 1) / 2);
+        std::nth_element(sorted.begin(), lowerMiddle, sorted.end());
+        const double m = *lowerMiddle;
         double sum = 0;
         int count = 0;
         for (double t : carried) {
