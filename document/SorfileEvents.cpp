@@ -202,7 +202,8 @@ void Sorfile::removeEvents(int first, int last)
 
 /// Gives two neighbouring events one shared section, as the event search lays them out: from
 /// where the earlier one's right section starts to the later one's position. The later event's
-/// attenuation and both losses are measured on it again; a value whose fit fails stays as stored.
+/// attenuation and both losses are measured on it again; a value whose fit fails stays as stored,
+/// as do the losses of the start and the end of the fibre.
 void Sorfile::joinSections(int previousIndex, int nextIndex)
 {
     const qint32 start = pointToEventTime(eventSections(previousIndex).rightStart);
@@ -214,7 +215,11 @@ void Sorfile::joinSections(int previousIndex, int nextIndex)
     if (const std::optional<double> attenuation =
             honestAttenuation(eventTimeToPoint(start), eventTimeToPoint(end)))
         next.attenuation = TraceMath::attenuationField(*attenuation);
+    // The start of the fibre and its end have no loss to measure on a fibre section: theirs stay.
+    const int fibreEnd = fiberEndEvent();
     for (const int index : {previousIndex, nextIndex}) {
+        if (startsFibre(index) || index >= fibreEnd)
+            continue;
         if (const std::optional<double> loss = measuredSectionLoss(index))
             m_data.events[index].loss = TraceMath::lossField(*loss);
     }

@@ -341,6 +341,7 @@ private slots:
         Sorfile *trace = w->activeTraceDocument();
         const int count = trace->eventCount();
         const QString length = trace->fiberLengthText();
+        const qint16 endLoss = trace->eventLoss(trace->fiberEndEvent());
         w->plotView().setCursorPositions(0, 2030.0 / trace->pointToDistance(1.0));
 
         env->dialogs.shown.clear();
@@ -356,6 +357,8 @@ private slots:
         QCOMPARE(trace->eventCount(), count - 1);
         QCOMPARE(trace->eventTime(0), 0); // the launch
         QCOMPARE(trace->fiberLengthText(), length);
+        // The end now faces the launch across one section, but keeps its own loss.
+        QCOMPARE(trace->eventLoss(trace->fiberEndEvent()), endLoss);
 
         // Nothing left between the cursors: said, and nothing changes.
         env->dialogs.buttons.enqueue(QMessageBox::Yes);
