@@ -246,6 +246,7 @@ private slots:
         fillTrace(trace);
         setEvents(trace, searchedEvents(trace, positions));
         trace.updateEndToEndLoss();
+        const qint16 endLoss = trace.eventLoss(trace.fiberEndEvent());
         if (betweenCursors)
             trace.deleteEventsInRange(from, to);
         else
@@ -260,7 +261,8 @@ private slots:
             for (int m = 0; m < 5; ++m)
                 QCOMPARE(trace.eventMarker(m, i), expected.eventMarker(m, i));
             QCOMPARE(trace.eventAttenuation(i), expected.eventAttenuation(i));
-            QCOMPARE(trace.eventLoss(i), expected.eventLoss(i));
+            // The end keeps its own loss: the joined section would fit a line across the splice.
+            QCOMPARE(trace.eventLoss(i), i == trace.fiberEndEvent() ? endLoss : expected.eventLoss(i));
         }
         QCOMPARE(trace.endToEndLoss(), expected.computeEndToEndLoss());
         // With the splice kept: 1 dB/km over the 990 m and 800 m between the events, and its 0.5 dB.
