@@ -105,6 +105,10 @@ bool EventEdit::moveMarkers(const FivePointMarkers::Markers &markers)
         return false;
     if (markers == m_markers)
         return true;
+    // The event at the start of the fibre is where distances count from: its sections may move,
+    // the event itself stays.
+    if (!m_adds && !near(markers.centre, m_opened.centre) && m_trace->startsFibre(m_index))
+        return false;
     m_markers = markers;
     if (!m_adds && markersAsOpened()) {
         keepEventsAsOpened();

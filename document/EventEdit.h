@@ -42,7 +42,7 @@ public:
     /// Whether sections from a to b stay clear of the neighbouring events' positions.
     bool fitsBetweenNeighbours(double a, double b) const;
     /// Puts the markers there and measures again; false, changing nothing, when they would reach
-    /// past a neighbour.
+    /// past a neighbour, or would move the event at the very start of the fibre.
     bool moveMarkers(const FivePointMarkers::Markers &markers);
     /// Reflective or not; the reflectance follows.
     void setReflective(bool reflective);

@@ -220,6 +220,9 @@ public:
     /// Index of the event where the fibre ends: the first end-of-fibre event, else the last
     /// event; -1 without events. Other makers store echoes in the noise after the end.
     int fiberEndEvent() const;
+    /// Metres from the start of the fibre (the first event when it lies beyond the pulse, else
+    /// data point 0) to its end event; empty without events or when that measures no fibre.
+    std::optional<double> fiberLength() const;
     QString fiberLengthText() const;
     /// Level (dB, 0 or negative) at a position, read as a plot pixelsPerPoint wide per point
     /// shows it (the highest point of a pixel when points are closer than one).

@@ -393,19 +393,27 @@ double Sorfile::backscatterAfterLaunch() const
     return qMax(fibreStart().point() + deadZone, launch);
 }
 
-QString Sorfile::fiberLengthText() const
+std::optional<double> Sorfile::fiberLength() const
 {
     const int end = fiberEndEvent();
     if (end < 0 || m_data.fxd.dataSpacing <= 0 || m_data.fxd.groupIndex <= 0)
-        return noValue;
+        return std::nullopt;
     const qint32 first = m_data.events.first().time;
     const qint32 origin = TraceUnits::roundHalfAway(m_data.fxd.pulseWidth / 10.0) < first ? first : 0;
-    const double metres =
-        TraceUnits::roundHalfAway(pointToDistance(timeToPoint(double(m_data.events.at(end).time) - origin)));
+    const double metres = pointToDistance(timeToPoint(double(m_data.events.at(end).time) - origin));
     // An end on the origin (the start of the fibre left alone) measures no fibre.
-    if (!(metres > 0.0))
+    if (!(metres > 0.0) || !std::isfinite(metres))
+        return std::nullopt;
+    return metres;
+}
+
+QString Sorfile::fiberLengthText() const
+{
+    const std::optional<double> metres = fiberLength();
+    if (!metres)
         return noValue;
-    return QStringLiteral("%1 %2").arg(QString::number(metres / 1000.0, 'g', 6), tr("km"));
+    const double rounded = TraceUnits::roundHalfAway(*metres);
+    return QStringLiteral("%1 %2").arg(QString::number(rounded / 1000.0, 'g', 6), tr("km"));
 }
 
 double Sorfile::levelAt(double position, double pixelsPerPoint) const

@@ -215,6 +215,15 @@ QStringList dragFaults(const Figures &a, const Figures &b, int edited)
     return faults;
 }
 
+/// One row per maker's file of the corpus, by its name without ".sor".
+void addCorpusRows()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("example1") << "example1-noyes-ofl280";
+    QTest::newRow("example2") << "example2-exfo-maxtester730c";
+    QTest::newRow("example3") << "example3-anritsu-accessmastermt9085";
+}
+
 /// A corpus file in a fresh window of the fixture's size, cursors at the given points.
 std::unique_ptr<ChildWindow> openCorpusFile(const QString &path, double cursorA, double cursorB)
 {
@@ -243,13 +252,7 @@ private slots:
 
     void cleanupTestCase() { env.reset(); }
 
-    void markersUnderTheMouse_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("example1") << "example1-noyes-ofl280";
-        QTest::newRow("example2") << "example2-exfo-maxtester730c";
-        QTest::newRow("example3") << "example3-anritsu-accessmastermt9085";
-    }
+    void markersUnderTheMouse_data() { addCorpusRows(); }
 
     // Each case starts from the file as loaded, in a fresh window.
     void markersUnderTheMouse()
@@ -372,6 +375,9 @@ private slots:
         w->on_bDeleteEvent_clicked();
         QCOMPARE(trace->eventCount(), 1);
         QCOMPARE(trace->fiberLengthText(), QStringLiteral("---"));
+        QVERIFY(w->findChild<QLabel *>(QStringLiteral("eventLabel"))
+                    ->text()
+                    .endsWith(QLatin1String("length: ---")));
 
         // Both cursors on the launch take it.
         w->plotView().setCursorPositions(0, 0);
@@ -380,13 +386,7 @@ private slots:
         QCOMPARE(trace->eventCount(), 0);
     }
 
-    void deletingAnEventBetweenTwoOthers_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("example1") << "example1-noyes-ofl280";
-        QTest::newRow("example2") << "example2-exfo-maxtester730c";
-        QTest::newRow("example3") << "example3-anritsu-accessmastermt9085";
-    }
+    void deletingAnEventBetweenTwoOthers_data() { addCorpusRows(); }
 
     // Deleting an event that lies between two others takes its loss out of the end-to-end loss
     // and little else.

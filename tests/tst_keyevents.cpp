@@ -166,6 +166,24 @@ private slots:
         QCOMPARE(trace.eventAttenuation(1), attenuation);
     }
 
+    void theStartOfTheFibreStays()
+    {
+        Sorfile trace(nullptr, false);
+        fillTrace(trace);
+        setEvents(trace, {eventAt(trace, 0, "1F9999"), eventAt(trace, 1000, "0F9999"),
+                          eventAt(trace, 1500, "0E9999")});
+        std::optional<EventEdit> edit = EventEdit::open(trace, 0);
+        QVERIFY(edit);
+        FivePointMarkers::Markers m = edit->markers();
+        QVERIFY(!edit->moveMarkers(
+            {m.centre + 20, m.leftStart + 20, m.leftEnd + 20, m.rightStart + 20, m.rightEnd + 20}));
+        QCOMPARE(trace.eventTime(0), 0);
+        // Its right section moves.
+        m.rightEnd -= 50;
+        QVERIFY(edit->moveMarkers(m));
+        QCOMPARE(trace.eventMarker(3, 0), trace.pointToTime(m.rightEnd));
+    }
+
     void editTakesSectionsOutsideTheTraceFromTheNeighbours()
     {
         Sorfile trace(nullptr, false);

@@ -278,12 +278,12 @@ void ChildWindow::updateEventSummary()
         ui->eventLabel->clear();
         return;
     }
-    const qint32 first = trace->eventTime(0);
-    const double start = std::round(trace->pulseWidth() / 10.0) < first ? first : 0.0;
-    const double length = trace->timeToDistance(trace->eventTime(trace->fiberEndEvent()) - start) / 1000.0;
-    ui->eventLabel->setText(QStringLiteral("%1: %2 %3; %4: %5 %6")
+    const std::optional<double> length = trace->fiberLength();
+    const QString lengthText =
+        length ? QStringLiteral("%1 %2").arg(shortNumber(*length / 1000.0), tr("km")) : QStringLiteral("---");
+    ui->eventLabel->setText(QStringLiteral("%1: %2 %3; %4: %5")
                                 .arg(tr("End to end loss"), shortNumber(trace->endToEndLoss() / 1000.0),
-                                     tr("dB"), tr("fiber length"), shortNumber(length), tr("km")));
+                                     tr("dB"), tr("fiber length"), lengthText));
 }
 
 // --- traces ------------------------------------------------------------------------------------

@@ -123,6 +123,8 @@ QString ChildWindow::fivePointResult(bool reset)
 {
     if (reset && !m_edit)
         placeFivePointMarkers();
+    else if (!m_edit)
+        refitFivePoint(); // the samples may have changed (a measured block, the filter)
     const std::optional<TraceMath::TwoLineLoss> &fit = fivePointFit();
     return fit ? ResultText::valueText(fit->loss, tr("dB")) : ResultText::noValue();
 }

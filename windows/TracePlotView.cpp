@@ -594,7 +594,7 @@ void TracePlotView::dragMarker(int x, bool press)
         client.pressOtherMarker(draggedMarker);
         return;
     }
-    if (!press && isFivePointMarker(draggedMarker)) {
+    if (!press && client.fivePointMode() && isFivePointMarker(draggedMarker)) {
         if (!markerDragging && std::abs(x - pressX) < QApplication::startDragDistance())
             return;
         markerDragging = true;
