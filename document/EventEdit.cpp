@@ -110,9 +110,11 @@ bool EventEdit::moveMarkers(const FivePointMarkers::Markers &markers)
     if (!m_adds && !near(markers.centre, m_opened.centre) && m_trace->startsFibre(m_index))
         return false;
     m_markers = markers;
-    if (!m_adds && markersAsOpened()) {
+    // Each move is measured from the events as the edit found them, so that a section put back
+    // where it was gives back what was measured on it.
+    if (!m_adds)
         keepEventsAsOpened();
-    } else {
+    if (m_adds || !markersAsOpened()) {
         measureEvent();
         // An existing last event moves the end of the fibre only when the user moves the event.
         if (!m_adds && isLastEvent()) {

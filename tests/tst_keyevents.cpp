@@ -140,6 +140,7 @@ private slots:
         fillTrace(trace);
         setEvents(trace, {eventAt(trace, 500, "0F9999"), eventAt(trace, 1000, "0F9999"),
                           eventAt(trace, 1500, "0F9999")});
+        const qint32 storedLeftStart = trace.eventMarker(0, 1);
         std::optional<EventEdit> edit = EventEdit::open(trace, 1);
         QVERIFY(edit);
         QCOMPARE(edit->index(), 1);
@@ -164,6 +165,12 @@ private slots:
         QVERIFY(edit->moveMarkers(m));
         QCOMPARE(trace.eventLoss(0), previousLoss);
         QCOMPARE(trace.eventAttenuation(1), attenuation);
+        // The left section put back where the edit found it gives back what was stored for it.
+        m.leftStart -= 10;
+        QVERIFY(edit->moveMarkers(m));
+        QCOMPARE(trace.eventLoss(0), qint16(0));
+        QCOMPARE(trace.eventAttenuation(1), quint16(0));
+        QCOMPARE(trace.eventMarker(0, 1), storedLeftStart);
     }
 
     void theStartOfTheFibreStays()
