@@ -5,10 +5,10 @@
 //
 // For each .sor file a trace window in four view states, each as the plot panel (cached plot
 // and overlay) and the overview map, with the report pages printed for that state; a fifth
-// state with the further trace active. For each .tzk file its window in four states and its
-// printed tables. Everything that could differ from run to run is fixed: the settings home, the
-// panel size, the report's clock. Exit status 1 when a file could not be opened or a picture
-// not written.
+// state with the further trace active. For each .tzk file its window in four states, its
+// printed tables, and its report pages as opened and zoomed. Everything that could differ from run to run is
+// fixed: the settings home, the panel size, the report's clock. Exit status 1 when a file could not be opened
+// or a picture not written.
 #include "document/ProgramSettings.h"
 #include "document/ReportSections.h"
 #include "document/Sorfile.h"
@@ -238,10 +238,12 @@ void renderTzk(const QString &path, const QString &stem, ProgramSettings &settin
     settle();
     saveWindow(window, stem + QStringLiteral("-1opened"));
     saveTzkTables(*trace, stem);
+    saveReports(window, stem + QStringLiteral("-1opened"));
 
     TracePlotView &view = window.plotView();
     zoomAndScroll(window);
     saveWindow(window, stem + QStringLiteral("-2zoomed"));
+    saveReports(window, stem + QStringLiteral("-2zoomed"));
 
     view.cancelZoom(false);
     const int samples = trace->sampleCount();

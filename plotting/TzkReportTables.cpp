@@ -100,6 +100,18 @@ TableFit TzkReportTables::drawInfoTable(QPainter &painter, InfoTable &table, int
     return nextRow < firstRows ? TableFit::NextPage : TableFit::Done;
 }
 
+int TzkReportTables::infoTableHeight(QPainter &painter, InfoTable table) const
+{
+    painter.save();
+    painter.setFont(arial(3));
+    if (table.firstCaptionWidth == -1)
+        measureInfoTable(painter, table);
+    const int rows = (int(table.items.size()) + 1) / 2;
+    const int height = rows * lineHeight(m_page.lineFactor, painter.fontMetrics().height());
+    painter.restore();
+    return height;
+}
+
 TableFit TzkReportTables::drawSegmentTable(QPainter &painter, int &y, int &nextSegment) const
 {
     const ShorteningSegmentList &segments = m_trace.segments();

@@ -29,6 +29,8 @@ public:
 
     /// The information items from row table.nextRow on; y and the table advance.
     TableFit drawInfoTable(QPainter &painter, InfoTable &table, int &y) const;
+    /// Height the whole information table takes (from its first row, on a page without end).
+    int infoTableHeight(QPainter &painter, InfoTable table) const;
     /// The segment table from segment nextSegment on, with its header on every page.
     TableFit drawSegmentTable(QPainter &painter, int &y, int &nextSegment) const;
 

@@ -348,9 +348,14 @@ bool PrintWidget::hasDestination(const QPrinter &printer)
 
 QString PrintWidget::suggestedPdfPath() const
 {
-    for (int w = 0; w < m_queue.count(); ++w) {
-        for (const Sorfile *trace : m_queue.traces(w)) {
-            if (trace && !trace->filePath().isEmpty()) {
+    // The first ticked trace names the file; with none ticked, the first trace there is.
+    const QList<ReportWindow> windows = reportWindows();
+    for (const bool tickedOnly : {true, false}) {
+        for (const ReportWindow &window : windows) {
+            for (int j = 0; j < window.traces.size(); ++j) {
+                const Sorfile *trace = window.traces.at(j);
+                if (!trace || trace->filePath().isEmpty() || (tickedOnly && !window.checked.value(j)))
+                    continue;
                 const QFileInfo file(trace->filePath());
                 return file.dir().filePath(file.completeBaseName() + QStringLiteral(".pdf"));
             }

@@ -123,7 +123,8 @@ private:
     bool pdfFileChosen() const;
     /// True unless the printer is Qt's stand-in for a missing printer (PDF output without a file).
     static bool hasDestination(const QPrinter &printer);
-    /// Beside the first trace's file, with its name; else in the home folder.
+    /// Beside the first ticked trace's file (else the first trace's), with its name; else in the
+    /// home folder.
     QString suggestedPdfPath() const;
     /// Asks for a file name and writes the pages there as PDF, with the window's paper and
     /// margins; false when cancelled or failed (the user told).

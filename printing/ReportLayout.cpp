@@ -4,9 +4,11 @@
 #include "document/Sorfile.h"
 #include "document/TraceUnits.h"
 #include "document/TraceWindowTypes.h"
+#include "document/Tzkfile.h"
 #include "plotting/CursorMarker.h"
 #include "plotting/SorReportTables.h"
 #include "plotting/SorTracePainter.h"
+#include "plotting/TzkTracePainter.h"
 #include "plotting/WrappedText.h"
 
 #include <QFontMetrics>
@@ -100,6 +102,15 @@ TracePlotParams plotParams(const PrintItem &view, const QSize &area, QPoint scro
     return params;
 }
 
+/// The information table of an older-format trace with every item that is printed.
+TzkReportTables::InfoTable allTzkItems()
+{
+    TzkReportTables::InfoTable table;
+    for (int i = 0; i < Tzkfile::infoCaptionCount; ++i)
+        table.itemFlags << true;
+    return table;
+}
+
 QImage transparentImage(const QSize &size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -157,13 +168,9 @@ ReportLayout::Page ReportLayout::nextPage(const QList<QImage> &pages) const
 void ReportLayout::appendWindowPages(const ReportWindow &window, QList<QImage> &pages) const
 {
     const QList<Sorfile *> traces = printedTraces(window);
-    if (traces.isEmpty() || m_sections.isEmpty())
+    if (traces.isEmpty())
         return;
-    // Older-format traces have pages of their own, which this layout does not draw.
-    if (traces.first()->isTzkFile())
-        return;
-    PrintedWindow printed{traces, printedView(window)};
-    PrintItem &view = printed.view;
+    PrintItem view = printedView(window);
     if (!m_options.userScale) {
         const PrintItem whole;
         view.zoomX = whole.zoomX;
@@ -171,11 +178,31 @@ void ReportLayout::appendWindowPages(const ReportWindow &window, QList<QImage> &
         view.scrollX = whole.scrollX;
         view.scrollY = whole.scrollY;
     }
+    // An older-format window prints its plot and its own tables, whatever sections are chosen.
+    if (const auto *tzk = qobject_cast<const Tzkfile *>(traces.first())) {
+        appendTzkPages(*tzk, view, pages);
+        return;
+    }
+    if (m_sections.isEmpty())
+        return;
+    const PrintedWindow printed{traces, view};
     Progress progress;
     bool more = true;
     while (more) {
         Page page = nextPage(pages);
         more = drawSectionPage(page, printed, progress);
+        pages << page.image;
+    }
+}
+
+void ReportLayout::appendTzkPages(const Tzkfile &trace, const PrintItem &view, QList<QImage> &pages) const
+{
+    TzkProgress progress;
+    progress.info = allTzkItems();
+    bool more = true;
+    while (more) {
+        Page page = nextPage(pages);
+        more = drawTzkPage(page, trace, view, progress);
         pages << page.image;
     }
 }
@@ -304,6 +331,45 @@ bool ReportLayout::drawSectionPage(Page &page, const PrintedWindow &window, Prog
     }
 }
 
+bool ReportLayout::drawTzkPage(Page &page, const Tzkfile &trace, const PrintItem &view,
+                               TzkProgress &progress) const
+{
+    QPainter painter(&page.image);
+    Content content = drawPageFrame(painter, page.number);
+    const TzkReportTables tables(trace, {content.bottom, m_width, content.top, RowSpacing});
+    while (progress.stage == 0 || progress.stage == 100) {
+        if (progress.stage == 0) {
+            const int plotHeight = roundToInt((m_height - PageTop) * PlotFraction);
+            TracePlotParams params =
+                plotParams(view, QSize(m_width, plotHeight),
+                           QPoint(roundToInt((m_width - PlotLeft) * view.scrollX),
+                                  roundToInt((plotHeight - PlotVertical) * view.scrollY)),
+                           false);
+            params.colour = view.colourOf(0);
+            QImage plot = transparentImage(QSize(qMax(1, m_width), qMax(1, plotHeight)));
+            {
+                QPainter plotPainter(&plot);
+                TzkTracePainter::paint(plotPainter, trace, params);
+            }
+            painter.drawImage(0, content.y - PlotTop, plot);
+            content.y += plotHeight;
+            progress.stage = 100;
+            continue;
+        }
+        switch (tables.drawInfoTable(painter, progress.info, content.y)) {
+        case TableFit::NextPage:
+            return true;
+        case TableFit::NeverFits:
+            return false; // not even an empty page holds a row: stop instead of adding pages
+        case TableFit::Done:
+            break;
+        }
+        progress.stage = 1;
+        progress.info.nextRow = 0;
+    }
+    return tables.drawSegmentTable(painter, content.y, progress.segmentRow) == TableFit::NextPage;
+}
+
 void ReportLayout::drawTraceBlock(QPainter &painter, const PrintedWindow &window, Content &content) const
 {
     const QList<Sorfile *> &traces = window.traces;
@@ -369,10 +435,18 @@ void ReportLayout::drawCompactPage(Page &page, const QList<PrintedWindow> &windo
         return SorReportTables(*windows.at(i).traces.first(), {height, tableWidth, pageY, RowSpacing},
                                windows.at(i).view.readouts.value(0));
     };
+    // An older-format trace shows its own information items under its plot.
+    const auto tzkOf = [&](int i) { return qobject_cast<const Tzkfile *>(windows.at(i).traces.first()); };
+    const auto tzkTablesOf = [&](int i) {
+        return TzkReportTables(*tzkOf(i), {height, tableWidth, pageY, RowSpacing});
+    };
+    const TzkReportTables::InfoTable tzkInfo = allTzkItems();
     QVector<int> tableHeights(rowsPerColumn, 0);
     for (int i = 0; i < n; ++i)
         tableHeights[rowOf(i)] =
-            qMax(tableHeights.at(rowOf(i)), tablesOf(i).infoTableHeight(painter, {columns, 0, columnWidths}));
+            qMax(tableHeights.at(rowOf(i)),
+                 tzkOf(i) ? tzkTablesOf(i).infoTableHeight(painter, tzkInfo)
+                          : tablesOf(i).infoTableHeight(painter, {columns, 0, columnWidths}));
     int tablesHeight = 0;
     for (const int tableHeight : qAsConst(tableHeights))
         tablesHeight += tableHeight + CompactSlotGap;
@@ -402,16 +476,28 @@ void ReportLayout::drawCompactPage(Page &page, const QList<PrintedWindow> &windo
             TracePlotParams params =
                 plotParams(view, QSize(plotWidth, plotHeight), QPoint(scrollX, scrollY), m_options.grid);
             params.colour = view.colourOf(0);
-            params.events = m_options.quickPrint;
-            params.labelKeepOut = cursorLines(view);
-            const SorTracePainter::Result painted =
-                SorTracePainter::paint(plotPainter, *windows.at(i).traces.first(), params);
-            drawCursors(plotPainter, view,
-                        {painted.pixelsPerPoint.value_or(0.0), scrollX, QSize(plotWidth, plotHeight)});
+            if (const Tzkfile *tzk = tzkOf(i)) {
+                TzkTracePainter::paint(plotPainter, *tzk, params);
+            } else {
+                params.events = m_options.quickPrint;
+                params.labelKeepOut = cursorLines(view);
+                const SorTracePainter::Result painted =
+                    SorTracePainter::paint(plotPainter, *windows.at(i).traces.first(), params);
+                drawCursors(plotPainter, view,
+                            {painted.pixelsPerPoint.value_or(0.0), scrollX, QSize(plotWidth, plotHeight)});
+            }
         }
         painter.drawImage(slotX, pageY + slotY - PlotTop, plot);
 
         int tableY = slotY - 15 + plotHeight + pageY;
-        tablesOf(i).drawInfoTable(painter, {columns, slotX, columnWidths}, tableY);
+        if (tzkOf(i)) {
+            TzkReportTables::InfoTable info = tzkInfo;
+            painter.save();
+            painter.translate(slotX, 0);
+            tzkTablesOf(i).drawInfoTable(painter, info, tableY);
+            painter.restore();
+        } else {
+            tablesOf(i).drawInfoTable(painter, {columns, slotX, columnWidths}, tableY);
+        }
     }
 }

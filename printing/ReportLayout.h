@@ -2,6 +2,7 @@
 
 #include "document/PrintItem.h"
 #include "document/ReportSection.h"
+#include "plotting/TzkReportTables.h"
 #include "printing/ControlCodes.h"
 
 #include <QImage>
@@ -12,6 +13,7 @@
 
 class QPainter;
 class Sorfile;
+class Tzkfile;
 
 // What a report shows besides its sections: the options of the print window and its working
 // header and footer texts.
@@ -39,9 +41,10 @@ struct ReportWindow {
 // Lays out report pages: page images of the printable area, filled from the windows in order.
 // A normal report takes the selected sections one after the other for each printed trace of a
 // window and starts a new page where a table no longer fits, at a page break, and at the Trace
-// section of a later trace; a compact report puts the first traces of up to eight windows on
-// one page. The plots and tables are drawn by the painters of plotting/. Widget-free; GUI thread
-// (the traces and the marker images are GUI-thread objects).
+// section of a later trace; the window of an older-format trace has pages of its own (its plot,
+// its information items, its shortening segments), numbered with the others. A compact report
+// puts the first traces of up to eight windows on one page. The plots and tables are drawn by the painters of
+// plotting/. Widget-free; GUI thread (the traces and the marker images are GUI-thread objects).
 class ReportLayout
 {
 public:
@@ -94,8 +97,17 @@ private:
         QList<Sorfile *> traces;
         PrintItem view;
     };
+    /// Where the pages of an older-format window stand: the plot still to come (stage 0), the
+    /// information table (100, from its next row on, with the column widths of its first page),
+    /// then the segment table (1) from its next row on.
+    struct TzkProgress {
+        int stage = 0;
+        TzkReportTables::InfoTable info;
+        int segmentRow = 0;
+    };
 
     void appendWindowPages(const ReportWindow &window, QList<QImage> &pages) const;
+    void appendTzkPages(const Tzkfile &trace, const PrintItem &view, QList<QImage> &pages) const;
     void appendCompactPages(const QList<ReportWindow> &windows, QList<QImage> &pages) const;
     /// A blank page that follows pages.
     Page nextPage(const QList<QImage> &pages) const;
@@ -104,6 +116,9 @@ private:
     Content drawPageFrame(QPainter &painter, int pageNumber) const;
     /// One page of a window; true when more pages follow for it.
     bool drawSectionPage(Page &page, const PrintedWindow &window, Progress &progress) const;
+    /// One page of an older-format window: its plot, its information items and its shortening
+    /// segments, each going on where the page before left it; true when more pages follow.
+    bool drawTzkPage(Page &page, const Tzkfile &trace, const PrintItem &view, TzkProgress &progress) const;
     /// The plot of a window's traces at the content's y, sized from the content's height; moves
     /// the y below it.
     void drawTraceBlock(QPainter &painter, const PrintedWindow &window, Content &content) const;

@@ -3,6 +3,7 @@
 #include "app/LanguageSwitch.h"
 #include "app/MainWindow.h"
 #include "document/Sorfile.h"
+#include "document/Tzkfile.h"
 #include "platform/TopLevelWindow.h"
 #include "platform/WidgetDialogs.h"
 #include "printing/PreviewView.h"
@@ -142,6 +143,53 @@ private slots:
         QVERIFY(bytes.contains("/MediaBox [0 0 612") && bytes.contains(" 792"));
         QVERIFY(env->home.readSettingsFile("printsettings.cf").contains("Route 7 %P"));
         QCOMPARE(env->dialogs.count("message"), 0);
+    }
+
+    // A .tzk window prints its own page, after the pages of the .sor window before it; the PDF
+    // file is suggested beside the first ticked window's file, a .tzk one too.
+    void tzkWindowPrints()
+    {
+        PrintWidget window(nullptr, false);
+        choosePdfFile(window);
+        const TracePtr sor = makeTrace();
+        sor->setFilePath(output.filePath("route7.sor"));
+        QFile seed(QFINDTESTDATA("../fuzz/seeds/tzkreader/v12-segments.tzk"));
+        QVERIFY(seed.open(QIODevice::ReadOnly));
+        Tzkfile tzk(nullptr);
+        QVERIFY(tzk.read(seed.readAll(), output.filePath("line4.tzk")));
+        PrintItem magenta;
+        magenta.colours << QColor(200, 0, 200);
+        window.AddPrintItem({sor.get()}, PrintItem());
+        window.AddPrintItem({&tzk}, magenta);
+        window.BuildWindowList(false); // the first window ticked
+        const int sorPages = window.PageCount();
+        QVERIFY(sorPages >= 1);
+        const auto magentaPixels = [](const QImage &page) {
+            int count = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x) {
+                    const QRgb p = page.pixel(x, y);
+                    count += qRed(p) > qGreen(p) + 80 && qBlue(p) > qGreen(p) + 80;
+                }
+            return count;
+        };
+        QCOMPARE(magentaPixels(window.pages().first()), 0);
+
+        window.traceBoxes().at(1)->click();
+        QCOMPARE(window.PageCount(), sorPages + 1);
+        QVERIFY(magentaPixels(window.pages().last()) > 50);
+        window.traceBoxes().at(0)->click();
+        QCOMPARE(window.PageCount(), 1);
+        QCOMPARE(child<QLineEdit>(window, "tbPage")->text(), QString("1/1"));
+
+        env->dialogs.fileNames.enqueue(QString()); // cancelled
+        child<QPushButton>(window, "bPrint")->click();
+        QCOMPARE(env->dialogs.count("save"), 1);
+        QCOMPARE(env->dialogs.shown.last().text, output.filePath("line4.pdf"));
+        window.traceBoxes().at(0)->click();
+        env->dialogs.fileNames.enqueue(QString());
+        child<QPushButton>(window, "bPrint")->click();
+        QCOMPARE(env->dialogs.shown.last().text, output.filePath("route7.pdf"));
     }
 
     // A PDF file that cannot be written is reported with its name and the reason; an old file

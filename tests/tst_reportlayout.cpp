@@ -3,6 +3,8 @@
 #include "app/ResourceBundle.h"
 #include "document/ReportSections.h"
 #include "document/Sorfile.h"
+#include "document/TzkWriter.h"
+#include "document/Tzkfile.h"
 #include "printing/ReportLayout.h"
 #include "support/PlotPainting.h"
 #include "support/RussianCatalogue.h"
@@ -141,6 +143,55 @@ bool isWhite(const QImage &image, const QRect &region)
 
 const QColor Blue(0, 0, 255);
 const QColor Green(0, 160, 0);
+
+using TzkPtr = std::unique_ptr<Tzkfile>;
+
+/// One of the reader's seed files, shown in colour.
+TzkPtr seedTzk(const QString &name, const QColor &colour = Green)
+{
+    QFile file(QFINDTESTDATA(QStringLiteral("../fuzz/seeds/tzkreader/") + name));
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    auto trace = std::make_unique<Tzkfile>(nullptr);
+    if (!trace->read(file.readAll(), QStringLiteral("/data/") + name))
+        return nullptr;
+    windowColours()[trace.get()] = colour;
+    return trace;
+}
+
+/// A rising .tzk trace of segments of 10 samples each.
+TzkPtr segmentedTzk(int segments)
+{
+    TzkTraceData data;
+    data.rvx = 100;
+    data.shortening = 1.f;
+    data.samples.resize(segments * 10);
+    for (int i = 0; i < data.samples.size(); ++i)
+        data.samples[i] = qint16(i * 3);
+    for (int k = 0; k < segments; ++k)
+        data.segments << ShorteningSegment{(k + 1) * 10, k * 10, 1.f + k % 3, QStringLiteral("s%1").arg(k)};
+    auto trace = std::make_unique<Tzkfile>(nullptr);
+    if (!trace->read(TzkWriter::write(data), QStringLiteral("long.tzk")))
+        return nullptr;
+    windowColours()[trace.get()] = Green;
+    return trace;
+}
+
+/// Top of the plot and of the tables below it on a .tzk page of the given height (a header of one line).
+constexpr int tzkPlotTop = ReportLayout::PageTop - 20;
+int tzkTablesTop(int pageHeight)
+{
+    return ReportLayout::PageTop + qRound((pageHeight - ReportLayout::PageTop) * ReportLayout::PlotFraction);
+}
+
+/// First row at or below y where the page's last column is dark: a segment table's top line.
+int segmentTableTop(const QImage &page, int y)
+{
+    for (; y < page.height() - 40; ++y)
+        if (qGray(page.pixel(page.width() - 1, y)) < 128)
+            return y;
+    return -1;
+}
 
 } // namespace
 
@@ -572,6 +623,131 @@ private slots:
             const QImage b = l.build({window({withEvents.get()})}).first().copy(plot);
             QCOMPARE(a != b, quick);
         }
+    }
+
+    // Each seed .tzk file prints on one page: its plot (both curves of a two-trace file) in the
+    // plot's place, below it the information items, then the segment table across the page. The
+    // pages are saved for a look (OVIX_PICTURE_DIR), one of them in Russian too.
+    void tzkPages_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("russian");
+        for (const char *name : {"v11.tzk", "v12-segments.tzk", "v13-two-traces.tzk", "from-oldest.tzk"})
+            QTest::addRow("%s", name) << QString(name) << false;
+        QTest::newRow("v13-two-traces.tzk in Russian") << "v13-two-traces.tzk" << true;
+    }
+    void tzkPages()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, russian);
+        const RussianCatalogue catalogue(russian);
+        if (!catalogue.isReady())
+            QSKIP("no Russian catalogue");
+        const TzkPtr trace = seedTzk(file);
+        QVERIFY(trace);
+        Layout l({ReportSections::EventTable});
+        l.options.headerText = "%R";
+        l.options.footerText = "page %P";
+        const QList<QImage> pages = l.build({window({trace.get()})});
+        QCOMPARE(pages.size(), 1);
+        const QImage &page = pages.first();
+        const QString pictures = qEnvironmentVariable("OVIX_PICTURE_DIR");
+        if (!pictures.isEmpty())
+            page.save(QDir(pictures).filePath(
+                QStringLiteral("report-%1%2.png").arg(QFileInfo(file).baseName(), russian ? "-ru" : "")));
+
+        const int tablesTop = tzkTablesTop(PageHeight);
+        const QRect curveBox = pixelsOf(page, curve(Green));
+        QVERIFY(!curveBox.isNull());
+        QVERIFY2(curveBox.top() >= tzkPlotTop + 20 && curveBox.bottom() < tablesTop,
+                 qPrintable(QString("%1..%2").arg(curveBox.top()).arg(curveBox.bottom())));
+        QCOMPARE(pixelsOf(page, curve(Blue)).isNull(), !trace->hasSecondTrace());
+        // The information items fill the rows below the plot, the segment table starts under them.
+        const int segmentsTop = segmentTableTop(page, tablesTop);
+        QVERIFY2(segmentsTop > tablesTop + 10, qPrintable(QString::number(segmentsTop)));
+        QVERIFY(!isWhite(page, QRect(0, tablesTop, PageWidth / 2, segmentsTop - tablesTop)));
+        QVERIFY(!isWhite(page, QRect(PageWidth / 2, tablesTop, PageWidth / 2 - 1, segmentsTop - tablesTop)));
+        QVERIFY(hasDark(page, QRect(2, segmentsTop + 2, PageWidth / 3, 10))); // the column titles
+        QVERIFY(hasDark(page, QRect(PageWidth / 2, segmentsTop, 1, 1)));      // the top line
+    }
+
+    // A .sor window and a .tzk window in one report: each its own pages, numbered on from one
+    // to the other in either order, every page of it as it is drawn alone.
+    void sorAndTzkPagesShareTheNumbers()
+    {
+        const TracePtr sor = makeTrace(Blue, 3);
+        const TzkPtr tzk = seedTzk("v12-segments.tzk");
+        QVERIFY(tzk);
+        const QList<int> sections{ReportSections::Trace, ReportSections::PageBreak,
+                                  ReportSections::EventTable};
+        const auto build = [&](const QList<ReportWindow> &windows, const QString &footer) {
+            Layout l(sections);
+            l.options.footerText = footer;
+            return l.build(windows);
+        };
+        const QList<QImage> sorAlone = build({window({sor.get()})}, "page 1");
+        QCOMPARE(sorAlone.size(), 2);
+        const QList<QImage> tzkAlone = build({window({tzk.get()})}, "page 1");
+        QCOMPARE(tzkAlone.size(), 1);
+
+        const QList<QImage> both = build({window({sor.get()}), window({tzk.get()})}, "page %P");
+        QCOMPARE(both.size(), 3);
+        QCOMPARE(both.at(0), sorAlone.at(0));
+        QCOMPARE(both.at(2), build({window({tzk.get()})}, "page 3").first());
+        QVERIFY(both.at(2) != tzkAlone.first());
+        const QList<QImage> tzkFirst = build({window({tzk.get()}), window({sor.get()})}, "page %P");
+        QCOMPARE(tzkFirst.size(), 3);
+        QCOMPARE(tzkFirst.at(0), tzkAlone.first());
+        QCOMPARE(tzkFirst.at(1), build({window({sor.get()})}, "page 2").first());
+        // An unticked .tzk window prints nothing.
+        QCOMPARE(build({window({tzk.get()}, PrintItem(), false), window({sor.get()})}, "").size(), 2);
+    }
+
+    // A segment table longer than a page goes on at the top of the next, with its header row
+    // again; only the first page has the plot. A page that holds no row at all ends the pages.
+    void tzkSegmentTableContinues()
+    {
+        const TzkPtr trace = segmentedTzk(80);
+        QVERIFY(trace);
+        QCOMPARE(trace->segmentCount(), 80);
+        Layout l({}, 500);
+        const QList<QImage> pages = l.build({window({trace.get()})});
+        QVERIFY2(pages.size() >= 3 && pages.size() < 12, qPrintable(QString::number(pages.size())));
+        const QString pictures = qEnvironmentVariable("OVIX_PICTURE_DIR");
+        for (int i = 0; !pictures.isEmpty() && i < 2; ++i)
+            pages.at(i).save(QDir(pictures).filePath(QStringLiteral("report-segments-%1.png").arg(i + 1)));
+        QVERIFY(!pixelsOf(pages.first(), curve(Green)).isNull());
+        QVERIFY(segmentTableTop(pages.first(), tzkTablesTop(500)) > tzkTablesTop(500));
+        for (int i = 1; i < pages.size(); ++i) {
+            QVERIFY(pixelsOf(pages.at(i), curve(Green)).isNull());
+            QCOMPARE(segmentTableTop(pages.at(i), 0), ReportLayout::PageTop);
+            QVERIFY(hasDark(pages.at(i), QRect(2, ReportLayout::PageTop + 2, PageWidth / 3, 10)));
+        }
+        // On a page high enough, the same table is whole.
+        Layout longer({}, 3000);
+        QCOMPARE(longer.build({window({trace.get()})}).size(), 1);
+
+        for (const int height : {40, 60})
+            QCOMPARE(Layout({}, height).build({window({trace.get()})}).size(), 1);
+    }
+
+    // A compact report shows a .tzk window's curve in its slot and its information items below.
+    void compactTzkSlot()
+    {
+        const TracePtr sor = makeTrace(Blue);
+        const TzkPtr tzk = seedTzk("v12-segments.tzk");
+        QVERIFY(tzk);
+        Layout l;
+        l.options.compact = true;
+        l.options.header = l.options.footer = false;
+        const QList<QImage> pages = l.build({window({sor.get()}, withoutCursors()), window({tzk.get()})});
+        QCOMPARE(pages.size(), 1);
+        const QRect sorCurve = pixelsOf(pages.first(), curve(Blue));
+        const QRect tzkCurve = pixelsOf(pages.first(), curve(Green));
+        QVERIFY(!sorCurve.isNull() && !tzkCurve.isNull());
+        QVERIFY2(tzkCurve.top() > sorCurve.bottom(),
+                 qPrintable(QString("%1 %2").arg(tzkCurve.top()).arg(sorCurve.bottom())));
+        QVERIFY(!isWhite(pages.first(), QRect(0, tzkCurve.bottom() + 15, PageWidth, 30)));
     }
 
     // Two report pages of a corpus trace, written to the temporary folder for a look.
