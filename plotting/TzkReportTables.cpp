@@ -25,6 +25,10 @@ TableFit notHere(const ReportTablePage &page, qint64 needed)
     return qint64(page.bottom) - page.pageTop < needed ? TableFit::NeverFits : TableFit::NextPage;
 }
 
+/// The information items print at the size of a .sor report's: at 3 points they could not be read
+/// on paper.
+constexpr int infoPointSize = 8;
+
 QFont arial(int pointSize)
 {
     QFont font(QStringLiteral("Arial"));
@@ -66,7 +70,7 @@ void TzkReportTables::measureInfoTable(QPainter &painter, InfoTable &table) cons
 TableFit TzkReportTables::drawInfoTable(QPainter &painter, InfoTable &table, int &y) const
 {
     painter.setClipping(false);
-    painter.setFont(arial(3));
+    painter.setFont(arial(infoPointSize));
     painter.setPen(Qt::black);
     const QFontMetrics fm = painter.fontMetrics();
     if (table.firstCaptionWidth == -1)
@@ -103,7 +107,7 @@ TableFit TzkReportTables::drawInfoTable(QPainter &painter, InfoTable &table, int
 int TzkReportTables::infoTableHeight(QPainter &painter, InfoTable table) const
 {
     painter.save();
-    painter.setFont(arial(3));
+    painter.setFont(arial(infoPointSize));
     if (table.firstCaptionWidth == -1)
         measureInfoTable(painter, table);
     const int rows = (int(table.items.size()) + 1) / 2;

@@ -372,7 +372,7 @@ private slots:
         const int &first = table.firstCaptionWidth;
         const int &second = table.secondCaptionWidth;
         const int &nextRow = table.nextRow;
-        painter.setFont(QFont(QStringLiteral("Arial"), 3));
+        painter.setFont(QFont(QStringLiteral("Arial"), 8)); // the information items' size
         const int line = int(std::lround(painter.fontMetrics().height() * 1.5));
 
         // Room for two of the five rows.
