@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +19,7 @@ namespace ReferenceLevels
 inline double medianOf(std::vector<double> values)
 {
     const size_t n = values.size();
-    const auto middle = values.begin() + ptrdiff_t(n / 2);
+    const auto middle = values.begin() + std::ptrdiff_t(n / 2);
     std::nth_element(values.begin(), middle, values.end());
     if (n % 2)
         return *middle;
@@ -89,7 +90,7 @@ inline std::vector<uint16_t> filtered(const std::vector<uint16_t> &o, int streng
             carried.push_back(double(o[size_t(j)]) - slope * double(j - i));
         // The lower middle value of the carried levels.
         std::vector<double> sorted = carried;
-        const auto lowerMiddle = sorted.begin() + ptrdiff_t((sorted.size() - 1) / 2);
+        const auto lowerMiddle = sorted.begin() + std::ptrdiff_t((sorted.size() - 1) / 2);
         std::nth_element(sorted.begin(), lowerMiddle, sorted.end());
         const double m = *lowerMiddle;
         double sum = 0;
