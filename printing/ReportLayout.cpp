@@ -14,6 +14,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <optional>
+
 namespace
 {
 
@@ -100,6 +102,21 @@ TracePlotParams plotParams(const PrintItem &view, const QSize &area, QPoint scro
     params.y = {view.zoomY, scroll.y()};
     params.grid = grid;
     return params;
+}
+
+/// What a page returns when a table stopped it (more pages follow, or none can hold the table);
+/// empty when the table is done and the page goes on.
+std::optional<bool> pageEnd(TableFit fit)
+{
+    switch (fit) {
+    case TableFit::NextPage:
+        return true;
+    case TableFit::NeverFits:
+        return false; // not even an empty page holds a row: stop instead of adding pages
+    case TableFit::Done:
+        break;
+    }
+    return std::nullopt;
 }
 
 /// The information table of an older-format trace with every item that is printed.
@@ -298,15 +315,9 @@ bool ReportLayout::drawSectionPage(Page &page, const PrintedWindow &window, Prog
             advance();
             break;
         case ReportSections::EventTable:
-            switch (
-                SorReportTables(*trace, tablePage).drawEventTable(painter, content.y, progress.eventRow)) {
-            case TableFit::NextPage:
-                return true;
-            case TableFit::NeverFits:
-                return false; // not even an empty page holds a row: stop instead of adding pages
-            case TableFit::Done:
-                break;
-            }
+            if (const std::optional<bool> end = pageEnd(
+                    SorReportTables(*trace, tablePage).drawEventTable(painter, content.y, progress.eventRow)))
+                return *end;
             content.y += roundToInt(painter.fontMetrics().height() * RowSpacing);
             progress.eventRow = 0;
             advance();
@@ -316,15 +327,11 @@ bool ReportLayout::drawSectionPage(Page &page, const PrintedWindow &window, Prog
             advance();
             return true;
         default:
-            switch (SorReportTables(*trace, tablePage, window.view.readouts.value(progress.trace))
-                        .drawInfoTable(painter, {section, 0, {}}, content.y)) {
-            case TableFit::NextPage:
-                return true; // the whole table goes on the next page
-            case TableFit::NeverFits:
-                return false;
-            case TableFit::Done:
-                break;
-            }
+            // A table that does not fit goes whole onto the next page.
+            if (const std::optional<bool> end =
+                    pageEnd(SorReportTables(*trace, tablePage, window.view.readouts.value(progress.trace))
+                                .drawInfoTable(painter, {section, 0, {}}, content.y)))
+                return *end;
             advance();
             break;
         }
@@ -337,33 +344,25 @@ bool ReportLayout::drawTzkPage(Page &page, const Tzkfile &trace, const PrintItem
     QPainter painter(&page.image);
     Content content = drawPageFrame(painter, page.number);
     const TzkReportTables tables(trace, {content.bottom, m_width, content.top, RowSpacing});
-    while (progress.stage == 0 || progress.stage == 100) {
-        if (progress.stage == 0) {
-            const int plotHeight = roundToInt((m_height - PageTop) * PlotFraction);
-            TracePlotParams params =
-                plotParams(view, QSize(m_width, plotHeight),
-                           QPoint(roundToInt((m_width - PlotLeft) * view.scrollX),
-                                  roundToInt((plotHeight - PlotVertical) * view.scrollY)),
-                           false);
-            params.colour = view.colourOf(0);
-            QImage plot = transparentImage(QSize(qMax(1, m_width), qMax(1, plotHeight)));
-            {
-                QPainter plotPainter(&plot);
-                TzkTracePainter::paint(plotPainter, trace, params);
-            }
-            painter.drawImage(0, content.y - PlotTop, plot);
-            content.y += plotHeight;
-            progress.stage = 100;
-            continue;
+    if (progress.stage == 0) {
+        const int plotHeight = roundToInt((m_height - PageTop) * PlotFraction);
+        TracePlotParams params = plotParams(view, QSize(m_width, plotHeight),
+                                            QPoint(roundToInt((m_width - PlotLeft) * view.scrollX),
+                                                   roundToInt((plotHeight - PlotVertical) * view.scrollY)),
+                                            false);
+        params.colour = view.colourOf(0);
+        QImage plot = transparentImage(QSize(qMax(1, m_width), qMax(1, plotHeight)));
+        {
+            QPainter plotPainter(&plot);
+            TzkTracePainter::paint(plotPainter, trace, params);
         }
-        switch (tables.drawInfoTable(painter, progress.info, content.y)) {
-        case TableFit::NextPage:
-            return true;
-        case TableFit::NeverFits:
-            return false; // not even an empty page holds a row: stop instead of adding pages
-        case TableFit::Done:
-            break;
-        }
+        painter.drawImage(0, content.y - PlotTop, plot);
+        content.y += plotHeight;
+        progress.stage = 100;
+    }
+    if (progress.stage == 100) {
+        if (const std::optional<bool> end = pageEnd(tables.drawInfoTable(painter, progress.info, content.y)))
+            return *end;
         progress.stage = 1;
         progress.info.nextRow = 0;
     }
