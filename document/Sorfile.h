@@ -339,8 +339,7 @@ private:
     void translateCaptions();
     /// The event at index, or an empty event outside the list.
     const KeyEvent &eventOrEmpty(int index) const;
-    /// Loss of event `index` over its sections (eventSections); NaN or empty when it cannot be had.
-    double sectionLoss(int index) const;
+    /// Loss of event `index` over its sections (eventSections); empty when it cannot be had.
     std::optional<double> measuredSectionLoss(int index) const;
     void removeEvents(int first, int last);
     qint32 endToEndLossOf(const KeyEventList &events) const;

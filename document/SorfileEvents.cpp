@@ -39,12 +39,6 @@ constexpr double markerTolerance = 0.5;
 
 // --- the list ---------------------------------------------------------------------------------------
 
-/// Two-line loss of an event over its sections, NaN (stored as "not set") when it cannot be had.
-double Sorfile::sectionLoss(int index) const
-{
-    return measuredSectionLoss(index).value_or(std::numeric_limits<double>::quiet_NaN());
-}
-
 std::optional<double> Sorfile::measuredSectionLoss(int index) const
 {
     return honestLoss(eventPosition(index), eventSections(index));
