@@ -96,7 +96,7 @@ void MainWindow::onMenuPrint()
     const auto add = [&windows](const ChildWindow *window) {
         PrintItem view;
         window->fillPrintView(view);
-        windows.add(window->visibleTraces(), view);
+        windows.add(window->printedDocuments(), view);
     };
     add(active);
     for (const ChildWindow *window : traceWindows()) {
@@ -125,7 +125,7 @@ void MainWindow::quickSaveOrPrint(bool print)
         return;
     PrintItem view;
     window->fillPrintView(view);
-    m_printWindows->quickPrint(window->visibleTraces(), view);
+    m_printWindows->quickPrint(window->printedDocuments(), view);
 }
 
 void MainWindow::onMenuBatchPrint()

@@ -82,7 +82,7 @@ namespace
 /// the commands only that window has. Every other command asks the window's capabilities.
 TZKWindow *olderFormat(ChildWindow *window)
 {
-    return window && window->isTZKWindow() ? qobject_cast<TZKWindow *>(window) : nullptr;
+    return qobject_cast<TZKWindow *>(window);
 }
 
 } // namespace

@@ -110,7 +110,7 @@ void saveReports(ChildWindow &window, const QString &stem)
     const ReportSections catalogue(false);
     PrintItem view;
     window.fillPrintView(view);
-    const QList<Sorfile *> traces = window.visibleTraces();
+    const QList<TraceDocument *> traces = window.printedDocuments();
     ReportWindow report{traces, QList<bool>(), view};
     for (int i = 0; i < traces.size(); ++i)
         report.checked << true;

@@ -33,7 +33,7 @@ bool near(double a, double b)
 } // namespace
 
 EventEdit::EventEdit(Sorfile &trace, int index, bool adds)
-    : m_trace(&trace), m_backup(trace.m_data.events), m_wasModified(trace.m_modified), m_index(index),
+    : m_trace(&trace), m_backup(trace.m_data.events), m_wasModified(trace.modifiedFlag()), m_index(index),
       m_adds(adds)
 {
 }
@@ -67,7 +67,7 @@ EventEdit EventEdit::add(Sorfile &trace, int index, const FivePointMarkers::Mark
         edit.applyEndOfFiberRule();
     edit.measureEvent();
     edit.refit();
-    trace.m_modified = 1;
+    trace.setModified();
     return edit;
 }
 
@@ -153,7 +153,7 @@ void EventEdit::keepEventsAsOpened()
         events.erase(events.begin() + m_index + 1, events.end());
         setCodeCharacter(events[m_index].code, 1, QLatin1Char('D'));
     }
-    t.m_modified = events == m_backup ? m_wasModified : quint8(1);
+    t.setModifiedFlag(events == m_backup ? m_wasModified : true);
 }
 
 TraceMath::Sections EventEdit::soundSections() const
@@ -216,7 +216,7 @@ void EventEdit::measureEvent()
     }
     event.markers[4] = event.time;
     measureNeighbours(event, moves);
-    t.m_modified = 1;
+    t.setModified();
 }
 
 /// The neighbours share the edited event's sections: the one before measures its loss on the
@@ -287,7 +287,7 @@ void EventEdit::setReflective(bool reflective)
     KeyEvent &event = m_trace->m_data.events[m_index];
     setCodeCharacter(event.code, 0, reflective ? QLatin1Char('1') : QLatin1Char('0'));
     event.reflectance = reflectanceAt(m_trace->eventPosition(m_index));
-    m_trace->m_modified = 1;
+    m_trace->setModified();
 }
 
 void EventEdit::setEndOfFiber()
@@ -298,7 +298,7 @@ void EventEdit::setEndOfFiber()
     events.erase(events.begin() + m_index + 1, events.end());
     setCodeCharacter(events[m_index].code, 1, QLatin1Char('D'));
     m_endSetByUser = true;
-    m_trace->m_modified = 1;
+    m_trace->setModified();
 }
 
 void EventEdit::confirm()
@@ -306,7 +306,7 @@ void EventEdit::confirm()
     if (!m_trace)
         return;
     if (!m_adds && m_trace->m_data.events == m_backup)
-        m_trace->m_modified = m_wasModified;
+        m_trace->setModifiedFlag(m_wasModified);
     else
         m_trace->updateEndToEndLoss(m_backup);
 }
@@ -316,5 +316,5 @@ void EventEdit::cancel()
     if (!m_trace)
         return;
     m_trace->m_data.events = m_backup;
-    m_trace->m_modified = m_wasModified; // nothing of the edit is left to save
+    m_trace->setModifiedFlag(m_wasModified); // nothing of the edit is left to save
 }

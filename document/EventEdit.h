@@ -75,10 +75,10 @@ private:
     void refit();
 
     QPointer<Sorfile> m_trace;
-    KeyEventList m_backup;    ///< the events before the edit
-    quint8 m_wasModified = 0; ///< the trace's modified flag before the edit
-    int m_index = -1;         ///< the edited event
-    bool m_adds = false;      ///< the event was added by this edit
+    KeyEventList m_backup;      ///< the events before the edit
+    bool m_wasModified = false; ///< the trace's modified flag before the edit
+    int m_index = -1;           ///< the edited event
+    bool m_adds = false;        ///< the event was added by this edit
     bool m_endSetByUser = false;
     FivePointMarkers::Markers m_opened;  ///< where the edit opened the markers
     FivePointMarkers::Markers m_markers; ///< where they stand now

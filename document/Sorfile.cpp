@@ -2,6 +2,7 @@
 
 #include "document/DeviceCapabilities.h"
 #include "document/NoiseFilter.h"
+#include "document/TraceDocumentVisitor.h"
 #include "document/TraceUnits.h"
 #include "document/myutils.h"
 
@@ -40,7 +41,7 @@ double roundToDecimals(double value, int decimals)
 } // namespace
 
 Sorfile::Sorfile(ProgramSettings *settings, bool isMeasurement)
-    : m_isMeasurement(isMeasurement ? 1 : 0), m_settings(settings)
+    : TraceDocument(settings), m_isMeasurement(isMeasurement ? 1 : 0)
 {
     translateCaptions();
 }
@@ -49,35 +50,35 @@ Sorfile::~Sorfile() = default;
 
 void Sorfile::translateCaptions()
 {
-    m_captions = QStringList{tr("Date/time"),
-                             tr("Supplier name"),
-                             tr("Mainframe model"),
-                             tr("Mainframe S/N"),
-                             tr("Plug-in model"),
-                             tr("Plug-in S/N"),
-                             tr("Wavelength"),
-                             tr("Pulse width"),
-                             tr("Range"),
-                             tr("Group index"),
-                             tr("Cable"),
-                             tr("Fiber"),
-                             tr("Fiber type"),
-                             tr("Originating loc."),
-                             tr("Terminating loc."),
-                             tr("Condition"),
-                             tr("Trace type"),
-                             tr("Operator"),
-                             tr("Comment"),
-                             tr("Average time"),
-                             tr("Cursor A"),
-                             tr("Cursor B"),
-                             tr("Calc. mode"),
-                             tr("Result")};
+    setCaptions(QStringList{tr("Date/time"),
+                            tr("Supplier name"),
+                            tr("Mainframe model"),
+                            tr("Mainframe S/N"),
+                            tr("Plug-in model"),
+                            tr("Plug-in S/N"),
+                            tr("Wavelength"),
+                            tr("Pulse width"),
+                            tr("Range"),
+                            tr("Group index"),
+                            tr("Cable"),
+                            tr("Fiber"),
+                            tr("Fiber type"),
+                            tr("Originating loc."),
+                            tr("Terminating loc."),
+                            tr("Condition"),
+                            tr("Trace type"),
+                            tr("Operator"),
+                            tr("Comment"),
+                            tr("Average time"),
+                            tr("Cursor A"),
+                            tr("Cursor B"),
+                            tr("Calc. mode"),
+                            tr("Result")});
 }
 
-QString Sorfile::caption(int index) const
+void Sorfile::accept(TraceDocumentVisitor &visitor) const
 {
-    return (index >= 0 && index < m_captions.size()) ? m_captions.at(index) : QString();
+    visitor.visit(*this);
 }
 
 // --- state ----------------------------------------------------------------------------------
@@ -90,17 +91,21 @@ void Sorfile::setFiltered(bool filtered)
 
 void Sorfile::setFilePath(const QString &path)
 {
-    m_filePath = path;
-    m_fileName = myutils::fileName(path);
+    TraceDocument::setFilePath(path);
     m_newMeasurementNumber = -1;
-    m_modified = 0;
+}
+
+void Sorfile::setFileName(const QString &name)
+{
+    TraceDocument::setFileName(name);
+    m_newMeasurementNumber = -1;
 }
 
 bool Sorfile::isModified() const
 {
     if (m_isMeasurement && !m_hasData)
         return false;
-    return m_modified != 0;
+    return TraceDocument::isModified();
 }
 
 const DeviceCapabilities &Sorfile::capabilities() const
@@ -166,7 +171,7 @@ void Sorfile::setKeyEvents(const KeyEventList &events, const SorEventsTrailer &t
 {
     m_data.events = events;
     m_data.trailer = trailer;
-    m_modified = 1;
+    setModified();
 }
 
 // --- samples ----------------------------------------------------------------------------------

@@ -7,12 +7,12 @@
 #include "document/SorBlocks.h"
 #include "document/SorTraceData.h"
 #include "document/TraceColumns.h"
+#include "document/TraceDocument.h"
 #include "document/TraceLoadResult.h"
 #include "document/TracePoints.h"
 #include "platform/TraceMath.h"
 
 #include <QList>
-#include <QObject>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -27,7 +27,7 @@ class ProgramSettings;
 // filtered, displayed), the key events and the cursors of the vendor block. How a window
 // shows it (visibility, the scale of a painting) is that window's trace item's. GUI thread
 // only; owned by the trace window that shows it.
-class Sorfile : public QObject
+class Sorfile : public TraceDocument
 {
     Q_OBJECT
 
@@ -37,31 +37,23 @@ public:
     Sorfile(ProgramSettings *settings, bool isMeasurement);
     ~Sorfile() override;
 
-    // --- kind, filter, largest zooms ----------------------------------------------------
-    bool isTzkFile() const { return m_tzkFile != 0; }
+    // --- filter, largest zooms ------------------------------------------------------------
     bool isFiltered() const { return m_filtered != 0; }
     void setFiltered(bool filtered);
     /// The largest zooms the samples bear: ten points to a pixel across, 32 levels up.
-    double maxZoomX() const { return m_data.samples.size() / 10.0; }
-    static constexpr double maxZoomY() { return 32.0; }
-    ProgramSettings *settings() const { return m_settings; }
+    double maxZoomX() const override { return m_data.samples.size() / 10.0; }
+    double maxZoomY() const override { return 32.0; }
+    void accept(TraceDocumentVisitor &visitor) const override;
 
     // --- file and state flags --------------------------------------------------------------
-    QString filePath() const { return m_filePath; }
-    QString fileName() const { return m_fileName; }
-    void setFilePath(const QString &path);
-    void setFileName(const QString &name)
-    {
-        m_fileName = name;
-        m_newMeasurementNumber = -1;
-    }
+    void setFilePath(const QString &path) override;
+    void setFileName(const QString &name) override;
     /// A new measurement not yet saved is named again in the current language.
     void retranslateNewMeasurementName();
     bool isMeasurement() const { return m_isMeasurement != 0; }
     void clearMeasurement() { m_isMeasurement = 0; }
-    bool isModified() const;
-    void setModified() { m_modified = 1; }
-    void clearModified() { m_modified = 0; }
+    /// A measurement document has nothing to save before its first data.
+    bool isModified() const override;
     bool hasData() const { return m_hasData != 0; }
     void setHasData(bool hasData) { m_hasData = hasData ? 1 : 0; }
 
@@ -101,8 +93,6 @@ public:
     /// holds the message for the user and the caller discards the document. Leaves the
     /// modified and has-data flags as they were.
     TraceLoadResult loadSor(const QByteArray &data, const QString &path);
-    /// The message of a file its reader rejected: the fixed first line, then the file and why.
-    static QString brokenFileMessage(const QString &path, const QString &reason);
     /// The complete .sor file of the trace (raw samples, cursors as stored); changes nothing.
     QByteArray saveSor() const;
     /// CSV text of the displayed samples, Windows-1251.
@@ -126,7 +116,7 @@ public:
     qint32 groupIndex1310() const { return m_groupIndex1310; }
     qint32 groupIndex1550() const { return m_groupIndex1550; }
     void setCurrentDateTime();
-    QString supplierName() const { return m_data.sup.supplierName; }
+    QString supplierName() const override { return m_data.sup.supplierName; }
     QString mainframeId() const { return m_data.sup.mainframeId; }
     QString mainframeSerial() const { return m_data.sup.mainframeSerial; }
     QString moduleId() const { return m_data.sup.moduleId; }
@@ -277,7 +267,7 @@ public:
     // --- value texts ------------------------------------------------------------------------------
     QString dateTimeText() const;
     QString wavelengthText() const;
-    QString pulseWidthText() const;
+    QString pulseWidthText() const override;
     QString distanceText(double points) const;
     QString traceLengthText() const;
     QString resolutionText() const;
@@ -293,7 +283,6 @@ public:
     QString fiberTypeText() const;
     QString conditionText() const;
     QString traceTypeText() const;
-    QString caption(int index) const;
 
     // --- conversions ------------------------------------------------------------------------------
     /// Metres of x data points (a length, or a position counted from data point 0); rounded to
@@ -328,10 +317,6 @@ public:
     /// The 13 values of the information box, in the order of InfoBox::setSorInfo.
     QStringList infoBoxTexts() const;
 
-protected:
-    /// Marks a document of the older trace format (set by its derived class).
-    void setTzkFile() { m_tzkFile = 1; }
-
 private:
     // An edit of one event works on the list and its sections.
     friend class EventEdit;
@@ -357,14 +342,9 @@ private:
     double pastNoData(double start, double end) const;
     double deadZonePoints() const;
 
-    quint8 m_tzkFile = 0;
-
     quint8 m_filtered = 0;
-    QString m_filePath;
-    QString m_fileName;
     int m_newMeasurementNumber = -1; ///< of the name "New measurement<n>" until the trace has its own
     quint8 m_isMeasurement = 0;
-    quint8 m_modified = 0;
     quint8 m_hasData = 0;
     quint32 m_deviceType = 0;
     quint8 m_extendedRange = 0;
@@ -372,7 +352,6 @@ private:
     quint8 m_highResSupported = 0;
     quint8 m_highResChosen = 0;
     MeasurementParameters m_parameters;
-    ProgramSettings *m_settings = nullptr;
     quint8 m_twoWavelengths = 0;
     quint8 m_twoWavelengthsChanged = 0;
 
@@ -400,7 +379,6 @@ private:
     double m_minLevel = 0.0;
     double m_maxLevel = 0.0;
     qint32 m_distanceDecimals = 0;
-    QStringList m_captions;
 
     KeyEventList m_candidates; ///< analysis results kept as defaults for new events
 };

@@ -224,7 +224,7 @@ void Sorfile::setEventComment(int index, const QString &text)
     if (index < 0 || index >= m_data.events.size())
         return;
     m_data.events[index].comment = text;
-    m_modified = 1;
+    setModified();
 }
 
 void Sorfile::setCandidateEvents(const KeyEventList &candidates)
@@ -343,7 +343,7 @@ qint32 Sorfile::endToEndLossOf(const KeyEventList &events) const
 void Sorfile::updateEndToEndLoss()
 {
     m_data.trailer.endToEndLoss = computeEndToEndLoss();
-    m_modified = 1;
+    setModified();
 }
 
 void Sorfile::updateEndToEndLoss(const KeyEventList &before)
@@ -357,7 +357,7 @@ void Sorfile::updateEndToEndLoss(const KeyEventList &before)
     }
     const qint64 shifted = qint64(stored) + computeEndToEndLoss() - endToEndLossOf(before);
     m_data.trailer.endToEndLoss = qint32(qBound<qint64>(INT32_MIN, shifted, INT32_MAX));
-    m_modified = 1;
+    setModified();
 }
 
 int Sorfile::fiberEndEvent() const

@@ -74,7 +74,7 @@ QString Sorfile::infoValue(int id, const CursorReadoutTexts &readouts) const
     const QString colon = QStringLiteral(": ");
     switch (id) {
     case 0:
-        return colon + m_fileName;
+        return colon + fileName();
     case 1:
         return colon + dateTimeText();
     case 2:
@@ -184,7 +184,7 @@ QString Sorfile::attenuationText() const
 
 QStringList Sorfile::infoBoxTexts() const
 {
-    return QStringList{m_fileName,
+    return QStringList{fileName(),
                        dateTimeText(),
                        m_data.sup.supplierName,
                        m_data.sup.mainframeSerial,

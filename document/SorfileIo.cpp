@@ -16,27 +16,20 @@
 
 TraceLoadResult Sorfile::loadSor(const QByteArray &data, const QString &path)
 {
-    m_filePath = path;
-    m_fileName = myutils::fileName(path);
+    takePath(path);
 
     const SorReadResult result =
-        SorReader::parse(data, m_settings ? m_settings->groupIndex() : SorReader::defaultGroupIndex);
+        SorReader::parse(data, settings() ? settings()->groupIndex() : SorReader::defaultGroupIndex);
     if (!result.ok())
         return {brokenFileMessage(path, SorReader::reasonText(result))};
 
-    const quint8 modified = m_modified; // taking the events marks the trace modified
+    const bool modified = modifiedFlag(); // taking the events marks the trace modified
     m_data = result.data;
     setSamples(m_data.samples);
-    m_modified = modified;
+    setModifiedFlag(modified);
 
     qDebug() << "checksum stored" << result.storedChecksum << "computed" << result.computedChecksum;
     return {};
-}
-
-QString Sorfile::brokenFileMessage(const QString &path, const QString &reason)
-{
-    return tr("File is broken or its format is wrong") + QLatin1Char('\n') +
-           tr("%1: %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
 QByteArray Sorfile::saveSor() const

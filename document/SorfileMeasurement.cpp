@@ -35,7 +35,7 @@ template <typename T> T clampTo(double value)
 void Sorfile::retranslateNewMeasurementName()
 {
     if (m_newMeasurementNumber >= 0)
-        m_fileName = tr("New measurement") + QString::number(m_newMeasurementNumber);
+        TraceDocument::setFileName(tr("New measurement") + QString::number(m_newMeasurementNumber));
 }
 
 void Sorfile::initNewMeasurement(quint32 deviceType, quint8 extendedRange, quint8 samplingVariant,
@@ -45,7 +45,7 @@ void Sorfile::initNewMeasurement(quint32 deviceType, quint8 extendedRange, quint
                                  int measurementNumber, ProgramSettings *settings)
 {
     if (!settings)
-        settings = m_settings;
+        settings = this->settings();
     const qint16 kind = clampTo<qint16>(moduleKind);
     setInstrument(deviceType, extendedRange != 0, samplingVariant, highResSupported != 0, kind,
                   deviceWavelengths);
@@ -57,7 +57,7 @@ void Sorfile::initNewMeasurement(quint32 deviceType, quint8 extendedRange, quint
 
     m_newMeasurementNumber = measurementNumber;
     retranslateNewMeasurementName();
-    m_filePath.clear();
+    forgetFilePath();
 
     m_data.gen.cableId = m_data.gen.fiberId = blank;
     m_data.gen.originatingLocation = m_data.gen.terminatingLocation = blank;
@@ -146,7 +146,7 @@ void Sorfile::initNewMeasurement(quint32 deviceType, quint8 extendedRange, quint
         m_data.fxd.endOfFiberThreshold = settings->endOfFiberThreshold();
         m_data.gen.operatorName = settings->operatorName();
     }
-    m_modified = 0;
+    clearModified();
     m_hasData = 0;
 }
 
@@ -174,7 +174,7 @@ bool Sorfile::setMeasurementData(const TracePoints &samples, int count, quint16 
     m_displayed = samples;
     recalcAcquisition();
     updateDerivedData();
-    m_modified = 1;
+    setModified();
     return true;
 }
 

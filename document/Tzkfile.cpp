@@ -1,5 +1,6 @@
 #include "document/Tzkfile.h"
 
+#include "document/TraceDocumentVisitor.h"
 #include "document/TraceFiles.h"
 #include "document/TraceUnits.h"
 #include "document/TzkColumns.h"
@@ -32,13 +33,16 @@ void extremes(const TzkSamples &values, qint16 &lowest, qint16 &highest)
 
 } // namespace
 
-Tzkfile::Tzkfile(ProgramSettings *settings) : Sorfile(settings, false)
+Tzkfile::Tzkfile(ProgramSettings *settings) : TraceDocument(settings)
 {
-    setTzkFile();
-    m_captions =
-        QStringList{tr("File name"), tr("Supplier name"), tr("Serial number"), tr("R VX"), tr("Pulse width"),
-                    tr("Range"),     tr("Average"),       tr("Filter"),        tr("Mode"), tr("k shortening"),
-                    tr("Cursor A"),  tr("Cursor B"),      tr("A->B")};
+    setCaptions(QStringList{tr("File name"), tr("Supplier name"), tr("Serial number"), tr("R VX"),
+                            tr("Pulse width"), tr("Range"), tr("Average"), tr("Filter"), tr("Mode"),
+                            tr("k shortening"), tr("Cursor A"), tr("Cursor B"), tr("A->B")});
+}
+
+void Tzkfile::accept(TraceDocumentVisitor &visitor) const
+{
+    visitor.visit(*this);
 }
 
 TraceLoadResult Tzkfile::read(const QByteArray &bytes, const QString &path)
@@ -178,7 +182,7 @@ QString Tzkfile::infoValue(int item) const
 
 QString Tzkfile::infoCaption(int item) const
 {
-    return item >= 0 && item < m_captions.size() ? m_captions.at(item) : QString();
+    return caption(item);
 }
 
 int Tzkfile::levelAtScreen(int x, const ScreenScale &scale) const

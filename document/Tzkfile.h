@@ -1,7 +1,8 @@
 #pragma once
 
-#include "document/Sorfile.h"
 #include "document/TraceColumns.h"
+#include "document/TraceDocument.h"
+#include "document/TraceLoadResult.h"
 #include "document/TzkTraceData.h"
 
 #include <QList>
@@ -12,10 +13,8 @@ class ProgramSettings;
 
 // The trace document of the older trace format (.tzk): one or two traces of signed samples,
 // the instrument settings they were recorded with, and the shortening segments through which
-// sample positions become distances. It derives from Sorfile so that windows and printing hold
-// both kinds in the same places; it overrides nothing, and none of the SR-4731 fields has a
-// meaning for it. GUI thread only; owned by its older-format window.
-class Tzkfile : public Sorfile
+// sample positions become distances. GUI thread only; owned by its older-format window.
+class Tzkfile : public TraceDocument
 {
     Q_OBJECT
 
@@ -37,11 +36,11 @@ public:
     const TzkTraceData &traceData() const { return m_trace; }
 
     // --- information items ---------------------------------------------------------------------
-    QString supplierName() const;
+    QString supplierName() const override;
     QString serialNumberText() const;
     QString rvxText() const;
     QString averageText() const;
-    QString pulseWidthText() const;
+    QString pulseWidthText() const override;
     QString rangeText() const;
     QString filterText() const;
     QString modeText() const;
@@ -63,7 +62,9 @@ public:
     qint16 minimum(int array) const { return array >= 0 && array < 4 ? m_minima[array] : 0; }
     qint16 maximum(int array) const { return array >= 0 && array < 4 ? m_maxima[array] : 0; }
     /// The largest horizontal zoom: ten samples to a pixel, 32 for the oldest kind of file.
-    double maxZoomX() const { return m_oldestVariant ? 32.0 : sampleCount() / 10.0; }
+    double maxZoomX() const override { return m_oldestVariant ? 32.0 : sampleCount() / 10.0; }
+    double maxZoomY() const override { return 32.0; }
+    void accept(TraceDocumentVisitor &visitor) const override;
 
     // --- shortening segments (TzkfileSegments.cpp) ----------------------------------------------
     int segmentCount() const { return m_trace.segments.size(); }
@@ -118,5 +119,4 @@ private:
     qint16 m_minima[4] = {0, 0, 0, 0}; ///< samples, samplesB, logSamples, logSamplesB
     qint16 m_maxima[4] = {0, 0, 0, 0};
     bool m_oldestVariant = false; ///< read from the oldest kind of file
-    QStringList m_captions;
 };

@@ -9,6 +9,6 @@ public:
     bool isAvailable() const override { return false; }
     bool hasBatchWindow() const override { return false; }
     void showPrintWindow(const PrintQueue &) override {}
-    void quickPrint(const QList<Sorfile *> &, const PrintItem &) override {}
+    void quickPrint(const QList<TraceDocument *> &, const PrintItem &) override {}
     void showBatchWindow(bool) override {}
 };

@@ -1,18 +1,18 @@
 #include "printing/PrintQueue.h"
 
-void PrintQueue::add(const QList<Sorfile *> &traces, const PrintItem &view)
+void PrintQueue::add(const QList<TraceDocument *> &traces, const PrintItem &view)
 {
-    QList<QPointer<Sorfile>> guarded;
-    for (Sorfile *trace : traces)
+    QList<QPointer<TraceDocument>> guarded;
+    for (TraceDocument *trace : traces)
         guarded << trace;
     m_traces.append(guarded);
     m_views.append(view);
 }
 
-QList<Sorfile *> PrintQueue::traces(int index) const
+QList<TraceDocument *> PrintQueue::traces(int index) const
 {
-    QList<Sorfile *> result;
-    for (const QPointer<Sorfile> &trace : m_traces.at(index))
+    QList<TraceDocument *> result;
+    for (const QPointer<TraceDocument> &trace : m_traces.at(index))
         result << trace.data();
     return result;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/PrintItem.h"
-#include "document/Sorfile.h"
+#include "document/TraceDocument.h"
 
 #include <QList>
 #include <QPointer>
@@ -13,17 +13,17 @@ class PrintQueue
 {
 public:
     /// Appends one window.
-    void add(const QList<Sorfile *> &traces, const PrintItem &view);
+    void add(const QList<TraceDocument *> &traces, const PrintItem &view);
 
     int count() const { return m_traces.size(); }
     bool isEmpty() const { return m_traces.isEmpty(); }
 
     /// The traces of window index (0 <= index < count()), in their order; null for a trace that
     /// has gone since.
-    QList<Sorfile *> traces(int index) const;
+    QList<TraceDocument *> traces(int index) const;
     const PrintItem &view(int index) const { return m_views.at(index); }
 
 private:
-    QList<QList<QPointer<Sorfile>>> m_traces;
+    QList<QList<QPointer<TraceDocument>>> m_traces;
     QList<PrintItem> m_views;
 };

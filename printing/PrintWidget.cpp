@@ -171,7 +171,7 @@ void PrintWidget::UpdateSelectedSections()
     m_selected = m_catalogue->selected(rows);
 }
 
-void PrintWidget::AddPrintItem(const QList<Sorfile *> &traces, const PrintItem &view)
+void PrintWidget::AddPrintItem(const QList<TraceDocument *> &traces, const PrintItem &view)
 {
     m_queue.add(traces, view);
 }
@@ -205,10 +205,10 @@ void PrintWidget::BuildWindowList(bool checkAll)
     UpdatePageGeometry();
     QVBoxLayout *list = ui->traceBoxLayout;
     for (int w = 0; w < m_queue.count(); ++w) {
-        const QList<Sorfile *> traces = m_queue.traces(w);
+        const QList<TraceDocument *> traces = m_queue.traces(w);
         m_firstBox << (traces.isEmpty() ? -1 : m_traceBoxes.size());
         for (int j = 0; j < traces.size(); ++j) {
-            Sorfile *trace = traces.at(j);
+            TraceDocument *trace = traces.at(j);
             auto *box = new QCheckBox(trace ? trace->fileName() : QString(), ui->traceBoxContents);
             box->setChecked(w == 0 || checkAll);
             const int boxIndex = m_traceBoxes.size();
@@ -353,7 +353,7 @@ QString PrintWidget::suggestedPdfPath() const
     for (const bool tickedOnly : {true, false}) {
         for (const ReportWindow &window : windows) {
             for (int j = 0; j < window.traces.size(); ++j) {
-                const Sorfile *trace = window.traces.at(j);
+                const TraceDocument *trace = window.traces.at(j);
                 if (!trace || trace->filePath().isEmpty() || (tickedOnly && !window.checked.value(j)))
                     continue;
                 const QFileInfo file(trace->filePath());

@@ -19,7 +19,7 @@ class QCheckBox;
 class QLineEdit;
 class QListWidgetItem;
 class QPrinter;
-class Sorfile;
+class TraceDocument;
 
 namespace Ui
 {
@@ -53,7 +53,7 @@ public:
     /// The checked rows of the section list, in row order, become the sections to print.
     void UpdateSelectedSections();
     /// Appends one window to print: its traces (not owned) and its view.
-    void AddPrintItem(const QList<Sorfile *> &traces, const PrintItem &view);
+    void AddPrintItem(const QList<TraceDocument *> &traces, const PrintItem &view);
     QString ExpandControlCodes(const QString &text, int pageNumber) const;
     /// Limits one margin to 0..50 mm; the edit shows the value when it had to change.
     static void ClampMargin(double &value, QLineEdit *edit);

@@ -3,7 +3,7 @@
 #include <QList>
 
 class PrintQueue;
-class Sorfile;
+class TraceDocument;
 struct PrintItem;
 
 // How the main window opens the print and batch windows. GUI thread only; owned by the main
@@ -24,7 +24,7 @@ public:
     virtual void showPrintWindow(const PrintQueue &windows) = 0;
 
     /// Prints one window's quick-print page on the default printer, without showing anything.
-    virtual void quickPrint(const QList<Sorfile *> &traces, const PrintItem &view) = 0;
+    virtual void quickPrint(const QList<TraceDocument *> &traces, const PrintItem &view) = 0;
 
     /// Opens a batch window, not modal: batch printing, or batch autoanalysis when autoanalysis is set.
     virtual void showBatchWindow(bool autoanalysis) = 0;

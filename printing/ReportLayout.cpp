@@ -2,6 +2,7 @@
 
 #include "document/ReportSections.h"
 #include "document/Sorfile.h"
+#include "document/TraceDocumentVisitor.h"
 #include "document/TraceUnits.h"
 #include "document/TraceWindowTypes.h"
 #include "document/Tzkfile.h"
@@ -43,13 +44,28 @@ const QImage &logo()
     return image;
 }
 
-/// The traces of a window that are printed: the ticked ones, in window order.
-QList<Sorfile *> printedTraces(const ReportWindow &window)
+/// Documents sorted by their kind: the .sor traces in order, and the first older-format trace.
+class DocumentKinds : public TraceDocumentVisitor
 {
-    QList<Sorfile *> printed;
+public:
+    void visit(const Sorfile &document) override { sorTraces << &document; }
+    void visit(const Tzkfile &document) override
+    {
+        if (!olderTrace)
+            olderTrace = &document;
+    }
+
+    QList<const Sorfile *> sorTraces;
+    const Tzkfile *olderTrace = nullptr;
+};
+
+/// The traces of a window that are printed: the ticked ones, in window order.
+DocumentKinds printedTraces(const ReportWindow &window)
+{
+    DocumentKinds printed;
     for (int i = 0; i < window.traces.size(); ++i) {
         if (window.traces.at(i) && i < window.checked.size() && window.checked.at(i))
-            printed << window.traces.at(i);
+            window.traces.at(i)->accept(printed);
     }
     return printed;
 }
@@ -184,8 +200,8 @@ ReportLayout::Page ReportLayout::nextPage(const QList<QImage> &pages) const
 
 void ReportLayout::appendWindowPages(const ReportWindow &window, QList<QImage> &pages) const
 {
-    const QList<Sorfile *> traces = printedTraces(window);
-    if (traces.isEmpty())
+    const DocumentKinds printed = printedTraces(window);
+    if (printed.sorTraces.isEmpty() && !printed.olderTrace)
         return;
     PrintItem view = printedView(window);
     if (!m_options.userScale) {
@@ -196,18 +212,18 @@ void ReportLayout::appendWindowPages(const ReportWindow &window, QList<QImage> &
         view.scrollY = whole.scrollY;
     }
     // An older-format window prints its plot and its own tables, whatever sections are chosen.
-    if (const auto *tzk = qobject_cast<const Tzkfile *>(traces.first())) {
-        appendTzkPages(*tzk, view, pages);
+    if (printed.olderTrace) {
+        appendTzkPages(*printed.olderTrace, view, pages);
         return;
     }
     if (m_sections.isEmpty())
         return;
-    const PrintedWindow printed{traces, view};
+    const PrintedWindow sorWindow{printed.sorTraces, view};
     Progress progress;
     bool more = true;
     while (more) {
         Page page = nextPage(pages);
-        more = drawSectionPage(page, printed, progress);
+        more = drawSectionPage(page, sorWindow, progress);
         pages << page.image;
     }
 }
@@ -240,7 +256,9 @@ void ReportLayout::appendCompactPages(const QList<ReportWindow> &windows, QList<
         if (window.traces.isEmpty() || !window.traces.first() || window.checked.isEmpty() ||
             !window.checked.first())
             continue;
-        onPage << PrintedWindow{{window.traces.first()}, window.view};
+        DocumentKinds first;
+        window.traces.first()->accept(first);
+        onPage << PrintedWindow{first.sorTraces, window.view, first.olderTrace};
         if (onPage.size() == MaxCompactTraces)
             flush();
     }
@@ -287,7 +305,7 @@ bool ReportLayout::drawSectionPage(Page &page, const PrintedWindow &window, Prog
     QPainter painter(&page.image);
     Content content = drawPageFrame(painter, page.number);
     const ReportTablePage tablePage{content.bottom, m_width, content.top, RowSpacing};
-    const QList<Sorfile *> &traces = window.traces;
+    const QList<const Sorfile *> &traces = window.traces;
 
     const int traceCount = traces.size();
     const int sectionCount = m_sections.size();
@@ -303,7 +321,7 @@ bool ReportLayout::drawSectionPage(Page &page, const PrintedWindow &window, Prog
         if (progress.trace >= traceCount)
             return false;
         const ReportSection &section = m_sections.at(progress.section);
-        Sorfile *trace = traces.at(progress.trace);
+        const Sorfile *trace = traces.at(progress.trace);
         switch (section.id) {
         case ReportSections::Trace:
             if (progress.trace != 0) {
@@ -371,7 +389,7 @@ bool ReportLayout::drawTzkPage(Page &page, const Tzkfile &trace, const PrintItem
 
 void ReportLayout::drawTraceBlock(QPainter &painter, const PrintedWindow &window, Content &content) const
 {
-    const QList<Sorfile *> &traces = window.traces;
+    const QList<const Sorfile *> &traces = window.traces;
     const PrintItem &view = window.view;
     const int plotHeight = roundToInt((content.bottom - content.top) * PlotFraction);
     const int scrollX = roundToInt((m_width - PlotLeft) * view.scrollX);
@@ -435,7 +453,7 @@ void ReportLayout::drawCompactPage(Page &page, const QList<PrintedWindow> &windo
                                windows.at(i).view.readouts.value(0));
     };
     // An older-format trace shows its own information items under its plot.
-    const auto tzkOf = [&](int i) { return qobject_cast<const Tzkfile *>(windows.at(i).traces.first()); };
+    const auto tzkOf = [&](int i) { return windows.at(i).olderTrace; };
     const auto tzkTablesOf = [&](int i) {
         return TzkReportTables(*tzkOf(i), {height, tableWidth, pageY, RowSpacing});
     };

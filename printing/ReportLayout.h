@@ -13,6 +13,7 @@
 
 class QPainter;
 class Sorfile;
+class TraceDocument;
 class Tzkfile;
 
 // What a report shows besides its sections: the options of the print window and its working
@@ -33,7 +34,7 @@ struct ReportOptions {
 // One window handed to the report: its traces, which of them the user ticked, and its view.
 // The traces are not owned; a null entry (a trace that went away) is passed over.
 struct ReportWindow {
-    QList<Sorfile *> traces;
+    QList<TraceDocument *> traces;
     QList<bool> checked; ///< one per trace; a missing entry counts as unchecked
     PrintItem view;
 };
@@ -93,9 +94,11 @@ private:
         int y = 0;      ///< px
     };
     /// The traces of a window that are printed, in window order, and the view they are printed in.
+    /// A window holds .sor traces or one older-format trace.
     struct PrintedWindow {
-        QList<Sorfile *> traces;
+        QList<const Sorfile *> traces;
         PrintItem view;
+        const Tzkfile *olderTrace = nullptr;
     };
     /// Where the pages of an older-format window stand: the plot still to come (stage 0), the
     /// information table (100, from its next row on, with the column widths of its first page),

@@ -23,7 +23,7 @@ void ReportPrintWindows::showPrintWindow(const PrintQueue &windows)
     window->show();
 }
 
-void ReportPrintWindows::quickPrint(const QList<Sorfile *> &traces, const PrintItem &view)
+void ReportPrintWindows::quickPrint(const QList<TraceDocument *> &traces, const PrintItem &view)
 {
     // Never shown: made, printed and gone.
     const auto window = std::make_unique<PrintWidget>(nullptr, false);

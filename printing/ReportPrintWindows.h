@@ -23,7 +23,7 @@ public:
     bool isAvailable() const override { return true; }
     bool hasBatchWindow() const override { return m_settings != nullptr; }
     void showPrintWindow(const PrintQueue &windows) override;
-    void quickPrint(const QList<Sorfile *> &traces, const PrintItem &view) override;
+    void quickPrint(const QList<TraceDocument *> &traces, const PrintItem &view) override;
     void showBatchWindow(bool autoanalysis) override;
 
     /// The settings the batch window reads and updates (not owned; they outlive the windows).

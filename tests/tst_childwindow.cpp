@@ -11,6 +11,7 @@
 #include "windows/ChildWindow.h"
 #include "windows/GraphicPanel.h"
 #include "windows/InfoBox.h"
+#include "windows/SorTraceItem.h"
 #include "windows/TraceItem.h"
 
 #include <QComboBox>

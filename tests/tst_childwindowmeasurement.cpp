@@ -8,6 +8,7 @@
 #include "support/WindowTestEnvironment.h"
 #include "windows/ChildWindow.h"
 #include "windows/InfoBox.h"
+#include "windows/SorTraceItem.h"
 #include "windows/TraceItem.h"
 
 #include <QDir>

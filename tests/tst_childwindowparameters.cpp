@@ -8,6 +8,7 @@
 #include "windows/ChildWindow.h"
 #include "windows/InfoBox.h"
 #include "windows/Parameters.h"
+#include "windows/SorTraceItem.h"
 #include "windows/TraceItem.h"
 
 #include <QAbstractButton>

@@ -10,6 +10,7 @@
 #include "support/TraceWindowFixture.h"
 #include "windows/ChildWindow.h"
 #include "windows/InfoBox.h"
+#include "windows/SorTraceItem.h"
 #include "windows/TraceItem.h"
 
 #include <QAbstractButton>

@@ -12,6 +12,7 @@
 #include "support/TraceWindowFixture.h"
 #include "support/WindowTestEnvironment.h"
 #include "windows/ChildWindow.h"
+#include "windows/SorTraceItem.h"
 
 #include <QLabel>
 #include <QMessageBox>

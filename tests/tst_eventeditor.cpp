@@ -7,6 +7,7 @@
 #include "support/TraceWindowFixture.h"
 #include "support/WindowTestEnvironment.h"
 #include "windows/ChildWindow.h"
+#include "windows/SorTraceItem.h"
 
 #include <QApplication>
 #include <QCheckBox>

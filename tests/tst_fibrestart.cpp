@@ -13,6 +13,7 @@
 #include "support/TraceWindowFixture.h"
 #include "support/WindowTestEnvironment.h"
 #include "windows/ChildWindow.h"
+#include "windows/SorTraceItem.h"
 
 #include <QImage>
 #include <QTableWidget>

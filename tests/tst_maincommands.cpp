@@ -17,6 +17,7 @@
 #include "support/TraceWindowFixture.h"
 #include "support/WrittenTraces.h"
 #include "windows/ChildWindow.h"
+#include "windows/TZKWindow.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -483,6 +484,43 @@ private slots:
                  TopLevelWindow::centredRect(print->frameGeometry().size(), window->frameGeometry(), screen));
         QVERIFY(screen.contains(print->frameGeometry().topLeft()));
         closeIt(print);
+    }
+
+    // File > Print with an older-format window and a .sor window: the report holds the pages of
+    // both, and the .tzk plot is drawn in the colour its window shows it in.
+    void printHoldsTheOlderFormatWindowToo()
+    {
+        QVERIFY(window->openFile(true, path("a.sor")));
+        QVERIFY(window->openFile(true, QFINDTESTDATA("../fuzz/seeds/tzkreader/v12-segments.tzk")));
+        auto *older = qobject_cast<TZKWindow *>(window->activeChildWindow());
+        QVERIFY(older);
+        const QColor magenta(200, 0, 200);
+        dialogs->colors.enqueue(magenta);
+        older->InfoBoxColorButtonClicked();
+
+        window->onMenuPrint();
+        PrintWidget *print = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && qobject_cast<PrintWidget *>(w))
+                print = qobject_cast<PrintWidget *>(w);
+        QVERIFY(print);
+        QCOMPARE(print->traceBoxes().size(), 2); // the active .tzk window first, ticked
+        const int olderPages = print->PageCount();
+        QVERIFY(olderPages >= 1);
+        const auto magentaPixels = [](const QImage &page) { // the curve is smoothed: near magenta
+            int count = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x) {
+                    const QRgb p = page.pixel(x, y);
+                    count += qRed(p) > qGreen(p) + 80 && qBlue(p) > qGreen(p) + 80;
+                }
+            return count;
+        };
+        QVERIFY(magentaPixels(print->pages().first()) > 50);
+        print->traceBoxes().at(1)->click();
+        QVERIFY(print->PageCount() > olderPages);
+        print->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Tile keeps every window inside the work area, however many there are.

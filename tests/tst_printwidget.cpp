@@ -15,6 +15,7 @@
 #include "support/WindowTestEnvironment.h"
 #include "support/WrittenTraces.h"
 #include "windows/ChildWindow.h"
+#include "windows/SorTraceItem.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,7 +78,7 @@ void editText(QWidget &window, const char *name, const QString &text)
 }
 
 /// A report of one section with the traces, all of them ticked for printing.
-void showTraces(PrintWidget &window, const QList<Sorfile *> &traces)
+void showTraces(PrintWidget &window, const QList<TraceDocument *> &traces)
 {
     window.AddPrintItem(traces, PrintItem());
     window.BuildWindowList(false);

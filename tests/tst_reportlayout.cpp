@@ -27,9 +27,9 @@ const QDateTime FixedNow(QDate(2024, 3, 5), QTime(14, 7));
 using TracePtr = std::unique_ptr<Sorfile>;
 
 /// The colour each trace has in the window it is printed from.
-QHash<const Sorfile *, QColor> &windowColours()
+QHash<const TraceDocument *, QColor> &windowColours()
 {
-    static QHash<const Sorfile *, QColor> colours;
+    static QHash<const TraceDocument *, QColor> colours;
     return colours;
 }
 
@@ -55,7 +55,8 @@ PrintItem withoutCursors()
     return view;
 }
 
-ReportWindow window(const QList<Sorfile *> &traces, const PrintItem &view = PrintItem(), bool checked = true)
+ReportWindow window(const QList<TraceDocument *> &traces, const PrintItem &view = PrintItem(),
+                    bool checked = true)
 {
     ReportWindow w{traces, {}, view};
     w.view.colours.clear();
@@ -227,7 +228,7 @@ private slots:
         QFETCH(int, traces);
         QFETCH(int, pages);
         std::vector<TracePtr> owned;
-        QList<Sorfile *> list;
+        QList<TraceDocument *> list;
         for (int i = 0; i < traces; ++i) {
             owned.push_back(makeTrace(Blue, 3));
             list << owned.back().get();

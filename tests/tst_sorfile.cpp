@@ -34,7 +34,6 @@ private slots:
         Sorfile trace(nullptr, false);
         QVERIFY(!trace.isFiltered());
         QVERIFY(!trace.isModified());
-        QVERIFY(!trace.isTzkFile());
         QCOMPARE(trace.cursorATime(), 0);
         QCOMPARE(trace.cursorBTime(), 0);
         QCOMPARE(trace.eventCount(), 0);

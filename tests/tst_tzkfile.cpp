@@ -265,7 +265,6 @@ private slots:
             QCOMPARE(trace.segmentName(0), QStringLiteral(" "));
             QCOMPARE(trace.maxZoomX(), 20.0);
             QCOMPARE(trace.fileName(), QStringLiteral("line 4.tzk"));
-            QVERIFY(trace.isTzkFile());
             QCOMPARE(trace.minimum(0), qint16(403));
             QCOMPARE(trace.maximum(0), qint16(1000));
             QCOMPARE(trace.minimum(1), qint16(0));

@@ -151,7 +151,6 @@ private slots:
     void showsTheDocument()
     {
         auto window = openWindow(makeDocument());
-        QVERIFY(window->isTZKWindow());
         QVERIFY(window->hasTrace());
         // Its one trace is not a .sor trace: no trace joins it, and no .sor command applies.
         QVERIFY(!window->canAddTrace());
@@ -159,7 +158,7 @@ private slots:
         const TraceWindowCapabilities offered = window->capabilities();
         QVERIFY(!offered.addsTraces && !offered.measures && !offered.hasEvents && !offered.filter);
         QCOMPARE(window->windowTitle(), QString("t.tzk"));
-        QCOMPARE(window->visibleTraces().size(), 1);
+        QCOMPARE(window->printedDocuments(), QList<TraceDocument *>{window->document()});
         QCOMPARE(window->activeFilePath(), QString("/nonexistent/t.tzk"));
         // Cursor A on the plot's left edge, at the trace start; one segment: an empty table.
         QCOMPARE(window->plotView().markerPixel(MarkerCursorA), 30);

@@ -2092,16 +2092,8 @@
         <translation>Ошибка!</translation>
     </message>
     <message>
-        <source>File is broken or its format is wrong</source>
-        <translation>Файл повреждён или имеет неверный формат</translation>
-    </message>
-    <message>
         <source>New measurement</source>
         <translation>Новое измерение</translation>
-    </message>
-    <message>
-        <source>%1: %2</source>
-        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -2124,6 +2116,17 @@
     <message>
         <source>the shortening segments cannot be used (%1)</source>
         <translation>сегменты укорочения непригодны (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>TraceDocument</name>
+    <message>
+        <source>File is broken or its format is wrong</source>
+        <translation>Файл повреждён или имеет неверный формат</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>

@@ -301,7 +301,7 @@ QColor ChildWindow::colorNotTaken(const QColor &preferred, const Sorfile *trace)
     // An earlier measurement kept in the window (the instrument was lost, or another one came)
     // already wears the role's colour: the new trace takes the palette's colour of its place.
     for (const auto &other : m_items) {
-        if (&other->document() != trace && other->colour() == preferred)
+        if (&other->trace() != trace && other->colour() == preferred)
             return paletteColor(traceCount() - 1);
     }
     return preferred;
@@ -431,24 +431,20 @@ void ChildWindow::carryCursors(const Sorfile *previous)
 QList<Sorfile *> ChildWindow::traceList() const
 {
     QList<Sorfile *> traces;
-    for (const auto &each : m_items) {
-        if (dynamic_cast<const SorTraceItem *>(each.get()))
-            traces << &each->document();
-    }
+    for (const auto &each : m_items)
+        traces << &each->trace();
     return traces;
 }
 
 int ChildWindow::traceCount() const
 {
-    return int(std::count_if(m_items.begin(), m_items.end(), [](const auto &each) {
-        return dynamic_cast<const SorTraceItem *>(each.get()) != nullptr;
-    }));
+    return int(m_items.size());
 }
 
-TraceItem *ChildWindow::item(const Sorfile *trace) const
+SorTraceItem *ChildWindow::item(const Sorfile *trace) const
 {
     for (const auto &each : m_items) {
-        if (&each->document() == trace && dynamic_cast<const SorTraceItem *>(each.get()))
+        if (&each->trace() == trace)
             return each.get();
     }
     return nullptr;
@@ -460,13 +456,13 @@ InfoBox *ChildWindow::infoBox(const Sorfile *trace) const
     return shown ? shown->infoBox() : nullptr;
 }
 
-std::unique_ptr<TraceItem> ChildWindow::takeItem(const Sorfile *trace)
+std::unique_ptr<SorTraceItem> ChildWindow::takeItem(const Sorfile *trace)
 {
     const auto found = std::find_if(m_items.begin(), m_items.end(),
-                                    [trace](const auto &each) { return &each->document() == trace; });
+                                    [trace](const auto &each) { return &each->trace() == trace; });
     if (found == m_items.end())
         return nullptr;
-    std::unique_ptr<TraceItem> taken = std::move(*found);
+    std::unique_ptr<SorTraceItem> taken = std::move(*found);
     m_items.erase(found);
     if (activeItem == taken.get())
         activeItem = nullptr;
@@ -475,8 +471,8 @@ std::unique_ptr<TraceItem> ChildWindow::takeItem(const Sorfile *trace)
 
 void ChildWindow::showPlotItem(std::unique_ptr<TraceItem> shown)
 {
-    activeItem = shown.get();
-    m_items.push_back(std::move(shown));
+    m_plotItem = std::move(shown);
+    activeItem = m_plotItem.get();
 }
 
 QString ChildWindow::activeFilePath() const
@@ -495,11 +491,19 @@ QList<Sorfile *> ChildWindow::visibleTraces() const
     if (activeTrace)
         shown << activeTrace;
     for (const auto &shownItem : m_items) {
-        Sorfile *trace = &shownItem->document();
-        if (trace != activeTrace && shownItem->isVisible() && holdsTrace(trace))
+        Sorfile *trace = &shownItem->trace();
+        if (trace != activeTrace && shownItem->isVisible())
             shown << trace;
     }
     return shown;
+}
+
+QList<TraceDocument *> ChildWindow::printedDocuments() const
+{
+    QList<TraceDocument *> documents;
+    for (Sorfile *trace : visibleTraces())
+        documents << trace;
+    return documents;
 }
 
 // --- side panel, print view, action states ---------------------------------------------------------
@@ -531,10 +535,12 @@ void ChildWindow::fillPrintView(PrintItem &item) const
     item.readouts.clear();
     item.colours.clear();
     for (const Sorfile *trace : visibleTraces()) {
-        item.readouts << (holdsTrace(trace) ? cursorReadouts(*trace) : CursorReadoutTexts());
-        const auto shown = std::find_if(m_items.begin(), m_items.end(),
-                                        [trace](const auto &each) { return &each->document() == trace; });
-        item.colours << (shown != m_items.end() ? (*shown)->colour() : QColor(Qt::black));
+        item.readouts << cursorReadouts(*trace);
+        item.colours << this->item(trace)->colour();
+    }
+    if (m_plotItem) {
+        item.readouts << CursorReadoutTexts();
+        item.colours << m_plotItem->colour();
     }
 }
 

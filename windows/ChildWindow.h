@@ -34,6 +34,8 @@ class QProgressBar;
 class QTimer;
 class QVBoxLayout;
 class Sorfile;
+class SorTraceItem;
+class TraceDocument;
 class TraceItem;
 struct PrintItem;
 
@@ -82,7 +84,6 @@ public:
     /// cursors keep their distances on the new trace.
     void setActiveTrace(Sorfile *trace, bool rescale);
     bool hasTrace() const { return traceShown; }
-    bool isTZKWindow() const { return tzkFlag; }
     /// What the window offers the main window's commands.
     virtual TraceWindowCapabilities capabilities() const { return {}; }
     /// The file of the active trace (the older-format window: of its document).
@@ -95,11 +96,13 @@ public:
     /// Whether trace is one of the window's .sor traces.
     bool holdsTrace(const Sorfile *trace) const { return trace && item(trace); }
     /// How the window shows a trace of its plot (its colour, visibility, box and scale), or null.
-    TraceItem *item(const Sorfile *trace) const;
+    SorTraceItem *item(const Sorfile *trace) const;
     /// The information box of a trace of the window, or null.
     InfoBox *infoBox(const Sorfile *trace) const;
-    /// The active trace first, then every other visible trace in order (what is printed).
-    virtual QList<Sorfile *> visibleTraces() const;
+    /// The active trace first, then every other visible .sor trace in order.
+    QList<Sorfile *> visibleTraces() const;
+    /// What a report of the window prints: its visible traces (the older-format window: its document).
+    virtual QList<TraceDocument *> printedDocuments() const;
     /// Ratio of the lengths (points x spacing / group index) of trace b to trace a; 1 when
     /// either length cannot be used.
     static double traceLengthRatio(const Sorfile *a, const Sorfile *b);
@@ -321,8 +324,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
-    /// Set by the older-format window's constructor.
-    void setTzkWindow() { tzkFlag = true; }
     /// Shows a trace that is not one of the .sor traces (the older-format window's document) as
     /// the plot's trace; the window keeps the item.
     void showPlotItem(std::unique_ptr<TraceItem> item);
@@ -374,7 +375,7 @@ private:
     void rescaleToActiveTrace(Sorfile *previous);
     void carryCursors(const Sorfile *previous);
     /// Takes a trace's item out of the list; null when the trace is not the window's.
-    std::unique_ptr<TraceItem> takeItem(const Sorfile *trace);
+    std::unique_ptr<SorTraceItem> takeItem(const Sorfile *trace);
     /// Level (dB, 0 or negative) of a trace at a position, at the scale of its last painting.
     double levelOf(const Sorfile &trace, double position) const;
 
@@ -451,7 +452,6 @@ private:
     QComboBox *cbMode = nullptr;
     QComboBox *cbCursorsMode = nullptr;
     bool traceShown = false;
-    bool tzkFlag = false;
     QVBoxLayout *infoBoxLayout = nullptr;
     QList<QColor> traceColors; ///< palette of traces from files
 
@@ -473,8 +473,9 @@ private:
     int savedCalcMode = CalcTwoPoint;
     /// Every trace of the plot with its display state, in the order added; the documents are
     /// children of the window.
-    std::vector<std::unique_ptr<TraceItem>> m_items;
-    TraceItem *activeItem = nullptr; ///< the plot's scale, zoom and cursors are this trace's
+    std::vector<std::unique_ptr<SorTraceItem>> m_items;
+    std::unique_ptr<TraceItem> m_plotItem; ///< the one trace of a window without .sor traces
+    TraceItem *activeItem = nullptr;       ///< the plot's scale, zoom and cursors are this trace's
     int fileTraceCount = 0;
     bool autoStarted = false;
     QTimer *blockRepaintTimer = nullptr; ///< single shot, one frame after the first unpainted block

@@ -2,7 +2,7 @@
 // trace (or the pair of a two-wavelength measurement) leaves the window and is deleted.
 
 #include "windows/ChildWindow.h"
-#include "windows/TraceItem.h"
+#include "windows/SorTraceItem.h"
 
 #include "document/Sorfile.h"
 #include "platform/UserDialogs.h"
@@ -133,7 +133,7 @@ bool ChildWindow::closeActiveTrace()
 void ChildWindow::releaseTraces(const QList<Sorfile *> &leaving)
 {
     for (Sorfile *trace : leaving) {
-        std::unique_ptr<TraceItem> item = takeItem(trace);
+        std::unique_ptr<SorTraceItem> item = takeItem(trace);
         if (!item)
             continue;
         if (trace == measurementTrace) {

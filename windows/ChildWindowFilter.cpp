@@ -2,7 +2,7 @@
 // information boxes (colour, visibility, reference, close).
 
 #include "windows/ChildWindow.h"
-#include "windows/TraceItem.h"
+#include "windows/SorTraceItem.h"
 
 #include "document/Sorfile.h"
 #include "platform/UserDialogs.h"

@@ -52,12 +52,12 @@ void ChildWindow::paintTraces(QPixmap &image)
     params.y = {view.zoomFactorY(), view.scrollY()};
     params.grid = view.isGridShown();
     // Every further trace on the active trace's axes, the active trace last and on top.
-    const Sorfile &reference = activeItem->document();
     for (const auto &item : m_items) {
-        if (item.get() == activeItem || !item->isVisible())
+        if (item.get() == activeItem || !item->isVisible() || !activeTrace)
             continue;
+        const Sorfile &reference = *activeTrace;
         TracePlotParams further = params;
-        further.further = TracePlotParams::ReferenceAxes{traceLengthRatio(&reference, &item->document()),
+        further.further = TracePlotParams::ReferenceAxes{traceLengthRatio(&reference, &item->trace()),
                                                          reference.minLevel(), reference.maxLevel()};
         paintTrace(image, *item, further);
     }
@@ -131,7 +131,7 @@ double ChildWindow::keepInside(double position) const
 
 double ChildWindow::levelOf(const Sorfile &trace, double position) const
 {
-    const auto *shown = dynamic_cast<const SorTraceItem *>(item(&trace));
+    const SorTraceItem *shown = item(&trace);
     const double level = shown ? shown->levelAt(position) : trace.levelAt(position);
     // A "no data" sample (other makers' files start with some) has no level: read-outs and the
     // results of the cursors say "---" there instead of -65.535 dB.
@@ -142,7 +142,7 @@ double ChildWindow::levelOf(const Sorfile &trace, double position) const
 
 int ChildWindow::levelPixel(double level) const
 {
-    const auto *shown = dynamic_cast<const SorTraceItem *>(item(activeTrace));
+    const SorTraceItem *shown = item(activeTrace);
     return shown ? shown->levelPixel(*plot, level) : PlotView::topMargin;
 }
 

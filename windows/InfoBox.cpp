@@ -24,7 +24,7 @@ constexpr int captionSharePercent = 55;
 
 } // namespace
 
-InfoBox::InfoBox(Sorfile *trace, QWidget *parent) : QWidget(parent), ui(new Ui::InfoBox), m_trace(trace)
+InfoBox::InfoBox(TraceDocument *trace, QWidget *parent) : QWidget(parent), ui(new Ui::InfoBox), m_trace(trace)
 {
     ui->setupUi(this);
 }

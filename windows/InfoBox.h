@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class Sorfile;
+class TraceDocument;
 
 namespace Ui
 {
@@ -27,10 +27,10 @@ public:
     static constexpr int rowCount = 13;
 
     /// trace: the document the box describes; kept, not owned.
-    explicit InfoBox(Sorfile *trace, QWidget *parent = nullptr);
+    explicit InfoBox(TraceDocument *trace, QWidget *parent = nullptr);
     ~InfoBox() override;
 
-    Sorfile *trace() const { return m_trace; }
+    TraceDocument *trace() const { return m_trace; }
 
     void setSorInfo(const QString &fileName, const QString &dateTime, const QString &supplier,
                     const QString &mainframeSerial, const QString &mainframeId, const QString &moduleId,
@@ -88,5 +88,5 @@ private:
     void setRow(int row, const QString &caption, const QString &value);
 
     std::unique_ptr<Ui::InfoBox> ui;
-    Sorfile *m_trace = nullptr;
+    TraceDocument *m_trace = nullptr;
 };

@@ -10,21 +10,13 @@
 
 #include <cmath>
 
-double SorTraceItem::maxZoomX() const
-{
-    return document().maxZoomX();
-}
-
-double SorTraceItem::maxZoomY() const
-{
-    return document().maxZoomY();
-}
+SorTraceItem::SorTraceItem(Sorfile &trace) : TraceItem(trace), m_trace(trace) {}
 
 QVector<DrawnLabel> SorTraceItem::paint(QPainter &painter, const TracePlotParams &params)
 {
     TracePlotParams own = params;
     own.colour = colour();
-    const SorTracePainter::Result painted = SorTracePainter::paint(painter, document(), own);
+    const SorTracePainter::Result painted = SorTracePainter::paint(painter, m_trace, own);
     // The cursors and markers use this scale until the next painting.
     if (painted.pixelsPerPoint)
         m_pixelsPerPoint = *painted.pixelsPerPoint;
@@ -33,18 +25,18 @@ QVector<DrawnLabel> SorTraceItem::paint(QPainter &painter, const TracePlotParams
 
 void SorTraceItem::paintThumbnail(QPainter &painter, const QSize &size) const
 {
-    SorTracePainter::drawThumbnail(painter, document(), {size, colour()});
+    SorTracePainter::drawThumbnail(painter, m_trace, {size, colour()});
 }
 
 double SorTraceItem::levelAt(double position) const
 {
-    return document().levelAt(position, m_pixelsPerPoint);
+    return m_trace.levelAt(position, m_pixelsPerPoint);
 }
 
 int SorTraceItem::levelPixel(const TracePlotView &view, double level) const
 {
-    double low = document().minLevel();
-    double high = document().maxLevel();
+    double low = m_trace.minLevel();
+    double high = m_trace.maxLevel();
     TraceColumns::effectiveLevelRange(low, high);
     return TraceColumns::LevelAxis(view.plotHeightPx(), view.zoomFactorY(), view.scrollY(), low, high)
         .y(-level);
@@ -60,6 +52,6 @@ QString SorTraceItem::hoverText(const TracePlotView &view) const
     const double hoverPos = view.hoverPosition();
     const double level = std::floor(levelAt(hoverPos) * 1000.0 + 0.5) / 1000.0;
     return QStringLiteral("%1; %2 %3")
-        .arg(document().distanceFromStartText(hoverPos), QString::number(level, 'g', 6),
+        .arg(m_trace.distanceFromStartText(hoverPos), QString::number(level, 'g', 6),
              QCoreApplication::translate("ChildWindow", "dB"));
 }

@@ -2,15 +2,17 @@
 
 #include "windows/TraceItem.h"
 
+class Sorfile;
+
 // A .sor trace shown in a trace window: painted with its events, its level read on the curve
 // at the scale of its last painting, with the calculation modes and their markers.
 class SorTraceItem : public TraceItem
 {
 public:
-    using TraceItem::TraceItem;
+    explicit SorTraceItem(Sorfile &trace);
 
-    double maxZoomX() const override;
-    double maxZoomY() const override;
+    Sorfile &trace() const { return m_trace; }
+
     Markers markers() const override { return {}; }
 
     QVector<DrawnLabel> paint(QPainter &painter, const TracePlotParams &params) override;
@@ -24,4 +26,7 @@ public:
     /// Panel y of a level in dB (0 or negative) on this trace's level axis in view: the same
     /// range rule as the painted curve and its grid.
     int levelPixel(const TracePlotView &view, double level) const;
+
+private:
+    Sorfile &m_trace;
 };

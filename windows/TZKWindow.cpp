@@ -51,7 +51,6 @@ QTableWidgetItem *cell(const QString &text, bool editable)
 
 TZKWindow::TZKWindow(ProgramSettings *settings, QWidget *parent) : ChildWindow(settings, parent)
 {
-    setTzkWindow();
 
     // One trace without calculation modes: the mode box would only change the frame's state.
     useFixedCursorNames();
@@ -133,9 +132,9 @@ void TZKWindow::fillInfoBox()
                         tzkFile->shorteningText());
 }
 
-QList<Sorfile *> TZKWindow::visibleTraces() const
+QList<TraceDocument *> TZKWindow::printedDocuments() const
 {
-    return tzkFile ? QList<Sorfile *>{tzkFile} : QList<Sorfile *>{};
+    return tzkFile ? QList<TraceDocument *>{tzkFile} : QList<TraceDocument *>{};
 }
 
 QString TZKWindow::activeFileName() const

@@ -55,7 +55,7 @@ public:
     /// One older-format trace: none of the .sor traces' commands; closed as any window.
     TraceWindowCapabilities capabilities() const override { return TraceWindowCapabilities::none(); }
     /// The document, for printing; empty before setFile.
-    QList<Sorfile *> visibleTraces() const override;
+    QList<TraceDocument *> printedDocuments() const override;
     QString activeFileName() const override;
     QString activeFilePath() const override;
 

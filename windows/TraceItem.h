@@ -9,7 +9,7 @@
 class InfoBox;
 class QPainter;
 class QSize;
-class Sorfile;
+class TraceDocument;
 class TracePlotView;
 struct TracePlotParams;
 
@@ -27,12 +27,12 @@ public:
         bool keysStepCursor = true; ///< at zoom 1 the arrow keys step the active cursor
     };
 
-    explicit TraceItem(Sorfile &document) : m_document(document) {}
+    explicit TraceItem(TraceDocument &document) : m_document(document) {}
     virtual ~TraceItem() = default;
     TraceItem(const TraceItem &) = delete;
     TraceItem &operator=(const TraceItem &) = delete;
 
-    Sorfile &document() const { return m_document; }
+    TraceDocument &document() const { return m_document; }
 
     /// The curve's colour in the plot, the overview map and the report pages.
     QColor colour() const { return m_colour; }
@@ -45,8 +45,8 @@ public:
 
     /// Pixels per position (data point or sample) of the last painting; 1 before the first.
     double pixelsPerPoint() const { return m_pixelsPerPoint; }
-    virtual double maxZoomX() const = 0;
-    virtual double maxZoomY() const = 0;
+    double maxZoomX() const;
+    double maxZoomY() const;
     virtual Markers markers() const = 0;
 
     /// Paints the trace into its window's plot and keeps the scale it used; the event labels
@@ -65,7 +65,7 @@ protected:
     double m_pixelsPerPoint = 1.0;
 
 private:
-    Sorfile &m_document;
+    TraceDocument &m_document;
     QColor m_colour = Qt::black;
     bool m_visible = true;
     InfoBox *m_infoBox = nullptr;

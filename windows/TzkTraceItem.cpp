@@ -8,16 +8,6 @@
 
 TzkTraceItem::TzkTraceItem(Tzkfile &document) : TraceItem(document), m_tzk(document) {}
 
-double TzkTraceItem::maxZoomX() const
-{
-    return m_tzk.maxZoomX();
-}
-
-double TzkTraceItem::maxZoomY() const
-{
-    return m_tzk.maxZoomY();
-}
-
 QVector<DrawnLabel> TzkTraceItem::paint(QPainter &painter, const TracePlotParams &params)
 {
     TracePlotParams own = params;

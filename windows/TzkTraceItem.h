@@ -25,8 +25,6 @@ public:
     /// The shortening segment shaded under the plot; empty for none.
     void setSelectedSegment(std::optional<int> segment) { m_selectedSegment = segment; }
 
-    double maxZoomX() const override;
-    double maxZoomY() const override;
     Markers markers() const override { return {false, false}; }
 
     QVector<DrawnLabel> paint(QPainter &painter, const TracePlotParams &params) override;
