@@ -122,6 +122,17 @@ EthernetTimings outageTimings()
     return t;
 }
 
+/// The worker's own pace rules: a late block is asked for after 1 s at the least; the link and
+/// the measurement outlive the 2.5 s between an averaging instrument's blocks.
+EthernetTimings pacedTimings()
+{
+    EthernetTimings t = FastInstrumentTimings::ethernetMeasuring(300, 60, TestTime::deadlineMs(8000));
+    t.blockTimeoutMs = 1000;
+    t.firstBlockTimeoutMs = EthernetTimings().firstBlockTimeoutMs;
+    t.dataSilenceMs = TestTime::deadlineMs(10000);
+    return t;
+}
+
 /// A data packet of a block, as the instrument sends it (message 100 with its block id given).
 bool isDataPacket(const QByteArray &datagram)
 {
@@ -588,6 +599,79 @@ private slots:
             QVERIFY(strangers->sent > 0);
     }
 
+    void blocksAtTheInstrumentsPaceAreNotAskedFor_data()
+    {
+        QTest::addColumn<int>("intervalMs");
+        QTest::newRow("a block a second") << 1000;
+        QTest::newRow("a block in 2.5 s") << 2500;
+    }
+
+    // An averaging instrument sends a block every second or more. Between blocks that come at its
+    // pace the worker sends nothing but each block's acknowledgement (all clear, the block's id
+    // plus one): a request for a block the instrument has not sent yet is no message it knows.
+    void blocksAtTheInstrumentsPaceAreNotAskedFor()
+    {
+        QFETCH(int, intervalMs);
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.blockIntervalMs = intervalMs;
+        SimNetworkInstrument sim(config);
+        UdpRelay relay(QHostAddress(sim.address()), sim.port());
+        startWorker(pacedTimings());
+        worker->RequestConnectAddress(relay.address(), relay.port());
+        QVERIFY(log->waitFor("DeviceConnected"));
+
+        worker->StartMeasurementP(liveParameters());
+        QVERIFY(log->waitFor("ChangeProgress", 3, TestTime::deadlineMs(3 * intervalMs + Bound)));
+        worker->StopMeasurement();
+        QVERIFY(log->waitFor("Stopped"));
+        QVERIFY(waitIdle());
+        QCOMPARE(log->problems, QStringList());
+        QCOMPARE(sim.bitmapsReceived.size(), sim.blocksAcknowledged);
+        for (const QByteArray &bitmap : qAsConst(sim.bitmapsReceived))
+            QCOMPARE(bitmap, QByteArray(bitmap.size(), '\0'));
+    }
+
+    // The acknowledgement of a block is lost on its way: the instrument waits for it. The worker
+    // sends it again once the next block is overdue against the instrument's pace, not sooner,
+    // and the measurement goes on.
+    void lostAcknowledgementIsSentAgainWhenTheBlockIsOverdue()
+    {
+        auto config = SimNetworkInstrument::defaultConfig();
+        config.blockIntervalMs = 1000;
+        SimNetworkInstrument sim(config);
+        UdpRelay relay(QHostAddress(sim.address()), sim.port());
+        QElapsedTimer sinceLost;
+        bool lost = false;
+        relay.setWorkerDropFilter([&](const QByteArray &datagram) {
+            // The second block's acknowledgement: its id is that block's plus one.
+            const UdpProtocol::Datagram d = UdpProtocol::decodeDatagram(datagram);
+            if (lost || d.kind != UdpProtocol::Datagram::Message || !d.header.idGiven ||
+                d.header.id != config.firstBlockId + 2)
+                return false;
+            lost = true;
+            sinceLost.start();
+            return true;
+        });
+        startWorker(pacedTimings());
+        worker->RequestConnectAddress(relay.address(), relay.port());
+        QVERIFY(log->waitFor("DeviceConnected"));
+
+        worker->StartMeasurementP(liveParameters());
+        QVERIFY(log->waitFor("ChangeProgress", 2, TestTime::deadlineMs(2000 + Bound)));
+        const int acknowledged = sim.blocksAcknowledged;
+        QVERIFY(QTest::qWaitFor([&] { return sim.blocksAcknowledged > acknowledged; }, Bound));
+        QVERIFY(lost);
+        // Asked again after twice the pace between the first blocks (1 s at least).
+        QVERIFY2(sinceLost.elapsed() >= 1000, qPrintable(QString::number(sinceLost.elapsed())));
+        QVERIFY(log->waitFor("ChangeProgress", 3, TestTime::deadlineMs(2000 + Bound)));
+        worker->StopMeasurement();
+        QVERIFY(log->waitFor("Stopped"));
+        QVERIFY(waitIdle());
+        QCOMPARE(log->problems, QStringList());
+        for (int b = 0; b < log->blocks.size(); ++b)
+            QVERIFY2(log->blocks[b] == sim.blockLevels(b), qPrintable(QString::number(b)));
+    }
+
     void silenceOfTheBlocksEndsTheMeasurement_data()
     {
         QTest::addColumn<bool>("fromTheStart");
@@ -625,6 +709,29 @@ private slots:
         QVERIFY(sim.commandLetters.endsWith('e'));
         QVERIFY(worker->isConnected());
         QCOMPARE(log->count("DeviceDisconnected"), 0);
+    }
+
+    // A timed measurement whose every data packet is lost ends when its time is up with the word
+    // of a live one that stopped getting data, not as a good one.
+    void timedMeasurementWithoutBlocksSaysSo()
+    {
+        SimNetworkInstrument sim(SimNetworkInstrument::defaultConfig());
+        UdpRelay relay(QHostAddress(sim.address()), sim.port());
+        EthernetTimings timings = fastTimings();
+        timings.averagingSecondMs = 50;                      // its 15 s last 0.75 s
+        timings.dataSilenceMs = TestTime::deadlineMs(10000); // the silence bound is not what ends it
+        startWorker(timings);
+        worker->RequestConnectAddress(relay.address(), relay.port());
+        QVERIFY(log->waitFor("DeviceConnected"));
+        relay.setDropFilter(isDataPacket);
+        MeasurementParameters mp = liveParameters();
+        mp.averagingIndex = 1;
+        worker->StartMeasurementP(mp);
+        QVERIFY(log->waitFor("Stopped", 1, Bound));
+        QVERIFY(waitIdle());
+        QCOMPARE(log->count("ChangeProgress"), 0);
+        QCOMPARE(log->problems, QStringList{"The instrument stopped sending data."});
+        QVERIFY(sim.commandLetters.endsWith('e'));
     }
 
     // Blocks the instrument gives up half sent are dropped and told once, with their number.

@@ -34,7 +34,8 @@ struct EthernetTimings {
     int keepAliveEveryMs = 1000;       ///< between probes
     int connectionLostAfterMs = 20000; ///< silence after which the link is lost
     int packetTimeoutMs = 500;         ///< within a block: ask again for the missing packets
-    int blockTimeoutMs = 1000;         ///< between blocks: ask again for the next block
+    int blockTimeoutMs = 1000;         ///< least wait before a late block is asked for again
+    int firstBlockTimeoutMs = 5000;    ///< wait before the first block of a measurement is asked for
     int dataSilenceMs = 20000;         ///< no packet of the measurement for this long ends it
     int averagingSecondMs = 1000;      ///< one second of an averaged measurement's clock
     int disconnectReplyMs = 500;       ///< per disconnect try
@@ -209,6 +210,9 @@ private:
     /// The end of a set-up exchange that brought no reply: the measurement ends with the reason.
     Outcome noReply(const Exchange &reply, const QString &reason);
     void askAgain();
+    /// How long after a block the next one is overdue: twice the instrument's own pace, and
+    /// never sooner than the block time-out.
+    int overdueAfterMs() const;
     bool averagingTimeIsUp(qint64 graceMs) const;
     void fail(const QString &reason);
     void reportStopped();
@@ -271,6 +275,9 @@ private:
     bool m_blockComplete = false;
     int m_repeats = 0;
     int m_receiveTimeoutMs = 0;
+    int m_blocksDone = 0;       ///< complete blocks of this measurement
+    QElapsedTimer m_sinceBlock; ///< since the start, then since the last complete block
+    qint64 m_blockPaceMs = -1;  ///< between the last two complete blocks (the first: since the start)
     /// When the missing packets are asked for again. Only the instrument's own packets move it,
     /// so that other traffic cannot put the request off.
     QDeadlineTimer m_packetDeadline;

@@ -61,6 +61,7 @@ void Ethernet::runMeasurement(const MeasurementParameters &mp)
     m_stopReported = false;
     m_problem.clear();
     m_droppedBlocks = 0;
+    m_blocksDone = 0;
     m_mp = mp;
     m_automatic = mp.autoMeasurement != 0;
     m_checkQuality = mp.checkConnectionQuality != 0;
@@ -186,7 +187,8 @@ Ethernet::Outcome Ethernet::StartMeasurement()
     m_layout = *layout;
     m_block.fill(0, int(points));
     m_map.reset(m_layout.packets);
-    m_receiveTimeoutMs = m_timings.blockTimeoutMs;
+    // An averaging instrument may take its time over the first block: there is no pace to go by yet.
+    m_receiveTimeoutMs = qMax(m_timings.blockTimeoutMs, m_timings.firstBlockTimeoutMs);
 
     if (m_checkQuality && !m_automatic) {
         qCDebug(lcEthernet) << "Enter";
@@ -210,6 +212,8 @@ Ethernet::Outcome Ethernet::StartMeasurement()
         return Outcome::Ended;
     restartPacketDeadline();
     m_lastPacket.start();
+    m_sinceBlock.start();
+    m_blockPaceMs = -1;
     return MeasurementLoop();
 }
 
@@ -223,8 +227,11 @@ Ethernet::Outcome Ethernet::MeasurementLoop()
         // The last block normally ends an averaged measurement; when the instrument has gone
         // quiet after its time, it ends without one all the same.
         const qint64 graceMs = m_timings.blockTimeoutMs + m_timings.packetTimeoutMs;
-        if (averagingTimeIsUp(graceMs) && m_lastPacket.elapsed() > graceMs)
+        if (averagingTimeIsUp(graceMs) && m_lastPacket.elapsed() > graceMs) {
+            if (m_blocksDone == 0)
+                fail(tr("The instrument stopped sending data.")); // its time is up, and nothing came
             break;
+        }
         Received packet;
         const int result = ReceiveDataPacket(packet);
         if (result == ConnectionLost)
@@ -275,12 +282,20 @@ bool Ethernet::averagingTimeIsUp(qint64 graceMs) const
     return m_measurementClock.elapsed() >= qint64(m_totalSeconds) * m_timings.averagingSecondMs + graceMs;
 }
 
+int Ethernet::overdueAfterMs() const
+{
+    if (m_blockPaceMs < 0)
+        return m_timings.blockTimeoutMs;
+    return int(qBound<qint64>(m_timings.blockTimeoutMs, 2 * m_blockPaceMs, m_timings.dataSilenceMs));
+}
+
 void Ethernet::askAgain()
 {
     if (m_haveBlock && m_blockClosed) {
-        // Between blocks the instrument waits either for the acknowledgement of the last block,
-        // which may have been lost, or for a request for the packets of the next one, which may
-        // all have been lost. Each message names its block, so it ignores the one it does not need.
+        // The next block is overdue against the instrument's pace. It waits either for the
+        // acknowledgement of the last block, which may have been lost, or for a request for the
+        // packets of the next one, which may all have been lost. Each message names its block,
+        // so it ignores the one it does not need.
         SendPacketBitmap();
         PacketMap next;
         next.reset(m_layout.packets);
@@ -319,9 +334,12 @@ int Ethernet::ReceiveDataPacket(Received &packet)
         return Malformed; // a late copy of an earlier block: that block is done with
     if (m_blockClosed) {
         if (m_haveBlock && id == m_blockId) {
+            // The instrument sends the block again: it lacks our acknowledgement, which goes
+            // again from the third repeat on. It is alive, so nothing more is asked meanwhile.
             m_map.markAllReceived();
             if (++m_repeats >= 3)
                 SendPacketBitmap();
+            restartPacketDeadline();
             return Malformed;
         }
         openBlock(id);
@@ -337,7 +355,10 @@ int Ethernet::ReceiveDataPacket(Received &packet)
         m_blockComplete = true;
         m_blockClosed = true;
         SendPacketBitmap(); // all clear: the acknowledgement of the block
-        m_receiveTimeoutMs = m_timings.blockTimeoutMs;
+        ++m_blocksDone;
+        m_blockPaceMs = m_sinceBlock.restart();
+        // Blocks that come at the instrument's pace are not asked for.
+        m_receiveTimeoutMs = overdueAfterMs();
         restartPacketDeadline();
     }
     return packet.payload.size();

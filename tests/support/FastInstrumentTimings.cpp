@@ -54,6 +54,7 @@ EthernetTimings ethernetMeasuring(int keepAliveAfterMs, int keepAliveEveryMs, in
     t.connectionLostAfterMs = connectionLostAfterMs;
     t.packetTimeoutMs = 60;
     t.blockTimeoutMs = 300; // asks again for a block that does not come
+    t.firstBlockTimeoutMs = 300;
     return t;
 }
 

@@ -23,6 +23,10 @@ void UdpRelay::fromWorker()
         const QNetworkDatagram d = m_front.receiveDatagram();
         m_worker = d.senderAddress();
         m_workerPort = quint16(d.senderPort());
+        if (m_workerFilter && m_workerFilter(d.data())) {
+            ++droppedFromWorker;
+            continue;
+        }
         m_back.writeDatagram(d.data(), m_instrument, m_instrumentPort);
     }
 }

@@ -26,8 +26,14 @@ public:
     void cutFromInstrument(int ms);
     /// Drops the instrument's datagrams for which the filter answers true (none when unset).
     void setDropFilter(std::function<bool(const QByteArray &)> filter) { m_filter = std::move(filter); }
+    /// Drops the worker's datagrams for which the filter answers true (none when unset).
+    void setWorkerDropFilter(std::function<bool(const QByteArray &)> filter)
+    {
+        m_workerFilter = std::move(filter);
+    }
 
     int droppedFromInstrument = 0;
+    int droppedFromWorker = 0;
 
 private:
     void fromWorker();
@@ -41,4 +47,5 @@ private:
     quint16 m_workerPort = 0;
     QDeadlineTimer m_cutUntil;
     std::function<bool(const QByteArray &)> m_filter;
+    std::function<bool(const QByteArray &)> m_workerFilter;
 };
