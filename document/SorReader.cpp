@@ -294,7 +294,7 @@ SorReadResult SorReader::parse(const QByteArray &bytes, qint32 groupIndexDefault
     readGenParams(block(GenParams), data.gen);
     readSupParams(block(SupParams), data.sup);
     readFxdParams(block(FxdParams), data.fxd);
-    if (data.fxd.dataSpacing <= 0)
+    if (data.fxd.dataSpacing < lowestDataSpacing)
         return rejected(std::move(result), SorReadError::BadDataSpacing,
                         QString::number(data.fxd.dataSpacing));
     if (data.fxd.groupIndex <= 0) {
@@ -350,7 +350,7 @@ QString SorReader::errorText(SorReadError error)
     case SorReadError::BlockCut:
         return QStringLiteral("a required block reaches past the end of the file");
     case SorReadError::BadDataSpacing:
-        return QStringLiteral("data spacing of 0 or below");
+        return QStringLiteral("data spacing below 500 (5 ps a point)");
     case SorReadError::TooFewPoints:
         return QStringLiteral("fewer than 32 data points");
     case SorReadError::FlatTrace:
@@ -384,7 +384,9 @@ QString SorReader::reasonText(const SorReadResult &result)
     case SorReadError::BlockCut:
         return tr("the file ends inside the %1 block").arg(result.detail);
     case SorReadError::BadDataSpacing:
-        return tr("data spacing of %1").arg(result.detail);
+        return tr("a data spacing of %1, below %2 (points closer than about 1 mm)")
+            .arg(result.detail)
+            .arg(lowestDataSpacing);
     case SorReadError::TooFewPoints:
         return tr("fewer than %1 data points").arg(minimumPoints);
     case SorReadError::FlatTrace:

@@ -13,7 +13,7 @@ enum class SorReadError {
     NoMap,          ///< no "Map" at the start, or a map that does not fit in the file
     MissingBlock,   ///< GenParams, SupParams, FxdParams, DataPts or Cksum not in the map
     BlockCut,       ///< one of those blocks reaches past the end of the file
-    BadDataSpacing, ///< a data spacing of 0 or below
+    BadDataSpacing, ///< a data spacing below lowestDataSpacing
     TooFewPoints,   ///< fewer than 32 data points, counted or present
     FlatTrace,      ///< every sample equal
     BadGroupIndex,  ///< a group index outside 1.0 to 2.0 (0 or below means "not set")
@@ -45,6 +45,9 @@ public:
     /// The group indices (x 100000) a fibre can have; outside them every distance is wrong.
     static constexpr qint32 lowestGroupIndex = 100000;
     static constexpr qint32 highestGroupIndex = 200000;
+    /// The least data spacing (100 ps per 10000 points): 5 ps a point, about a millimetre of fibre.
+    /// Closer points make a trace of a few centimetres whose distances mean nothing.
+    static constexpr qint32 lowestDataSpacing = 500;
 
     /// A file whose group index is 0 or below gets groupIndexDefault instead (the user's).
     static SorReadResult parse(const QByteArray &bytes, qint32 groupIndexDefault = defaultGroupIndex);

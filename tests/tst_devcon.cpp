@@ -665,7 +665,8 @@ private slots:
         QVERIFY(rig.waitFor("ChangeProgress"));
         QVERIFY(worstDifference(rig.blocks.first().levels, seenWith(sim.fibre(), 2, plainSpacing(type)),
                                 plainSpacing(type)) < 150);
-        const QRegularExpression told(QStringLiteral("^Unusable blocks dropped: (\\d+)\\.$"));
+        const QRegularExpression told(
+            QStringLiteral("^Unusable blocks dropped: (\\d+) \\(wrong size: \\1\\)\\.$"));
         QTest::ignoreMessage(QtWarningMsg, told);
         rig.stop();
         QVERIFY(rig.waitForEnd());

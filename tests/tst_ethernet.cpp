@@ -747,7 +747,8 @@ private slots:
         worker->StopMeasurement();
         QVERIFY(log->waitFor("Stopped"));
         QVERIFY(waitIdle());
-        QCOMPARE(log->problems, QStringList{"Unusable blocks dropped: 3."});
+        QCOMPARE(log->problems,
+                 QStringList{"Unusable blocks dropped: 3 (left incomplete by the instrument: 3)."});
         QCOMPARE(log->blocks[0], sim.blockLevels(3));
         QCOMPARE(log->blocks[1], sim.blockLevels(4));
 

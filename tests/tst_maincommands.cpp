@@ -138,6 +138,9 @@ private slots:
         SorTraceData meaningless = SorReader::parse(WrittenTraces::file(2000, 'm')).data;
         meaningless.fxd.groupIndex = 1;
         QVERIFY(WrittenTraces::write(files.filePath("odd/group-index.sor"), SorWriter::write(meaningless)));
+        SorTraceData tiny = SorReader::parse(WrittenTraces::file(2000, 't')).data;
+        tiny.fxd.dataSpacing = 1; // the whole trace within a hundredth of a millimetre
+        QVERIFY(WrittenTraces::write(files.filePath("odd/data-spacing.sor"), SorWriter::write(tiny)));
         QFile sparse(files.filePath("odd/sparse.sor"));
         QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(3LL * 1024 * 1024 * 1024));
     }
@@ -228,6 +231,10 @@ private slots:
         QTest::newRow("group index 0.00001")
             << "odd/group-index.sor"
             << "File is broken or its format is wrong\n@path: a group index of 0.00001, outside 1.0 to 2.0";
+        QTest::newRow("data spacing 1")
+            << "odd/data-spacing.sor"
+            << "File is broken or its format is wrong\n@path: a data spacing of 1, "
+               "below 500 (points closer than about 1 mm)";
     }
 
     void filesThatOpenNothing()

@@ -176,10 +176,10 @@ private slots:
             << standardWith("DataPts", {dataPts(slope(64), -64)}) << SorReadError::TooFewPoints;
         QTest::newRow("flat trace") << standardWith("DataPts", {dataPts(QVector<int>(64, 12345).toList())})
                                     << SorReadError::FlatTrace;
-        QTest::newRow("data spacing 0")
-            << standardWith("FxdParams", {fxdParams(1, 0)}) << SorReadError::BadDataSpacing;
-        QTest::newRow("data spacing negative")
-            << standardWith("FxdParams", {fxdParams(1, -100000)}) << SorReadError::BadDataSpacing;
+        for (const qint32 spacing : {0, -100000, 1, 499, 500}) // 1: the whole trace within 0.01 m
+            QTest::newRow(qPrintable(QString("data spacing %1").arg(spacing)))
+                << standardWith("FxdParams", {fxdParams(1, spacing)})
+                << (spacing >= 500 ? SorReadError::None : SorReadError::BadDataSpacing);
 
         // Values that make the trace meaningless; the limits themselves are fine.
         const struct {
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(SorReader::reasonText(parsed(standardWith("SupParams", {}))),
                  QString("the SupParams block is missing"));
         QCOMPARE(SorReader::reasonText(parsed(standardWith("FxdParams", {fxdParams(1, 0)}))),
-                 QString("data spacing of 0"));
+                 QString("a data spacing of 0, below 500 (points closer than about 1 mm)"));
         QCOMPARE(SorReader::reasonText(parsed(standardWith("FxdParams", {fxdParams(1, 100000, 1)}))),
                  QString("a group index of 0.00001, outside 1.0 to 2.0"));
         Block fxd = fxdParams();

@@ -1,4 +1,5 @@
 #include "instrument/protocol/AutoRange.h"
+#include "instrument/protocol/DroppedBlocks.h"
 #include "instrument/protocol/UdpProtocol.h"
 
 #include <QtTest>
@@ -42,6 +43,20 @@ class TestUdpProtocol : public QObject
     Q_OBJECT
 
 private slots:
+    // The word at the end of a measurement says why its blocks were dropped, causes in a fixed order.
+    void droppedBlocksNameTheirCauses()
+    {
+        DroppedBlocks dropped;
+        QCOMPARE(dropped.text(), QString());
+        dropped.add(DroppedBlocks::OutOfOrder);
+        for (int i = 0; i < 3; ++i)
+            dropped.add(DroppedBlocks::WrongSize);
+        QCOMPARE(dropped.total(), 4);
+        QCOMPARE(dropped.text(), QString("Unusable blocks dropped: 4 (wrong size: 3; out of order: 1)."));
+        dropped.clear();
+        QCOMPARE(dropped.text(), QString());
+    }
+
     void messageHeaderBytes()
     {
         QCOMPARE(encodeMessage(CommandMessage, 0x01020304, true, "ab"), hex("01c9040302010200000000006162"));

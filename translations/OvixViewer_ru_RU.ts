@@ -506,9 +506,28 @@
         <source>These settings give %1 points per trace; at most %2 can be measured.</source>
         <translation>При этих настройках получается %1 точек рефлектограммы; измерить можно не более %2.</translation>
     </message>
+</context>
+<context>
+    <name>DroppedBlocks</name>
     <message>
-        <source>Unusable blocks dropped: %1.</source>
-        <translation>Отброшено непригодных блоков: %1.</translation>
+        <source>wrong size</source>
+        <translation>неверный размер</translation>
+    </message>
+    <message>
+        <source>out of order</source>
+        <translation>нарушен порядок</translation>
+    </message>
+    <message>
+        <source>left incomplete by the instrument</source>
+        <translation>прибор не передал до конца</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Unusable blocks dropped: %1 (%2).</source>
+        <translation>Отброшено непригодных блоков: %1 (%2).</translation>
     </message>
 </context>
 <context>
@@ -1629,8 +1648,8 @@
         <translation>файл обрывается внутри блока %1</translation>
     </message>
     <message>
-        <source>data spacing of %1</source>
-        <translation>недопустимый шаг данных: %1</translation>
+        <source>a data spacing of %1, below %2 (points closer than about 1 mm)</source>
+        <translation>шаг данных %1, меньше %2 (точки ближе примерно 1 мм)</translation>
     </message>
     <message>
         <source>fewer than %1 data points</source>
@@ -2682,10 +2701,6 @@
     <message>
         <source>The instrument did not confirm the end of the measurement.</source>
         <translation>Прибор не подтвердил окончание измерения.</translation>
-    </message>
-    <message>
-        <source>Unusable blocks dropped: %1.</source>
-        <translation>Отброшено непригодных блоков: %1.</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "document/MeasuredBlock.h"
 #include "document/MeasurementParameters.h"
+#include "instrument/protocol/DroppedBlocks.h"
 #include "instrument/protocol/UdpProtocol.h"
 
 #include <QDeadlineTimer>
@@ -260,9 +261,9 @@ private:
     bool m_autoAccepted = false;
     bool m_blockLoopEnd = false; ///< set by the worker itself: timed end or range check
     bool m_stopReported = false;
-    QString m_problem;          ///< why the measurement ended early; empty when it did not
-    int m_droppedBlocks = 0;    ///< blocks of this measurement abandoned incomplete
-    QElapsedTimer m_lastPacket; ///< since the last packet of the measurement from the instrument
+    QString m_problem;             ///< why the measurement ended early; empty when it did not
+    DroppedBlocks m_droppedBlocks; ///< blocks of this measurement abandoned incomplete
+    QElapsedTimer m_lastPacket;    ///< since the last packet of the measurement from the instrument
 
     UdpProtocol::BlockLayout m_layout;
     UdpProtocol::PacketMap m_map;

@@ -39,10 +39,10 @@ void Ethernet::reportStopped()
     m_stopReported = true;
     // One word per measurement, however many things went wrong.
     QString told = m_problem;
-    if (m_droppedBlocks > 0) {
+    if (m_droppedBlocks.total() > 0) {
         if (!told.isEmpty())
             told += QLatin1Char('\n');
-        told += tr("Unusable blocks dropped: %1.").arg(m_droppedBlocks);
+        told += m_droppedBlocks.text();
     }
     if (!told.isEmpty())
         emit MeasurementProblem(told);
@@ -60,7 +60,7 @@ void Ethernet::runMeasurement(const MeasurementParameters &mp)
 {
     m_stopReported = false;
     m_problem.clear();
-    m_droppedBlocks = 0;
+    m_droppedBlocks.clear();
     m_blocksDone = 0;
     m_mp = mp;
     m_automatic = mp.autoMeasurement != 0;
@@ -344,7 +344,7 @@ int Ethernet::ReceiveDataPacket(Received &packet)
         }
         openBlock(id);
     } else if (id != m_blockId) {
-        ++m_droppedBlocks; // the instrument has given up the block: its packets will not come
+        m_droppedBlocks.add(DroppedBlocks::Incomplete); // the instrument has given it up
         openBlock(id);
     }
     m_map.markReceived(index);

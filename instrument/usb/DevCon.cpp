@@ -62,10 +62,10 @@ void DevCon::Start()
     const Ending ending = run();
     // One word per measurement, however many things went wrong.
     QString told = m_problem;
-    if (m_dropped > 0) {
+    if (m_dropped.total() > 0) {
         if (!told.isEmpty())
             told += QLatin1Char('\n');
-        told += tr("Unusable blocks dropped: %1.").arg(m_dropped);
+        told += m_dropped.text();
     }
     if (!told.isEmpty())
         emit MeasurementProblem(told);
@@ -90,7 +90,7 @@ DevCon::Ending DevCon::run()
     m_endRun = false;
     m_secondPassDone = false;
     m_problem.clear();
-    m_dropped = 0;
+    m_dropped.clear();
     m_input.clear();
     m_lastDataMs = 0;
     switch (m_type) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "instrument/protocol/DroppedBlocks.h"
 #include "instrument/usb/DevConPasses.h"
 #include "instrument/usb/UsbMeasurementWorker.h"
 
@@ -161,7 +162,7 @@ private:
     qint64 m_lastDataMs = 0;        ///< real time of the last data byte (silence bound)
     QByteArray m_block;             ///< bytes of the block being received
     quint32 m_points = 0xFFFFFFFFu; ///< points per block
-    int m_dropped = 0;              ///< blocks of this measurement dropped as unusable
+    DroppedBlocks m_dropped;        ///< blocks of this measurement dropped as unusable
 
     // device types 2, 3 and 4: the levels of the block being received
     QVector<quint16> m_levels;

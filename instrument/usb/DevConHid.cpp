@@ -90,7 +90,7 @@ void DevCon::takeHidReport(const QByteArray &input)
     if (packet != m_type4.nextPacket || packet > LastPacket) {
         // Out of order, or a packet of no block: the half block cannot be completed.
         if (m_type4.nextPacket != 0)
-            ++m_dropped;
+            m_dropped.add(DroppedBlocks::OutOfOrder);
         m_type4.nextPacket = 0;
         return;
     }
@@ -103,7 +103,7 @@ void DevCon::takeHidReport(const QByteArray &input)
     m_type4.nextPacket = 0;
     const int points = BlockLevels - m_type4.header;
     if (points <= 0 || points > BlockLevels) {
-        ++m_dropped;
+        m_dropped.add(DroppedBlocks::WrongSize);
         return;
     }
     for (int i = 0; i < BlockLevels; ++i)

@@ -189,7 +189,7 @@ bool DevCon::takeType1Bytes(QByteArray chunk)
         processDrawData();
     } else {
         qCDebug(lcUsb) << "Wrong byte read: " << m_block.size() << expected;
-        ++m_dropped;
+        m_dropped.add(DroppedBlocks::WrongSize);
         drain(); // the rest of the wrong block must not start the next one
     }
     m_block.clear();

@@ -227,7 +227,7 @@ void DevCon::appendType2Levels(const char *bytes, int size)
     m_block.append(bytes, size);
     const int expected = 2 * int(m_points);
     if (m_block.size() > expected) {
-        ++m_dropped;
+        m_dropped.add(DroppedBlocks::WrongSize);
         m_block.clear();
         return;
     }
@@ -292,7 +292,7 @@ DevCon::Ending DevCon::receiveUsbCdcH(Next &next)
         if (m_block.size() < expected)
             return true;
         if (m_block.size() > expected) {
-            ++m_dropped;
+            m_dropped.add(DroppedBlocks::WrongSize);
             drain();
         } else {
             for (int i = 0; i < int(m_points); ++i)
