@@ -55,6 +55,21 @@ void printLine(const QString &line)
     std::fflush(stderr);
 }
 
+/// Says each argument the plan leaves unused; true when there was one.
+bool reportStrayArguments(const QStringList &arguments, const MessageGrammar::Plan &plan)
+{
+    const QStringList stray = MessageGrammar::strayArguments(arguments, plan);
+    const char *why =
+        plan.action == MessageGrammar::Plan::Action::ConvertDirectory
+            ? QT_TRANSLATE_NOOP("CommandLineConversion",
+                                "not understood: a folder to convert takes only -oxsd besides it")
+            : QT_TRANSLATE_NOOP("CommandLineConversion", "not understood: given twice");
+    for (const QString &argument : stray)
+        CsvConversion::report(
+            {argument.toLatin1(), QCoreApplication::translate("CommandLineConversion", why)});
+    return !stray.isEmpty();
+}
+
 QString settingsText(const char *text)
 {
     return QCoreApplication::translate("ProgramSettings", text);
@@ -113,9 +128,11 @@ int CommandLineConversion::run(const QByteArrayList &arguments)
     if (LanguageSwitch::prefersRussian(QLocale::system().name()))
         language.choose(LanguageSwitch::Russian);
 
-    const MessageGrammar::Plan plan = MessageGrammar::plan(asLatin1(arguments), [](const QString &directory) {
-        return ByteFiles::isDirectory(directory.toLatin1());
-    });
+    const QStringList texts = asLatin1(arguments);
+    const MessageGrammar::Plan plan = MessageGrammar::plan(
+        texts, [](const QString &directory) { return ByteFiles::isDirectory(directory.toLatin1()); });
+    if (reportStrayArguments(texts, plan))
+        return 2;
     CsvConversion::Options options;
     options.outputDirectory = plan.outputDirectory.toLatin1();
     options.withHeader = plan.withHeader;

@@ -15,6 +15,7 @@ public:
     static bool isAskedFor(const QByteArrayList &arguments);
 
     /// Converts as the arguments (the system's bytes) say; the exit status: 0 when every file
-    /// was converted, 1 otherwise. Needs a QCoreApplication; GUI thread.
+    /// was converted, 1 otherwise, 2 (and nothing converted) for arguments it does not
+    /// understand. Needs a QCoreApplication; GUI thread.
     static int run(const QByteArrayList &arguments);
 };

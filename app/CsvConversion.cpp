@@ -22,6 +22,8 @@
 #include <new>
 #include <vector>
 
+#include <sys/stat.h>
+
 Q_LOGGING_CATEGORY(lcConversion, "ovix.conversion")
 
 namespace
@@ -251,12 +253,23 @@ void sortByName(QByteArrayList &names)
         names << entry.second;
 }
 
+/// Why the output folder cannot take the CSV files; empty when it can (or none is chosen).
+QString outputFolderProblem(const QByteArray &folder)
+{
+    if (folder.isEmpty() || ByteFiles::isDirectory(folder))
+        return QString();
+    struct stat status;
+    if (::stat(folder.constData(), &status) == 0)
+        return CsvConversion::tr("the output folder is a file, not a folder");
+    return CsvConversion::tr("the output folder does not exist");
+}
+
 } // namespace
 
 CsvConversion::Result CsvConversion::convertDirectory(const QByteArray &directory, const Options &options)
 {
-    if (!options.outputDirectory.isEmpty() && !ByteFiles::isDirectory(options.outputDirectory))
-        return failedAtOnce(options.outputDirectory, tr("the output folder does not exist"), options);
+    if (const QString problem = outputFolderProblem(options.outputDirectory); !problem.isEmpty())
+        return failedAtOnce(options.outputDirectory, problem, options);
     QByteArrayList names;
     QString reason;
     if (!ByteFiles::entryNames(directory, names, reason))
@@ -279,8 +292,8 @@ CsvConversion::Result CsvConversion::convertDirectory(const QByteArray &director
 
 CsvConversion::Result CsvConversion::convertFiles(const QByteArrayList &paths, const Options &options)
 {
-    if (!options.outputDirectory.isEmpty() && !ByteFiles::isDirectory(options.outputDirectory))
-        return failedAtOnce(options.outputDirectory, tr("the output folder does not exist"), options);
+    if (const QString problem = outputFolderProblem(options.outputDirectory); !problem.isEmpty())
+        return failedAtOnce(options.outputDirectory, problem, options);
     QList<Source> sources;
     QSet<QByteArray> seen;
     for (const QByteArray &path : paths) {
@@ -296,7 +309,10 @@ CsvConversion::Result CsvConversion::convertFiles(const QByteArrayList &paths, c
             break;
         default:
             source.work = Work::Refused;
-            source.refusal = ByteFiles::fileProblem(path);
+            // A folder here was meant to be converted, but only the one after -oxscsv is.
+            source.refusal = ByteFiles::isDirectory(path)
+                                 ? tr("is a folder; a folder is converted only as the argument after -oxscsv")
+                                 : ByteFiles::fileProblem(path);
             if (source.refusal.isEmpty())
                 source.refusal = tr("not a trace file (.sor or .tzk)");
         }

@@ -77,6 +77,27 @@ MessageGrammar::Plan MessageGrammar::plan(const QStringList &arguments,
     return result;
 }
 
+QStringList MessageGrammar::strayArguments(const QStringList &arguments, const Plan &plan)
+{
+    QStringList stray;
+    bool convertSeen = false;
+    bool outputSeen = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument.startsWith(convertOption) && !convertSeen) {
+            convertSeen = true;
+            // "-oxscsv" alone takes the next argument as its folder.
+            if (plan.action == Plan::Action::ConvertDirectory && argument == convertOption)
+                ++i;
+        } else if (argument.startsWith(outputOption) && !outputSeen) {
+            outputSeen = true;
+        } else if (plan.action == Plan::Action::ConvertDirectory || isOption(argument)) {
+            stray << argument;
+        }
+    }
+    return stray;
+}
+
 QByteArrayList MessageGrammar::forHandOver(const QByteArrayList &arguments, const QByteArray &folder)
 {
     QByteArrayList result;

@@ -43,6 +43,11 @@ public:
     static Plan plan(const QStringList &arguments,
                      const std::function<bool(const QString &)> &directoryExists);
 
+    /// The arguments of a command line that its plan leaves unused: besides a folder to convert,
+    /// everything but the conversion option, its folder and the first -oxsd option; among files,
+    /// a second conversion option or -oxsd option. In argument order.
+    static QStringList strayArguments(const QStringList &arguments, const Plan &plan);
+
     /// The arguments as a running instance must read them, which has a current folder of its
     /// own: every path made absolute against folder, the caller's. Options, and the empty
     /// argument, stay as they are. Bytes, so that any name comes through unchanged.

@@ -96,7 +96,7 @@ private slots:
     {
         const QString dir = folder("in", true);
         QProcess p;
-        run(p, {"-oxscsv", dir, "ignored.sor"});
+        run(p, {"-oxscsv", dir});
         QCOMPARE(p.exitCode(), 1); // the broken file
         QCOMPARE(readAll(dir + "/a.csv"), WrittenTraces::csvOf(a, true));
         QCOMPARE(readAll(dir + "/B.csv"), WrittenTraces::csvOf(b, true));
@@ -273,6 +273,61 @@ private slots:
                  QByteArrayList{QFile::encodeName(work->filePath("nowhere")) +
                                 ": the output folder does not exist"});
         QVERIFY(!QFile::exists(dir + "/a.csv"));
+    }
+
+    // Arguments that make no sense together are said, each with what is wrong: those the
+    // conversion does not understand end it with status 2 before anything is written.
+    void argumentsThatMakeNoSense_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // @in, @in2: folders of traces; @file: a file
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("said"); // the lines of standard error
+        QTest::newRow("a file after the folder")
+            << QStringList{"-oxscsv", "@in", "x.sor"} << 2
+            << QStringList{"x.sor: not understood: a folder to convert takes only -oxsd besides it"};
+        QTest::newRow("a second conversion")
+            << QStringList{"-oxscsv", "@in", "-oxscsv", "@work/missing"} << 2
+            << QStringList{"-oxscsv: not understood: a folder to convert takes only -oxsd besides it",
+                           "@work/missing: not understood: a folder to convert takes only -oxsd besides it"};
+        QTest::newRow("a second output folder among files")
+            << QStringList{"@in/a.sor", "-oxscsv", "@work/missing", "-oxsd@in2", "-oxsd@in"} << 2
+            << QStringList{"-oxsd@in: not understood: given twice"};
+        QTest::newRow("the output folder is a file")
+            << QStringList{"-oxscsv", "@in", "-oxsd@file"} << 1
+            << QStringList{"@file: the output folder is a file, not a folder"};
+        QTest::newRow("the first folder is missing")
+            << QStringList{"-oxscsv", "@work/missing", "@in2"} << 1
+            << QStringList{"@work/missing: cannot be read: No such file or directory",
+                           "@in2: is a folder; a folder is converted only as the argument after -oxscsv"};
+    }
+
+    void argumentsThatMakeNoSense()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QStringList, said);
+        const QString in = folder("in", false);
+        const QString in2 = folder("in2", false);
+        const QString file = work->filePath("file");
+        QVERIFY(put(file, "text"));
+        const auto expand = [&](QString text) {
+            return text.replace("@in2", in2)
+                .replace("@in", in)
+                .replace("@file", file)
+                .replace("@work", work->path());
+        };
+        QStringList expanded;
+        for (const QString &argument : qAsConst(arguments))
+            expanded << expand(argument);
+        QProcess p;
+        run(p, expanded);
+        QCOMPARE(p.exitCode(), status);
+        QByteArrayList expected;
+        for (const QString &line : qAsConst(said))
+            expected << QFile::encodeName(expand(line));
+        QCOMPARE(lines(p.readAllStandardError()), expected);
+        QVERIFY(!QFile::exists(in + "/a.csv"));
+        QVERIFY(!QFile::exists(in2 + "/a.csv"));
     }
 
     // Not a folder after -oxscsv: the files named are exported beside themselves.

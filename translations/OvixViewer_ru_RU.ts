@@ -422,6 +422,17 @@
     </message>
 </context>
 <context>
+    <name>CommandLineConversion</name>
+    <message>
+        <source>not understood: a folder to convert takes only -oxsd besides it</source>
+        <translation>не понят: кроме папки для преобразования допускается только -oxsd</translation>
+    </message>
+    <message>
+        <source>not understood: given twice</source>
+        <translation>не понят: задан дважды</translation>
+    </message>
+</context>
+<context>
     <name>CsvConversion</name>
     <message>
         <source>the output folder does not exist</source>
@@ -454,6 +465,14 @@
     <message>
         <source>not enough memory to convert it</source>
         <translation>недостаточно памяти для его преобразования</translation>
+    </message>
+    <message>
+        <source>the output folder is a file, not a folder</source>
+        <translation>выходная папка — это файл, а не папка</translation>
+    </message>
+    <message>
+        <source>is a folder; a folder is converted only as the argument after -oxscsv</source>
+        <translation>это папка; папка преобразуется, только если стоит сразу после -oxscsv</translation>
     </message>
 </context>
 <context>
