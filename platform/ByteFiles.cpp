@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,16 +154,27 @@ bool writeAll(int fd, const char *data, qint64 size, int &errorNumber)
 /// Why an existing file may not be replaced (beyond what the system itself refuses).
 enum class Refusal { None, SymbolicLink, NotRegular, ReadOnly };
 
-/// Looks at what is at path: refusal receives why it must not be replaced, mode its
-/// permissions, exists whether there is anything. 0, or the errno of a look that failed.
-int replaceRefusal(const QByteArray &path, Refusal &refusal, bool &exists, mode_t &mode)
+/// The file a replacement takes the place of: whether there is one, and what the new file keeps
+/// of it (its permissions, its owner and group).
+struct OldFile {
+    bool exists = false;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+/// Looks at what is at path: refusal receives why it must not be replaced, old what is there.
+/// 0, or the errno of a look that failed.
+int replaceRefusal(const QByteArray &path, Refusal &refusal, OldFile &old)
 {
     refusal = Refusal::None;
     struct stat status;
-    exists = ::lstat(path.constData(), &status) == 0;
-    if (!exists)
+    old.exists = ::lstat(path.constData(), &status) == 0;
+    if (!old.exists)
         return errno == ENOENT ? 0 : errno;
-    mode = status.st_mode & 07777;
+    old.mode = status.st_mode & 07777;
+    old.owner = status.st_uid;
+    old.group = status.st_gid;
     if (S_ISLNK(status.st_mode))
         refusal = Refusal::SymbolicLink;
     else if (!S_ISREG(status.st_mode))
@@ -173,13 +186,33 @@ int replaceRefusal(const QByteArray &path, Refusal &refusal, bool &exists, mode_
     return 0;
 }
 
-/// Creates a new file beside path (its name, a dot and six random characters), with the
+/// This machine's name as a piece of a file name.
+QByteArray hostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return QByteArray("host");
+    return QByteArray(name).replace('/', '_');
+}
+
+/// The part of a temporary file's name that says whose it is: this program, this process, this
+/// machine (a shared folder may be written from several).
+QByteArray temporaryOwnerTag()
+{
+    static const QByteArray tag = "~ovix-" + QByteArray::number(qint64(::getpid())) + '@' + hostName() + '-';
+    return tag;
+}
+
+/// Creates a new file beside path (".name~ovix-PID@HOST-" and six random characters), with the
 /// permissions a new file gets (the umask applies); returns its descriptor or -1 with errno.
 int createTemporary(const QByteArray &path, QByteArray &temporaryPath)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const int slash = path.lastIndexOf('/');
+    const QByteArray folder = path.left(slash + 1);
+    const QByteArray name = path.mid(slash + 1);
     for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {
-        temporaryPath = path + '.';
+        temporaryPath = folder + '.' + name + temporaryOwnerTag();
         quint64 random = QRandomGenerator::global()->generate64();
         for (int i = 0; i < 6; ++i, random /= 62)
             temporaryPath += letters[random % 62];
@@ -206,11 +239,31 @@ bool writePieces(int fd, const ByteFiles::Pieces &next, int &errorNumber)
     }
 }
 
-int fillAndPutInPlace(Descriptor &file, const QByteArray &temporaryPath, const QByteArray &path,
-                      const ByteFiles::Pieces &next, bool keepMode, mode_t mode, bool syncToDisk)
+/// The new file takes the old one's owner and group: a save by root (sudo -E, a link into a
+/// user's folder) must not leave the user a file of root's. Another user's change of owner is
+/// refused by the system, which is fine: such a user cannot have replaced another's file.
+int keepOwner(int fd, const OldFile &old)
 {
-    if (keepMode && ::fchmod(file.get(), mode) != 0)
+    struct stat now;
+    if (::fstat(fd, &now) != 0)
         return errno;
+    if (now.st_uid == old.owner && now.st_gid == old.group)
+        return 0;
+    if (::fchown(fd, old.owner, old.group) == 0 || errno == EPERM)
+        return 0;
+    return errno;
+}
+
+int fillAndPutInPlace(Descriptor &file, const QByteArray &temporaryPath, const QByteArray &path,
+                      const ByteFiles::Pieces &next, const OldFile &old, bool syncToDisk)
+{
+    if (old.exists) {
+        if (const int failure = keepOwner(file.get(), old))
+            return failure;
+        // After the owner: a change of owner clears the set-id bits.
+        if (::fchmod(file.get(), old.mode) != 0)
+            return errno;
+    }
     int errorNumber = 0;
     if (!writePieces(file.get(), next, errorNumber))
         return errorNumber;
@@ -225,6 +278,34 @@ int fillAndPutInPlace(Descriptor &file, const QByteArray &temporaryPath, const Q
     return 0;
 }
 
+/// Removes the temporary files that saves of this program on this machine left in folder when
+/// their process was killed: named as createTemporary names them, of a process that no longer
+/// runs, and this user's (root: anyone's).
+void removeStaleTemporaries(const QByteArray &folder)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+~ovix-(\\d+)@(.+)-[A-Za-z0-9]{6}$"));
+    const QString host = QString::fromUtf8(hostName());
+    QByteArrayList names;
+    QString reason;
+    if (!ByteFiles::entryNames(folder.isEmpty() ? QByteArray(".") : folder, names, reason))
+        return;
+    for (const QByteArray &name : qAsConst(names)) {
+        if (!name.startsWith('.') || !name.contains("~ovix-"))
+            continue;
+        const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(name));
+        if (!match.hasMatch() || match.captured(2) != host)
+            continue;
+        const pid_t pid = pid_t(match.captured(1).toLongLong());
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue; // its process may still be writing it
+        const QByteArray path = folder + name;
+        struct stat status;
+        if (::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+            (status.st_uid == ::geteuid() || ::geteuid() == 0))
+            ::unlink(path.constData());
+    }
+}
+
 /// How a replacement went: refused beforehand, failed with an errno, or done (both empty).
 struct Replacement {
     Refusal refusal = Refusal::None;
@@ -237,16 +318,16 @@ struct Replacement {
 Replacement replace(const QByteArray &path, const ByteFiles::Pieces &next, bool syncToDisk)
 {
     Replacement result;
-    bool exists = false;
-    mode_t mode = 0;
-    result.errorNumber = replaceRefusal(path, result.refusal, exists, mode);
+    OldFile old;
+    result.errorNumber = replaceRefusal(path, result.refusal, old);
     if (!result.done())
         return result;
+    removeStaleTemporaries(path.left(path.lastIndexOf('/') + 1));
     QByteArray temporaryPath;
     Descriptor file(createTemporary(path, temporaryPath));
     const bool created = file.valid();
     result.errorNumber =
-        created ? fillAndPutInPlace(file, temporaryPath, path, next, exists, mode, syncToDisk) : errno;
+        created ? fillAndPutInPlace(file, temporaryPath, path, next, old, syncToDisk) : errno;
     if (created && result.errorNumber != 0)
         ::unlink(temporaryPath.constData()); // the old file stays as it was
     return result;

@@ -203,6 +203,84 @@ private slots:
         QCOMPARE(QDir(work->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.csv"});
     }
 
+    // A save that was killed leaves its temporary file, named as this program's, of its process
+    // and machine. The next save into the folder removes it once its process has gone, and
+    // leaves alone what may still be written: another process's, another machine's, a stranger's.
+    void staleTemporaryFilesGoAtTheNextSave()
+    {
+        char host[256] = {};
+        QVERIFY(::gethostname(host, sizeof host - 1) == 0);
+        bool pidMaxRead = false;
+        const qint64 pidMax = readAll(QByteArray("/proc/sys/kernel/pid_max")).trimmed().toLongLong(&pidMaxRead);
+        if (!pidMaxRead)
+            QSKIP("the largest process id is not known here");
+        const QByteArray gone = QByteArray::number(pidMax + 1); // no process can have it
+        const QByteArray here = QByteArray("@") + host;
+        const QByteArrayList stale{".big.sor~ovix-" + gone + here + "-Z14cUX"};
+        const QByteArrayList kept{".big.sor~ovix-1" + here + "-a1b2c3",                // a running process
+                                  ".big.sor~ovix-" + gone + "@another-machine-a1b2c3", // another machine
+                                  "big.sor.Z14cUX",                                    // not ours
+                                  "big.sor"};
+        for (const QByteArray &name : stale + kept)
+            QVERIFY(put(folder + '/' + name, QByteArray(1000, 'x')));
+
+        // While it saves, its own temporary file has the program's form.
+        QString during;
+        QString reason;
+        bool given = false;
+        QVERIFY2(ByteFiles::writeWhole(
+                     folder + "/other.sor",
+                     [&](const char *&data) {
+                         if (given)
+                             return qint64(0);
+                         given = true;
+                         const QStringList hidden =
+                             QDir(work->path()).entryList({".other.sor*"}, QDir::Hidden | QDir::Files);
+                         during = hidden.join(',');
+                         data = "new";
+                         return qint64(3);
+                     },
+                     reason),
+                 qPrintable(reason));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\.other\\.sor~ovix-%1@%2-[A-Za-z0-9]{6}$")
+                                        .arg(::getpid())
+                                        .arg(QString::fromUtf8(host)))
+                     .match(during)
+                     .hasMatch(),
+                 qPrintable(during));
+        QStringList left = QDir(work->path()).entryList(QDir::Files | QDir::Hidden);
+        QStringList expected{"other.sor"};
+        for (const QByteArray &name : kept)
+            expected << QString::fromUtf8(name);
+        left.sort();
+        expected.sort();
+        QCOMPARE(left, expected);
+    }
+
+    // Root saving a user's file (sudo -E, a link into the user's folder) leaves the user's file
+    // the user's, with its permissions.
+    void aReplacedFileKeepsItsOwner()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        const QByteArray path = folder + "/settings.cf";
+        QVERIFY(put(path, "old"));
+        QVERIFY(::chown(path.constData(), 4321, 4322) == 0);
+        QVERIFY(::chmod(path.constData(), 0644) == 0);
+        for (const bool followLinks : {false, true}) {
+            QString reason;
+            QVERIFY2(followLinks ? ByteFiles::saveWhole(path, "saved", reason)
+                                 : ByteFiles::writeWhole(path, "written", reason),
+                     qPrintable(reason));
+            struct stat status;
+            QVERIFY(::stat(path.constData(), &status) == 0);
+            QCOMPARE(int(status.st_uid), 4321);
+            QCOMPARE(int(status.st_gid), 4322);
+            QCOMPARE(int(status.st_mode & 07777), 0644);
+        }
+        QCOMPARE(readAll(path), QByteArray("saved"));
+    }
+
     void absolutePaths_data()
     {
         QTest::addColumn<QByteArray>("path");
