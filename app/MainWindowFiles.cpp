@@ -48,7 +48,8 @@ bool MainWindow::openFile(bool newWindow, const QString &path)
     // blocking in open(), and so is a file too large to be a trace.
     QByteArray bytes;
     QString reason;
-    if (!ByteFiles::readWhole(QFile::encodeName(path), bytes, reason)) {
+    ByteFiles::Identity identity; // a save over the file must find this file there still
+    if (!ByteFiles::readWhole(QFile::encodeName(path), bytes, reason, identity)) {
         UserDialogs::instance().message(this, QMessageBox::Critical, tr("Error"),
                                         tr("%1: %2").arg(QDir::toNativeSeparators(path), reason));
         return false;
@@ -62,6 +63,7 @@ bool MainWindow::openFile(bool newWindow, const QString &path)
             DocumentMessages::reportBrokenFile(loaded.failure);
             return false;
         }
+        trace->setFileIdentity(identity);
         if (newWindow || !target->capabilities().addsTraces) {
             createChildWindow(trace.release());
         } else {
@@ -79,6 +81,7 @@ bool MainWindow::openFile(bool newWindow, const QString &path)
             DocumentMessages::reportBrokenFile(loaded.failure);
             return false;
         }
+        trace->setFileIdentity(identity);
         // An older-format trace always gets a window of its own, from Add trace too.
         createTZKWindow(trace.release());
         break;

@@ -12,6 +12,7 @@ void TraceDocument::setFilePath(const QString &path)
 {
     takePath(path);
     m_modified = false;
+    m_fileIdentity = ByteFiles::Identity(); // the caller knows the file, when it does
 }
 
 void TraceDocument::takePath(const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ByteFiles.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -25,9 +27,16 @@ public:
 
     QString filePath() const { return m_filePath; }
     QString fileName() const { return m_fileName; }
-    /// The document is now the file at path: its name follows, and nothing is left to save.
+    /// The document is now the file at path: its name follows, nothing is left to save, and
+    /// which file it is, is not known until setFileIdentity.
     virtual void setFilePath(const QString &path);
     virtual void setFileName(const QString &name) { m_fileName = name; }
+
+    /// The file the document was read from or last saved to; a save over its own file must
+    /// find that file there still. Unknown for a new document.
+    const ByteFiles::Identity &fileIdentity() const { return m_fileIdentity; }
+    ByteFiles::Identity &fileIdentity() { return m_fileIdentity; }
+    void setFileIdentity(const ByteFiles::Identity &identity) { m_fileIdentity = identity; }
 
     virtual bool isModified() const { return m_modified; }
     void setModified() { m_modified = true; }
@@ -57,7 +66,11 @@ protected:
     /// Sets the path and the name without touching the modified flag.
     void takePath(const QString &path);
     /// The document has no file (yet); its name stays.
-    void forgetFilePath() { m_filePath.clear(); }
+    void forgetFilePath()
+    {
+        m_filePath.clear();
+        m_fileIdentity = ByteFiles::Identity();
+    }
 
 private:
     ProgramSettings *m_settings = nullptr;
@@ -65,4 +78,5 @@ private:
     QString m_fileName;
     bool m_modified = false;
     QStringList m_captions;
+    ByteFiles::Identity m_fileIdentity;
 };

@@ -43,6 +43,15 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
     return false;
 }
 
+bool writeWhole(const QString &path, const QByteArray &bytes, ByteFiles::Identity &identity, QString *error)
+{
+    QString reason;
+    if (ByteFiles::saveWhole(QFile::encodeName(path), bytes, reason, identity))
+        return true;
+    setError(error, reason);
+    return false;
+}
+
 QString numberedName(const QString &base, int number)
 {
     return base + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')) + sorExtension;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ByteFiles.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,6 +14,10 @@ namespace TraceFiles
 /// new one is complete, keeps its permissions, and a read-only one is not replaced, even by
 /// root. On failure error (when given) receives the reason in the system's words.
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+/// The same over a file the document was read from or saved to: path must still stand for the
+/// file identity names (when known); identity then receives the file written.
+bool writeWhole(const QString &path, const QByteArray &bytes, ByteFiles::Identity &identity,
+                QString *error = nullptr);
 
 /// base, the number in decimal with at least three digits, ".sor": "OTDR1310NM007.sor".
 QString numberedName(const QString &base, int number);

@@ -306,6 +306,25 @@ void removeStaleTemporaries(const QByteArray &folder)
     }
 }
 
+/// Which file fd (when path is empty) or path (through links) is; not known when it cannot be
+/// looked at. The birth time tells a new file from an old one whose inode number it got; file
+/// systems that keep none leave it 0.
+ByteFiles::Identity identityOf(int fd, const QByteArray &path)
+{
+    struct statx status;
+    const int flags = path.isEmpty() ? AT_EMPTY_PATH : 0;
+    if (::statx(path.isEmpty() ? fd : AT_FDCWD, path.constData(), flags, STATX_INO | STATX_BTIME, &status) !=
+        0)
+        return ByteFiles::Identity();
+    ByteFiles::Identity identity;
+    identity.device = (quint64(status.stx_dev_major) << 32) | status.stx_dev_minor;
+    identity.inode = quint64(status.stx_ino);
+    if (status.stx_mask & STATX_BTIME)
+        identity.bornNs = qint64(status.stx_btime.tv_sec) * 1000000000 + status.stx_btime.tv_nsec;
+    identity.known = true;
+    return identity;
+}
+
 /// How a replacement went: refused beforehand, failed with an errno, or done (both empty).
 struct Replacement {
     Refusal refusal = Refusal::None;
@@ -366,8 +385,24 @@ bool ByteFiles::readWhole(const QByteArray &path, QByteArray &bytes, QString &re
     return readWhole(path, nullptr, 0, bytes, reason);
 }
 
+bool ByteFiles::readWhole(const QByteArray &path, QByteArray &bytes, QString &reason, Identity &identity)
+{
+    identity = Identity();
+    if (!readWhole(path, nullptr, 0, bytes, reason, &identity)) {
+        identity = Identity();
+        return false;
+    }
+    return true;
+}
+
 bool ByteFiles::readWhole(const QByteArray &path, char *buffer, qint64 capacity, QByteArray &bytes,
                           QString &reason)
+{
+    return readWhole(path, buffer, capacity, bytes, reason, nullptr);
+}
+
+bool ByteFiles::readWhole(const QByteArray &path, char *buffer, qint64 capacity, QByteArray &bytes,
+                          QString &reason, Identity *identity)
 {
     reason = fileProblem(path);
     if (!reason.isEmpty())
@@ -386,6 +421,8 @@ bool ByteFiles::readWhole(const QByteArray &path, char *buffer, qint64 capacity,
     reason = kindFailure(status);
     if (!reason.isEmpty())
         return false;
+    if (identity)
+        *identity = identityOf(file.get(), QByteArray());
     int errorNumber = 0;
     if (!readFile(file.get(), status.st_size, buffer, capacity, bytes, errorNumber)) {
         bytes.clear();
@@ -426,6 +463,13 @@ bool ByteFiles::writeWhole(const QByteArray &path, const Pieces &next, QString &
 
 bool ByteFiles::saveWhole(const QByteArray &path, const QByteArray &bytes, QString &reason)
 {
+    Identity any;
+    return saveWhole(path, bytes, reason, any);
+}
+
+bool ByteFiles::saveWhole(const QByteArray &path, const QByteArray &bytes, QString &reason,
+                          Identity &identity)
+{
     // The file a link names is the one the user means: it is replaced, the link stays.
     QByteArray target = path;
     char *resolved = ::realpath(path.constData(), nullptr);
@@ -433,7 +477,15 @@ bool ByteFiles::saveWhole(const QByteArray &path, const QByteArray &bytes, QStri
         target = QByteArray(resolved);
         std::free(resolved);
     }
+    const Identity now = identity.known ? identityOf(-1, target) : Identity();
+    if (now.known && now != identity) {
+        reason = tr("it is no longer the file that was opened: it was replaced, or a link to another file "
+                    "was put in its place");
+        return false;
+    }
     const Replacement result = replace(target, wholeBytes(bytes), true);
+    if (result.done())
+        identity = identityOf(-1, target);
     switch (result.refusal) {
     case Refusal::SymbolicLink: // a link that came between the two looks
         reason = tr("it is a symbolic link");

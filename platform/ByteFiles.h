@@ -23,6 +23,22 @@ public:
 
     ByteFiles() = delete;
 
+    /// Which file a name stood for when it was read or written: its device, its inode and its
+    /// birth time (a file made anew may get a freed inode's number; a file written in place
+    /// stays the same file). A save compares it with what the name stands for now.
+    struct Identity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 bornNs = 0; ///< 0 where the file system keeps no birth time
+        bool known = false;
+        bool operator==(const Identity &other) const
+        {
+            return known == other.known && device == other.device && inode == other.inode &&
+                   bornNs == other.bornNs;
+        }
+        bool operator!=(const Identity &other) const { return !(*this == other); }
+    };
+
     /// True when path names a folder (through symbolic links); "" names the current one.
     static bool isDirectory(const QByteArray &path);
 
@@ -33,6 +49,8 @@ public:
     /// pipe, a device, a dangling or looping symbolic link, too large, or cannot be read.
     /// Never blocks on a pipe.
     static bool readWhole(const QByteArray &path, QByteArray &bytes, QString &reason);
+    /// The same, and identity receives the file that was read.
+    static bool readWhole(const QByteArray &path, QByteArray &bytes, QString &reason, Identity &identity);
     /// The same, into buffer (capacity bytes) when the file fits, in one read as a rule: bytes
     /// then views buffer, without a copy, and is valid while buffer is (a file that grows
     /// meanwhile is read to the size it had when opened). A larger file is read into bytes'
@@ -59,6 +77,11 @@ public:
     /// words ("File too large", "No space left on device") or "it is read-only". GUI thread or
     /// any other.
     static bool saveWhole(const QByteArray &path, const QByteArray &bytes, QString &reason);
+    /// The same for a file that was opened or saved before: when identity is known, path must
+    /// still stand for that file (someone may have replaced it, or put a link to another file
+    /// in its place; then nothing is written). identity then receives the file written.
+    static bool saveWhole(const QByteArray &path, const QByteArray &bytes, QString &reason,
+                          Identity &identity);
 
     /// The names in a folder, "." and ".." left out, in the order the system gives them.
     static bool entryNames(const QByteArray &directory, QByteArrayList &names, QString &reason);
@@ -83,4 +106,8 @@ public:
     /// path for one line of standard error: its own bytes, so that a script can use the name,
     /// with control bytes (a newline in a name) written as \xNN so that the line stays one.
     static QByteArray lineText(const QByteArray &path);
+
+private:
+    static bool readWhole(const QByteArray &path, char *buffer, qint64 capacity, QByteArray &bytes,
+                          QString &reason, Identity *identity);
 };

@@ -211,7 +211,8 @@ private slots:
         char host[256] = {};
         QVERIFY(::gethostname(host, sizeof host - 1) == 0);
         bool pidMaxRead = false;
-        const qint64 pidMax = readAll(QByteArray("/proc/sys/kernel/pid_max")).trimmed().toLongLong(&pidMaxRead);
+        const qint64 pidMax =
+            readAll(QByteArray("/proc/sys/kernel/pid_max")).trimmed().toLongLong(&pidMaxRead);
         if (!pidMaxRead)
             QSKIP("the largest process id is not known here");
         const QByteArray gone = QByteArray::number(pidMax + 1); // no process can have it

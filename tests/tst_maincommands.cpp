@@ -10,6 +10,7 @@
 #include "platform/TopLevelWindow.h"
 #include "printing/BatchPrint.h"
 #include "printing/PrintWidget.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SorFixture.h"
 #include "support/TempSettingsHome.h"
@@ -29,6 +30,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -528,6 +531,47 @@ private slots:
         QVERIFY(print->PageCount() > olderPages);
         print->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void saveWritesOnlyTheFileThatWasOpened_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow(".sor") << path("a.sor");
+        QTest::newRow(".tzk") << QFINDTESTDATA("../fuzz/seeds/tzkreader/v12-segments.tzk");
+    }
+
+    // The file lies in a folder that others may write. Saves go on writing it, again and again;
+    // but when someone puts a link to another file (one they could not write themselves) or
+    // another file in its place, Save writes nothing and says why.
+    void saveWritesOnlyTheFileThatWasOpened()
+    {
+        QFETCH(QString, source);
+        QTemporaryDir shared;
+        QTemporaryDir elsewhere;
+        const QString opened = shared.filePath("t." + QFileInfo(source).suffix());
+        const QString secret = elsewhere.filePath("private.txt");
+        QVERIFY(QFile::copy(source, opened));
+        QVERIFY(FileBytes::put(secret, "private"));
+        QVERIFY(window->openFile(true, opened));
+        for (int save = 0; save < 2; ++save)
+            window->onMenuSave();
+        QCOMPARE(dialogs->count("message"), 0);
+
+        for (const bool link : {true, false}) {
+            // Made beside it and renamed over it, as one replaces a file in one step.
+            const QString replacement = opened + ".new";
+            QVERIFY(link ? QFile::link(secret, replacement) : FileBytes::put(replacement, "someone else's"));
+            QVERIFY(::rename(QFile::encodeName(replacement).constData(),
+                             QFile::encodeName(opened).constData()) == 0);
+            const int told = dialogs->count("message");
+            window->onMenuSave();
+            QCOMPARE(FileBytes::readAll(secret), QByteArray("private"));
+            if (!link)
+                QCOMPARE(FileBytes::readAll(opened), QByteArray("someone else's"));
+            QCOMPARE(dialogs->count("message"), told + 1);
+            QVERIFY2(dialogs->shown.last().text.contains("it is no longer the file that was opened"),
+                     qPrintable(dialogs->shown.last().text));
+        }
     }
 
     // Tile keeps every window inside the work area, however many there are.

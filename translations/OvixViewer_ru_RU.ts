@@ -245,6 +245,10 @@
         <source>it is read-only</source>
         <translation>файл доступен только для чтения</translation>
     </message>
+    <message>
+        <source>it is no longer the file that was opened: it was replaced, or a link to another file was put in its place</source>
+        <translation>это уже не тот файл, который был открыт: его заменили или поставили на его место ссылку на другой файл</translation>
+    </message>
 </context>
 <context>
     <name>ChildWindow</name>

@@ -7,6 +7,7 @@
 #include "document/MeasurementParameters.h"
 #include "document/TracePoints.h"
 #include "document/TraceWindowTypes.h"
+#include "platform/ByteFiles.h"
 #include "plotting/DrawnLabel.h"
 #include "windows/TracePlotClient.h"
 #include "windows/TracePlotView.h"
@@ -21,6 +22,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -430,6 +432,10 @@ private:
 
     // Traces leaving
     bool writeReported(const QString &path, const QByteArray &bytes);
+    /// The same over a file that path must still stand for (identity, when known); identity then
+    /// receives the file written. beforeReport runs after a failure, before the user is told.
+    bool writeReported(const QString &path, const QByteArray &bytes, ByteFiles::Identity &identity,
+                       const std::function<void()> &beforeReport = {});
     bool askToStopMeasurement();
     /// The save-changes question and its answer; false: the trace stays.
     bool settleChanges(Sorfile *trace);

@@ -68,11 +68,13 @@ void ChildWindow::autosave(bool intoTitleFolder)
         return;
     }
     storeCursorsInTrace(trace);
-    if (!writeReported(path, trace->saveSor())) {
-        QFile::remove(path); // the reservation, still empty
+    ByteFiles::Identity written;
+    // The reservation, still empty, goes before the user is told: nothing is left of a failed
+    // autosave, even when the program ends while the message shows.
+    if (!writeReported(path, trace->saveSor(), written, [&path] { QFile::remove(path); }))
         return;
-    }
     trace->setFilePath(path);
+    trace->setFileIdentity(written);
     // The trace now goes by its file's name, in the title and in its information box.
     if (trace == activeTrace)
         setWindowTitle(trace->fileName());

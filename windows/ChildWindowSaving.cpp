@@ -36,9 +36,18 @@ void ChildWindow::storeCursorsInTrace(Sorfile *trace) const
 
 bool ChildWindow::writeReported(const QString &path, const QByteArray &bytes)
 {
+    ByteFiles::Identity any;
+    return writeReported(path, bytes, any);
+}
+
+bool ChildWindow::writeReported(const QString &path, const QByteArray &bytes, ByteFiles::Identity &identity,
+                                const std::function<void()> &beforeReport)
+{
     QString reason;
-    if (TraceFiles::writeWhole(path, bytes, &reason))
+    if (TraceFiles::writeWhole(path, bytes, identity, &reason))
         return true;
+    if (beforeReport)
+        beforeReport();
     UserDialogs::instance().message(
         this, QMessageBox::Critical, tr("Error"),
         tr("The file %1 cannot be written: %2").arg(QDir::toNativeSeparators(path), reason));
@@ -53,7 +62,7 @@ bool ChildWindow::save(Sorfile *trace, bool force)
     if (path.isEmpty() || (!force && !QFileInfo::exists(path)))
         return saveAs(trace);
     storeCursorsInTrace(trace);
-    if (!writeReported(path, trace->saveSor()))
+    if (!writeReported(path, trace->saveSor(), trace->fileIdentity()))
         return false;
     trace->clearModified();
     return true;
@@ -72,11 +81,13 @@ bool ChildWindow::saveAs(Sorfile *trace)
     const bool csv = TraceFiles::isCsvChoice(answer, filter);
     const QString path =
         TraceFiles::withExtension(answer, csv ? QStringLiteral(".csv") : QStringLiteral(".sor"));
-    if (!writeReported(path, csv ? trace->toCsv(true) : trace->saveSor()))
+    ByteFiles::Identity written; // the user chose it: whatever it is now
+    if (!writeReported(path, csv ? trace->toCsv(true) : trace->saveSor(), written))
         return false;
     if (csv)
         return true; // CSV text is a copy: the trace keeps its name and its modified flag
     trace->setFilePath(path);
+    trace->setFileIdentity(written);
     // The title names the active trace; a trace saved while it closes may be another one.
     if (trace == activeTrace)
         setWindowTitle(trace->fileName());

@@ -263,10 +263,10 @@ void TZKWindow::onShorteningDialogClose(ShorteningDialog *dialog)
 
 // --- saving and closing ------------------------------------------------------------------------------
 
-bool TZKWindow::writeDocument(const QString &path)
+bool TZKWindow::writeDocument(const QString &path, ByteFiles::Identity &identity)
 {
     QString reason;
-    if (tzkFile->writeFile(path, &reason))
+    if (tzkFile->writeFile(path, identity, &reason))
         return true;
     UserDialogs::instance().message(
         this, QMessageBox::Critical, ChildWindow::tr("Error"),
@@ -281,7 +281,7 @@ bool TZKWindow::saveActiveTrace()
     const QString path = tzkFile->filePath();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return saveActiveTraceAs();
-    if (!writeDocument(path))
+    if (!writeDocument(path, tzkFile->fileIdentity()))
         return false;
     tzkFile->clearModified();
     return true;
@@ -298,9 +298,11 @@ bool TZKWindow::saveActiveTraceAs()
         return false;
     const QString path = answer.endsWith(tzkExtension, Qt::CaseInsensitive) ? answer : answer + tzkExtension;
     // A file that was not written keeps the document's name: its own file is still the one.
-    if (!writeDocument(path))
+    ByteFiles::Identity written; // the user chose it: whatever it is now
+    if (!writeDocument(path, written))
         return false;
     tzkFile->setFilePath(path);
+    tzkFile->setFileIdentity(written);
     setWindowTitle(tzkFile->fileName());
     if (infoBox)
         infoBox->setFileName(tzkFile->fileName());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ByteFiles.h"
 #include "windows/ChildWindow.h"
 #include "windows/ShorteningDialog.h"
 
@@ -83,7 +84,9 @@ private:
     void setTableHeaders();
     void fillInfoBox();
     /// Writes the document to path; a failure is shown to the user.
-    bool writeDocument(const QString &path);
+    /// path must still stand for the file identity names, when known; identity then receives
+    /// the file written.
+    bool writeDocument(const QString &path, ByteFiles::Identity &identity);
     /// The save-changes question; false when the window is to stay open.
     bool settleDocumentChanges();
     /// The cursor read-outs and the distance A-B for cursors at panel x xA and xB.
