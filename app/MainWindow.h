@@ -138,6 +138,12 @@ public:
     /// Replaces the print and batch windows (tests); the action states follow.
     void setPrintWindows(std::unique_ptr<PrintWindows> windows);
 
+signals:
+    /// The close-down was accepted: the trace windows and the print and batch windows have
+    /// closed, the instrument links have ended and the window closes now. The program ends
+    /// with it (RunningInstance).
+    void windowClosedDown();
+
 public slots:
     void onMenuChooseLanguage(int langcode);
     void SetActionsEnabled();

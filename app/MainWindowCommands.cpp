@@ -4,6 +4,7 @@
 #include "app/KeyCommands.h"
 #include "document/MeasurementParameters.h"
 #include "document/PrintItem.h"
+#include "platform/UserDialogs.h"
 #include "printing/PrintQueue.h"
 #include "printing/PrintWindows.h"
 #include "windows/ChildWindow.h"
@@ -149,6 +150,18 @@ void MainWindow::onMenuExit()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // A print going out or a batch under way stops only when the user agrees; No keeps every
+    // window open.
+    if (m_printWindows->isBusy()) {
+        const QString text = tr("A print or a batch run is still under way.") + QStringLiteral("\n\n") +
+                             tr("Stop it and close the program?");
+        if (UserDialogs::instance().question(this, QMessageBox::Question, tr("Exit"), text,
+                                             QMessageBox::Yes | QMessageBox::No,
+                                             QMessageBox::No) != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
     // Oldest window first; a window's own close questions may end the close-down.
     QList<QPointer<QMdiSubWindow>> subs;
     for (QMdiSubWindow *sub : ui->mdiArea->subWindowList(QMdiArea::CreationOrder))
@@ -170,8 +183,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
         if (sub && !sub->isHidden())
             sub->close();
     }
-    // Every window has gone: the measurement and the links end before the window does.
+    // The print and batch windows go with this one (a busy one stops); then the measurement
+    // and the links end before the window does.
+    m_printWindows->closeAll();
     device->Shutdown();
     closedDown = true;
     event->accept();
+    emit windowClosedDown();
 }

@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/MessageGrammar.h"
 #include "app/ResourceBundle.h"
+#include "app/RunningInstance.h"
 #include "platform/ByteFiles.h"
 #include "platform/ProgramOutput.h"
 #include "platform/SingleInstance.h"
@@ -50,10 +51,8 @@ int main(int argc, char *argv[])
         MainWindow window;
         window.showMaximized();
         window.HandleArguments(StartupMessage::decoded(arguments));
-        QObject::connect(&instance, &SingleInstance::argumentsReceived, &window,
-                         &MainWindow::HandleArguments);
-        QObject::connect(&instance, &SingleInstance::messageReceived, &window, &MainWindow::HandleMessage);
-        instance.setActivationWindow(&window, true);
+        // Later starts reach this window until it has closed down; the program ends with it.
+        RunningInstance::serve(instance, window);
         result = app.exec();
         // A command-line conversion that failed in part ends the program with a failure.
         if (result == 0)

@@ -87,6 +87,20 @@ bool SingleInstance::isPrimary() const
     return m_lock->isLocked();
 }
 
+void SingleInstance::release()
+{
+    if (m_server) {
+        // Closing stops listening and removes the socket file now; the server and the
+        // connections it took (its children) go once the signal that may have called this,
+        // one of theirs, has returned.
+        m_server->close();
+        m_server->deleteLater();
+        m_server = nullptr;
+    }
+    if (m_lock->isLocked())
+        m_lock->unlock();
+}
+
 bool SingleInstance::sendMessage(const QString &message, int timeoutMs)
 {
     return sendFrame(InstanceMessageFrame::encode(message), timeoutMs);
@@ -170,7 +184,8 @@ SingleInstance::Delivery SingleInstance::deliver(const QByteArray &frame,
 // GUI thread, from the server's event.
 void SingleInstance::acceptConnections()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+    // A slot of the signals emitted below may release the instance: then no further connection is taken.
+    while (QLocalSocket *socket = m_server ? m_server->nextPendingConnection() : nullptr) {
         auto frame = std::make_shared<InstanceMessageFrame>();
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket, frame] { receive(socket, *frame); });
@@ -187,6 +202,12 @@ void SingleInstance::receive(QLocalSocket *socket, InstanceMessageFrame &frame)
 {
     if (frame.state() != InstanceMessageFrame::State::Incomplete)
         return;
+    if (!m_server || socket->parent() != m_server) {
+        // Taken before the instance was released: nothing is acknowledged any more, so the
+        // later start runs as the instance itself.
+        socket->abort();
+        return;
+    }
     switch (frame.readFrom(*socket)) {
     case InstanceMessageFrame::State::Incomplete:
         return;

@@ -47,6 +47,13 @@ public:
     /// True once this process holds the lock, i.e. is the instance later starts reach.
     bool isPrimary() const;
 
+    /// Stops being the running instance (the program's main window is gone): the server stops
+    /// listening, its socket file goes and the lock is released at once, so that the next start
+    /// becomes the running instance itself instead of handing over to this process. Safe from a
+    /// slot of messageReceived or argumentsReceived; a later start that was still being read is
+    /// dropped unacknowledged. Nothing happens when this process is not the running instance.
+    void release();
+
     /// The window to restore from the minimised state, raise and activate. With
     /// activateOnMessage this happens on each received message or argument list, after the
     /// slots connected to messageReceived or argumentsReceived before this call have run. The

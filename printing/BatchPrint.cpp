@@ -10,6 +10,7 @@
 
 #include "ui_BatchPrint.h"
 
+#include <QCloseEvent>
 #include <QDoubleValidator>
 #include <QListWidget>
 #include <QProgressDialog>
@@ -155,6 +156,19 @@ BatchPrint::BatchPrint(ProgramSettings *settings, QWidget *parent)
 }
 
 BatchPrint::~BatchPrint() = default;
+
+void BatchPrint::showEvent(QShowEvent *event)
+{
+    m_closed = false;
+    QWidget::showEvent(event);
+}
+
+void BatchPrint::closeEvent(QCloseEvent *event)
+{
+    // A batch under way (the program is closing) stops before its next file.
+    m_closed = true;
+    QWidget::closeEvent(event);
+}
 
 void BatchPrint::fillDrives()
 {
@@ -403,10 +417,12 @@ void BatchPrint::on_bNext_clicked()
         return;
     if (m_autoanalysis && !confirmRewrite())
         return;
+    if (m_closed)
+        return; // closed while it asked
     m_running = true;
     const bool done = m_autoanalysis ? runAutoanalysis() : runBatchPrint();
     m_running = false;
-    if (done)
+    if (done && !m_closed)
         close();
 }
 
@@ -431,8 +447,9 @@ bool BatchPrint::runAutoanalysis()
     BatchAnalysis::RunResult run;
     {
         BatchProgress progress(this, tr("Batch autoanalysis"), paths.size());
-        run = BatchAnalysis::analyseFiles(
-            paths, thresholds, [&](int index, int) { return progress.step(index, paths.at(index)); });
+        run = BatchAnalysis::analyseFiles(paths, thresholds, [&](int index, int) {
+            return !m_closed && progress.step(index, paths.at(index));
+        });
     }
     if (m_settings) {
         m_settings->setLastDirectory(m_directory.absolutePath());
@@ -442,6 +459,8 @@ bool BatchPrint::runAutoanalysis()
                                               thresholds.reflectance, thresholds.endOfFiber,
                                               quint16(thresholds.backscatter));
     }
+    if (m_closed)
+        return false; // the program is closing: no report
     reportAutoanalysis(run, paths.size());
     // After a stop the list stays, so that the batch can be run again.
     return !run.libraryMissing && !run.cancelled;
@@ -480,7 +499,7 @@ bool BatchPrint::runBatchPrint()
     {
         BatchProgress progress(this, tr("Batch print"), paths.size());
         for (int i = 0; i < paths.size(); ++i) {
-            if (!progress.step(i, paths.at(i)))
+            if (m_closed || !progress.step(i, paths.at(i)))
                 return false; // nothing opened; the documents read so far go with traces
             BatchAnalysis::FileResult failure;
             std::unique_ptr<Sorfile> trace = BatchAnalysis::loadTrace(paths.at(i), failure);
@@ -492,11 +511,12 @@ bool BatchPrint::runBatchPrint()
     }
     if (m_settings)
         m_settings->setLastDirectory(m_directory.absolutePath());
-    if (!skipped.isEmpty())
+    if (!skipped.isEmpty() && !m_closed)
         UserDialogs::instance().message(this, QMessageBox::Warning, tr("Batch print"),
                                         tr("These files are left out of the report:") + QLatin1Char('\n') +
                                             failureList(skipped));
-    if (traces.empty())
+    // Closed meanwhile (the program is closing): no print window.
+    if (traces.empty() || m_closed)
         return false;
 
     // Top-level without parent; it deletes itself when closed, and the documents with it.

@@ -48,6 +48,10 @@ public:
 
     void setPrintWindowHook(PrintWindowHook hook) { m_printWindowHook = std::move(hook); }
     bool isAutoanalysisMode() const { return m_autoanalysis; }
+    /// True while a batch runs: from Next (once the rewrite is agreed) until its files are done
+    /// and reported, its progress and messages included. Closing the window stops it before the
+    /// next file, and nothing follows then (no report, no print window).
+    bool isBusy() const { return m_running && !m_closed; }
     const QDir &currentDirectory() const { return m_directory; }
     const QFileInfoList &chosenFiles() const { return m_chosen; }
     /// The thresholds Next uses: the last accepted texts, as the settings keep them.
@@ -67,6 +71,10 @@ public slots:
     void on_tbRT_editingFinished();
     void on_tbET_editingFinished();
     void on_tbBC_editingFinished();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void fillDrives();
@@ -94,6 +102,7 @@ private:
     QFileInfoList m_drives;
     bool m_autoanalysis = false;
     bool m_running = false; ///< a batch is under way (its progress box lets events through)
+    bool m_closed = false;  ///< closed since last shown: a batch under way stops, nothing follows it
     QString m_lossText;     ///< last accepted texts of the threshold edits
     QString m_reflectanceText;
     QString m_endOfFiberText;

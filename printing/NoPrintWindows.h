@@ -11,4 +11,6 @@ public:
     void showPrintWindow(const PrintQueue &) override {}
     void quickPrint(const QList<TraceDocument *> &, const PrintItem &) override {}
     void showBatchWindow(bool) override {}
+    bool isBusy() const override { return false; }
+    void closeAll() override {}
 };

@@ -10,6 +10,7 @@
 #include "ui_PrintWidget.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolTip>
@@ -368,8 +370,8 @@ bool PrintWidget::printToPdfFile()
 {
     QString path = UserDialogs::instance().saveFileName(this, tr("Print to PDF file"), suggestedPdfPath(),
                                                         tr("PDF files (*.pdf)"));
-    if (path.isEmpty())
-        return false; // cancelled
+    if (path.isEmpty() || m_printStopped)
+        return false; // cancelled, or the window has closed meanwhile
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
     QString reason;
@@ -386,6 +388,8 @@ bool PrintWidget::PrintAllPages()
 {
     if (m_pages.isEmpty())
         return true; // no blank sheet for an empty report
+    const QScopedValueRollback<bool> printing(m_printing, true);
+    m_printStopped = false;
     if (!hasDestination(*m_printer))
         return printToPdfFile(); // no printer installed: the report goes to a PDF file
     if (printPages(*m_printer))
@@ -413,8 +417,10 @@ void PrintWidget::fillPrinterList()
 
 void PrintWidget::on_bPrint_clicked()
 {
-    if (m_pages.isEmpty())
+    if (m_pages.isEmpty() || m_printing)
         return;
+    const QScopedValueRollback<bool> printing(m_printing, true);
+    m_printStopped = false;
     ReadSettingsFromForm();
     SaveSettings();
     if (pdfFileChosen()) {
@@ -425,10 +431,20 @@ void PrintWidget::on_bPrint_clicked()
     target.setPrinterName(ui->cbPrinter->currentData().toString());
     // The dialog shows the report's pages; every page is printed, so it offers no range to choose.
     target.setFromTo(1, m_pages.size());
-    if (!UserDialogs::instance().choosePrinter(this, &target, QAbstractPrintDialog::PrintSelection))
+    if (!UserDialogs::instance().choosePrinter(this, &target, QAbstractPrintDialog::PrintSelection) ||
+        m_printStopped)
         return;
     if (!printPages(target))
         reportPrintFailure();
+}
+
+void PrintWidget::closeEvent(QCloseEvent *event)
+{
+    // The program is closing (the main window closes its print windows): the dialog still
+    // open in the print's stack returns into a window that is gone, and nothing goes out.
+    if (m_printing)
+        m_printStopped = true;
+    QWidget::closeEvent(event);
 }
 
 void PrintWidget::on_bPageSetup_clicked()

@@ -82,6 +82,9 @@ public:
     /// The window's printer: its page margins and paper define the pages.
     QPrinter *printer() const { return m_printer.get(); }
     PreviewView *preview() const { return m_preview; }
+    /// True while a print goes out: from Print (or PrintAllPages) until the pages have gone or
+    /// the print was given up, its printer and file dialogs included.
+    bool isBusy() const { return m_printing && !m_printStopped; }
     const QList<QCheckBox *> &traceBoxes() const { return m_traceBoxes; }
 
 public slots:
@@ -108,6 +111,10 @@ public slots:
     void on_chbCompactReport_clicked();
     void on_bSelectAll_clicked();
     void on_bDeselectAll_clicked();
+
+protected:
+    /// A print still waiting on its dialog does not go out once the window has closed.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     /// Pages again, the current page clamped to them, the preview repainted.
@@ -138,6 +145,8 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     bool m_batchMode = false;
     bool m_quickPrint = false;
+    bool m_printing = false;     ///< a print goes out (isBusy)
+    bool m_printStopped = false; ///< the window closed while its print waited on a dialog
 
     PrintSettings m_saved;   ///< as read from and written to printsettings.cf
     PrintSettings m_opened;  ///< as the window opened: a batch report keeps the normal report's options

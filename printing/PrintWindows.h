@@ -7,7 +7,8 @@ class TraceDocument;
 struct PrintItem;
 
 // How the main window opens the print and batch windows. GUI thread only; owned by the main
-// window. The windows it opens are top-level and own themselves.
+// window. The windows it opens are top-level and own themselves; they close with the main
+// window (closeAll).
 class PrintWindows
 {
 public:
@@ -28,4 +29,12 @@ public:
 
     /// Opens a batch window, not modal: batch printing, or batch autoanalysis when autoanalysis is set.
     virtual void showBatchWindow(bool autoanalysis) = 0;
+
+    /// True while a window opened here is busy: a print goes out (quick print included), or a
+    /// batch runs. Closing it now would stop that work.
+    virtual bool isBusy() const = 0;
+
+    /// Closes every window opened here that is still open (the print windows of batch prints
+    /// among them); a busy one stops its work and shows nothing more.
+    virtual void closeAll() = 0;
 };

@@ -2,16 +2,20 @@
 
 #include "printing/PrintWindows.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class PrintWidget;
 class ProgramSettings;
 
 // The print windows of the program: the print window for Print and quick print, and the batch
-// window for batch print and batch autoanalysis (once the settings are known). GUI thread only.
+// window for batch print and batch autoanalysis (once the settings are known). It keeps track
+// of every window it opened, and of the print windows that its batch windows open, so that
+// they close with the main window. GUI thread only.
 class ReportPrintWindows : public PrintWindows
 {
 public:
@@ -25,6 +29,8 @@ public:
     void showPrintWindow(const PrintQueue &windows) override;
     void quickPrint(const QList<TraceDocument *> &traces, const PrintItem &view) override;
     void showBatchWindow(bool autoanalysis) override;
+    bool isBusy() const override;
+    void closeAll() override;
 
     /// The settings the batch window reads and updates (not owned; they outlive the windows).
     void setSettings(ProgramSettings *settings) { m_settings = settings; }
@@ -32,7 +38,13 @@ public:
     void setAnchor(QWidget *anchor) { m_anchor = anchor; }
 
 private:
+    /// The windows opened so far; a window that has gone reads as null. Shared with the batch
+    /// windows, which may outlive this object.
+    using OpenWindows = QList<QPointer<QWidget>>;
+    static void keep(OpenWindows &windows, QWidget *window);
+
     WindowHook m_hook;
     ProgramSettings *m_settings = nullptr;
     QPointer<QWidget> m_anchor;
+    std::shared_ptr<OpenWindows> m_open;
 };

@@ -337,6 +337,34 @@ private slots:
         }
     }
 
+    // Once the main window is gone the instance lets go at once: a later start becomes the
+    // running instance itself, also when it lets go from within the slot of a message.
+    void releasedInstanceIsReachedNoMore_data()
+    {
+        QTest::addColumn<bool>("fromMessageSlot");
+        QTest::newRow("released") << false;
+        QTest::newRow("released by the message's slot") << true;
+    }
+
+    void releasedInstanceIsReachedNoMore()
+    {
+        QFETCH(bool, fromMessageSlot);
+        SingleInstance running;
+        QVERIFY(!running.sendMessage(QString(), 1000));
+        QSignalSpy received(&running, &SingleInstance::messageReceived);
+        if (fromMessageSlot) {
+            connect(&running, &SingleInstance::messageReceived, this, [&running] { running.release(); });
+            QCOMPARE(sendingExitCode(QStringLiteral("a.sor\""), 5000), peerAcknowledged);
+            QCOMPARE(received.count(), 1);
+        } else {
+            running.release();
+        }
+        QVERIFY(!running.isPrimary());
+        QVERIFY(!QFileInfo::exists(SingleInstance::socketPathForKey(running.key())));
+        QCOMPARE(sendingExitCode(QStringLiteral("b.sor\""), 5000), peerBecameRunningInstance);
+        QCOMPARE(received.count(), fromMessageSlot ? 1 : 0);
+    }
+
 private:
     // The lock file a killed instance leaves: its process id no longer runs.
     static void writeLockOfFinishedProcess(const QString &lockPath)

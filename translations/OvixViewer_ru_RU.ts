@@ -715,6 +715,14 @@
         <translation>Выход</translation>
     </message>
     <message>
+        <source>A print or a batch run is still under way.</source>
+        <translation>Печать или пакетная обработка ещё не закончена.</translation>
+    </message>
+    <message>
+        <source>Stop it and close the program?</source>
+        <translation>Прервать её и закрыть программу?</translation>
+    </message>
+    <message>
         <source>Control</source>
         <translation>Управление</translation>
     </message>

@@ -2,6 +2,8 @@
 
 #include <QPrinter>
 
+#include <utility>
+
 ScriptedDialogs::ScriptedDialogs()
 {
     UserDialogs::install(this);
@@ -10,6 +12,13 @@ ScriptedDialogs::ScriptedDialogs()
 ScriptedDialogs::~ScriptedDialogs()
 {
     UserDialogs::install(nullptr);
+}
+
+void ScriptedDialogs::record(const Shown &dialog)
+{
+    shown.append(dialog);
+    if (const std::function<void(const Shown &)> hook = std::exchange(whileNextShown, nullptr))
+        hook(dialog);
 }
 
 int ScriptedDialogs::count(const QString &kind) const
@@ -22,7 +31,7 @@ int ScriptedDialogs::count(const QString &kind) const
 
 void ScriptedDialogs::message(QWidget *, QMessageBox::Icon icon, const QString &title, const QString &text)
 {
-    shown.append({QStringLiteral("message"), title, text, icon});
+    record({QStringLiteral("message"), title, text, icon});
 }
 
 QMessageBox::StandardButton ScriptedDialogs::question(QWidget *, QMessageBox::Icon icon, const QString &title,
@@ -30,7 +39,7 @@ QMessageBox::StandardButton ScriptedDialogs::question(QWidget *, QMessageBox::Ic
                                                       QMessageBox::StandardButtons offered,
                                                       QMessageBox::StandardButton defaultButton)
 {
-    shown.append({QStringLiteral("question"), title, text, icon, offered, defaultButton});
+    record({QStringLiteral("question"), title, text, icon, offered, defaultButton});
     return buttons.isEmpty() ? defaultButton : buttons.dequeue();
 }
 
@@ -44,14 +53,14 @@ QString ScriptedDialogs::nextFile(QString *selectedFilter)
 QString ScriptedDialogs::openFileName(QWidget *, const QString &caption, const QString &dir, const QString &,
                                       QString *selectedFilter)
 {
-    shown.append({QStringLiteral("open"), caption, dir});
+    record({QStringLiteral("open"), caption, dir});
     return nextFile(selectedFilter);
 }
 
 QStringList ScriptedDialogs::openFileNames(QWidget *, const QString &caption, const QString &dir,
                                            const QString &)
 {
-    shown.append({QStringLiteral("openMany"), caption, dir});
+    record({QStringLiteral("openMany"), caption, dir});
     const QString answer = nextFile(nullptr);
     return answer.isEmpty() ? QStringList() : answer.split(QLatin1Char('\n'));
 }
@@ -59,25 +68,25 @@ QStringList ScriptedDialogs::openFileNames(QWidget *, const QString &caption, co
 QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const QString &dir, const QString &,
                                       QString *selectedFilter)
 {
-    shown.append({QStringLiteral("save"), caption, dir});
+    record({QStringLiteral("save"), caption, dir});
     return nextFile(selectedFilter);
 }
 
 QString ScriptedDialogs::existingDirectory(QWidget *, const QString &caption, const QString &dir)
 {
-    shown.append({QStringLiteral("folder"), caption, dir});
+    record({QStringLiteral("folder"), caption, dir});
     return nextFile(nullptr);
 }
 
 QColor ScriptedDialogs::color(QWidget *, const QColor &, const QString &title)
 {
-    shown.append({QStringLiteral("color"), title, QString()});
+    record({QStringLiteral("color"), title, QString()});
     return colors.isEmpty() ? QColor() : colors.dequeue();
 }
 
 bool ScriptedDialogs::inputText(QWidget *, const QString &title, const QString &label, QString &text)
 {
-    shown.append({QStringLiteral("input"), title, label});
+    record({QStringLiteral("input"), title, label});
     if (inputs.isEmpty() || inputs.head().isNull()) {
         if (!inputs.isEmpty())
             inputs.dequeue();
@@ -90,7 +99,7 @@ bool ScriptedDialogs::inputText(QWidget *, const QString &title, const QString &
 bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter *printer,
                                     QAbstractPrintDialog::PrintDialogOptions options)
 {
-    shown.append({QStringLiteral("print"), QString(), QString()});
+    record({QStringLiteral("print"), QString(), QString()});
     lastPrintOptions = options;
     lastPrinterName = printer ? printer->printerName() : QString();
     lastFromPage = printer ? printer->fromPage() : 0;
@@ -105,6 +114,6 @@ bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter *printer,
 
 bool ScriptedDialogs::pageSetup(QWidget *, QPrinter *)
 {
-    shown.append({QStringLiteral("pageSetup"), QString(), QString()});
+    record({QStringLiteral("pageSetup"), QString(), QString()});
     return !pageSetups.isEmpty() && pageSetups.dequeue();
 }

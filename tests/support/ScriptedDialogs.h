@@ -5,6 +5,8 @@
 #include <QList>
 #include <QQueue>
 
+#include <functional>
+
 // Dialogs that answer from a script and remember what they were asked. Installing one
 // makes it the program's dialogs until it is destroyed.
 class ScriptedDialogs : public UserDialogs
@@ -38,6 +40,10 @@ public:
     int lastToPage = 0;
 
     QList<Shown> shown;
+    /// Called once, with the next dialog shown, before it is answered: what happens meanwhile
+    /// elsewhere (a real dialog runs an event loop, in which other windows' commands run). It is
+    /// taken out before the call, so it may set itself again.
+    std::function<void(const Shown &)> whileNextShown;
 
     int count(const QString &kind) const;
 
@@ -60,4 +66,5 @@ public:
 
 private:
     QString nextFile(QString *selectedFilter);
+    void record(const Shown &dialog);
 };
