@@ -266,7 +266,7 @@ void Sorfile::recalcAcquisition()
     m_data.fxd.acquisitionRange = static_cast<qint32>(
         qBound<double>(std::numeric_limits<qint32>::min(), range, std::numeric_limits<qint32>::max()));
     m_data.fxd.pulseWidth = static_cast<qint16>(TraceUnits::pulseWidthNs(m_parameters.pulseIndex));
-    if (m_moduleKind >= 2) {
+    if (wavelengthChosen()) {
         m_data.gen.nominalWavelength = static_cast<qint16>(wavelengthForIndex(m_parameters.wavelengthIndex));
         m_data.fxd.actualWavelength =
             static_cast<qint16>(qBound(-32768, m_data.gen.nominalWavelength * 10, 32767));
@@ -294,6 +294,21 @@ int Sorfile::wavelengthForIndex(int index) const
         break;
     }
     return 0;
+}
+
+bool Sorfile::wavelengthChosen() const
+{
+    if (m_moduleKind < 2)
+        return false;
+    // Type 1 reaches the wavelengths it lists beyond its fixed set by the index alone.
+    if (capabilities().listedWavelengthsBeyondFixed)
+        return true;
+    return !myutils::wavelengthChoices(int(deviceType()), m_moduleKind, m_deviceWavelengths).isEmpty();
+}
+
+int Sorfile::measuredWavelength(int wavelengthIndex) const
+{
+    return wavelengthChosen() ? wavelengthForIndex(wavelengthIndex) : m_data.gen.nominalWavelength;
 }
 
 double Sorfile::relativeScale(double a, double b, double c) const
@@ -339,6 +354,14 @@ QString Sorfile::resolutionChoiceText(int index, bool keyForm) const
         key.prepend(tr("0_05M"));
     }
     return choiceText(display, key, index, keyForm);
+}
+
+QString Sorfile::measuredResolutionText(bool keyForm) const
+{
+    const int index = capabilities().resolutionByRange
+                          ? myutils::rangeResolutionIndex(m_samplingVariant, m_parameters.rangeIndex)
+                          : m_parameters.resolutionIndex;
+    return resolutionChoiceText(index, keyForm);
 }
 
 QString Sorfile::averagingChoiceText(int index, bool keyForm) const

@@ -253,13 +253,22 @@ public:
                          const QString &originatingLocation, const QString &terminatingLocation,
                          const QString &cableCode, const QString &dataFlag, const QString &operatorName);
     void recalcAcquisition();
+    /// The wavelength of a choice index in the instrument's wavelength list (0 for none).
     int wavelengthForIndex(int index) const;
+    /// The program chooses the wavelength of a measurement (false: the instrument has one wavelength,
+    /// or offers no list to choose from, and measures at the wavelength it reported).
+    bool wavelengthChosen() const;
+    /// The wavelength a measurement with this wavelength index is made at, in nm.
+    int measuredWavelength(int wavelengthIndex) const;
     double relativeScale(double a, double b, double c) const;
 
     // --- choice and vocabulary texts of this trace ------------------------------------------------
     QString rangeChoiceText(int index, bool keyForm) const;
     QString resolutionChoiceText(int index, bool keyForm) const;
     QString averagingChoiceText(int index, bool keyForm) const;
+    /// The resolution the instrument measures with, as resolutionChoiceText names it: the chosen
+    /// one, or for instruments that sample by the range the one of the range.
+    QString measuredResolutionText(bool keyForm) const;
     int fiberTypeIndex() const;
     int conditionIndex() const;
     int traceTypeIndex() const;

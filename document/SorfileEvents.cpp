@@ -489,7 +489,7 @@ QString Sorfile::autosaveName(const QString &prefix, bool wavelength, bool range
     if (pulse)
         name += QString::number(TraceUnits::pulseWidthNs(m_parameters.pulseIndex)) + tr("NS");
     if (resolution)
-        name += resolutionChoiceText(m_parameters.resolutionIndex, true);
+        name += measuredResolutionText(true);
     if (averaging)
         name += averagingChoiceText(m_parameters.averagingIndex, true);
     return name;

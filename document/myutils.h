@@ -65,6 +65,9 @@ public:
     static int lastResolutionIndex(int deviceType, bool extendedRange, int samplingVariant, int rangeIndex);
     static int defaultResolutionIndex(int deviceType, bool extendedRange, int samplingVariant,
                                       int rangeIndex);
+    /// Instruments that sample by the range (DeviceCapabilities::resolutionByRange): the entry of
+    /// resolutionChoices (samplingVariant) whose data spacing the range gives.
+    static int rangeResolutionIndex(int samplingVariant, int rangeIndex);
     static int lastRangeIndex(int deviceType, bool extendedRange);
     static int defaultRangeIndex(int deviceType, bool extendedRange);
 

@@ -2,6 +2,7 @@
 // and averaging times each kind of instrument offers, and which are allowed at a range.
 
 #include "document/DeviceCapabilities.h"
+#include "document/TraceUnits.h"
 #include "document/myutils.h"
 
 namespace
@@ -124,6 +125,18 @@ int myutils::defaultResolutionIndex(int deviceType, bool extendedRange, int samp
     if (!isKnownDevice(deviceType))
         return 0;
     return resolutionRow(deviceType, extendedRange, samplingVariant, rangeIndex).defaultIndex;
+}
+
+int myutils::rangeResolutionIndex(int samplingVariant, int rangeIndex)
+{
+    // Every list holds 0.4 m to 40 m, the resolutions of the eight ranges.
+    const int spacing = TraceUnits::dataSpacingByRange(rangeIndex);
+    const int count = resolutionChoices(samplingVariant).size();
+    for (int index = 0; index < count; ++index) {
+        if (TraceUnits::dataSpacingFor(rangeIndex, index, false, samplingVariant) == spacing)
+            return index;
+    }
+    return 0;
 }
 
 int myutils::lastRangeIndex(int deviceType, bool extendedRange)

@@ -4,6 +4,11 @@
 #include "app/LanguageSwitch.h"
 #include "app/MainWindow.h"
 #include "app/ResourceBundle.h"
+#include "document/ProgramSettings.h"
+#include "document/Sorfile.h"
+#include "document/myutils.h"
+#include "sim/SimFibre.h"
+#include "sim/SimMeasurement.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
 
@@ -48,6 +53,26 @@ QString guideText(const QString &language)
         text += page.toPlainText() + QLatin1Char('\n');
     }
     return text.simplified();
+}
+
+// What a reader sees of one page, blanks squeezed.
+QString pageText(const QString &language, const QString &name)
+{
+    QTextDocument page;
+    page.setHtml(readPage(guideFolder() + QLatin1Char('/') + language + QLatin1Char('/') + name));
+    return page.toPlainText().simplified();
+}
+
+// The command of a key in the table of keys.html, as the reader sees it.
+QString keyCommand(const QString &language, const QString &key)
+{
+    const QRegularExpression row(
+        QStringLiteral("<tr><td><kbd>%1</kbd></td><td>(.*?)</td></tr>").arg(QRegularExpression::escape(key)));
+    QTextDocument cell;
+    cell.setHtml(
+        row.match(readPage(guideFolder() + QLatin1Char('/') + language + QStringLiteral("/keys.html")))
+            .captured(1));
+    return cell.toPlainText().simplified();
 }
 
 // Every text the menu bar and the tool bar offer as a command or a menu, as the user reads it.
@@ -236,6 +261,93 @@ private slots:
             if (!guide.contains(t))
                 missing << t;
         QVERIFY2(missing.isEmpty(), qPrintable("not in the guide: " + missing.join(QStringLiteral(" | "))));
+    }
+
+    // S saves the measurement window's trace by the autosave template and nothing else
+    // (MainWindow::quickSaveOrPrint): the guide says so, and says nothing else of S.
+    void quickSaveIsSaidAsTheKeyWorks_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("measurementWindow");
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QString>("oldClaim");
+        QTest::newRow("English") << QStringLiteral("en") << QStringLiteral("measurement window")
+                                 << QStringLiteral("autosave template")
+                                 << QStringLiteral("quick save of the active window");
+        QTest::newRow("Russian") << QStringLiteral("ru") << QString::fromUtf8("окна измерения")
+                                 << QString::fromUtf8("шаблону автосохранения")
+                                 << QString::fromUtf8("быстрое сохранение активного окна");
+    }
+
+    void quickSaveIsSaidAsTheKeyWorks()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, measurementWindow);
+        QFETCH(QString, templateName);
+        QFETCH(QString, oldClaim);
+        const QString command = keyCommand(folder, QStringLiteral("S"));
+        QVERIFY2(command.contains(measurementWindow), qPrintable(command));
+        QVERIFY2(command.contains(templateName), qPrintable(command));
+        const QString printing = pageText(folder, QStringLiteral("printing.html"));
+        QVERIFY2(printing.contains(measurementWindow), qPrintable(printing));
+        QVERIFY2(printing.contains(templateName), qPrintable(printing));
+        QVERIFY(!guideText(folder).contains(oldClaim));
+    }
+
+    // The wavelength list offers one wavelength a measurement; only the two-wavelength module's
+    // own choice measures both (the simulators offer one at a time).
+    void wavelengthChoicesAreSaidAsTheInstrumentsOfferThem_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("oldClaim");
+        QTest::newRow("English") << int(LanguageSwitch::English) << QStringLiteral("en")
+                                 << QStringLiteral("An instrument with two wavelengths measures both");
+        QTest::newRow("Russian") << int(LanguageSwitch::Russian) << QStringLiteral("ru")
+                                 << QString::fromUtf8("Прибор с двумя длинами волн измеряет обе");
+    }
+
+    void wavelengthChoicesAreSaidAsTheInstrumentsOfferThem()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, folder);
+        QFETCH(QString, oldClaim);
+        window->onMenuChooseLanguage(LanguageSwitch::Language(language));
+        const QString measuring = pageText(folder, QStringLiteral("measuring.html"));
+        QVERIFY(!measuring.isEmpty());
+        QVERIFY2(!measuring.contains(oldClaim), qPrintable(measuring));
+        // The choice that measures both is named as the parameters window names it.
+        const QStringList twoWavelengthModule = myutils::wavelengthChoices(1, 5, {});
+        QCOMPARE(twoWavelengthModule.size(), 3);
+        QVERIFY2(measuring.contains(twoWavelengthModule.last()), qPrintable(twoWavelengthModule.last()));
+        // The network simulator's wavelengths, one of which a measurement takes.
+        for (const char *nm : {"1310", "1550"})
+            QVERIFY2(measuring.contains(QString::fromLatin1(nm)), nm);
+    }
+
+    // The measuring picture (tools/helpshots) shows what the network simulator measures: its
+    // 18 km fibre on a 20 km range, not a trace of some other length.
+    void measuringPictureIsTheSimulatorsFibre()
+    {
+        ProgramSettings settings;
+        std::unique_ptr<Sorfile> trace(SimMeasurement::networkTrace(&settings, 2));
+        const MeasuredBlock block = SimMeasurement::networkBlock(*trace, 12, 40);
+        QVERIFY(trace->setMeasurementData(block.levels, block.points, block.smallest, block.largest,
+                                          block.seconds, block.parameters));
+        const double metresPerPoint = trace->pointToDistance(1.0);
+        const double length = trace->pointToDistance(trace->pointCount());
+        QVERIFY2(qAbs(length - 20000.0) < 2 * metresPerPoint, qPrintable(QString::number(length)));
+        // The backscatter goes on to the fibre's end and the receiver's floor lies beyond it.
+        const SimFibre fibre = SimFibre::standard();
+        const auto levelAt = [&](double metres) {
+            return int(trace->displayedPoints().at(int(metres / metresPerPoint)));
+        };
+        const double end = fibre.endMetres;
+        QVERIFY2(qAbs(levelAt(end - 500.0) - fibre.trueLevel(end - 500.0)) < 500,
+                 qPrintable(QString::number(levelAt(end - 500.0))));
+        QVERIFY2(levelAt(end + 500.0) > fibre.trueLevel(end - 500.0) + 5000,
+                 qPrintable(QString::number(levelAt(end + 500.0))));
+        QCOMPARE(trace->wavelengthText(), QStringLiteral("1310 nm"));
     }
 
 private:

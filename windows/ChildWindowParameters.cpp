@@ -106,7 +106,7 @@ void ChildWindow::applyMeasurementChoices(Sorfile *trace)
     const quint64 choices = trace->measurementChoices();
     if (infoBox(trace))
         infoBox(trace)->setMeasurementInfo(
-            TraceUnits::formatWavelength(trace->wavelengthForIndex(choiceByte(choices, 0))),
+            TraceUnits::formatWavelength(trace->measuredWavelength(choiceByte(choices, 0))),
             TraceUnits::formatPulseWidth(TraceUnits::pulseWidthNs(choiceByte(choices, 2))),
             trace->rangeChoiceText(choiceByte(choices, 1), false),
             trace->averagingChoiceText(choiceByte(choices, 4), false));

@@ -147,7 +147,9 @@ void Parameters::SetDeviceChoices(int deviceType, bool extendedRange, int sampli
     setChoiceBox(ui->tbRange, enabled, rangeIndex);
     setChoiceBox(ui->tbPulse, enabled,
                  pulseIndex - myutils::firstPulseIndex(deviceType, extendedRange, rangeIndex));
-    if (!DeviceCapabilities::of(deviceType).resolutionByRange)
+    if (DeviceCapabilities::of(deviceType).resolutionByRange)
+        showRangeResolution(rangeIndex);
+    else
         setChoiceBox(ui->tbResolution, enabled,
                      resolutionIndex - myutils::firstResolutionIndex(deviceType, extendedRange,
                                                                      samplingVariant, rangeIndex));
@@ -164,6 +166,11 @@ void Parameters::SetDeviceChoices(int deviceType, bool extendedRange, int sampli
 void Parameters::SetResolutionText(const QString &text)
 {
     showFixedText(ui->tbResolution, text);
+}
+
+void Parameters::SetWavelengthText(const QString &text)
+{
+    showFixedText(ui->tbWavelength, text);
 }
 
 void Parameters::SetOperators(int current, const QStringList &names)
@@ -505,10 +512,20 @@ void Parameters::updateHighResolution(int pulseIndex)
         checkPair(ui->rbHighResolutionOn, ui->rbHighResolutionOff, pulseIndex == 0);
 }
 
+void Parameters::showRangeResolution(int rangeIndex)
+{
+    // The box keeps the table's entries (its index is what the trace keeps); it shows the one the
+    // instrument takes.
+    const int index = myutils::rangeResolutionIndex(m_samplingVariant, rangeIndex);
+    showFixedText(ui->tbResolution, myutils::resolutionChoices(m_samplingVariant).value(index));
+}
+
 void Parameters::on_tbRange_activated(int index)
 {
     WidgetFillers::fillPulseAndResolution(m_deviceType, m_extendedRange != 0, m_samplingVariant, ui->tbPulse,
                                           ui->tbResolution, index);
+    if (DeviceCapabilities::of(m_deviceType).resolutionByRange)
+        showRangeResolution(index);
     updateHighResolution(ui->tbPulse->currentIndex() + firstPulseAtRange());
 }
 

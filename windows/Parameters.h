@@ -60,7 +60,10 @@ public:
                           const QList<short> &deviceWavelengths, int moduleKind, int wavelengthIndex,
                           int rangeIndex, int pulseIndex, int resolutionIndex, int averagingIndex,
                           bool highResChosen, bool measuring);
+    /// The resolution or wavelength that the instrument fixes itself, shown greyed instead of a
+    /// choice. SetDeviceChoices shows the resolution of instruments that sample by the range.
     void SetResolutionText(const QString &text);
+    void SetWavelengthText(const QString &text);
     void SetOperators(int current, const QStringList &names);
     /// The fixed choice texts of a trace from a file.
     void SetChoiceTexts(const QString &wavelength, const QString &range, const QString &pulse,
@@ -168,6 +171,8 @@ private:
     void checkTemplateTitle();
     void updateFullNamePreview();
     void updateHighResolution(int pulseIndex);
+    /// An instrument that samples by the range: the resolution box shows the range's resolution.
+    void showRangeResolution(int rangeIndex);
     int firstPulseAtRange() const;
 
     std::unique_ptr<Ui::Parameters> ui;

@@ -282,8 +282,10 @@ void fillWindow(Parameters *window, const Sorfile &trace, bool measuring)
                                  trace.twoWavelengthsChosen() ? 2 : parameters.wavelengthIndex,
                                  parameters.rangeIndex, parameters.pulseIndex, parameters.resolutionIndex,
                                  parameters.averagingIndex, trace.highResolutionChosen(), measuring);
-        if (trace.capabilities().resolutionByRange)
-            window->SetResolutionText(trace.resolutionText());
+        // What the instrument fixes itself is shown as it will measure (the resolution of the
+        // instruments that sample by the range, SetDeviceChoices shows it).
+        if (!trace.wavelengthChosen())
+            window->SetWavelengthText(trace.wavelengthText());
         if (settings)
             window->SetOperators(settings->currentOperator(), settings->operatorList());
     } else {

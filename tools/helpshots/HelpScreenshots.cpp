@@ -10,6 +10,7 @@
 #include "document/SorWriter.h"
 #include "document/Sorfile.h"
 #include "instrument/NoDeviceLink.h"
+#include "sim/SimMeasurement.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SyntheticTrace.h"
 #include "support/TempSettingsHome.h"
@@ -145,30 +146,22 @@ bool shootCalibration(const QString &folder)
     return save(&window, folder, "calibration");
 }
 
-/// A measurement window while the instrument averages: the trace so far and the progress bar.
+/// A measurement window while the instrument averages: the network simulator (as
+/// network_instrument_sim runs it) measures its fibre at 20 km, and the block so far is drawn with
+/// the progress bar.
 bool shootMeasurement(const QString &folder)
 {
     ProgramSettings settings;
-    auto *trace = new Sorfile(&settings, true);
-    trace->initNewMeasurement(1, 0, 0, 0, 1310, 2, {1310, 1550}, QStringLiteral("4021"),
-                              QStringLiteral("OTDR-2"), QStringLiteral("Tx1"), 1, &settings);
-    MeasurementParameters mp = trace->measurementParameters();
-    mp.averagingIndex = 2; // 30 s
-    trace->setMeasurementParameters(mp);
+    Sorfile *trace = SimMeasurement::networkTrace(&settings, 2); // 30 s
+    SorFxdParams fxd = trace->fxdParams();
+    fxd.dateTime = 1781085600; // a fixed date keeps the picture the same from build to build
+    trace->setFxdParams(fxd);
     ChildWindow window(&settings);
     window.resize(1000, 640);
     window.show();
     window.setFirstTrace(trace);
     window.setMeasurementState(false, false);
-    SyntheticTrace::Description d;
-    d.events = {{1.2, 0.35, 0}, {2.6, 0.5, -42}};
-    d.fibreEndKm = 4.4;
-    d.endReflectanceDb = -18;
-    d.noiseFloorDb = 38;
-    d.seed = 11;
-    const SyntheticTrace::Trace synthetic = SyntheticTrace::generate(d);
-    const TracePoints samples(synthetic.samples.begin(), synthetic.samples.end());
-    window.onProgress(samples, samples.size(), 1000, 40000, mp, 12, 40, 1310);
+    window.onProgress(SimMeasurement::networkBlock(*trace, 12, 40));
     return save(&window, folder, "measuring");
 }
 
