@@ -36,6 +36,7 @@ void ChildWindow::storeCursorsInTrace(Sorfile *trace) const
 
 bool ChildWindow::writeReported(const QString &path, const QByteArray &bytes)
 {
+    emit SaveStartedSignal();
     QString reason;
     if (TraceFiles::writeWhole(path, bytes, &reason))
         return true;
