@@ -68,7 +68,7 @@ MainWindow::MainWindow(QWidget *parent, SettingsAccess settingsAccess, std::uniq
 
     connectDevice();
     createDeviceList();
-    showSavedPath(QString()); // the status bar, empty until an autosave
+    showSavedPath(QString(), nullptr); // the status bar, empty until an autosave
 
     startupTimer = std::make_unique<QTimer>();
     connect(startupTimer.get(), &QTimer::timeout, this, &MainWindow::TimerTicks);

@@ -93,8 +93,9 @@ public:
     QList<ChildWindow *> traceWindows() const;
     /// Rebuilds the window list of the Windows menu.
     void updateWindowsMenu();
-    /// "Saved: <path>" in the status bar until the next measurement starts; empty clears it.
-    void showSavedPath(const QString &path);
+    /// "Saved: <path>" in the status bar for the save of window; empty clears it. It goes when
+    /// that window closes, another save begins or a measurement starts.
+    void showSavedPath(const QString &path, ChildWindow *window);
     QString statusText() const;
     /// The window list of the Windows menu, in creation order.
     const QList<QAction *> &windowListActions() const { return windowActions; }
@@ -243,6 +244,10 @@ private:
     void setLanguageChecks(LanguageSwitch::Language language);
     void showSettingsProblems();
     QMdiSubWindow *subWindowOf(const ChildWindow *window) const;
+    /// The status bar's "Saved: <path>" follows the window's saves.
+    void connectSavedPath(ChildWindow *window);
+    /// "Saved: <path>" of savedPath in the current language; nothing when it is empty.
+    void showSavedLabel();
     void addRecentFile(const QString &path);
     /// Runs the command line now, or once no modal dialog is open any more.
     void handleWhenFree(const QStringList &arguments);
@@ -282,8 +287,9 @@ private:
     DeviceList *deviceList = nullptr;    ///< the dock of network instruments; a child, hidden until asked for
     bool deviceListPlaced = false;       ///< the dock was put beside this window once
     QLabel *savedLabel = nullptr;        ///< "Saved: <path>" of the status bar
-    QString savedPath;                   ///< of the last autosave, until the next measurement starts
-    int measurementCounter = 0;          ///< measurement traces prepared in this run
+    QString savedPath;                   ///< of the last autosave, while the status bar tells it
+    QPointer<ChildWindow> savedWindow;   ///< the window whose autosave savedPath tells
+    int measurementCounter = 0;          ///< measurement documents numbered in this run
     int instrumentChanges = 0;           ///< instruments found or lost: tells a question outlived
     bool checkActiveFiber = false;       ///< every start asks the instrument to test for light first
     bool checkConnectionQuality = false; ///< every start asks for the connection quality first

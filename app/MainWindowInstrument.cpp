@@ -108,8 +108,11 @@ void MainWindow::startMeasurement(bool automatic)
         return;
     }
     setMeasureIcons(true, automatic);
-    showSavedPath(QString()); // the last autosave's place is told until now
-    window->setMeasurementState(automatic, false);
+    showSavedPath(QString(), nullptr); // the last autosave's place is told until now
+    // A trace of an earlier measurement becomes a new document, numbered on as a new
+    // measurement trace is.
+    const int newNumber = window->holdsEarlierMeasurement() ? ++measurementCounter : 0;
+    window->setMeasurementState(automatic, false, newNumber);
     measuring = true;
     device->StartMeasurement(automatic, checkActiveFiber, checkConnectionQuality,
                              trace->measurementParameters(), window->secondTraceDocument() != nullptr,

@@ -214,5 +214,5 @@ void MainWindow::retranslate()
         c->setText(tr(c->sourceText()));
     for (const auto &menu : qAsConst(m_menus))
         menu.first->setTitle(tr(menu.second));
-    showSavedPath(savedPath);
+    showSavedLabel();
 }

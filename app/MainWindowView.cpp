@@ -48,7 +48,7 @@ ChildWindow *MainWindow::createChildWindow(Sorfile *trace)
     connect(window, &ChildWindow::AddModeSignal, this, &MainWindow::SetActionsEnabled);
     connect(window, &ChildWindow::KeyPressedSignal, this, &MainWindow::onKeyPressed);
     connect(window, &ChildWindow::MeasureTraceClosed, this, &MainWindow::OnMeasureTraceClosed);
-    connect(window, &ChildWindow::AutosavedSignal, this, &MainWindow::showSavedPath);
+    connectSavedPath(window);
     // A window renamed (saved, autosaved, another language) is listed by its new name.
     connect(window, &QWidget::windowTitleChanged, this, &MainWindow::updateWindowsMenu);
     window->showMaximized();
@@ -67,6 +67,7 @@ TZKWindow *MainWindow::createTZKWindow(Tzkfile *trace)
     connect(window, &ChildWindow::SetAreaScaleIconsSignal, this, &MainWindow::onAreaScale);
     connect(window, &ChildWindow::AddRecentFileSignal, this, &MainWindow::onAddRecentFile);
     connect(window, &ChildWindow::CloseSignal, this, &MainWindow::OnChildWindowClose);
+    connectSavedPath(window);
     connect(window, &QWidget::windowTitleChanged, this, &MainWindow::updateWindowsMenu);
     window->showMaximized();
     window->setFile(trace);
@@ -123,9 +124,23 @@ ActiveWindowState MainWindow::activeWindowState() const
     return state;
 }
 
-void MainWindow::showSavedPath(const QString &path)
+void MainWindow::connectSavedPath(ChildWindow *window)
+{
+    // The status bar tells where the window's autosave went, until any other save begins.
+    connect(window, &ChildWindow::SaveStartedSignal, this, [this] { showSavedPath(QString(), nullptr); });
+    connect(window, &ChildWindow::AutosavedSignal, this,
+            [this, window](const QString &path) { showSavedPath(path, window); });
+}
+
+void MainWindow::showSavedPath(const QString &path, ChildWindow *window)
 {
     savedPath = path;
+    savedWindow = path.isEmpty() ? nullptr : window;
+    showSavedLabel();
+}
+
+void MainWindow::showSavedLabel()
+{
     if (!savedLabel) {
         // A label of its own: the menus' status tips do not wipe it out.
         savedLabel = new QLabel(this);
@@ -134,7 +149,8 @@ void MainWindow::showSavedPath(const QString &path)
         savedLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         statusBar()->addWidget(savedLabel, 1);
     }
-    const QString text = path.isEmpty() ? QString() : tr("Saved: %1").arg(QDir::toNativeSeparators(path));
+    const QString text =
+        savedPath.isEmpty() ? QString() : tr("Saved: %1").arg(QDir::toNativeSeparators(savedPath));
     savedLabel->setText(text);
     savedLabel->setToolTip(text);
 }
@@ -188,6 +204,9 @@ void MainWindow::OnChildWindowClose(ChildWindow *childwindow)
         return;
     if (childwindow == measurementWindow)
         measurementWindowGone();
+    // What the status bar said of the window's save goes with it.
+    if (childwindow == savedWindow)
+        showSavedPath(QString(), nullptr);
     sub->close();
     // The area activates another window, or none; the states and the list follow either way.
     SetActionsEnabled();

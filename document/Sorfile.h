@@ -50,6 +50,10 @@ public:
     void setFileName(const QString &name) override;
     /// A new measurement not yet saved is named again in the current language.
     void retranslateNewMeasurementName();
+    /// The trace is a new measurement not saved yet: named "New measurement" and the number (in
+    /// the current language), without a file, so that no save writes over a file of an earlier
+    /// measurement. Its samples and its modified flag stay.
+    void renameAsNewMeasurement(int measurementNumber);
     bool isMeasurement() const { return m_isMeasurement != 0; }
     void clearMeasurement() { m_isMeasurement = 0; }
     /// A measurement document has nothing to save before its first data.

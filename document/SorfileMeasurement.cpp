@@ -38,6 +38,13 @@ void Sorfile::retranslateNewMeasurementName()
         TraceDocument::setFileName(tr("New measurement") + QString::number(m_newMeasurementNumber));
 }
 
+void Sorfile::renameAsNewMeasurement(int measurementNumber)
+{
+    m_newMeasurementNumber = measurementNumber;
+    retranslateNewMeasurementName();
+    forgetFilePath();
+}
+
 void Sorfile::initNewMeasurement(quint32 deviceType, quint8 extendedRange, quint8 samplingVariant,
                                  quint8 highResSupported, qint16 wavelength, quint16 moduleKind,
                                  const QList<short> &deviceWavelengths, const QString &serialNumber,
@@ -55,9 +62,7 @@ void Sorfile::initNewMeasurement(quint32 deviceType, quint8 extendedRange, quint
     m_data.sup.mainframeSerial = serialNumber;
     m_data.sup.moduleId = modelText;
 
-    m_newMeasurementNumber = measurementNumber;
-    retranslateNewMeasurementName();
-    forgetFilePath();
+    renameAsNewMeasurement(measurementNumber);
 
     m_data.gen.cableId = m_data.gen.fiberId = blank;
     m_data.gen.originatingLocation = m_data.gen.terminatingLocation = blank;

@@ -2,6 +2,7 @@
 
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
+#include "support/FileBytes.h"
 #include "support/RussianCatalogue.h"
 #include "support/SyntheticTrace.h"
 #include "support/TraceWindowFixture.h"
@@ -12,6 +13,7 @@
 #include "windows/TraceItem.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -100,6 +102,40 @@ class TestChildWindowMeasurement : public QObject
     }
 
     static QString row(const Sorfile *trace, int r) { return TraceWindowFixture::infoBoxOf(trace)->value(r); }
+
+    /// The measurement trace of an autosaved run: the window, its trace, and the file.
+    struct Autosaved {
+        std::unique_ptr<ChildWindow> window;
+        Sorfile *trace = nullptr;
+        QString path;
+        QByteArray bytes;
+    };
+
+    Autosaved measureAndAutosave(quint8 averagingIndex = 3)
+    {
+        const QString folder = QDir(env->home.home()).filePath(QStringLiteral("saved"));
+        QDir().mkpath(folder);
+        settings->setTemplate(QStringLiteral("RUN"), true, true, false, false, false, false, folder);
+        Autosaved run;
+        run.trace = measurementDocument(settings.get(), 1310, averagingIndex);
+        run.window = openWindow(run.trace);
+        run.window->setMeasurementState(false, false);
+        send(*run.window, blockFor(run.trace, 100));
+        run.window->setMeasurementState(false, true);
+        run.path = run.trace->filePath();
+        run.bytes = FileBytes::readAll(run.path);
+        // The next runs are not saved by the template.
+        settings->setTemplate(QStringLiteral("RUN"), false, true, false, false, false, false, folder);
+        return run;
+    }
+
+    /// A shorter trace than the autosaved one: a later measurement of another range.
+    static Block laterBlockFor(const Sorfile *trace, short wavelength = 1310)
+    {
+        Block b = blockFor(trace, 100, wavelength);
+        b.samples.resize(6000);
+        return b;
+    }
 
 private slots:
     void init()
@@ -455,6 +491,110 @@ private slots:
         QCOMPARE(row(m, 0), files.first());
         QCOMPARE(saved.count(), 1);
         QCOMPARE(saved.first().first().toString(), path);
+    }
+
+    // --- a new measurement is a new document ------------------------------------------------
+
+    void aStartMakesTheSavedMeasurementANewDocument()
+    {
+        Autosaved run = measureAndAutosave();
+        ChildWindow &w = *run.window;
+        Sorfile *m = run.trace;
+        QVERIFY(QFileInfo::exists(run.path));
+        QVERIFY(!run.bytes.isEmpty());
+        const QString savedName = m->fileName();
+        QCOMPARE(w.windowTitle(), savedName);
+
+        w.setMeasurementState(false, false);
+        // Named as a new measurement, in the title and the information box, without a file.
+        QVERIFY2(m->fileName().startsWith(QStringLiteral("New measurement")), qPrintable(m->fileName()));
+        QVERIFY(m->filePath().isEmpty());
+        QCOMPARE(w.windowTitle(), m->fileName());
+        QCOMPARE(row(m, 0), m->fileName());
+        send(w, laterBlockFor(m));
+        w.setMeasurementState(false, true);
+        QVERIFY(m->isModified());
+        QCOMPARE(w.windowTitle(), m->fileName());
+
+        // Save asks for a name, as Save as does; cancelled, nothing is written.
+        QVERIFY(!w.saveActiveTrace());
+        QCOMPARE(env->dialogs.count(QStringLiteral("save")), 1);
+        QCOMPARE(FileBytes::readAll(run.path), run.bytes);
+
+        // A name given: the new file holds the later measurement, the earlier file its own.
+        const QString later = QDir(env->home.home()).filePath(QStringLiteral("later.sor"));
+        env->dialogs.fileNames << later;
+        QVERIFY(w.saveActiveTrace());
+        QCOMPARE(FileBytes::readAll(run.path), run.bytes);
+        Sorfile reread(nullptr, false);
+        QVERIFY(reread.loadSor(FileBytes::readAll(later), later));
+        QCOMPARE(reread.pointCount(), 6000);
+        QCOMPARE(m->filePath(), later);
+        QCOMPARE(w.windowTitle(), QStringLiteral("later.sor"));
+    }
+
+    void closingAsksAboutTheNewMeasurementByItsName()
+    {
+        Autosaved run = measureAndAutosave();
+        ChildWindow &w = *run.window;
+        Sorfile *m = run.trace;
+        w.setMeasurementState(false, false);
+        send(w, laterBlockFor(m));
+        w.setMeasurementState(false, true);
+        const QString name = m->fileName();
+        QVERIFY(name != QFileInfo(run.path).fileName());
+
+        // Yes to the question saves under a name the user gives, never over the earlier file.
+        const QString later = QDir(env->home.home()).filePath(QStringLiteral("later.sor"));
+        env->dialogs.buttons << QMessageBox::Yes;
+        env->dialogs.fileNames << later;
+        QSignalSpy closing(&w, &ChildWindow::CloseSignal);
+        QVERIFY(w.closeTrace(m, false));
+        QCOMPARE(env->dialogs.count(QStringLiteral("question")), 1);
+        QCOMPARE(env->dialogs.shown.first().text, QStringLiteral("Save changes made to file?\n") + name);
+        QCOMPARE(env->dialogs.count(QStringLiteral("save")), 1);
+        QCOMPARE(FileBytes::readAll(run.path), run.bytes);
+        QVERIFY(QFileInfo::exists(later));
+        QCOMPARE(closing.count(), 1);
+    }
+
+    void aSecondWavelengthSavedEarlierIsANewDocumentToo()
+    {
+        Sorfile *m = measurementDocument(settings.get(), 1310, 2);
+        Sorfile *s = measurementDocument(settings.get(), 1550, 2);
+        auto w = openWindow(m, s);
+        w->setMeasurementState(false, false);
+        send(*w, blockFor(m, 50, 1310));
+        send(*w, blockFor(s, 100, 1550));
+        w->setMeasurementState(false, true);
+        const QString earlier = QDir(env->home.home()).filePath(QStringLiteral("green.sor"));
+        env->dialogs.fileNames << earlier;
+        QVERIFY(w->saveAs(s));
+        const QByteArray bytes = FileBytes::readAll(earlier);
+        QCOMPARE(s->fileName(), QStringLiteral("green.sor"));
+
+        w->setMeasurementState(false, false);
+        QVERIFY(s->filePath().isEmpty());
+        QVERIFY2(s->fileName().startsWith(QStringLiteral("New measurement")), qPrintable(s->fileName()));
+        QCOMPARE(row(s, 0), s->fileName());
+        send(*w, laterBlockFor(s, 1550));
+        w->setMeasurementState(false, true);
+        QVERIFY(!w->save(s, false)); // asks for a name: cancelled
+        QCOMPARE(env->dialogs.count(QStringLiteral("save")), 2);
+        QCOMPARE(FileBytes::readAll(earlier), bytes);
+    }
+
+    void aTraceNotMeasuredYetKeepsItsName()
+    {
+        Sorfile *m = measurementDocument(settings.get(), 1310, 2);
+        auto w = openWindow(m);
+        w->setMeasurementState(false, false);
+        QCOMPARE(m->fileName(), QStringLiteral("New measurement1"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("New measurement1"));
+        // A run that brought nothing leaves it as it was prepared, too.
+        w->setMeasurementState(false, true);
+        w->setMeasurementState(false, false);
+        QCOMPARE(m->fileName(), QStringLiteral("New measurement1"));
     }
 
     void languageSwitchRenamesANewMeasurement()

@@ -11,6 +11,7 @@
 #include "sim/SimSerialInstrument.h"
 #include "sim/SimSerialPorts.h"
 #include "support/FastInstrumentTimings.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
 #include "support/TestTime.h"
@@ -28,7 +29,7 @@
 
 #include <memory>
 
-#if __has_include("instrument/DevCon.h")
+#if __has_include("instrument/usb/DevCon.h")
 #define OVIX_HAS_USB_WORKER 1
 #endif
 
@@ -114,6 +115,47 @@ class TestMainWindowMeasuring : public QObject
         for (const ScriptedDialogs::Shown &s : dialogs->shown)
             texts << s.text;
         return texts;
+    }
+
+    /// A live run in the measurement window, from Start to Stop: it ends with blocks of its own.
+    void liveRun(Sorfile *trace)
+    {
+        setAveraging(trace, 0);
+        const QVector<quint16> before = trace->displayedPoints();
+        w().onMenuMeasurement();
+        QVERIFY(w().isMeasuring());
+        QVERIFY(
+            QTest::qWaitFor([&] { return trace->hasData() && trace->displayedPoints() != before; }, Bound));
+        w().onMenuMeasurement();
+        QVERIFY(measurementEnds());
+    }
+
+    /// Autosave of the template off from now on (the window's own settings).
+    static void stopAutosaving(Sorfile *trace, const QString &folder)
+    {
+        QVERIFY(trace->settings()
+                    ->setTemplate(QStringLiteral("RUN"), false, false, false, false, false, false, folder)
+                    .ok);
+    }
+
+    QStringList savedFiles() const
+    {
+        return QDir(autosaveFolder()).entryList({QStringLiteral("*.sor")}, QDir::Files);
+    }
+
+    QString windowsMenuText()
+    {
+        QStringList listed;
+        for (const QAction *a : w().windowListActions())
+            listed << a->text();
+        return listed.join(QLatin1Char('|'));
+    }
+
+    void trigger(const char *command)
+    {
+        CommandAction *c = w().command(QString::fromLatin1(command));
+        QVERIFY2(c && c->isEnabled(), command);
+        c->primary()->trigger();
     }
 
 private slots:
@@ -236,6 +278,173 @@ private slots:
         QCOMPARE(reread.rawPoints(), trace->rawPoints());
         QCOMPARE(reread.eventCount(), trace->eventCount());
         QCOMPARE(dialogs->shown.size(), 0);
+    }
+
+    // The user's road: a measurement saved by the template, then, with autosave off, a live
+    // measurement stopped by hand. The live trace is a new document: its own name, no file.
+    void aRunAfterAnAutosaveIsANewMeasurement_data()
+    {
+        QTest::addColumn<bool>("network");
+        QTest::newRow("network") << true;
+#ifdef OVIX_HAS_USB_WORKER
+        QTest::newRow("serial type 1") << false;
+#endif
+    }
+
+    void aRunAfterAnAutosaveIsANewMeasurement()
+    {
+        QFETCH(bool, network);
+        SimNetworkInstrument net(SimNetworkInstrument::defaultConfig());
+        std::unique_ptr<SimSerialInstrument> serial;
+        ChildWindow *measuring = nullptr;
+        if (network) {
+            makeWindow();
+            measuring = connectTo(net);
+        } else {
+            serial = std::make_unique<SimSerialInstrument>(SimSerialInstrument::type1());
+            QVERIFY(serial->isValid());
+            ports->add(*serial);
+            makeWindow();
+            QVERIFY(QTest::qWaitFor([&] { return w().measurementTraceWindow() != nullptr; }, Bound));
+            measuring = w().measurementTraceWindow();
+        }
+        QVERIFY(measuring);
+        Sorfile *trace = measuring->measurementTraceDocument();
+        QCOMPARE(trace->fileName(), QStringLiteral("New measurement1"));
+        liveRun(trace);
+        if (QTest::currentTestFailed())
+            return;
+        const QString first = trace->filePath();
+        QCOMPARE(savedFiles(), QStringList{QFileInfo(first).fileName()});
+        const QByteArray firstBytes = FileBytes::readAll(first);
+        QVERIFY(!firstBytes.isEmpty());
+        QCOMPARE(measuring->windowTitle(), QFileInfo(first).fileName());
+        stopAutosaving(trace, autosaveFolder());
+
+        liveRun(trace);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(trace->isModified());
+        QVERIFY(trace->filePath().isEmpty());
+        QCOMPARE(trace->fileName(), QStringLiteral("New measurement2"));
+        QCOMPARE(measuring->windowTitle(), QStringLiteral("New measurement2"));
+        QCOMPARE(measuring->infoBox(trace)->value(0), QStringLiteral("New measurement2"));
+        QVERIFY2(windowsMenuText().contains(QStringLiteral("New measurement2")),
+                 qPrintable(windowsMenuText()));
+        QCOMPARE(w().statusText(), QString());
+
+        // File > Save asks for a name, as Save as does; cancelled, no file changes.
+        trigger("Save");
+        QCOMPARE(dialogs->count(QStringLiteral("save")), 1);
+        QCOMPARE(FileBytes::readAll(first), firstBytes);
+        QCOMPARE(savedFiles().size(), 1);
+        QVERIFY(trace->isModified());
+
+        // A third run, again autosaved, takes the next free number and never the earlier file.
+        QVERIFY(trace->settings()
+                    ->setTemplate(QStringLiteral("RUN"), true, false, false, false, false, false,
+                                  autosaveFolder())
+                    .ok);
+        liveRun(trace);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(savedFiles().size(), 2);
+        QVERIFY(trace->filePath() != first);
+        QCOMPARE(FileBytes::readAll(first), firstBytes);
+        QCOMPARE(measuring->windowTitle(), QFileInfo(trace->filePath()).fileName());
+    }
+
+    void exitAndCloseAskAboutTheNewMeasurement_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("Exit") << QStringLiteral("Exit");
+        QTest::newRow("Close window") << QStringLiteral("Close window");
+        QTest::newRow("Close trace") << QStringLiteral("Close trace");
+    }
+
+    void exitAndCloseAskAboutTheNewMeasurement()
+    {
+        QFETCH(QString, gesture);
+        SimNetworkInstrument net(SimNetworkInstrument::defaultConfig());
+        makeWindow();
+        ChildWindow *measuring = connectTo(net);
+        QVERIFY(measuring);
+        Sorfile *trace = measuring->measurementTraceDocument();
+        liveRun(trace);
+        if (QTest::currentTestFailed())
+            return;
+        const QString first = trace->filePath();
+        const QByteArray firstBytes = FileBytes::readAll(first);
+        stopAutosaving(trace, autosaveFolder());
+        liveRun(trace);
+        if (QTest::currentTestFailed())
+            return;
+
+        // Yes to the question: the later measurement goes to a file the user names.
+        const QString later = QDir(home->home()).filePath(QStringLiteral("later.sor"));
+        dialogs->buttons << QMessageBox::Yes;
+        dialogs->fileNames << later;
+        trigger(gesture.toLatin1().constData());
+        QVERIFY(QTest::qWaitFor([&] { return dialogs->count(QStringLiteral("question")) >= 1; }, Bound));
+        QCOMPARE(dialogs->count(QStringLiteral("question")), 1);
+        QCOMPARE(dialogs->shown.first().text, QStringLiteral("Save changes made to file?\nNew measurement2"));
+        QCOMPARE(dialogs->count(QStringLiteral("save")), 1);
+        QCOMPARE(FileBytes::readAll(first), firstBytes);
+        Sorfile reread(nullptr, false);
+        QVERIFY(reread.loadSor(FileBytes::readAll(later), later));
+        QVERIFY(FileBytes::readAll(later) != firstBytes);
+    }
+
+    // "Saved: <path>" tells of the autosave of one window: it goes with that window, and when
+    // another save begins; another window closing leaves it.
+    void savedPathBelongsToItsWindow_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("its window closes") << QStringLiteral("close measuring") << false;
+        QTest::newRow("its window saves as") << QStringLiteral("save measuring") << false;
+        QTest::newRow("another window saves as") << QStringLiteral("save other") << false;
+        QTest::newRow("another window closes") << QStringLiteral("close other") << true;
+    }
+
+    void savedPathBelongsToItsWindow()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(bool, stays);
+        SimNetworkInstrument net(SimNetworkInstrument::defaultConfig());
+        makeWindow();
+        ChildWindow *measuring = connectTo(net);
+        QVERIFY(measuring);
+        Sorfile *trace = measuring->measurementTraceDocument();
+        liveRun(trace);
+        if (QTest::currentTestFailed())
+            return;
+        const QString path = trace->filePath();
+        const QString said = QStringLiteral("Saved: ") + QDir::toNativeSeparators(path);
+        QCOMPARE(w().statusText(), said);
+
+        // Another window: the saved file opened anew.
+        QVERIFY(w().openFile(true, path));
+        ChildWindow *other = w().activeChildWindow();
+        QVERIFY(other && other != measuring);
+        QCOMPARE(w().statusText(), said);
+        if (gesture.endsWith(QLatin1String("measuring"))) {
+            w().onMenuWindows(0); // the Windows menu: the measurement window, created first
+            QCOMPARE(w().activeChildWindow(), measuring);
+        }
+        if (gesture.startsWith(QLatin1String("close"))) {
+            trigger("Close window");
+        } else {
+            dialogs->fileNames << QDir(home->home()).filePath(QStringLiteral("copy.sor"));
+            trigger("Save as...");
+            QCOMPARE(dialogs->count(QStringLiteral("save")), 1);
+            QVERIFY(QFileInfo::exists(QDir(home->home()).filePath(QStringLiteral("copy.sor"))));
+        }
+        QCOMPARE(dialogs->count(QStringLiteral("question")), 0);
+        QCOMPARE(w().statusText(), stays ? said : QString());
+        const int windowsLeft = gesture.startsWith(QLatin1String("close")) ? 1 : 2;
+        QVERIFY(QTest::qWaitFor([&] { return w().traceWindows().size() == windowsLeft; }, Bound));
+        QCOMPARE(w().statusText(), stays ? said : QString());
     }
 
     void automaticMeasurementSearchesThenMeasures()

@@ -228,7 +228,14 @@ public:
     /// Start (automatic: the instrument chooses pulse width and range; finished false) or end
     /// (finished true: final texts, automatic analysis, autosave when the template says so,
     /// the choices remembered for the next measurement) of a measurement.
-    void setMeasurementState(bool automatic, bool finished);
+    /// A new measurement is a new document: at the start each measurement trace that holds an
+    /// earlier measurement (its samples, or the file they were saved to) is named as a new
+    /// measurement not saved yet and has no file any more, the measurement trace with
+    /// newMeasurementNumber, the second-wavelength trace with 0 (as when it is made). A trace
+    /// still as it was prepared keeps its name.
+    void setMeasurementState(bool automatic, bool finished, int newMeasurementNumber = 0);
+    /// Whether a start now makes the measurement trace a new document (and so takes a number).
+    bool holdsEarlierMeasurement() const;
     /// One measured block: a 1550 nm block goes to the second-wavelength trace when there is one.
     /// A block that no trace of the window can take (the measurement trace has left, the
     /// instrument was lost, or its length is wrong) is ignored. percent -1 leaves the bar.
@@ -256,6 +263,8 @@ private:
     void flushBlockRepaint();
     void repaintBlocks();
     void showMeasurementRows(Sorfile *trace, const QString &averagingTime);
+    /// A trace of an earlier measurement becomes a new, unsaved document with the number.
+    void renewMeasurementDocument(Sorfile *trace, int measurementNumber);
     /// The status bar's progress bar is shown only while a measurement runs.
     void showProgressBar(bool running);
 
@@ -311,6 +320,8 @@ signals:
     void AddRecentFileSignal(QString path);
     /// The measurement trace was autosaved to path.
     void AutosavedSignal(QString path);
+    /// A file of the window is about to be written: a save, save as, autosave or CSV export.
+    void SaveStartedSignal();
     void CloseSignal(ChildWindow *window);
     void StopMeasurementSignal();
     void AddModeSignal();

@@ -27,9 +27,15 @@ void showBusy(QProgressBar *bar)
     bar->setValue(-1);
 }
 
+/// The trace holds a measurement already: its samples, or the file they went to.
+bool holdsAMeasurement(const Sorfile *trace)
+{
+    return trace && (trace->hasData() || !trace->filePath().isEmpty());
+}
+
 } // namespace
 
-void ChildWindow::setMeasurementState(bool automatic, bool finished)
+void ChildWindow::setMeasurementState(bool automatic, bool finished, int newMeasurementNumber)
 {
     if (finished) {
         flushBlockRepaint();
@@ -51,6 +57,10 @@ void ChildWindow::setMeasurementState(bool automatic, bool finished)
         return;
     }
 
+    // The samples to come are another measurement than those of a file saved earlier: no save
+    // may write them over that file, and the questions name the new measurement.
+    renewMeasurementDocument(measurementTrace, newMeasurementNumber);
+    renewMeasurementDocument(secondTrace, 0);
     // Each block replaces the measurement trace's events: an open edit is cancelled and no
     // edit starts until the end.
     setMeasuring(true);
@@ -68,6 +78,23 @@ void ChildWindow::setMeasurementState(bool automatic, bool finished)
     } else {
         showBusy(progressBar);
     }
+}
+
+bool ChildWindow::holdsEarlierMeasurement() const
+{
+    return holdsAMeasurement(measurementTrace);
+}
+
+void ChildWindow::renewMeasurementDocument(Sorfile *trace, int measurementNumber)
+{
+    if (!holdsAMeasurement(trace))
+        return;
+    trace->renameAsNewMeasurement(measurementNumber);
+    // The title names the active trace.
+    if (trace == activeTrace)
+        setWindowTitle(trace->fileName());
+    if (infoBox(trace))
+        infoBox(trace)->setFileName(trace->fileName());
 }
 
 void ChildWindow::onProgress(const TracePoints &samples, int count, quint16 lowest, quint16 highest,

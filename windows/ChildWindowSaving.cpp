@@ -43,6 +43,7 @@ bool ChildWindow::writeReported(const QString &path, const QByteArray &bytes)
 bool ChildWindow::writeReported(const QString &path, const QByteArray &bytes, ByteFiles::Identity &identity,
                                 const std::function<void()> &beforeReport)
 {
+    emit SaveStartedSignal();
     QString reason;
     if (TraceFiles::writeWhole(path, bytes, identity, &reason))
         return true;

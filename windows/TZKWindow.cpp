@@ -265,6 +265,7 @@ void TZKWindow::onShorteningDialogClose(ShorteningDialog *dialog)
 
 bool TZKWindow::writeDocument(const QString &path, ByteFiles::Identity &identity)
 {
+    emit SaveStartedSignal();
     QString reason;
     if (tzkFile->writeFile(path, identity, &reason))
         return true;
