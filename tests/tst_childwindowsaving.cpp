@@ -452,11 +452,15 @@ private slots:
         QVERIFY(FileBytes::put(path("OTDR1550NM001.sor"), "old"));
         Sorfile *trace = makeTrace({QString(), 50000, true, true});
         auto w = openWindow({trace});
+        // Nothing is left of it while the user reads why, either: the program may end meanwhile.
+        QStringList whileTold;
+        dialogs->whileNextShown = [&](const ScriptedDialogs::Shown &) { whileTold = entries(dir->path()); };
         {
             FileSizeLimit limit(1024);
             QVERIFY(limit.isActive());
             w->autosave(false);
         }
+        QCOMPARE(whileTold, QStringList{"OTDR1550NM001.sor"});
         QCOMPARE(entries(dir->path()), QStringList{"OTDR1550NM001.sor"});
         QCOMPARE(dialogs->count("message"), 1);
         QVERIFY2(dialogs->shown.last().text.endsWith(": File too large"),
