@@ -330,6 +330,25 @@ private slots:
         QCOMPARE(w->measurementChoices(), m->measurementChoices());
     }
 
+    // A measurement that brought no block: autosave says so and writes nothing, neither a file
+    // of no samples nor the earlier measurement's samples still on show under a new name.
+    void autosaveOfAMeasurementWithoutBlocksSaysSo()
+    {
+        Autosaved run = measureAndAutosave();
+        const QString folder = QFileInfo(run.path).absolutePath();
+        settings->setTemplate(QStringLiteral("RUN"), true, true, false, false, false, false, folder);
+        const QStringList before = QDir(folder).entryList(QDir::Files);
+        const int eventsBefore = run.trace->eventCount();
+        run.window->setMeasurementState(false, false);
+        run.window->setMeasurementState(false, true);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), before);
+        QCOMPARE(env->dialogs.count(QStringLiteral("message")), 1);
+        QCOMPARE(env->dialogs.shown.last().text,
+                 QStringLiteral("Nothing was measured, so nothing was saved."));
+        QCOMPARE(run.trace->eventCount(), eventsBefore);
+        QVERIFY(run.trace->filePath().isEmpty());
+    }
+
     void endWithoutDataStillRemembersTheChoices()
     {
         QVERIFY(
@@ -343,7 +362,9 @@ private slots:
         QCOMPARE(m->eventCount(), 0);
         QVERIFY(QDir(env->home.home()).entryList({QStringLiteral("*.sor")}, QDir::Files).isEmpty());
         QCOMPARE(settings->lastAveragingIndex(), quint8(4));
-        QCOMPARE(env->dialogs.shown.size(), 0);
+        // Autosave is on: it says why there is no file.
+        QCOMPARE(env->dialogs.shown.size(), 1);
+        QCOMPARE(env->dialogs.shown.last().text, QStringLiteral("Nothing was measured, so nothing was saved."));
     }
 
     void instrumentLostBeforeAnyBlockClosesTheTrace()

@@ -424,6 +424,14 @@
         <source>These values are now the program&apos;s defaults for new measurements and analyses:</source>
         <translation>Теперь эти значения программа берёт по умолчанию для новых измерений и анализа:</translation>
     </message>
+    <message>
+        <source>Autosave</source>
+        <translation>Автосохранение</translation>
+    </message>
+    <message>
+        <source>Nothing was measured, so nothing was saved.</source>
+        <translation>Ничего не измерено, поэтому ничего не сохранено.</translation>
+    </message>
 </context>
 <context>
     <name>CommandLineConversion</name>

@@ -502,6 +502,7 @@ private:
     int m_blockRepaints = 0;
     int keyRepeatCount = 0;
     bool measuring = false;
+    bool blockReceived = false; ///< the running or last measurement brought a block
     int selectedEventRow = -1;
     bool yesToAll = false;
     bool noToAll = false;

@@ -7,6 +7,7 @@
 
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
+#include "platform/UserDialogs.h"
 #include "windows/InfoBox.h"
 #include "windows/Parameters.h"
 
@@ -45,12 +46,18 @@ void ChildWindow::setMeasurementState(bool automatic, bool finished, int newMeas
             if (trace)
                 showMeasurementRows(trace, trace->averagingTimeText());
         }
-        if (measurementTrace && measurementTrace->hasData()) {
+        const bool autosaving = settings && settings->templateFlags().test(TemplateFlags::Autosave);
+        // Only what this measurement brought is analysed and saved: the samples of an earlier
+        // one may still be on show, and are no new measurement.
+        if (measurementTrace && measurementTrace->hasData() && blockReceived) {
             autoanalyseTrace(measurementTrace);
-            if (settings && settings->templateFlags().test(TemplateFlags::Autosave))
+            if (autosaving)
                 autosave(false);
+        } else if (measurementTrace && autosaving) {
+            UserDialogs::instance().message(this, QMessageBox::Information, tr("Autosave"),
+                                            tr("Nothing was measured, so nothing was saved."));
         }
-        if (secondTrace && secondTrace->hasData())
+        if (secondTrace && secondTrace->hasData() && blockReceived)
             autoanalyseTrace(secondTrace);
         if (measurementTrace && settings)
             settings->setLastMeasurementChoices(measurementTrace->measurementParameters());
@@ -61,6 +68,7 @@ void ChildWindow::setMeasurementState(bool automatic, bool finished, int newMeas
     // may write them over that file, and the questions name the new measurement.
     renewMeasurementDocument(measurementTrace, newMeasurementNumber);
     renewMeasurementDocument(secondTrace, 0);
+    blockReceived = false;
     // Each block replaces the measurement trace's events: an open edit is cancelled and no
     // edit starts until the end.
     setMeasuring(true);
@@ -117,6 +125,7 @@ void ChildWindow::onProgress(MeasuredBlock block)
     if (!target || !target->setMeasurementData(block.levels, block.points, block.smallest, block.largest,
                                                block.seconds, block.parameters))
         return;
+    blockReceived = true;
     if (target == activeTrace) {
         // The block replaced the trace's events: the table must not list the old ones.
         if (ui->eventTable->rowCount() > 0)
