@@ -143,12 +143,26 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
         event->acceptProposedAction();
 }
 
+namespace
+{
+
+/// The local file a URL names, every byte of its name kept (toLocalFile reads the name as
+/// UTF-8 and loses the bytes that are not); empty for a URL of no local file.
+QString localPath(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return QString();
+    return QFile::decodeName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+} // namespace
+
 void MainWindow::dropEvent(QDropEvent *event)
 {
     // The drop's data belong to the drag: take the paths before a dialog of openFile runs.
     QStringList paths;
     for (const QUrl &url : event->mimeData()->urls())
-        paths << url.toLocalFile();
+        paths << localPath(url);
     event->acceptProposedAction();
     for (const QString &path : qAsConst(paths))
         openFile(true, path);

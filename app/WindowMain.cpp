@@ -7,6 +7,7 @@
 #include "app/ResourceBundle.h"
 #include "app/RunningInstance.h"
 #include "platform/ByteFiles.h"
+#include "platform/FileNameCodec.h"
 #include "platform/ProgramOutput.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartupMessage.h"
@@ -35,6 +36,8 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    // Names of files keep every byte, valid UTF-8 or not, from here on.
+    FileNameCodec::installForUtf8Locale();
 
     // A later start hands its files to the running instance and ends; that instance has a
     // current folder of its own, so the paths go over absolute.

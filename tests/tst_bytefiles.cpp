@@ -1,10 +1,12 @@
 #include <QtTest>
 
 #include "platform/ByteFiles.h"
+#include "platform/FileNameCodec.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -280,6 +282,45 @@ private slots:
             QCOMPARE(int(status.st_mode & 07777), 0644);
         }
         QCOMPARE(readAll(path), QByteArray("saved"));
+    }
+
+    void fileNamesKeepEveryByte_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("bytes ff fe") << QByteArray("good\xff\xfe.sor");
+        QTest::newRow("Windows-1251") << QByteArray("\xce\xf2\xf7\xb8\xf2 1.sor"); // "Отчёт 1"
+        QTest::newRow("valid UTF-8") << QByteArray(
+            "\xd0\x9e\xd1\x82\xd1\x87\xd1\x91\xd1\x82 \xf0\x9f\x93\x88.sor");
+        QTest::newRow("a sequence cut short") << QByteArray("a\xe2\x82.sor\xe2");
+        QTest::newRow("an overlong slash") << QByteArray("x\xc0\xafy.sor");
+        QTest::newRow("an encoded surrogate") << QByteArray("\xed\xa0\x80.sor");
+    }
+
+    // Under a UTF-8 locale, names that are no valid UTF-8 (copied from a FAT stick, say) come
+    // through Qt's file-name functions byte for byte, and the file opens by its name; valid
+    // UTF-8 reads as before.
+    void fileNamesKeepEveryByte()
+    {
+        QFETCH(QByteArray, name);
+        QTextCodec *const before = QTextCodec::codecForLocale();
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+        FileNameCodec::installForUtf8Locale();
+        const QString decoded = QFile::decodeName(name);
+        const QByteArray encoded = QFile::encodeName(decoded);
+        const QByteArray path = folder + '/' + name;
+        const bool written = put(path, "trace");
+        QFile file(QFile::decodeName(path));
+        const bool opened = file.open(QIODevice::ReadOnly);
+        const QByteArray read = opened ? file.readAll() : QByteArray();
+        const QString asUtf8 = QString::fromUtf8(name);
+        QTextCodec::setCodecForLocale(before);
+
+        QCOMPARE(encoded, name);
+        QVERIFY(written);
+        QVERIFY2(opened, qPrintable(file.errorString()));
+        QCOMPARE(read, QByteArray("trace"));
+        if (!asUtf8.contains(QChar::ReplacementCharacter))
+            QCOMPARE(decoded, asUtf8);
     }
 
     void absolutePaths_data()

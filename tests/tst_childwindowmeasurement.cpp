@@ -364,7 +364,8 @@ private slots:
         QCOMPARE(settings->lastAveragingIndex(), quint8(4));
         // Autosave is on: it says why there is no file.
         QCOMPARE(env->dialogs.shown.size(), 1);
-        QCOMPARE(env->dialogs.shown.last().text, QStringLiteral("Nothing was measured, so nothing was saved."));
+        QCOMPARE(env->dialogs.shown.last().text,
+                 QStringLiteral("Nothing was measured, so nothing was saved."));
     }
 
     void instrumentLostBeforeAnyBlockClosesTheTrace()

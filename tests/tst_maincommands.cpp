@@ -7,6 +7,8 @@
 #include "document/SorReader.h"
 #include "document/SorWriter.h"
 #include "document/Sorfile.h"
+#include "platform/FileNameCodec.h"
+#include "platform/StartupMessage.h"
 #include "platform/TopLevelWindow.h"
 #include "printing/BatchPrint.h"
 #include "printing/PrintWidget.h"
@@ -30,6 +32,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextCodec>
 
 #include <cstdio>
 
@@ -305,6 +308,41 @@ private slots:
         textEnter.ignore();
         QCoreApplication::sendEvent(window.get(), &textEnter);
         QVERIFY(!textEnter.isAccepted());
+    }
+
+    // Names that are no valid UTF-8 (bytes ff fe; a Windows-1251 name) open from the command
+    // line's arguments, from Open and from a drop, under a UTF-8 locale.
+    void namesOfAnyBytesOpen()
+    {
+        QTextCodec *const before = QTextCodec::codecForLocale();
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+        FileNameCodec::installForUtf8Locale();
+        const QByteArray folder = QFile::encodeName(files.path());
+        const QByteArrayList names{"good\xff\xfe.sor", "\xce\xf2\xf7\xb8\xf2.sor", "dropped\xff.sor"};
+        for (const QByteArray &name : names)
+            QVERIFY(WrittenTraces::write(QFile::decodeName(folder + "/odd/" + name),
+                                         WrittenTraces::file(2000, 'n')));
+
+        window->HandleArguments(StartupMessage::decoded({folder + "/odd/" + names.at(0)}));
+        dialogs->fileNames << QFile::decodeName(folder + "/odd/" + names.at(1));
+        window->onMenuOpen();
+        QMimeData data;
+        data.setData("text/uri-list",
+                     "file://" + (folder + "/odd/" + names.at(2)).toPercentEncoding("/") + "\r\n");
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &drop);
+        QTRY_COMPARE_WITH_TIMEOUT(window->traceWindows().size(), 3, TestTime::deadlineMs(5000));
+        QByteArrayList opened;
+        for (const ChildWindow *w : window->traceWindows())
+            opened << QFile::encodeName(w->activeFilePath());
+        QTextCodec::setCodecForLocale(before);
+        QCOMPARE(dialogs->count("message"), 0);
+        // Open and the drop at once; the command line's arguments after the start-up delay.
+        QCOMPARE(opened.size(), 3);
+        for (const QByteArray &name : names)
+            QVERIFY2(opened.contains(folder + "/odd/" + name), name.toHex().constData());
     }
 
     // Dropped and recent files take the same road as Open: a pipe is refused, it does not hang.
