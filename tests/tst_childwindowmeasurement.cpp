@@ -349,6 +349,24 @@ private slots:
         QVERIFY(run.trace->filePath().isEmpty());
     }
 
+    // A measurement is dated when its data come, not when its window opened: a later run in the
+    // same window gets the time of its own.
+    void aMeasurementIsDatedByItsData()
+    {
+        Sorfile *m = measurementDocument(settings.get(), 1310, 0);
+        SorFxdParams fxd = m->fxdParams();
+        fxd.dateTime = 1000000; // January 1970: when the window was opened, say
+        m->setFxdParams(fxd);
+        auto w = openWindow(m);
+        const quint32 before = quint32(QDateTime::currentSecsSinceEpoch());
+        w->setMeasurementState(false, false);
+        QCOMPARE(m->fxdParams().dateTime, quint32(1000000)); // nothing measured yet
+        send(*w, blockFor(m, 100));
+        QVERIFY(m->fxdParams().dateTime >= before);
+        QCOMPARE(row(m, 1), m->dateTimeText());
+        w->setMeasurementState(false, true);
+    }
+
     void endWithoutDataStillRemembersTheChoices()
     {
         QVERIFY(

@@ -502,7 +502,8 @@ private:
     int m_blockRepaints = 0;
     int keyRepeatCount = 0;
     bool measuring = false;
-    bool blockReceived = false; ///< the running or last measurement brought a block
+    bool blockReceived = false;               ///< the running or last measurement brought a block
+    std::vector<const Sorfile *> datedTraces; ///< dated by a block of the running or last measurement
     int selectedEventRow = -1;
     bool yesToAll = false;
     bool noToAll = false;

@@ -17,6 +17,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -69,6 +71,7 @@ void ChildWindow::setMeasurementState(bool automatic, bool finished, int newMeas
     renewMeasurementDocument(measurementTrace, newMeasurementNumber);
     renewMeasurementDocument(secondTrace, 0);
     blockReceived = false;
+    datedTraces.clear();
     // Each block replaces the measurement trace's events: an open edit is cancelled and no
     // edit starts until the end.
     setMeasuring(true);
@@ -126,6 +129,13 @@ void ChildWindow::onProgress(MeasuredBlock block)
                                                block.seconds, block.parameters))
         return;
     blockReceived = true;
+    if (std::find(datedTraces.begin(), datedTraces.end(), target) == datedTraces.end()) {
+        // The trace is dated by its measurement, not by the opening of its window.
+        datedTraces.push_back(target);
+        target->setCurrentDateTime();
+        if (infoBox(target))
+            infoBox(target)->setDateTime(target->dateTimeText());
+    }
     if (target == activeTrace) {
         // The block replaced the trace's events: the table must not list the old ones.
         if (ui->eventTable->rowCount() > 0)

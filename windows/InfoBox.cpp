@@ -126,6 +126,11 @@ void InfoBox::setFileName(const QString &text)
     setCell(0, 1, text);
 }
 
+void InfoBox::setDateTime(const QString &text)
+{
+    setCell(1, 1, text);
+}
+
 void InfoBox::setMeasurementInfo(const QString &wavelength, const QString &pulseWidth, const QString &range,
                                  const QString &averagingTime)
 {

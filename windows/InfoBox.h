@@ -46,6 +46,7 @@ public:
                     const QString &averages, const QString &filter, const QString &mode,
                     const QString &shortening);
     void setFileName(const QString &text);
+    void setDateTime(const QString &text);
     /// An empty averaging text leaves its row as it was (a timed run has none yet).
     void setMeasurementInfo(const QString &wavelength, const QString &pulseWidth, const QString &range,
                             const QString &averagingTime);
