@@ -268,7 +268,8 @@ private slots:
             QSKIP("only root can give a file to another user");
         const QByteArray path = folder + "/settings.cf";
         QVERIFY(put(path, "old"));
-        QVERIFY(::chown(path.constData(), 4321, 4322) == 0);
+        if (::chown(path.constData(), 4321, 4322) != 0) // a user namespace that maps no other user
+            QSKIP("no other user to give a file to here");
         QVERIFY(::chmod(path.constData(), 0644) == 0);
         for (const bool followLinks : {false, true}) {
             QString reason;
