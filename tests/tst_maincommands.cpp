@@ -13,6 +13,7 @@
 #include "printing/BatchPrint.h"
 #include "printing/PrintWidget.h"
 #include "support/FileBytes.h"
+#include "support/PlotPainting.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SorFixture.h"
 #include "support/TempSettingsHome.h"
@@ -555,15 +556,7 @@ private slots:
         QCOMPARE(print->traceBoxes().size(), 2); // the active .tzk window first, ticked
         const int olderPages = print->PageCount();
         QVERIFY(olderPages >= 1);
-        const auto magentaPixels = [](const QImage &page) { // the curve is smoothed: near magenta
-            int count = 0;
-            for (int y = 0; y < page.height(); ++y)
-                for (int x = 0; x < page.width(); ++x) {
-                    const QRgb p = page.pixel(x, y);
-                    count += qRed(p) > qGreen(p) + 80 && qBlue(p) > qGreen(p) + 80;
-                }
-            return count;
-        };
+        using PlotPainting::magentaPixels;
         QVERIFY(magentaPixels(print->pages().first()) > 50);
         print->traceBoxes().at(1)->click();
         QVERIFY(print->PageCount() > olderPages);

@@ -97,6 +97,17 @@ class TestMainWindowMeasuring : public QObject
         return w().measurementTraceWindow();
     }
 
+    /// Opens the main window with the serial instrument among its ports; the measurement window
+    /// once the instrument is found, or null.
+    ChildWindow *connectTo(const SimSerialInstrument &serial)
+    {
+        ports->add(serial);
+        makeWindow();
+        if (!QTest::qWaitFor([&] { return w().measurementTraceWindow() != nullptr; }, Bound))
+            return nullptr;
+        return w().measurementTraceWindow();
+    }
+
     static void setAveraging(Sorfile *trace, quint8 index)
     {
         MeasurementParameters mp = trace->measurementParameters();
@@ -303,10 +314,7 @@ private slots:
         } else {
             serial = std::make_unique<SimSerialInstrument>(SimSerialInstrument::type1());
             QVERIFY(serial->isValid());
-            ports->add(*serial);
-            makeWindow();
-            QVERIFY(QTest::qWaitFor([&] { return w().measurementTraceWindow() != nullptr; }, Bound));
-            measuring = w().measurementTraceWindow();
+            measuring = connectTo(*serial);
         }
         QVERIFY(measuring);
         Sorfile *trace = measuring->measurementTraceDocument();
@@ -572,10 +580,7 @@ private slots:
             serial = std::make_unique<SimSerialInstrument>(SimSerialInstrument::type2());
             QVERIFY(serial->isValid());
             serial->setNeverAnswer("e");
-            ports->ports.append({serial->node(), serial->deviceType()});
-            makeWindow();
-            QVERIFY(QTest::qWaitFor([&] { return w().measurementTraceWindow() != nullptr; }, Bound));
-            measuring = w().measurementTraceWindow();
+            measuring = connectTo(*serial);
         }
         QVERIFY(measuring);
         Sorfile *trace = measuring->measurementTraceDocument();
@@ -657,10 +662,8 @@ private slots:
         SimSerialInstrument sim(SimSerialInstrument::ofType(type));
         QVERIFY(sim.isValid());
         sim.setNeverAnswer(type == 2 ? QByteArray("h") : QByteArray("\x04", 1));
-        ports->ports.append({sim.node(), sim.deviceType()});
-        makeWindow();
-        QVERIFY(QTest::qWaitFor([&] { return w().measurementTraceWindow() != nullptr; }, Bound));
-        ChildWindow *measuring = w().measurementTraceWindow();
+        ChildWindow *measuring = connectTo(sim);
+        QVERIFY(measuring);
         Sorfile *trace = measuring->measurementTraceDocument();
         QCOMPARE(trace->mainframeId(), QStringLiteral("---"));
         QCOMPARE(trace->mainframeSerial(), QStringLiteral("---"));
@@ -682,10 +685,8 @@ private slots:
         config.wavelengthCount = 2; // with the options reply: the two-wavelength module
         SimSerialInstrument sim(config);
         QVERIFY(sim.isValid());
-        ports->add(sim);
-        makeWindow();
-        QVERIFY(QTest::qWaitFor([&] { return w().measurementTraceWindow() != nullptr; }, Bound));
-        ChildWindow *measuring = w().measurementTraceWindow();
+        ChildWindow *measuring = connectTo(sim);
+        QVERIFY(measuring);
         Sorfile *first = measuring->measurementTraceDocument();
         setAveraging(first, 1); // averaged: one wavelength after the other
         // As accepting "1310+1550 nm" in the parameters window does.

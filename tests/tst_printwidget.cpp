@@ -9,6 +9,7 @@
 #include "printing/PreviewView.h"
 #include "printing/PrintWidget.h"
 #include "printing/ReportPrintWindows.h"
+#include "support/PlotPainting.h"
 #include "support/RussianCatalogue.h"
 #include "support/TestPaths.h"
 #include "support/TraceWindowFixture.h"
@@ -165,15 +166,7 @@ private slots:
         window.BuildWindowList(false); // the first window ticked
         const int sorPages = window.PageCount();
         QVERIFY(sorPages >= 1);
-        const auto magentaPixels = [](const QImage &page) {
-            int count = 0;
-            for (int y = 0; y < page.height(); ++y)
-                for (int x = 0; x < page.width(); ++x) {
-                    const QRgb p = page.pixel(x, y);
-                    count += qRed(p) > qGreen(p) + 80 && qBlue(p) > qGreen(p) + 80;
-                }
-            return count;
-        };
+        using PlotPainting::magentaPixels;
         QCOMPARE(magentaPixels(window.pages().first()), 0);
 
         window.traceBoxes().at(1)->click();

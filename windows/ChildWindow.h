@@ -265,6 +265,8 @@ private:
     void showMeasurementRows(Sorfile *trace, const QString &averagingTime);
     /// A trace of an earlier measurement becomes a new, unsaved document with the number.
     void renewMeasurementDocument(Sorfile *trace, int measurementNumber);
+    /// Whether a block of the running or last measurement reached the trace.
+    bool measuredThisRun(const Sorfile *trace) const;
     /// The status bar's progress bar is shown only while a measurement runs.
     void showProgressBar(bool running);
 
@@ -502,8 +504,8 @@ private:
     int m_blockRepaints = 0;
     int keyRepeatCount = 0;
     bool measuring = false;
-    bool blockReceived = false;               ///< the running or last measurement brought a block
-    std::vector<const Sorfile *> datedTraces; ///< dated by a block of the running or last measurement
+    /// The traces that a block of the running or last measurement reached (and dated).
+    std::vector<const Sorfile *> measuredTraces;
     int selectedEventRow = -1;
     bool yesToAll = false;
     bool noToAll = false;

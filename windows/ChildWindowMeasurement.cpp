@@ -51,7 +51,7 @@ void ChildWindow::setMeasurementState(bool automatic, bool finished, int newMeas
         const bool autosaving = settings && settings->templateFlags().test(TemplateFlags::Autosave);
         // Only what this measurement brought is analysed and saved: the samples of an earlier
         // one may still be on show, and are no new measurement.
-        if (measurementTrace && measurementTrace->hasData() && blockReceived) {
+        if (measurementTrace && measuredThisRun(measurementTrace)) {
             autoanalyseTrace(measurementTrace);
             if (autosaving)
                 autosave(false);
@@ -59,7 +59,7 @@ void ChildWindow::setMeasurementState(bool automatic, bool finished, int newMeas
             UserDialogs::instance().message(this, QMessageBox::Information, tr("Autosave"),
                                             tr("Nothing was measured, so nothing was saved."));
         }
-        if (secondTrace && secondTrace->hasData() && blockReceived)
+        if (secondTrace && measuredThisRun(secondTrace))
             autoanalyseTrace(secondTrace);
         if (measurementTrace && settings)
             settings->setLastMeasurementChoices(measurementTrace->measurementParameters());
@@ -70,8 +70,7 @@ void ChildWindow::setMeasurementState(bool automatic, bool finished, int newMeas
     // may write them over that file, and the questions name the new measurement.
     renewMeasurementDocument(measurementTrace, newMeasurementNumber);
     renewMeasurementDocument(secondTrace, 0);
-    blockReceived = false;
-    datedTraces.clear();
+    measuredTraces.clear();
     // Each block replaces the measurement trace's events: an open edit is cancelled and no
     // edit starts until the end.
     setMeasuring(true);
@@ -89,6 +88,11 @@ void ChildWindow::setMeasurementState(bool automatic, bool finished, int newMeas
     } else {
         showBusy(progressBar);
     }
+}
+
+bool ChildWindow::measuredThisRun(const Sorfile *trace) const
+{
+    return std::find(measuredTraces.begin(), measuredTraces.end(), trace) != measuredTraces.end();
 }
 
 bool ChildWindow::holdsEarlierMeasurement() const
@@ -128,10 +132,9 @@ void ChildWindow::onProgress(MeasuredBlock block)
     if (!target || !target->setMeasurementData(block.levels, block.points, block.smallest, block.largest,
                                                block.seconds, block.parameters))
         return;
-    blockReceived = true;
-    if (std::find(datedTraces.begin(), datedTraces.end(), target) == datedTraces.end()) {
+    if (!measuredThisRun(target)) {
         // The trace is dated by its measurement, not by the opening of its window.
-        datedTraces.push_back(target);
+        measuredTraces.push_back(target);
         target->setCurrentDateTime();
         if (infoBox(target))
             infoBox(target)->setDateTime(target->dateTimeText());

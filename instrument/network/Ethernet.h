@@ -276,7 +276,6 @@ private:
     bool m_blockComplete = false;
     int m_repeats = 0;
     int m_receiveTimeoutMs = 0;
-    int m_blocksDone = 0;       ///< complete blocks of this measurement
     QElapsedTimer m_sinceBlock; ///< since the start, then since the last complete block
     qint64 m_blockPaceMs = -1;  ///< between the last two complete blocks (the first: since the start)
     /// When the missing packets are asked for again. Only the instrument's own packets move it,

@@ -61,7 +61,6 @@ void Ethernet::runMeasurement(const MeasurementParameters &mp)
     m_stopReported = false;
     m_problem.clear();
     m_droppedBlocks.clear();
-    m_blocksDone = 0;
     m_mp = mp;
     m_automatic = mp.autoMeasurement != 0;
     m_checkQuality = mp.checkConnectionQuality != 0;
@@ -228,7 +227,7 @@ Ethernet::Outcome Ethernet::MeasurementLoop()
         // quiet after its time, it ends without one all the same.
         const qint64 graceMs = m_timings.blockTimeoutMs + m_timings.packetTimeoutMs;
         if (averagingTimeIsUp(graceMs) && m_lastPacket.elapsed() > graceMs) {
-            if (m_blocksDone == 0)
+            if (m_blockPaceMs < 0)
                 fail(tr("The instrument stopped sending data.")); // its time is up, and nothing came
             break;
         }
@@ -355,7 +354,6 @@ int Ethernet::ReceiveDataPacket(Received &packet)
         m_blockComplete = true;
         m_blockClosed = true;
         SendPacketBitmap(); // all clear: the acknowledgement of the block
-        ++m_blocksDone;
         m_blockPaceMs = m_sinceBlock.restart();
         // Blocks that come at the instrument's pace are not asked for.
         m_receiveTimeoutMs = overdueAfterMs();

@@ -3,6 +3,7 @@
 #include "document/Sorfile.h"
 #include "document/Tzkfile.h"
 
+#include <QImage>
 #include <QPainter>
 
 namespace PlotPainting
@@ -28,6 +29,17 @@ TzkTracePainter::Result paint(QPaintDevice &device, const Tzkfile &trace, const 
 {
     QPainter painter(&device);
     return TzkTracePainter::paint(painter, trace, params);
+}
+
+int magentaPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += qRed(p) > qGreen(p) + 80 && qBlue(p) > qGreen(p) + 80;
+        }
+    return count;
 }
 
 } // namespace PlotPainting

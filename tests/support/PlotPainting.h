@@ -4,6 +4,7 @@
 #include "plotting/TracePlotParams.h"
 #include "plotting/TzkTracePainter.h"
 
+class QImage;
 class QPaintDevice;
 class Sorfile;
 class Tzkfile;
@@ -24,5 +25,8 @@ TracePlotParams params(int width, int height, TracePlotParams::AxisView x = {},
 SorTracePainter::Result paint(QPaintDevice &device, const Sorfile &trace, const TracePlotParams &params);
 /// Paints the trace on the device; the scales of the painting come back, as to its window.
 TzkTracePainter::Result paint(QPaintDevice &device, const Tzkfile &trace, const TracePlotParams &params);
+
+/// Pixels of the image that are near magenta (a smoothed curve of that colour on a page).
+int magentaPixels(const QImage &image);
 
 } // namespace PlotPainting
