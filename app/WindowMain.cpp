@@ -9,6 +9,7 @@
 #include "platform/ByteFiles.h"
 #include "platform/FileNameCodec.h"
 #include "platform/ProgramOutput.h"
+#include "platform/SaveQueue.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartupMessage.h"
 
@@ -61,6 +62,8 @@ int main(int argc, char *argv[])
         if (result == 0)
             result = window.exitStatus();
     }
+    // Every window waited for its own saves; this covers any other still on its way to disk.
+    SaveQueue::instance().waitFor();
     ResourceBundle::unregisterAll();
     return result;
 }

@@ -85,11 +85,6 @@ bool Tzkfile::writeFile(const QString &path, QString *error) const
     return TraceFiles::writeWhole(path, toByteArray(), error);
 }
 
-bool Tzkfile::writeFile(const QString &path, ByteFiles::Identity &identity, QString *error) const
-{
-    return TraceFiles::writeWhole(path, toByteArray(), identity, error);
-}
-
 const TzkSamples &Tzkfile::samples(int trace, bool logarithmic) const
 {
     if (trace == 0)

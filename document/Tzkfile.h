@@ -33,8 +33,6 @@ public:
     /// Writes the file image whole (TraceFiles::writeWhole): an old file at path stays intact unless
     /// the new one is complete. Changes nothing in the document; error receives the reason.
     bool writeFile(const QString &path, QString *error = nullptr) const;
-    /// The same over a file that path must still stand for (TraceFiles::writeWhole with identity).
-    bool writeFile(const QString &path, ByteFiles::Identity &identity, QString *error = nullptr) const;
     const TzkTraceData &traceData() const { return m_trace; }
 
     // --- information items ---------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -35,6 +36,18 @@ public:
 
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
+    /// Gives the descriptor up without closing it.
+    int release() { return std::exchange(m_fd, -1); }
+    Descriptor(Descriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        if (this != &other) {
+            if (m_fd >= 0)
+                ::close(m_fd);
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
     /// Closes now and reports close's own failure (a delayed write error on some file systems).
     bool close()
     {
@@ -254,19 +267,26 @@ int keepOwner(int fd, const OldFile &old)
     return errno;
 }
 
-int fillAndPutInPlace(Descriptor &file, const QByteArray &temporaryPath, const QByteArray &path,
-                      const ByteFiles::Pieces &next, const OldFile &old, bool syncToDisk)
+/// Gives the new file the old one's owner and permissions and fills it; 0, or the errno of the
+/// step that failed.
+int fill(int fd, const ByteFiles::Pieces &next, const OldFile &old)
 {
     if (old.exists) {
-        if (const int failure = keepOwner(file.get(), old))
+        if (const int failure = keepOwner(fd, old))
             return failure;
         // After the owner: a change of owner clears the set-id bits.
-        if (::fchmod(file.get(), old.mode) != 0)
+        if (::fchmod(fd, old.mode) != 0)
             return errno;
     }
     int errorNumber = 0;
-    if (!writePieces(file.get(), next, errorNumber))
+    if (!writePieces(fd, next, errorNumber))
         return errorNumber;
+    return 0;
+}
+
+/// Closes the filled new file and renames it over path; 0, or the errno of the step that failed.
+int putInPlace(Descriptor &file, const QByteArray &temporaryPath, const QByteArray &path, bool syncToDisk)
+{
     // A user's file reaches the disk before it takes the old one's place: a power cut then
     // leaves the old file or the new one, never an empty one.
     if (syncToDisk && ::fdatasync(file.get()) != 0 && errno != EINVAL)
@@ -309,7 +329,7 @@ void removeStaleTemporaries(const QByteArray &folder)
 /// Which file fd (when path is empty) or path (through links) is; not known when it cannot be
 /// looked at. The birth time tells a new file from an old one whose inode number it got; file
 /// systems that keep none leave it 0.
-ByteFiles::Identity identityOf(int fd, const QByteArray &path)
+ByteFiles::Identity fileIdentity(int fd, const QByteArray &path)
 {
     struct statx status;
     const int flags = path.isEmpty() ? AT_EMPTY_PATH : 0;
@@ -333,8 +353,10 @@ struct Replacement {
     bool done() const { return refusal == Refusal::None && errorNumber == 0; }
 };
 
-/// Writes the pieces as the file path, whole or not at all (see ByteFiles::writeWhole).
-Replacement replace(const QByteArray &path, const ByteFiles::Pieces &next, bool syncToDisk)
+/// The first half of a replacement: the new file beside path, filled, not yet in its place.
+/// On failure nothing is left of it.
+Replacement prepare(const QByteArray &path, const ByteFiles::Pieces &next, Descriptor &file,
+                    QByteArray &temporaryPath)
 {
     Replacement result;
     OldFile old;
@@ -342,14 +364,71 @@ Replacement replace(const QByteArray &path, const ByteFiles::Pieces &next, bool 
     if (!result.done())
         return result;
     removeStaleTemporaries(path.left(path.lastIndexOf('/') + 1));
-    QByteArray temporaryPath;
-    Descriptor file(createTemporary(path, temporaryPath));
-    const bool created = file.valid();
-    result.errorNumber =
-        created ? fillAndPutInPlace(file, temporaryPath, path, next, old, syncToDisk) : errno;
-    if (created && result.errorNumber != 0)
+    file = Descriptor(createTemporary(path, temporaryPath));
+    if (!file.valid()) {
+        result.errorNumber = errno;
+        return result;
+    }
+    result.errorNumber = fill(file.get(), next, old);
+    if (result.errorNumber != 0) {
+        file.close();
         ::unlink(temporaryPath.constData()); // the old file stays as it was
+    }
     return result;
+}
+
+/// The second half: the new file in path's place; on failure the old file stays as it was.
+int complete(Descriptor &file, const QByteArray &temporaryPath, const QByteArray &path, bool syncToDisk)
+{
+    const int errorNumber = putInPlace(file, temporaryPath, path, syncToDisk);
+    if (errorNumber != 0)
+        ::unlink(temporaryPath.constData());
+    return errorNumber;
+}
+
+/// Writes the pieces as the file path, whole or not at all (see ByteFiles::writeWhole).
+Replacement replace(const QByteArray &path, const ByteFiles::Pieces &next, bool syncToDisk)
+{
+    Descriptor file(-1);
+    QByteArray temporaryPath;
+    Replacement result = prepare(path, next, file, temporaryPath);
+    if (result.done())
+        result.errorNumber = complete(file, temporaryPath, path, syncToDisk);
+    return result;
+}
+
+/// The file a link names is the one the user means: it is replaced, the link stays.
+QByteArray linkTarget(const QByteArray &path)
+{
+    char *resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return path;
+    const QByteArray target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+QString replacedReason()
+{
+    return ByteFiles::tr(
+        "it is no longer the file that was opened: it was replaced, or a link to another file "
+        "was put in its place");
+}
+
+/// Why a save was refused or failed, in words, without the path.
+QString saveFailure(const Replacement &result)
+{
+    switch (result.refusal) {
+    case Refusal::SymbolicLink: // a link that came between the two looks
+        return ByteFiles::tr("it is a symbolic link");
+    case Refusal::NotRegular:
+        return ByteFiles::tr("it is not a regular file");
+    case Refusal::ReadOnly:
+        return ByteFiles::tr("it is read-only");
+    case Refusal::None:
+        break;
+    }
+    return ByteFiles::systemReason(result.errorNumber);
 }
 
 /// One piece: bytes whole.
@@ -422,7 +501,7 @@ bool ByteFiles::readWhole(const QByteArray &path, char *buffer, qint64 capacity,
     if (!reason.isEmpty())
         return false;
     if (identity)
-        *identity = identityOf(file.get(), QByteArray());
+        *identity = fileIdentity(file.get(), QByteArray());
     int errorNumber = 0;
     if (!readFile(file.get(), status.st_size, buffer, capacity, bytes, errorNumber)) {
         bytes.clear();
@@ -470,39 +549,100 @@ bool ByteFiles::saveWhole(const QByteArray &path, const QByteArray &bytes, QStri
 bool ByteFiles::saveWhole(const QByteArray &path, const QByteArray &bytes, QString &reason,
                           Identity &identity)
 {
-    // The file a link names is the one the user means: it is replaced, the link stays.
-    QByteArray target = path;
-    char *resolved = ::realpath(path.constData(), nullptr);
-    if (resolved) {
-        target = QByteArray(resolved);
-        std::free(resolved);
-    }
-    const Identity now = identity.known ? identityOf(-1, target) : Identity();
-    if (now.known && now != identity) {
-        reason = tr("it is no longer the file that was opened: it was replaced, or a link to another file "
-                    "was put in its place");
+    PendingSave pending;
+    if (!beginSave(path, bytes, reason, identity, true, pending))
         return false;
-    }
-    const Replacement result = replace(target, wholeBytes(bytes), true);
-    if (result.done())
-        identity = identityOf(-1, target);
-    switch (result.refusal) {
-    case Refusal::SymbolicLink: // a link that came between the two looks
-        reason = tr("it is a symbolic link");
-        return false;
-    case Refusal::NotRegular:
-        reason = tr("it is not a regular file");
-        return false;
-    case Refusal::ReadOnly:
-        reason = tr("it is read-only");
-        return false;
-    case Refusal::None:
-        break;
-    }
-    if (result.errorNumber == 0)
+    if (finishSave(pending, reason))
         return true;
-    reason = systemReason(result.errorNumber);
+    identity = pending.expected();
     return false;
+}
+
+ByteFiles::Identity ByteFiles::identityOf(const QByteArray &path)
+{
+    return fileIdentity(-1, path);
+}
+
+QByteArray ByteFiles::saveTarget(const QByteArray &path)
+{
+    return linkTarget(path);
+}
+
+bool ByteFiles::beginSave(const QByteArray &path, const QByteArray &bytes, QString &reason,
+                          Identity &identity, bool checkIdentity, PendingSave &pending)
+{
+    pending = PendingSave();
+    const QByteArray target = linkTarget(path);
+    const Identity now = identity.known && checkIdentity ? fileIdentity(-1, target) : Identity();
+    if (now.known && now != identity) {
+        reason = replacedReason();
+        return false;
+    }
+    Descriptor file(-1);
+    QByteArray temporaryPath;
+    const Replacement result = prepare(target, wholeBytes(bytes), file, temporaryPath);
+    if (!result.done()) {
+        reason = saveFailure(result);
+        return false;
+    }
+    pending.m_expected = identity;
+    // The new file is the one the name will stand for once it is in its place.
+    identity = fileIdentity(file.get(), QByteArray());
+    pending.m_written = identity;
+    pending.m_target = target;
+    pending.m_temporaryPath = temporaryPath;
+    pending.m_fd = file.release();
+    return true;
+}
+
+bool ByteFiles::finishSave(PendingSave &pending, QString &reason)
+{
+    Descriptor file(pending.m_fd);
+    pending.m_fd = -1;
+    const QByteArray temporaryPath = std::exchange(pending.m_temporaryPath, QByteArray());
+    if (pending.m_expected.known) {
+        // Looked at again: the name may have been given to another file while this one was written.
+        const Identity now = fileIdentity(-1, pending.m_target);
+        if (now.known && now != pending.m_expected) {
+            file.close();
+            ::unlink(temporaryPath.constData());
+            reason = replacedReason();
+            return false;
+        }
+    }
+    Replacement result;
+    result.errorNumber = complete(file, temporaryPath, pending.m_target, true);
+    if (result.done())
+        return true;
+    reason = saveFailure(result);
+    return false;
+}
+
+ByteFiles::PendingSave::~PendingSave()
+{
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    ::unlink(m_temporaryPath.constData()); // dropped unfinished: the old file stays
+}
+
+ByteFiles::PendingSave::PendingSave(PendingSave &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_temporaryPath(std::move(other.m_temporaryPath)),
+      m_target(std::move(other.m_target)), m_expected(other.m_expected), m_written(other.m_written)
+{
+}
+
+ByteFiles::PendingSave &ByteFiles::PendingSave::operator=(PendingSave &&other) noexcept
+{
+    if (this != &other) {
+        PendingSave dropped(std::move(*this));
+        m_fd = std::exchange(other.m_fd, -1);
+        m_temporaryPath = std::move(other.m_temporaryPath);
+        m_target = std::move(other.m_target);
+        m_expected = other.m_expected;
+        m_written = other.m_written;
+    }
+    return *this;
 }
 
 bool ByteFiles::entryNames(const QByteArray &directory, QByteArrayList &names, QString &reason)

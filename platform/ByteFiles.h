@@ -83,6 +83,52 @@ public:
     static bool saveWhole(const QByteArray &path, const QByteArray &bytes, QString &reason,
                           Identity &identity);
 
+    /// A save written beside its file but not yet in its place (see beginSave). It owns the new
+    /// file: one dropped unfinished is removed, and the old file stays as it was.
+    class PendingSave
+    {
+    public:
+        PendingSave() = default;
+        ~PendingSave();
+        PendingSave(PendingSave &&other) noexcept;
+        PendingSave &operator=(PendingSave &&other) noexcept;
+        PendingSave(const PendingSave &) = delete;
+        PendingSave &operator=(const PendingSave &) = delete;
+
+        bool valid() const { return m_fd >= 0; }
+        /// The file that is replaced (a link followed).
+        const QByteArray &target() const { return m_target; }
+        /// The file the target must still be when the new one takes its place (when known).
+        const Identity &expected() const { return m_expected; }
+        void setExpected(const Identity &identity) { m_expected = identity; }
+        /// The new file.
+        const Identity &written() const { return m_written; }
+
+    private:
+        friend class ByteFiles;
+        int m_fd = -1;
+        QByteArray m_temporaryPath;
+        QByteArray m_target;
+        Identity m_expected;
+        Identity m_written;
+    };
+
+    /// Which file path stands for now (through links); not known when it cannot be looked at.
+    static Identity identityOf(const QByteArray &path);
+
+    /// The file a save of path replaces: the file a link names, or path itself.
+    static QByteArray saveTarget(const QByteArray &path);
+
+    /// The quick half of saveWhole: every refusal and the write of the new file beside path (a
+    /// full disk fails here), without waiting for the disk. identity as for saveWhole, compared
+    /// now only when checkIdentity (an earlier save of the same file may still be on its way;
+    /// finishSave compares it in any case). pending then holds the new file.
+    static bool beginSave(const QByteArray &path, const QByteArray &bytes, QString &reason,
+                          Identity &identity, bool checkIdentity, PendingSave &pending);
+    /// The slow half: the data reach the disk and the new file takes the old one's place, when
+    /// the name still stands for the file expected. On failure nothing changed. Any thread.
+    static bool finishSave(PendingSave &pending, QString &reason);
+
     /// The names in a folder, "." and ".." left out, in the order the system gives them.
     static bool entryNames(const QByteArray &directory, QByteArrayList &names, QString &reason);
 

@@ -218,11 +218,12 @@ private slots:
         if (!pidMaxRead)
             QSKIP("the largest process id is not known here");
         const QByteArray gone = QByteArray::number(pidMax + 1); // no process can have it
-        const QByteArray here = QByteArray("@") + host;
-        const QByteArrayList stale{".big.sor~ovix-" + gone + here + "-Z14cUX"};
-        const QByteArrayList kept{".big.sor~ovix-1" + here + "-a1b2c3",                // a running process
-                                  ".big.sor~ovix-" + gone + "@another-machine-a1b2c3", // another machine
-                                  "big.sor.Z14cUX",                                    // not ours
+        const QByteArray here = QByteArray("@") + QByteArray(host);
+        const QByteArrayList stale{QByteArray(".big.sor~ovix-") + gone + here + "-Z14cUX"};
+        const QByteArrayList kept{QByteArray(".big.sor~ovix-1") + here + "-a1b2c3", // a running process
+                                  QByteArray(".big.sor~ovix-") + gone +
+                                      "@another-machine-a1b2c3", // another machine
+                                  "big.sor.Z14cUX",              // not ours
                                   "big.sor"};
         for (const QByteArray &name : stale + kept)
             QVERIFY(put(folder + '/' + name, QByteArray(1000, 'x')));

@@ -2,6 +2,7 @@
 
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
+#include "platform/SaveQueue.h"
 #include "support/FileBytes.h"
 #include "support/RussianCatalogue.h"
 #include "support/SyntheticTrace.h"
@@ -122,6 +123,7 @@ class TestChildWindowMeasurement : public QObject
         run.window->setMeasurementState(false, false);
         send(*run.window, blockFor(run.trace, 100));
         run.window->setMeasurementState(false, true);
+        SaveQueue::instance().waitFor(); // an autosave reaches the disk
         run.path = run.trace->filePath();
         run.bytes = FileBytes::readAll(run.path);
         // The next runs are not saved by the template.
@@ -183,6 +185,7 @@ private slots:
         QCOMPARE(w->measurementProgressBar()->maximum(), 0); // percent -1 leaves the busy bar
 
         w->setMeasurementState(false, true);
+        SaveQueue::instance().waitFor(); // an autosave reaches the disk
         QVERIFY(!w->isMeasuring());
         QCOMPARE(row(m, averagingRow), m->averagingTimeText());
         QVERIFY(row(m, averagingRow) != QStringLiteral("Live"));
@@ -320,6 +323,7 @@ private slots:
         QCOMPARE(m->eventCount(), 0);
 
         w->setMeasurementState(false, true);
+        SaveQueue::instance().waitFor(); // an autosave reaches the disk
         QVERIFY2(m->eventCount() > 1, "the event search ran on the measured trace");
         QVERIFY(w->plotView().cursorBPosition() > w->plotView().cursorAPosition());
         const QStringList saved = QDir(folder).entryList({QStringLiteral("*.sor")}, QDir::Files);
@@ -341,6 +345,7 @@ private slots:
         const int eventsBefore = run.trace->eventCount();
         run.window->setMeasurementState(false, false);
         run.window->setMeasurementState(false, true);
+        SaveQueue::instance().waitFor(); // an autosave reaches the disk
         QCOMPARE(QDir(folder).entryList(QDir::Files), before);
         QCOMPARE(env->dialogs.count(QStringLiteral("message")), 1);
         QCOMPARE(env->dialogs.shown.last().text,
@@ -365,6 +370,7 @@ private slots:
         QVERIFY(m->fxdParams().dateTime >= before);
         QCOMPARE(row(m, 1), m->dateTimeText());
         w->setMeasurementState(false, true);
+        SaveQueue::instance().waitFor(); // an autosave reaches the disk
     }
 
     void endWithoutDataStillRemembersTheChoices()
@@ -377,6 +383,7 @@ private slots:
         auto w = openWindow(m);
         w->setMeasurementState(false, false);
         w->setMeasurementState(false, true);
+        SaveQueue::instance().waitFor(); // an autosave reaches the disk
         QCOMPARE(m->eventCount(), 0);
         QVERIFY(QDir(env->home.home()).entryList({QStringLiteral("*.sor")}, QDir::Files).isEmpty());
         QCOMPARE(settings->lastAveragingIndex(), quint8(4));
@@ -457,6 +464,7 @@ private slots:
         w->setMeasurementState(false, false);
         send(*w, blockFor(m, 100));
         w->setMeasurementState(false, true);
+        SaveQueue::instance().waitFor(); // an autosave reaches the disk
         QVERIFY(m->eventCount() > 1);
         QCOMPARE(table->rowCount(), m->eventCount());
 
@@ -522,6 +530,7 @@ private slots:
         w->setMeasurementState(false, false);
         send(*w, blockFor(m, 100));
         w->setMeasurementState(false, true);
+        SaveQueue::instance().waitFor(); // an autosave reaches the disk
 
         const QStringList files = QDir(folder).entryList({QStringLiteral("*.sor")}, QDir::Files);
         QCOMPARE(files.size(), 1);
@@ -553,11 +562,13 @@ private slots:
         QCOMPARE(row(m, 0), m->fileName());
         send(w, laterBlockFor(m));
         w.setMeasurementState(false, true);
+        SaveQueue::instance().waitFor(); // an autosave reaches the disk
         QVERIFY(m->isModified());
         QCOMPARE(w.windowTitle(), m->fileName());
 
         // Save asks for a name, as Save as does; cancelled, nothing is written.
         QVERIFY(!w.saveActiveTrace());
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         QCOMPARE(env->dialogs.count(QStringLiteral("save")), 1);
         QCOMPARE(FileBytes::readAll(run.path), run.bytes);
 
@@ -565,6 +576,7 @@ private slots:
         const QString later = QDir(env->home.home()).filePath(QStringLiteral("later.sor"));
         env->dialogs.fileNames << later;
         QVERIFY(w.saveActiveTrace());
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         QCOMPARE(FileBytes::readAll(run.path), run.bytes);
         Sorfile reread(nullptr, false);
         QVERIFY(reread.loadSor(FileBytes::readAll(later), later));
@@ -581,6 +593,7 @@ private slots:
         w.setMeasurementState(false, false);
         send(w, laterBlockFor(m));
         w.setMeasurementState(false, true);
+        SaveQueue::instance().waitFor(); // an autosave reaches the disk
         const QString name = m->fileName();
         QVERIFY(name != QFileInfo(run.path).fileName());
 
@@ -607,9 +620,11 @@ private slots:
         send(*w, blockFor(m, 50, 1310));
         send(*w, blockFor(s, 100, 1550));
         w->setMeasurementState(false, true);
+        SaveQueue::instance().waitFor(); // an autosave reaches the disk
         const QString earlier = QDir(env->home.home()).filePath(QStringLiteral("green.sor"));
         env->dialogs.fileNames << earlier;
         QVERIFY(w->saveAs(s));
+        SaveQueue::instance().waitFor();
         const QByteArray bytes = FileBytes::readAll(earlier);
         QCOMPARE(s->fileName(), QStringLiteral("green.sor"));
 
@@ -619,7 +634,8 @@ private slots:
         QCOMPARE(row(s, 0), s->fileName());
         send(*w, laterBlockFor(s, 1550));
         w->setMeasurementState(false, true);
-        QVERIFY(!w->save(s, false)); // asks for a name: cancelled
+        SaveQueue::instance().waitFor(); // an autosave reaches the disk
+        QVERIFY(!w->save(s, false));     // asks for a name: cancelled
         QCOMPARE(env->dialogs.count(QStringLiteral("save")), 2);
         QCOMPARE(FileBytes::readAll(earlier), bytes);
     }
@@ -633,6 +649,7 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("New measurement1"));
         // A run that brought nothing leaves it as it was prepared, too.
         w->setMeasurementState(false, true);
+        SaveQueue::instance().waitFor(); // an autosave reaches the disk
         w->setMeasurementState(false, false);
         QCOMPARE(m->fileName(), QStringLiteral("New measurement1"));
     }

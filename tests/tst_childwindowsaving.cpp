@@ -3,6 +3,7 @@
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
 #include "document/TraceFiles.h"
+#include "platform/SaveQueue.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
@@ -149,6 +150,8 @@ private slots:
 
     void cleanup()
     {
+        SaveQueue::instance().setHeld(false); // a test that failed while holding it
+        SaveQueue::instance().waitFor();
         dialogs.reset();
         dir.reset();
     }
@@ -176,7 +179,9 @@ private slots:
         QSignalSpy recent(w.get(), &ChildWindow::AddRecentFileSignal);
 
         QVERIFY(w->save(b, false));
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         QVERIFY(w->saveActiveTrace());
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         QCOMPARE(dialogs->shown.size(), 0);
         QCOMPARE(recent.count(), 0);
         QVERIFY(!a->isModified());
@@ -192,6 +197,7 @@ private slots:
         Sorfile *trace = makeTrace({path("gone.sor"), 50000, false, true});
         auto w = openWindow({trace});
         QVERIFY(!w->save(trace, false)); // the dialog is cancelled
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         QCOMPARE(dialogs->count("save"), 1);
         QCOMPARE(dialogs->shown.at(0).title, QStringLiteral("Save file as"));
         QCOMPARE(dialogs->shown.at(0).text, dir->path());
@@ -238,6 +244,7 @@ private slots:
         dialogs->filters << filter;
 
         QVERIFY(w->saveActiveTraceAs());
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         const QString target = path("out/" + written);
         QCOMPARE(entries(path("out")), QStringList{written});
         if (csv) {
@@ -266,8 +273,11 @@ private slots:
         auto *trace = new Sorfile(nullptr, true);
         auto w = openWindow({trace});
         QVERIFY(!w->save(trace, true));
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         QVERIFY(!w->saveAs(trace));
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         w->autosave(false);
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         QVERIFY(w->exportCsv(true, dir->path()));
         QCOMPARE(dialogs->shown.size(), 0);
         QCOMPARE(entries(dir->path()), QStringList());
@@ -320,8 +330,10 @@ private slots:
         }
 
         const bool saved = w->save(trace, false);
-        dialogs->fileNames << file; // save as onto the same place
+        SaveQueue::instance().waitFor(); // the file reaches the disk
+        dialogs->fileNames << file;      // save as onto the same place
         const bool savedAs = w->saveAs(trace);
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         dialogs->buttons << Button::Yes;
         const bool closed = w->closeTrace(trace, false);
         // CSV text stops part way too, and says so in the same words.
@@ -329,6 +341,7 @@ private slots:
         if (how == "limit") {
             dialogs->fileNames << csv;
             QVERIFY(!w->saveAs(trace));
+            SaveQueue::instance().waitFor(); // the file reaches the disk
         }
         limit.reset();
         QFile::setPermissions(path("sub"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -364,6 +377,116 @@ private slots:
         QCOMPARE(csvMessages, how == "limit" ? 1 : 0);
     }
 
+    // --- a slow disk ----------------------------------------------------------------------------
+
+    // Save returns before the disk has the file: the window answers meanwhile, and a second
+    // save of the same file follows the first instead of being refused as a replaced file.
+    void saveAnswersWhileTheDiskHoldsTheFile()
+    {
+        const QString file = path("slow.sor");
+        QVERIFY(FileBytes::put(file, "old bytes"));
+        Sorfile *trace = makeTrace({file, 50000, false, true});
+        auto w = openWindow({trace});
+        SaveQueue::instance().setHeld(true);
+        QVERIFY(w->saveActiveTrace());
+        QVERIFY(!trace->isModified());
+        QCOMPARE(FileBytes::readAll(file), QByteArray("old bytes")); // still on its way
+        setCursors(*w, 1000.0, 2000.0);                              // the window answers
+        trace->setModified();
+        QVERIFY(w->saveActiveTrace());
+        const QByteArray second = trace->saveSor();
+        SaveQueue::instance().setHeld(false);
+        SaveQueue::instance().waitFor();
+        QCOMPARE(dialogs->shown.size(), 0);
+        QCOMPARE(FileBytes::readAll(file), second);
+        QCOMPARE(entries(dir->path()), QStringList{"slow.sor"});
+        // The trace knows its file as it now is: a third save is no replaced file either.
+        trace->setModified();
+        QVERIFY(w->saveActiveTrace());
+        SaveQueue::instance().waitFor();
+        QCOMPARE(dialogs->shown.size(), 0);
+    }
+
+    // A save that fails on its way to disk (here: the file was replaced meanwhile) is told, and
+    // the trace keeps its changes; a trace closed meanwhile waits for it, so nothing is lost.
+    void aSaveThatFailsLateIsToldAndKeepsTheChanges_data()
+    {
+        QTest::addColumn<bool>("closeAtOnce");
+        QTest::newRow("told when it ends") << false;
+        QTest::newRow("closing waits for it") << true;
+    }
+
+    void aSaveThatFailsLateIsToldAndKeepsTheChanges()
+    {
+        QFETCH(bool, closeAtOnce);
+        const QString file = path("t.sor");
+        QVERIFY(FileBytes::put(file, "old bytes"));
+        Sorfile *trace = makeTrace({file, 50000, false, true});
+        trace->setFileIdentity(ByteFiles::identityOf(QFile::encodeName(file))); // as opening does
+        Sorfile *other = makeTrace({path("other.sor"), 50000, false, false});
+        auto w = openWindow({trace, other});
+        const QPointer<Sorfile> guard(trace);
+        SaveQueue::instance().setHeld(true);
+        QVERIFY(w->saveActiveTrace());
+        QVERIFY(!trace->isModified());
+        // Someone puts another file in its place before the disk has taken the save.
+        QVERIFY(FileBytes::put(path("theirs"), "their bytes"));
+        QVERIFY(QFile::rename(file, path("moved")));
+        QVERIFY(QFile::rename(path("theirs"), file));
+        QVERIFY(trace->isModified() == false);
+        SaveQueue::instance().setHeld(false);
+        if (closeAtOnce) {
+            dialogs->buttons << Button::Cancel; // the save-changes question that follows
+            QVERIFY(!w->closeTrace(trace, false));
+            QCOMPARE(dialogs->count("question"), 1);
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return dialogs->count("message") == 1; }, 10000));
+        }
+        QVERIFY(guard);
+        QVERIFY(w->traceList().contains(trace));
+        QVERIFY(trace->isModified());
+        QCOMPARE(trace->filePath(), file);
+        QCOMPARE(dialogs->count("message"), 1);
+        QVERIFY2(dialogs->shown.first().text.contains("no longer the file that was opened"),
+                 qPrintable(dialogs->shown.first().text));
+        QCOMPARE(FileBytes::readAll(file), QByteArray("their bytes"));
+        QCOMPARE(entries(dir->path()), (QStringList{"moved", "t.sor"}));
+    }
+
+    // An autosave that fails on its way gives the trace back its measurement name, and leaves
+    // alone a file put in place of its reservation.
+    void anAutosaveThatFailsLateLeavesNoFile()
+    {
+        const QString folder = path("auto");
+        QVERIFY(QDir().mkpath(folder));
+        useTemplate("RUN", folder);
+        Sorfile *trace = makeTrace({QString(), 50000, true, true});
+        const QString name = trace->fileName();
+        auto w = openWindow({trace});
+        QSignalSpy autosaved(w.get(), &ChildWindow::AutosavedSignal);
+        SaveQueue::instance().setHeld(true);
+        w->autosave(false);
+        const QStringList reserved = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(reserved.size(), 1);
+        QCOMPARE(trace->fileName(), reserved.first());
+        QCOMPARE(autosaved.count(), 0); // not on disk yet
+        // The reservation is taken away: the save's file is not the one it was written for.
+        const QString reservation = QDir(folder).filePath(reserved.first());
+        QVERIFY(FileBytes::put(path("theirs"), "their bytes"));
+        QVERIFY(::rename(QFile::encodeName(path("theirs")).constData(),
+                         QFile::encodeName(reservation).constData()) == 0);
+        SaveQueue::instance().setHeld(false);
+        SaveQueue::instance().waitFor();
+        QCOMPARE(dialogs->count("message"), 1);
+        QCOMPARE(autosaved.count(), 0);
+        QCOMPARE(trace->fileName(), name);
+        QVERIFY(trace->filePath().isEmpty());
+        QVERIFY(trace->isModified());
+        QCOMPARE(w->windowTitle(), name);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), reserved);
+        QCOMPARE(FileBytes::readAll(reservation), QByteArray("their bytes"));
+    }
+
     // --- autosave -------------------------------------------------------------------------------
 
     void autosaveNumbering_data()
@@ -392,6 +515,7 @@ private slots:
         auto w = openWindow({trace});
 
         w->autosave(intoTitleFolder);
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         const QString target = path(expected);
         QCOMPARE(dialogs->shown.size(), 0);
         QCOMPARE(FileBytes::readAll(target), trace->saveSor());
@@ -410,7 +534,8 @@ private slots:
         Sorfile *trace = makeTrace({QString(), 50000, true, true});
         auto w = openWindow({trace});
 
-        w->autosave(false); // refused
+        w->autosave(false);              // refused
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         QCOMPARE(dialogs->count("folder"), 1);
         QCOMPARE(dialogs->shown.at(0).title, QStringLiteral("Select autosave directory"));
         QCOMPARE(dialogs->shown.at(0).text, missing);
@@ -420,6 +545,7 @@ private slots:
         QVERIFY(QDir(dir->path()).mkdir("chosen"));
         dialogs->fileNames << path("chosen");
         w->autosave(false);
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         QCOMPARE(settings->autosaveFolder(), path("chosen"));
         QCOMPARE(entries(path("chosen")), QStringList{"T1550NM001.sor"});
     }
@@ -439,6 +565,7 @@ private slots:
         Sorfile *trace = makeTrace({QString(), 50000, true, true});
         auto w = openWindow({trace});
         w->autosave(true);
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         QCOMPARE(dialogs->count("message"), 1);
         QCOMPARE(entries(dir->path()), QStringList{"auto"});
         QCOMPARE(entries(path("auto")), QStringList());
@@ -459,6 +586,7 @@ private slots:
             FileSizeLimit limit(1024);
             QVERIFY(limit.isActive());
             w->autosave(false);
+            SaveQueue::instance().waitFor(); // the file reaches the disk
         }
         QCOMPARE(whileTold, QStringList{"OTDR1550NM001.sor"});
         QCOMPARE(entries(dir->path()), QStringList{"OTDR1550NM001.sor"});

@@ -8,6 +8,7 @@
 #include "document/SorWriter.h"
 #include "document/Sorfile.h"
 #include "platform/FileNameCodec.h"
+#include "platform/SaveQueue.h"
 #include "platform/StartupMessage.h"
 #include "platform/TopLevelWindow.h"
 #include "printing/BatchPrint.h"
@@ -586,6 +587,7 @@ private slots:
         QVERIFY(window->openFile(true, opened));
         for (int save = 0; save < 2; ++save)
             window->onMenuSave();
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         QCOMPARE(dialogs->count("message"), 0);
 
         for (const bool link : {true, false}) {
@@ -596,6 +598,7 @@ private slots:
                              QFile::encodeName(opened).constData()) == 0);
             const int told = dialogs->count("message");
             window->onMenuSave();
+            SaveQueue::instance().waitFor(); // the file reaches the disk
             QCOMPARE(FileBytes::readAll(secret), QByteArray("private"));
             if (!link)
                 QCOMPARE(FileBytes::readAll(opened), QByteArray("someone else's"));

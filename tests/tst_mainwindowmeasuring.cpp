@@ -6,6 +6,7 @@
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
 #include "instrument/OvixDevice.h"
+#include "platform/SaveQueue.h"
 #include "sim/SimHidInstrument.h"
 #include "sim/SimNetworkInstrument.h"
 #include "sim/SimSerialInstrument.h"
@@ -117,7 +118,9 @@ class TestMainWindowMeasuring : public QObject
 
     bool measurementEnds(int ms = Bound)
     {
-        return QTest::qWaitFor([&] { return !w().isMeasuring(); }, ms);
+        const bool ended = QTest::qWaitFor([&] { return !w().isMeasuring(); }, ms);
+        SaveQueue::instance().waitFor(); // an autosave reaches the disk
+        return ended;
     }
 
     QStringList shownTexts() const
@@ -445,6 +448,7 @@ private slots:
         } else {
             dialogs->fileNames << QDir(home->home()).filePath(QStringLiteral("copy.sor"));
             trigger("Save as...");
+            SaveQueue::instance().waitFor();
             QCOMPARE(dialogs->count(QStringLiteral("save")), 1);
             QVERIFY(QFileInfo::exists(QDir(home->home()).filePath(QStringLiteral("copy.sor"))));
         }

@@ -6,6 +6,7 @@
 #include "document/ProgramSettings.h"
 #include "document/TzkWriter.h"
 #include "document/Tzkfile.h"
+#include "platform/SaveQueue.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempSettingsHome.h"
@@ -449,6 +450,7 @@ private slots:
 
         dialogs->fileNames << dir.filePath(answer);
         QVERIFY(window->saveActiveTraceAs());
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         const QString path = dir.filePath(written);
         QCOMPARE(FileBytes::readAll(path), window->document()->toByteArray());
         QCOMPARE(window->activeFilePath(), path);
@@ -471,10 +473,12 @@ private slots:
         auto window = openWindow(makeDocument());
         // Its own file is gone: Save asks for a name; cancelling writes nothing.
         QVERIFY(!window->saveActiveTrace());
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         QCOMPARE(dialogs->count("save"), 1);
         // A folder that does not exist: the failure is shown, the name stays.
         dialogs->fileNames << dir.filePath("missing/x.tzk");
         QVERIFY(!window->saveActiveTraceAs());
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         QCOMPARE(dialogs->count("message"), 1);
         QCOMPARE(dialogs->shown.last().icon, QMessageBox::Critical);
         QCOMPARE(window->activeFilePath(), QString("/nonexistent/t.tzk"));
@@ -484,9 +488,11 @@ private slots:
         QVERIFY(FileBytes::put(path, "old"));
         dialogs->fileNames << path;
         QVERIFY(window->saveActiveTraceAs());
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         QVERIFY(FileBytes::put(path, "old again"));
         window->document()->setSegmentName("x", 0);
         QVERIFY(window->saveActiveTrace());
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         QCOMPARE(FileBytes::readAll(path), window->document()->toByteArray());
         QCOMPARE(dialogs->count("save"), 3); // Save over its own file asks nothing
     }
@@ -585,7 +591,8 @@ private slots:
         main.onMenuShorteningCoefficient();
         answerDialog(window->shorteningDialog(), "2.0000");
         QCOMPARE(window->document()->segmentCount(), 2);
-        main.onMenuSave(); // over its own file
+        main.onMenuSave();               // over its own file
+        SaveQueue::instance().waitFor(); // the file reaches the disk
         QCOMPARE(FileBytes::readAll(path), window->document()->toByteArray());
 
         // Add trace of a .tzk file opens a window of its own.

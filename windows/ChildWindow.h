@@ -9,6 +9,7 @@
 #include "document/TraceWindowTypes.h"
 #include "platform/ByteFiles.h"
 #include "plotting/DrawnLabel.h"
+#include "windows/DocumentSaves.h"
 #include "windows/TracePlotClient.h"
 #include "windows/TracePlotView.h"
 #include "windows/TraceWindowCapabilities.h"
@@ -444,12 +445,19 @@ private:
     void openEventEditor();
 
     // Traces leaving
+    /// Writes bytes as path at once (CSV text); a failure is shown to the user.
     bool writeReported(const QString &path, const QByteArray &bytes);
-    /// The same over a file that path must still stand for (identity, when known); identity then
-    /// receives the file written. beforeReport runs after a failure, before the user is told.
-    bool writeReported(const QString &path, const QByteArray &bytes, ByteFiles::Identity &identity,
-                       const std::function<void()> &beforeReport = {});
+    /// Begins saving trace as path (see DocumentSaves::begin): a failure, at once or later, is
+    /// shown, and a late one gives the trace back its name.
+    bool saveReported(Sorfile *trace, const QString &path, ByteFiles::Identity &identity,
+                      const DocumentSaves::Ending &ending = {});
+    /// The title and the information box name trace by its file.
+    void showTraceName(Sorfile *trace);
+    /// The autosave of trace is on disk as path: the status bar and a tip say so.
+    void tellAutosaved(Sorfile *trace, const QString &path);
     bool askToStopMeasurement();
+    /// Saves trace and waits for its file to reach the disk; false: the trace stays.
+    bool saveBeforeClosing(Sorfile *trace);
     /// The save-changes question and its answer; false: the trace stays.
     bool settleChanges(Sorfile *trace);
     /// The traces that leave when trace is closed.

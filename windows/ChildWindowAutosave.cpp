@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QToolTip>
 
 namespace
@@ -68,20 +69,36 @@ void ChildWindow::autosave(bool intoTitleFolder)
         return;
     }
     storeCursorsInTrace(trace);
-    ByteFiles::Identity written;
+    // The save goes over the reservation only while it is still the file reserved.
+    ByteFiles::Identity written = ByteFiles::identityOf(QFile::encodeName(path));
+    const ByteFiles::Identity reservation = written;
+    DocumentSaves::Ending ending;
     // The reservation, still empty, goes before the user is told: nothing is left of a failed
     // autosave, even when the program ends while the message shows.
-    if (!writeReported(path, trace->saveSor(), written, [&path] { QFile::remove(path); }))
+    ending.failed = [path, reservation] {
+        const QByteArray name = QFile::encodeName(path);
+        if (ByteFiles::identityOf(name) == reservation && QFileInfo(path).size() == 0)
+            QFile::remove(path);
+    };
+    const QPointer<ChildWindow> window(this);
+    const QPointer<Sorfile> saved(trace);
+    ending.written = [window, saved, path] {
+        if (window)
+            window->tellAutosaved(saved, path);
+    };
+    if (!saveReported(trace, path, written, ending))
         return;
+    // The trace now goes by its file's name, in the title and in its information box.
     trace->setFilePath(path);
     trace->setFileIdentity(written);
-    // The trace now goes by its file's name, in the title and in its information box.
-    if (trace == activeTrace)
-        setWindowTitle(trace->fileName());
-    if (infoBox(trace))
-        infoBox(trace)->setFileName(trace->fileName());
+    showTraceName(trace);
+}
+
+void ChildWindow::tellAutosaved(Sorfile *trace, const QString &path)
+{
     emit AutosavedSignal(path);
-    QToolTip::showText(mapToGlobal(pos()) + QPoint(width(), 5), tr("Measure is saved: ") + trace->fileName());
+    const QString name = trace ? trace->fileName() : QFileInfo(path).fileName();
+    QToolTip::showText(mapToGlobal(pos()) + QPoint(width(), 5), tr("Measure is saved: ") + name);
 }
 
 bool ChildWindow::exportCsv(bool withHeader, const QString &outputDir)

@@ -21,12 +21,18 @@ bool ChildWindow::askToStopMeasurement()
     return true;
 }
 
+bool ChildWindow::saveBeforeClosing(Sorfile *trace)
+{
+    // The trace leaves only when its file is on disk: a failure later would find no trace to keep.
+    return save(trace, false) && DocumentSaves::await(trace);
+}
+
 bool ChildWindow::settleChanges(Sorfile *trace)
 {
     if (!trace->isModified())
         return true;
     if (yesToAll)
-        return save(trace, false);
+        return saveBeforeClosing(trace);
     if (noToAll)
         return true;
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -41,10 +47,10 @@ bool ChildWindow::settleChanges(Sorfile *trace)
     switch (answer) {
     case QMessageBox::YesToAll:
         yesToAll = true;
-        return save(trace, false);
+        return saveBeforeClosing(trace);
     case QMessageBox::Yes:
         // A cancelled file dialog or a failed write keeps the trace, as Cancel does.
-        return save(trace, false);
+        return saveBeforeClosing(trace);
     case QMessageBox::NoToAll:
         noToAll = true;
         return true;
@@ -78,6 +84,12 @@ bool ChildWindow::closeTrace(Sorfile *trace, bool silent)
     if (!trace || !holdsTrace(trace))
         return true;
     const QPointer<Sorfile> guard(trace);
+    // Saves still on their way end first, told while the traces are here: one that fails leaves
+    // its trace with changes to save.
+    for (Sorfile *leavingTrace : tracesLeavingWith(trace, silent))
+        DocumentSaves::await(leavingTrace);
+    if (!guard || !holdsTrace(trace))
+        return true;
     bool stopRequested = false;
     if (!silent) {
         const bool measurementRole = trace == measurementTrace || trace == secondTrace;

@@ -1,6 +1,7 @@
 // Saving a trace of the window: over its own file, or under a name the user chooses as an
-// SR-4731 file or as CSV text. Every file is written whole (TraceFiles::writeWhole); a failure is shown
-// and the trace keeps its name and its modified flag.
+// SR-4731 file or as CSV text. Every file is written whole; a failure is shown and the trace keeps
+// its name and its modified flag. A trace file reaches the disk on the save queue
+// (DocumentSaves), CSV text at once.
 
 #include "windows/ChildWindow.h"
 
@@ -9,10 +10,12 @@
 #include "document/TraceFiles.h"
 #include "document/myutils.h"
 #include "platform/UserDialogs.h"
+#include "windows/DocumentSaves.h"
 #include "windows/InfoBox.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace
 {
@@ -36,23 +39,36 @@ void ChildWindow::storeCursorsInTrace(Sorfile *trace) const
 
 bool ChildWindow::writeReported(const QString &path, const QByteArray &bytes)
 {
-    ByteFiles::Identity any;
-    return writeReported(path, bytes, any);
-}
-
-bool ChildWindow::writeReported(const QString &path, const QByteArray &bytes, ByteFiles::Identity &identity,
-                                const std::function<void()> &beforeReport)
-{
     emit SaveStartedSignal();
     QString reason;
-    if (TraceFiles::writeWhole(path, bytes, identity, &reason))
+    if (TraceFiles::writeWhole(path, bytes, &reason))
         return true;
-    if (beforeReport)
-        beforeReport();
-    UserDialogs::instance().message(
-        this, QMessageBox::Critical, tr("Error"),
-        tr("The file %1 cannot be written: %2").arg(QDir::toNativeSeparators(path), reason));
+    DocumentSaves::tellFailure(this, path, reason);
     return false;
+}
+
+bool ChildWindow::saveReported(Sorfile *trace, const QString &path, ByteFiles::Identity &identity,
+                               const DocumentSaves::Ending &ending)
+{
+    emit SaveStartedSignal();
+    DocumentSaves::Ending told = ending;
+    const QPointer<Sorfile> guard(trace);
+    told.failed = [this, guard, ending] {
+        if (ending.failed)
+            ending.failed();
+        if (guard)
+            showTraceName(guard);
+    };
+    return DocumentSaves::begin(this, trace, path, trace->saveSor(), identity, told);
+}
+
+void ChildWindow::showTraceName(Sorfile *trace)
+{
+    // The title names the active trace; a trace saved while it closes may be another one.
+    if (trace == activeTrace)
+        setWindowTitle(trace->fileName());
+    if (infoBox(trace))
+        infoBox(trace)->setFileName(trace->fileName());
 }
 
 bool ChildWindow::save(Sorfile *trace, bool force)
@@ -63,7 +79,7 @@ bool ChildWindow::save(Sorfile *trace, bool force)
     if (path.isEmpty() || (!force && !QFileInfo::exists(path)))
         return saveAs(trace);
     storeCursorsInTrace(trace);
-    if (!writeReported(path, trace->saveSor(), trace->fileIdentity()))
+    if (!saveReported(trace, path, trace->fileIdentity()))
         return false;
     trace->clearModified();
     return true;
@@ -82,18 +98,14 @@ bool ChildWindow::saveAs(Sorfile *trace)
     const bool csv = TraceFiles::isCsvChoice(answer, filter);
     const QString path =
         TraceFiles::withExtension(answer, csv ? QStringLiteral(".csv") : QStringLiteral(".sor"));
+    if (csv) // a copy: the trace keeps its name and its modified flag
+        return writeReported(path, trace->toCsv(true));
     ByteFiles::Identity written; // the user chose it: whatever it is now
-    if (!writeReported(path, csv ? trace->toCsv(true) : trace->saveSor(), written))
+    if (!saveReported(trace, path, written))
         return false;
-    if (csv)
-        return true; // CSV text is a copy: the trace keeps its name and its modified flag
     trace->setFilePath(path);
     trace->setFileIdentity(written);
-    // The title names the active trace; a trace saved while it closes may be another one.
-    if (trace == activeTrace)
-        setWindowTitle(trace->fileName());
-    if (infoBox(trace))
-        infoBox(trace)->setFileName(trace->fileName());
+    showTraceName(trace);
     if (settings)
         settings->setLastDirectory(myutils::dirName(path));
     emit AddRecentFileSignal(path);

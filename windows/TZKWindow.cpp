@@ -7,6 +7,7 @@
 #include "document/Tzkfile.h"
 #include "document/myutils.h"
 #include "platform/UserDialogs.h"
+#include "windows/DocumentSaves.h"
 #include "windows/InfoBox.h"
 #include "windows/ShorteningDialog.h"
 #include "windows/TzkTraceItem.h"
@@ -266,13 +267,22 @@ void TZKWindow::onShorteningDialogClose(ShorteningDialog *dialog)
 bool TZKWindow::writeDocument(const QString &path, ByteFiles::Identity &identity)
 {
     emit SaveStartedSignal();
-    QString reason;
-    if (tzkFile->writeFile(path, identity, &reason))
-        return true;
-    UserDialogs::instance().message(
-        this, QMessageBox::Critical, ChildWindow::tr("Error"),
-        ChildWindow::tr("The file %1 cannot be written: %2").arg(QDir::toNativeSeparators(path), reason));
-    return false;
+    DocumentSaves::Ending ending;
+    const QPointer<TZKWindow> window(this);
+    ending.failed = [window] {
+        if (window)
+            window->showDocumentName();
+    };
+    return DocumentSaves::begin(this, tzkFile, path, tzkFile->toByteArray(), identity, ending);
+}
+
+void TZKWindow::showDocumentName()
+{
+    if (!tzkFile)
+        return;
+    setWindowTitle(tzkFile->fileName());
+    if (infoBox)
+        infoBox->setFileName(tzkFile->fileName());
 }
 
 bool TZKWindow::saveActiveTrace()
@@ -304,9 +314,7 @@ bool TZKWindow::saveActiveTraceAs()
         return false;
     tzkFile->setFilePath(path);
     tzkFile->setFileIdentity(written);
-    setWindowTitle(tzkFile->fileName());
-    if (infoBox)
-        infoBox->setFileName(tzkFile->fileName());
+    showDocumentName();
     if (programSettings())
         programSettings()->setLastDirectory(myutils::dirName(path));
     emit AddRecentFileSignal(path);
@@ -315,6 +323,9 @@ bool TZKWindow::saveActiveTraceAs()
 
 bool TZKWindow::settleDocumentChanges()
 {
+    // A save still on its way ends first: one that fails leaves changes to save.
+    if (tzkFile)
+        DocumentSaves::await(tzkFile);
     if (!tzkFile || !tzkFile->isModified())
         return true;
     const QMessageBox::StandardButton answer = UserDialogs::instance().question(
@@ -323,8 +334,9 @@ bool TZKWindow::settleDocumentChanges()
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     switch (answer) {
     case QMessageBox::Yes:
-        // A cancelled file dialog or a failed write keeps the window, as Cancel does.
-        return saveActiveTrace();
+        // A cancelled file dialog or a failed write keeps the window, as Cancel does; the
+        // window goes only when its file is on disk.
+        return saveActiveTrace() && DocumentSaves::await(tzkFile);
     case QMessageBox::No:
         return true;
     default:

@@ -87,6 +87,8 @@ private:
     /// path must still stand for the file identity names, when known; identity then receives
     /// the file written.
     bool writeDocument(const QString &path, ByteFiles::Identity &identity);
+    /// The title and the information box name the document by its file.
+    void showDocumentName();
     /// The save-changes question; false when the window is to stay open.
     bool settleDocumentChanges();
     /// The cursor read-outs and the distance A-B for cursors at panel x xA and xB.
