@@ -522,10 +522,11 @@ private slots:
         for (const DrawnLabel &label : labels) {
             const QRect box = label.box.translated(plotAt);
             const QString where = QStringLiteral("label at %1,%2").arg(box.x()).arg(box.y());
-            if (label.onBackground)
-                continue;
-            QVERIFY2(pixelsOf(page, curve(Green), box).isNull(), qPrintable(where + " crosses the trace"));
+            // A label over the noise lies on the trace, never on a cursor line.
             QVERIFY2(pixelsOf(page, red, box).isNull(), qPrintable(where + " crosses a cursor line"));
+            if (!label.onBackground)
+                QVERIFY2(pixelsOf(page, curve(Green), box).isNull(),
+                         qPrintable(where + " crosses the trace"));
         }
     }
 
