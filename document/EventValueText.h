@@ -14,5 +14,10 @@ QString loss(qint16 stored);
 QString attenuation(quint16 stored);
 /// Reflectance field (0.001 dB), in dB.
 QString reflectance(qint32 stored);
+/// A distance in km as the event table shows it (6 significant digits).
+QString kilometres(double metres);
+/// The same distance in metres, with exactly the digits kilometres() shows: 3.73442 km is
+/// "3734.42", 0.150315 km "150.315".
+QString metres(double metres);
 
 } // namespace EventValueText

@@ -35,18 +35,24 @@ void LabelPlacement::setTrace(int firstX, const QVector<Span> &spans)
     m_trace = spans;
 }
 
-std::optional<LabelPlacement::Placed> LabelPlacement::placeNear(const QVector<QRect> &candidates, int anchorX)
+std::optional<LabelPlacement::Placed> LabelPlacement::placeNear(const Label &label,
+                                                                const QVector<QRect> &ahead)
 {
     // A label whose own place another label holds is left out, as place() leaves it: moving it
-    // would only stack the texts of close events; zooming in makes room for it.
-    if (candidates.isEmpty())
+    // would only stack the texts of close events; zooming in makes room for it. Nor does a
+    // label stand in view for a mark that is not.
+    const QVector<QRect> &candidates = label.places;
+    if (candidates.isEmpty() || !m_area.contains(label.mark))
         return std::nullopt;
+    const int anchorX = label.mark.x();
     if (const std::optional<QRect> own = fitted(candidates.first(), anchorX); own && collides(*own))
         return std::nullopt;
     std::optional<QRect> overTrace;
-    for (const QRect &candidate : candidates) {
-        const std::optional<QRect> moved = fitted(candidate, anchorX);
+    for (int i = 0; i < candidates.size(); ++i) {
+        const std::optional<QRect> moved = fitted(candidates.at(i), anchorX);
         if (!moved || collides(*moved) || coversObstacle(*moved))
+            continue;
+        if (i > 0 && collides(*moved, ahead))
             continue;
         if (!crossesTrace(*moved)) {
             m_placed.append(*moved);
@@ -61,10 +67,31 @@ std::optional<LabelPlacement::Placed> LabelPlacement::placeNear(const QVector<QR
     return Placed{*overTrace, true};
 }
 
+QVector<std::optional<LabelPlacement::Placed>> LabelPlacement::placeAll(const QVector<Label> &labels)
+{
+    QVector<QRect> ownPlaces;
+    for (const Label &label : labels) {
+        const std::optional<QRect> own = label.places.isEmpty() || !m_area.contains(label.mark)
+                                             ? std::nullopt
+                                             : fitted(label.places.first(), label.mark.x());
+        ownPlaces.append(own.value_or(QRect()));
+    }
+    QVector<std::optional<Placed>> placed;
+    placed.reserve(labels.size());
+    for (int i = 0; i < labels.size(); ++i)
+        placed.append(placeNear(labels.at(i), ownPlaces.mid(i + 1)));
+    return placed;
+}
+
 bool LabelPlacement::collides(const QRect &box) const
 {
+    return collides(box, m_placed);
+}
+
+bool LabelPlacement::collides(const QRect &box, const QVector<QRect> &others)
+{
     const QRect widened = box.adjusted(-gap, 0, gap, 0);
-    for (const QRect &other : m_placed) {
+    for (const QRect &other : others) {
         if (widened.intersects(other))
             return true;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QVector>
 
@@ -17,7 +18,9 @@
 // cursor lines (obstacles), and the pixels of the trace's line. It tries the label's places in
 // the order given (its own place first, then above and below); where every place in the plot
 // crosses the trace (over the noise) the first one clear of labels and obstacles is taken, and
-// the label is drawn on a light background there. Pure; any thread.
+// the label is drawn on a light background there. A label stands only while the point it names
+// (its mark) lies in the plot, and one moved off its own place keeps clear of the own places of
+// the labels after it: an event's own texts win over a neighbour's moved ones. Pure; any thread.
 class LabelPlacement
 {
 public:
@@ -49,11 +52,21 @@ public:
     /// shows nothing.
     void setTrace(int firstX, const QVector<Span> &spans);
 
-    /// Places a label at the first of its candidate boxes (each centred on anchorX, its own
-    /// place first) that crosses no label, obstacle or the trace; else at the first that crosses
-    /// only the trace, on a background; else nothing. A label whose own place another label
-    /// holds is left out.
-    std::optional<Placed> placeNear(const QVector<QRect> &candidates, int anchorX);
+    /// A label to place near its mark: its candidate boxes, each centred on the mark's x, its
+    /// own place first.
+    struct Label {
+        QVector<QRect> places;
+        QPoint mark;
+    };
+
+    /// Places a label at the first of its candidate boxes that crosses no label, obstacle or
+    /// the trace; else at the first that crosses only the trace, on a background; else nothing.
+    /// A label whose own place another label holds, or whose mark lies outside the plot, is
+    /// left out. A moved label keeps clear of the boxes in ahead (the own places of labels
+    /// still to come).
+    std::optional<Placed> placeNear(const Label &label, const QVector<QRect> &ahead = {});
+    /// Places the labels in order, each moved one clear of the own places of those after it.
+    QVector<std::optional<Placed>> placeAll(const QVector<Label> &labels);
 
     const QVector<QRect> &placed() const { return m_placed; }
     const QVector<QRect> &obstacles() const { return m_obstacles; }
@@ -61,6 +74,7 @@ public:
 private:
     std::optional<QRect> fitted(const QRect &box, int anchorX) const;
     bool collides(const QRect &box) const;
+    static bool collides(const QRect &box, const QVector<QRect> &others);
     bool coversObstacle(const QRect &box) const;
     bool crossesTrace(const QRect &box) const;
 

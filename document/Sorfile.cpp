@@ -572,6 +572,15 @@ double Sorfile::distanceFromStart(double position) const
     return pointToDistance(position - fibreStart().point());
 }
 
+std::optional<double> Sorfile::positionFromStart(double metres) const
+{
+    const double metresPerPoint = pointToDistance(1.0);
+    const double position = fibreStart().point() + metres / metresPerPoint;
+    if (!(metresPerPoint > 0.0) || !std::isfinite(position))
+        return std::nullopt;
+    return position;
+}
+
 QString Sorfile::distanceFromStartText(double position) const
 {
     return distanceText(position - fibreStart().point());

@@ -315,6 +315,9 @@ public:
     qint32 pointToEventTime(double position) const;
     /// Metres from the start of the fibre to a position; negative before it (the launch cable).
     double distanceFromStart(double position) const;
+    /// The position lying metres from the start of the fibre (the inverse of distanceFromStart);
+    /// nothing without a usable data spacing and group index.
+    std::optional<double> positionFromStart(double metres) const;
     /// distanceText of the distance from the start of the fibre to a position.
     QString distanceFromStartText(double position) const;
     int levelToY(double level, int height, double zoomY, int scrollY) const;

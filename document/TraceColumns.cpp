@@ -153,8 +153,18 @@ void effectiveLevelRange(double &minLevel, double &maxLevel)
 void plotColumns(const quint16 *samples, int count, double pixelsPerPoint, int scrollX, const LevelAxis &axis,
                  int columnCount, TraceColumnList &out)
 {
+    if (scrollX < 0) {
+        // The trace starts right of the plot's left edge (an overlaid trace whose fibre starts
+        // nearer its first point): the columns before its first point stay empty.
+        const int lead = int(std::min<qint64>(-qint64(scrollX), std::max(columnCount, 0)));
+        TraceColumnList shown;
+        plotColumns(samples, count, pixelsPerPoint, 0, axis, columnCount - lead, shown);
+        resetColumns(out, columnCount);
+        std::copy(shown.cbegin(), shown.cend(), out.begin() + lead);
+        return;
+    }
     resetColumns(out, columnCount);
-    if (out.isEmpty() || count <= 0 || !samples || !usableScale(pixelsPerPoint) || scrollX < 0)
+    if (out.isEmpty() || count <= 0 || !samples || !usableScale(pixelsPerPoint))
         return;
     const double p = pixelsPerPoint;
     if (p >= 1.0) {

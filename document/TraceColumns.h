@@ -43,7 +43,8 @@ private:
 void effectiveLevelRange(double &minLevel, double &maxLevel);
 
 /// The columns of a trace plot: column j stands for the pixel x = j + scrollX, the point i
-/// lies at x = pixelsPerPoint x i. Fills out with columnCount columns (its capacity is reused).
+/// lies at x = pixelsPerPoint x i; a negative scrollX leaves the columns left of point 0 empty.
+/// Fills out with columnCount columns (its capacity is reused).
 /// Nothing but empty columns when pixelsPerPoint is not a positive finite number.
 void plotColumns(const quint16 *samples, int count, double pixelsPerPoint, int scrollX, const LevelAxis &axis,
                  int columnCount, TraceColumnList &out);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QRect>
+#include <QStringList>
 
-// The box of a label drawn on a plot, in the paint area's pixels, and whether it lies on a
-// light background over the trace.
+// A label drawn on a plot: its box in the paint area's pixels, whether it lies on a light
+// background over the trace, and its lines of text from the top.
 struct DrawnLabel {
     QRect box;
     bool onBackground = false;
+    QStringList lines;
 };

@@ -18,7 +18,9 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 constexpr int left = PlotArea::leftMargin;
 constexpr int top = PlotArea::topMargin;
@@ -46,7 +48,8 @@ void drawCentred(QPainter &painter, QPoint at, const QString &text)
     painter.drawText(QPoint(at.x() - textWidth / 2, at.y()), text);
 }
 
-/// A text of one or more lines centred on x, each line at its own baseline.
+/// A text of one or more lines centred on x, each line at its own baseline, and the point of
+/// the plot it names (drawn only while that lies in view).
 struct PlotLabel {
     struct Line {
         int baseline;
@@ -54,6 +57,7 @@ struct PlotLabel {
     };
     int x;
     QVector<Line> lines;
+    QPoint mark;
 };
 
 /// The label's box at its own place: each line centred on the label's x.
@@ -89,21 +93,34 @@ QVector<QRect> placesOf(const QRect &box, int anchorX)
     return places;
 }
 
-/// Draws the label where the placement rule lets it go, with all its lines, or not at all; a
-/// label that has to lie over the trace gets a light background to be read on.
-std::optional<LabelPlacement::Placed> drawLabel(QPainter &painter, LabelPlacement &placement,
-                                                const PlotLabel &label)
+/// Places the labels in order and draws each where the placement rule lets it go, with all its
+/// lines, or not at all; a label that has to lie over the trace gets a light background to be
+/// read on. Returns the boxes drawn.
+QVector<DrawnLabel> drawLabels(QPainter &painter, LabelPlacement &placement, const QVector<PlotLabel> &labels)
 {
-    const QRect box = boxOf(painter.fontMetrics(), label);
-    const std::optional<LabelPlacement::Placed> placed = placement.placeNear(placesOf(box, label.x), label.x);
-    if (!placed)
-        return placed;
-    if (placed->onBackground)
-        painter.fillRect(placed->box.adjusted(-1, -1, 1, 1), QColor(255, 255, 255, 225));
-    const QPoint shift = placed->box.topLeft() - box.topLeft();
-    for (const PlotLabel::Line &line : label.lines)
-        drawCentred(painter, QPoint(label.x + shift.x(), line.baseline + shift.y()), line.text);
-    return placed;
+    QVector<LabelPlacement::Label> wanted;
+    QVector<QRect> boxes;
+    for (const PlotLabel &label : labels) {
+        boxes.append(boxOf(painter.fontMetrics(), label));
+        wanted.append({placesOf(boxes.last(), label.x), label.mark});
+    }
+    const QVector<std::optional<LabelPlacement::Placed>> placed = placement.placeAll(wanted);
+    QVector<DrawnLabel> drawn;
+    for (int i = 0; i < labels.size(); ++i) {
+        if (!placed.at(i))
+            continue;
+        const LabelPlacement::Placed &at = *placed.at(i);
+        if (at.onBackground)
+            painter.fillRect(at.box.adjusted(-1, -1, 1, 1), QColor(255, 255, 255, 225));
+        const QPoint shift = at.box.topLeft() - boxes.at(i).topLeft();
+        for (const PlotLabel::Line &line : labels.at(i).lines)
+            drawCentred(painter, QPoint(labels.at(i).x + shift.x(), line.baseline + shift.y()), line.text);
+        QStringList texts;
+        for (const PlotLabel::Line &line : labels.at(i).lines)
+            texts << line.text;
+        drawn.append({at.box, at.onBackground, texts});
+    }
+    return drawn;
 }
 
 /// The rows each drawn column of the trace covers, as TraceStroke draws them.
@@ -183,6 +200,19 @@ void SorTracePainter::drawCurve(QPainter &painter, const TraceColumnList &column
     TraceStroke::draw(painter, columns, {QRect(left, top, plotWidth, plotHeight), 0, m_params.colour});
 }
 
+int SorTracePainter::originShift(double pixelsPerPoint) const
+{
+    // A further trace's fibre start goes where the reference's lies: each counts its
+    // distances from its own start, whatever launch cable lies before it.
+    const double metresPerPoint = m_trace.pointToDistance(1.0);
+    if (!m_params.further || !usable(metresPerPoint) || !usable(pixelsPerPoint))
+        return 0;
+    const double ownOrigin = m_trace.pointToDistance(m_trace.fibreStart().point());
+    const double shift = (ownOrigin - m_params.further->originMetres) / metresPerPoint * pixelsPerPoint;
+    const double limit = std::numeric_limits<int>::max() / 4;
+    return std::isfinite(shift) ? int(TraceUnits::roundHalfAway(std::clamp(shift, -limit, limit))) : 0;
+}
+
 TraceColumnList SorTracePainter::traceColumns(double &pixelsPerPoint) const
 {
     double lowest = m_params.further ? m_params.further->minLevel : m_trace.minLevel();
@@ -199,7 +229,7 @@ TraceColumnList SorTracePainter::traceColumns(double &pixelsPerPoint) const
 
     TraceColumnList columns;
     TraceColumns::plotColumns(
-        samples.constData(), n, pixelsPerPoint, m_params.x.scroll,
+        samples.constData(), n, pixelsPerPoint, m_params.x.scroll + originShift(pixelsPerPoint),
         LevelAxis(m_params.height() - top - bottom, m_params.y.zoom, m_params.y.scroll, lowest, highest),
         plotWidth, columns);
     return columns;
@@ -208,11 +238,10 @@ TraceColumnList SorTracePainter::traceColumns(double &pixelsPerPoint) const
 QVector<DrawnLabel> SorTracePainter::drawEvents(QPainter &painter, double pixelsPerPoint,
                                                 const TraceColumnList *columns) const
 {
-    QVector<DrawnLabel> drawn;
     const KeyEventList &events = m_trace.keyEvents();
     const int count = qMin(m_trace.eventCount(), events.size());
     if (count <= 0)
-        return drawn;
+        return {};
     const int width = m_params.width();
     const int height = m_params.height();
     const int scrollX = m_params.x.scroll;
@@ -252,11 +281,7 @@ QVector<DrawnLabel> SorTracePainter::drawEvents(QPainter &painter, double pixels
         // The mark's stem and foot, drawn with a pen 2 px wide.
         labels.addObstacle(QRect(x - 6, y - 11, 13, 23));
     }
-    const auto draw = [&](const PlotLabel &label) {
-        if (const auto placed = drawLabel(painter, labels, label))
-            drawn.append({placed->box, placed->onBackground});
-    };
-
+    QVector<PlotLabel> eventLabels;
     QVector<PlotLabel> sectionLabels;
     int previousX = 0;
     int previousY = 0;
@@ -264,8 +289,6 @@ QVector<DrawnLabel> SorTracePainter::drawEvents(QPainter &painter, double pixels
         const KeyEvent &event = events.at(i);
         const int x = marks.at(i).x();
         const int y = marks.at(i).y();
-        // The event's own distance from the start of the fibre, in whole data points.
-        const double distancePoints = TraceUnits::roundHalfAway(m_trace.timeToPoint(event.time));
 
         const QPixmap icon(myutils::eventIconPath(event.code, event.loss));
         if (!icon.isNull())
@@ -276,18 +299,22 @@ QVector<DrawnLabel> SorTracePainter::drawEvents(QPainter &painter, double pixels
         painter.drawLine(x, y + 10, x, y - 10);
         painter.drawLine(x - 5, y + 10, x + 5, y + 10);
         const QString loss = withUnit(EventValueText::loss(event.loss), tr("dB"));
-        const QString distance = QStringLiteral("%1 %2").arg(
-            PlotFont::shortNumber(m_trace.pointToDistance(distancePoints, 3)), tr("m"));
-        draw({x, {{y + 25, loss}, {y + 40, distance}}});
+        // The distance from the start of the fibre, with the digits the event table shows.
+        const QString distance =
+            QStringLiteral("%1 %2").arg(EventValueText::metres(m_trace.timeToDistance(event.time)), tr("m"));
+        eventLabels.append({x, {{y + 25, loss}, {y + 40, distance}}, marks.at(i)});
         if (i > 0) {
             const QString slope = withUnit(EventValueText::attenuation(event.attenuation), tr("dB/km"));
-            sectionLabels.append({(previousX + x) / 2, {{qMin(previousY, y) - 15, slope}}});
+            const int higher = qMin(previousY, y);
+            sectionLabels.append(
+                {(previousX + x) / 2, {{higher - 15, slope}}, QPoint((previousX + x) / 2, higher)});
         }
         previousX = x;
         previousY = y;
     }
-    for (const PlotLabel &label : qAsConst(sectionLabels))
-        draw(label);
+    // The events' own texts first, then those of the sections between them.
+    QVector<DrawnLabel> drawn = drawLabels(painter, labels, eventLabels);
+    drawn += drawLabels(painter, labels, sectionLabels);
     painter.setClipping(false);
     return drawn;
 }

@@ -44,6 +44,9 @@ private:
     Result paint(QPainter &painter) const;
     void drawGrids(QPainter &painter) const;
     void drawCurve(QPainter &painter, const TraceColumnList &columns) const;
+    /// Pixels the columns of a further trace move left so that its fibre start lies on the
+    /// reference's; 0 for the reference trace.
+    int originShift(double pixelsPerPoint) const;
 
     const Sorfile &m_trace;
     const TracePlotParams &m_params;

@@ -17,12 +17,14 @@ struct TracePlotParams {
         int scroll = 0;
     };
 
-    /// The axes a further trace is drawn on: the reference trace's level range, and the length
-    /// of the further trace as a multiple of the reference's.
+    /// The axes a further trace is drawn on: the reference trace's level range, the length of
+    /// the further trace as a multiple of the reference's, and where the reference's fibre
+    /// starts. Both fibres' starts share one x, so that a distance lies at one x on every curve.
     struct ReferenceAxes {
         double lengthRatio = 1.0;
-        double minLevel = 0.0; ///< dB
-        double maxLevel = 0.0; ///< dB
+        double minLevel = 0.0;     ///< dB
+        double maxLevel = 0.0;     ///< dB
+        double originMetres = 0.0; ///< the reference's fibre start, metres from its first point
     };
 
     QSize area;                ///< px, the whole paint area from the painter's origin

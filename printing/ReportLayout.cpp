@@ -408,7 +408,8 @@ void ReportLayout::drawTraceBlock(QPainter &painter, const PrintedWindow &window
             further.colour = view.colourOf(k);
             further.further = TracePlotParams::ReferenceAxes{
                 reference->relativeScale(other->pointCount(), other->dataSpacing(), other->groupIndex()),
-                reference->minLevel(), reference->maxLevel()};
+                reference->minLevel(), reference->maxLevel(),
+                reference->pointToDistance(reference->fibreStart().point())};
             SorTracePainter::paint(plotPainter, *other, further);
         }
         TracePlotParams own = params;

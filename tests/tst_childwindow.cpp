@@ -842,6 +842,14 @@ private slots:
         const QLabel *result = w->findChild<QLabel *>(QStringLiteral("resultLabel"));
         QVERIFY(result);
         QVERIFY2(result->text().startsWith(QStringLiteral("---")), qPrintable(result->text()));
+        // The hover box over the same samples says so too, as the read-outs do.
+        GraphicPanel *panel = plot(*w);
+        const int noData = w->plotView().markerPixel(MarkerCursorA);
+        const int withData = w->plotView().markerPixel(MarkerCursorB);
+        sendMouse(panel, QEvent::MouseMove, QPoint(noData, 300));
+        QVERIFY2(w->hoverText().endsWith(QStringLiteral("; --- dB")), qPrintable(w->hoverText()));
+        sendMouse(panel, QEvent::MouseMove, QPoint(withData, 300));
+        QVERIFY2(!w->hoverText().contains(QStringLiteral("---")), qPrintable(w->hoverText()));
     }
 
     void markerPixelOutsideTheListIsPositionZero()

@@ -311,6 +311,67 @@ private slots:
         QVERIFY(!tickNear(31.5));
     }
 
+    void overlaidTracesShareTheStartOfTheFibre()
+    {
+        // A trace without a launch cable and one whose fibre starts 0.35 km down its points:
+        // whichever is active, the other lies where its own distances put it, its fibre's
+        // start on the active one's.
+        TraceWindowFixture::Shape shape;
+        shape.points = pointCount;
+        shape.dataSpacing = spacing;
+        shape.groupIndex = groupIndex;
+        shape.startLevel = 0; // 0 to 60 dB: both traces in view on either level axis
+        shape.fall = 10;
+        Sorfile *plain = TraceWindowFixture::makeTrace(shape, QStringLiteral("plain.sor"));
+        Sorfile *launch = readHandBuiltFile();
+        QVERIFY(launch);
+        auto w = TraceWindowFixture::openWindow(launch, startPoint(), startPoint());
+        w->addTrace(plain, false, TraceFromFile);
+        const double pixelsPerPoint = (TraceWindowFixture::panelWidth - 30.0) / pointCount;
+        const double shift = startPoint() * pixelsPerPoint; // px between the two first points
+
+        // The columns where a trace's curve shows, as the window drew it.
+        const auto columnsOf = [&](const Sorfile *trace) {
+            w->redrawPlot(false);
+            const QImage image = w->plotView().plotImage().toImage();
+            TraceWindowFixture::keepPicture(image,
+                                            QStringLiteral("overlay-%1-active.png").arg(w->windowTitle()));
+            const QColor c = w->item(trace)->colour();
+            // Drawn at alpha 191 over white.
+            const QColor drawn(c.red() * 3 / 4 + 64, c.green() * 3 / 4 + 64, c.blue() * 3 / 4 + 64);
+            int first = -1, last = -1;
+            for (int x = 30; x < image.width(); ++x) {
+                for (int y = 20; y < image.height() - 30; ++y) {
+                    const QColor p = image.pixelColor(x, y);
+                    if (qAbs(p.red() - drawn.red()) < 24 && qAbs(p.green() - drawn.green()) < 24 &&
+                        qAbs(p.blue() - drawn.blue()) < 24) {
+                        first = first < 0 ? x : first;
+                        last = x;
+                        break;
+                    }
+                }
+            }
+            return qMakePair(first, last);
+        };
+
+        // The launch trace active: the plain one begins at the launch's start of the fibre.
+        const auto plainOnLaunch = columnsOf(plain);
+        QVERIFY2(qAbs(plainOnLaunch.first - (30 + shift)) <= 2,
+                 qPrintable(QString::number(plainOnLaunch.first)));
+        QCOMPARE(plainOnLaunch.second, TraceWindowFixture::panelWidth - 1);
+        // The plain trace active: the launch trace begins left of the plot and ends shift
+        // before the plain one.
+        w->setActiveTrace(plain, true);
+        const auto launchOnPlain = columnsOf(launch);
+        QVERIFY2(launchOnPlain.first <= 32, qPrintable(QString::number(launchOnPlain.first)));
+        QVERIFY2(qAbs(launchOnPlain.second - (TraceWindowFixture::panelWidth - 1 - shift)) <= 2,
+                 qPrintable(QString::number(launchOnPlain.second)));
+        // The cursors keep their distance: on the launch's start of the fibre, they are on the
+        // plain trace's first point.
+        QVERIFY2(w->cursorText(true).startsWith(QStringLiteral("0 m;")), qPrintable(w->cursorText(true)));
+        QVERIFY(qAbs(w->plotView().cursorAPosition()) < 1e-6);
+    }
+
     void tableAndCursorsCountFromTheStart()
     {
         Sorfile *trace = readHandBuiltFile();
@@ -325,6 +386,19 @@ private slots:
         QCOMPARE(table->item(1, 1)->text(), QString::number(spliceKm, 'g', 6));
         QVERIFY(std::abs(spliceKm - 0.45) < 0.002); // 0.8 km down the trace, 0.45 km past the start
         QVERIFY(std::abs(trace->distanceFromStart(splicePoint) / 1000.0 - spliceKm) < 1e-9);
+        // The plot's label gives the table's distance with the table's digits, in metres.
+        const QString tableKm = table->item(1, 1)->text();
+        const int kmDecimals = tableKm.size() - tableKm.indexOf(QLatin1Char('.')) - 1;
+        const QString labelMetres =
+            QString::number(tableKm.toDouble() * 1000.0, 'f', qMax(0, kmDecimals - 3)) + QStringLiteral(" m");
+        bool labelled = false;
+        for (const DrawnLabel &label : w->drawnLabels())
+            labelled = labelled || label.lines.contains(labelMetres);
+        QStringList drawn;
+        for (const DrawnLabel &label : w->drawnLabels())
+            drawn << label.lines;
+        QVERIFY2(labelled,
+                 qPrintable(labelMetres + QStringLiteral(" not in ") + drawn.join(QStringLiteral(", "))));
         // Cursor A on the start of the fibre, cursor B on the front panel.
         QVERIFY2(w->cursorText(true).startsWith(QStringLiteral("0 m;")), qPrintable(w->cursorText(true)));
         QVERIFY2(w->cursorText(false).startsWith(QStringLiteral("-350.")), qPrintable(w->cursorText(false)));

@@ -125,7 +125,7 @@ private slots:
         placement.setTrace(Area.left(), QVector<LabelPlacement::Span>(Area.width(), {traceTop, traceBottom}));
         const QRect own = labelAt(400, 200);
         const std::optional<LabelPlacement::Placed> placed =
-            placement.placeNear({own, own.translated(0, 20), own.translated(0, -20)}, 400);
+            placement.placeNear({{own, own.translated(0, 20), own.translated(0, -20)}, QPoint(400, 190)});
         QTEST(placed ? placed->box : QRect(), "expected");
         if (placed)
             QTEST(placed->onBackground, "onBackground");
@@ -139,11 +139,69 @@ private slots:
         for (int x = 350; x <= 450; ++x)
             spans[x - Area.left()] = {1, 0};
         placement.setTrace(Area.left(), spans);
-        const std::optional<LabelPlacement::Placed> placed = placement.placeNear({labelAt(400, 200)}, 400);
+        const std::optional<LabelPlacement::Placed> placed =
+            placement.placeNear({{labelAt(400, 200)}, QPoint(400, 190)});
         QVERIFY(placed);
         QVERIFY(!placed->onBackground);
         // A label placed near the trace keeps later labels away as place() does.
         QVERIFY(!placement.place(labelAt(410, 200), 410));
+    }
+
+    // A label names a point of the plot: while that point is out of view, so is the label, even
+    // where one of its places would fit.
+    void markOutsideThePlot_data()
+    {
+        QTest::addColumn<QPoint>("mark");
+        QTest::addColumn<bool>("placed");
+        QTest::newRow("inside") << QPoint(400, 190) << true;
+        QTest::newRow("on the top edge") << QPoint(400, 20) << true;
+        QTest::newRow("above the top") << QPoint(400, 19) << false;
+        QTest::newRow("far above the top") << QPoint(400, -60) << false;
+        QTest::newRow("below the bottom") << QPoint(400, 470) << false;
+        QTest::newRow("left of the plot") << QPoint(29, 190) << false;
+    }
+
+    void markOutsideThePlot()
+    {
+        QFETCH(QPoint, mark);
+        LabelPlacement placement(Area);
+        const QRect own = labelAt(400, 200);
+        const std::optional<LabelPlacement::Placed> placed =
+            placement.placeNear({{own, own.translated(0, 20), own.translated(0, 60)}, mark});
+        QTEST(placed.has_value(), "placed");
+        QCOMPARE(placement.placed().size(), placed ? 1 : 0);
+    }
+
+    // A label that cannot stay on its own place moves, but never onto the own place of a label
+    // still to come: the event's own texts win over its neighbour's moved ones.
+    void movedLabelLeavesTheNextOwnPlace_data()
+    {
+        QTest::addColumn<QList<QRect>>("secondPlaces"); ///< own place first
+        QTest::addColumn<QRect>("first");               ///< where the first label goes; null: left out
+        QTest::addColumn<QRect>("second");
+        QTest::newRow("next own place free")
+            << QList<QRect>{labelAt(300, 200)} << labelAt(170, 200) << labelAt(300, 200);
+        QTest::newRow("next own place under the moved one")
+            << QList<QRect>{labelAt(180, 200)} << labelAt(60, 300) << labelAt(180, 200);
+        // The next label cannot stand on its own place either: the moved one takes no room from it.
+        QTest::newRow("next own place over the plot's top")
+            << QList<QRect>{labelAt(180, 10), labelAt(180, 240)} << labelAt(170, 200) << labelAt(180, 240);
+    }
+
+    void movedLabelLeavesTheNextOwnPlace()
+    {
+        QFETCH(QList<QRect>, secondPlaces);
+        LabelPlacement placement(Area);
+        placement.addObstacle(QRect(99, 20, 3, 450));
+        // The first label's own place crosses a cursor line; right of it, then lower left, are free.
+        const LabelPlacement::Label first{{labelAt(100, 200), labelAt(170, 200), labelAt(60, 300)},
+                                          QPoint(100, 190)};
+        const LabelPlacement::Label second{QVector<QRect>(secondPlaces.cbegin(), secondPlaces.cend()),
+                                           QPoint(secondPlaces.first().center().x(), 190)};
+        const QVector<std::optional<LabelPlacement::Placed>> placed = placement.placeAll({first, second});
+        QCOMPARE(placed.size(), 2);
+        QTEST(placed.at(0) ? placed.at(0)->box : QRect(), "first");
+        QTEST(placed.at(1) ? placed.at(1)->box : QRect(), "second");
     }
 
     void leftOutLabelsTakeNoRoom()

@@ -455,10 +455,15 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("russian");
+        QTest::addColumn<QString>("further"); ///< a second trace of the window, drawn under the first
         for (const char *name : {"example1-noyes-ofl280.sor", "example2-exfo-maxtester730c.sor",
                                  "example3-anritsu-accessmastermt9085.sor"})
-            QTest::addRow("%s", name) << QString(name) << false;
-        QTest::newRow("example2 in Russian") << "example2-exfo-maxtester730c.sor" << true;
+            QTest::addRow("%s", name) << QString(name) << false << QString();
+        QTest::newRow("example2 in Russian") << "example2-exfo-maxtester730c.sor" << true << QString();
+        QTest::newRow("example2 over example1")
+            << "example2-exfo-maxtester730c.sor" << false << "example1-noyes-ofl280.sor";
+        QTest::newRow("example1 over example2")
+            << "example1-noyes-ofl280.sor" << false << "example2-exfo-maxtester730c.sor";
     }
 
     void printedLabelsKeepClear()
@@ -475,6 +480,17 @@ private slots:
         QVERIFY(trace.loadSor(bytes.readAll(), path));
         QVERIFY(trace.eventCount() > 0);
         windowColours()[&trace] = Green;
+        QFETCH(QString, further);
+        QList<TraceDocument *> traces{&trace};
+        Sorfile other(nullptr, false);
+        if (!further.isEmpty()) {
+            REQUIRE_CORPUS_FILE(otherPath, further);
+            QFile otherBytes(otherPath);
+            QVERIFY(otherBytes.open(QIODevice::ReadOnly));
+            QVERIFY(other.loadSor(otherBytes.readAll(), otherPath));
+            windowColours()[&other] = QColor(150, 75, 0);
+            traces << &other;
+        }
         Layout l({ReportSections::Trace, ReportSections::EventTable});
         l.options.header = l.options.footer = false;
         l.layout.setPage(QSize(718, 1047), 718, 1047);
@@ -483,7 +499,7 @@ private slots:
         const double last = trace.eventTimeToPoint(trace.eventTime(trace.eventCount() - 1));
         view.cursorA = (first + last) / 3;
         view.cursorB = (first + last) / 2;
-        const QImage page = l.build({window({&trace}, view)}).first();
+        const QImage page = l.build({window(traces, view)}).first();
         const QString pictures = qEnvironmentVariable("OVIX_PICTURE_DIR");
         if (!pictures.isEmpty())
             page.save(QDir(pictures).filePath(
@@ -506,10 +522,11 @@ private slots:
         for (const DrawnLabel &label : labels) {
             const QRect box = label.box.translated(plotAt);
             const QString where = QStringLiteral("label at %1,%2").arg(box.x()).arg(box.y());
-            if (label.onBackground)
-                continue;
-            QVERIFY2(pixelsOf(page, curve(Green), box).isNull(), qPrintable(where + " crosses the trace"));
+            // A label over the noise lies on the trace, never on a cursor line.
             QVERIFY2(pixelsOf(page, red, box).isNull(), qPrintable(where + " crosses a cursor line"));
+            if (!label.onBackground)
+                QVERIFY2(pixelsOf(page, curve(Green), box).isNull(),
+                         qPrintable(where + " crosses the trace"));
         }
     }
 

@@ -168,7 +168,6 @@ private slots:
         QTest::newRow("NaN scale") << std::nan("") << 100 << 0;
         QTest::newRow("infinite scale") << HUGE_VAL << 100 << 0;
         QTest::newRow("no samples") << 1.0 << 0 << 0;
-        QTest::newRow("negative scroll") << 0.5 << 100 << -20;
         QTest::newRow("scroll beyond the trace") << 2.0 << 100 << 5000;
     }
 
@@ -183,6 +182,40 @@ private slots:
         QCOMPARE(out.size(), 300);
         for (const TraceColumn &c : out)
             QVERIFY(TraceColumns::isEmpty(c));
+    }
+
+    // A negative scroll puts the trace's first point right of the plot's left edge (an overlaid
+    // trace whose fibre starts nearer its first point): the columns before it are empty, the
+    // rest are the columns of scroll 0.
+    void negativeScrollShiftsTheTraceRight_data()
+    {
+        QTest::addColumn<double>("p");
+        QTest::addColumn<int>("scroll");
+        QTest::newRow("several points a pixel") << 0.5 << -20;
+        QTest::newRow("several pixels a point") << 3.0 << -7;
+        QTest::newRow("beyond the plot") << 0.5 << -400;
+    }
+
+    void negativeScrollShiftsTheTraceRight()
+    {
+        QFETCH(double, p);
+        QFETCH(int, scroll);
+        const TracePoints s = noisyTrace(200, 3);
+        const LevelAxis axis(400, 1.0, 0, 0.0, 20.0);
+        TraceColumnList unshifted, shifted;
+        TraceColumns::plotColumns(s.constData(), s.size(), p, 0, axis, 300, unshifted);
+        TraceColumns::plotColumns(s.constData(), s.size(), p, scroll, axis, 300, shifted);
+        QCOMPARE(shifted.size(), 300);
+        for (int j = 0; j < 300; ++j) {
+            const int from = j + scroll; // the column of scroll 0 that column j shows
+            if (from < 0) {
+                QVERIFY(TraceColumns::isEmpty(shifted[j]));
+            } else {
+                QCOMPARE(shifted[j].y1, unshifted[from].y1);
+                if (j < 299) // the last column ends where its line has reached, as at scroll 0
+                    QCOMPARE(shifted[j].y2, unshifted[from].y2);
+            }
+        }
     }
 
     void thumbnailFollowsThePointRule_data()

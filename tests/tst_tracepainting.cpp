@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "app/ResourceBundle.h"
+#include "document/EventValueText.h"
 #include "document/Sorfile.h"
 #include "document/TraceColumns.h"
 #include "document/TraceUnits.h"
@@ -559,6 +560,109 @@ private slots:
         QVERIFY(hasBlue(image, QRect(x - 1, bottom - 10, 3, 20)));
         QCOMPARE(x, W - 2);
         QVERIFY(!hasBlue(image, QRect(x - 80, H - 30, 71, 30)));
+    }
+
+    void ownLabelsWinOverAMovedNeighbour()
+    {
+        // An event under cursor A with cursor B 40 px left of it, a splice 40 px right of it:
+        // the event's texts cannot stay on the cursor line nor go left of it, and move right,
+        // but not onto the splice's own place.
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, 5000, [](int i) { return 1000 + 2 * i; });
+        const int W = 800, H = 400;
+        const double p = (W - 30) / 5000.0;
+        TracePlotParams params = PlotPainting::params(W, H);
+        params.labelKeepOut = {1000.0, 740.0};
+        const KeyEventList both{eventAt(trace, 1000, "1F9999", 0, 0),
+                                eventAt(trace, 1260, "0F9999", 652, 300)};
+        const auto paintEvents = [&](const KeyEventList &events, QVector<DrawnLabel> &labels) {
+            trace.setKeyEvents(events, SorEventsTrailer{0});
+            QImage image = whiteImage(W, H);
+            QPainter painter(&image);
+            labels = SorTracePainter(trace, params).drawEvents(painter, p);
+            return image;
+        };
+        QVector<DrawnLabel> spliceAlone, all;
+        const QImage one = paintEvents(both.mid(1), spliceAlone);
+        const QImage two = paintEvents(both, all);
+        savePicture(two, "launch-and-splice.png");
+        QCOMPARE(spliceAlone.size(), 1);
+        const QRect own = spliceAlone.first().box;
+        QVERIFY(qAbs(own.center().x() - TraceUnits::pointToScreenX(1260, 0, p)) <= 1);
+        // The splice's texts stand on their own place, and nothing else does.
+        QCOMPARE(two.copy(own.adjusted(-2, 0, 2, 0)), one.copy(own.adjusted(-2, 0, 2, 0)));
+        // The launch's texts are drawn, elsewhere.
+        QVERIFY(all.size() >= 2);
+        for (const DrawnLabel &label : all)
+            QVERIFY(label.box == own || !label.box.intersects(own));
+    }
+
+    // The plot's labels give an event's distance in metres with the digits the event table
+    // gives it in km.
+    void distanceLabelsKeepTheTablesDigits_data()
+    {
+        QTest::addColumn<double>("metres");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("fibre end") << 3734.4237 << "3.73442"
+                                   << "3734.42";
+        QTest::newRow("splice") << 150.31549 << "0.150315"
+                                << "150.315";
+        QTest::newRow("start") << 0.0 << "0"
+                               << "0";
+        QTest::newRow("whole hundreds") << 12500.0 << "12.5"
+                                        << "12500";
+        QTest::newRow("long fibre") << 123456.7 << "123.457"
+                                    << "123457";
+        QTest::newRow("launch cable") << -350.1234 << "-0.350123"
+                                      << "-350.123";
+        QTest::newRow("a few metres") << 7.25 << "0.00725"
+                                      << "7.25";
+    }
+
+    void distanceLabelsKeepTheTablesDigits()
+    {
+        QFETCH(double, metres);
+        QTEST(EventValueText::kilometres(metres), "table");
+        QTEST(EventValueText::metres(metres), "label");
+    }
+
+    void labelsOnlyWithTheirMarkInView_data()
+    {
+        QTest::addColumn<int>("markY"); ///< where the event's mark sits
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("in view") << 200 << true;
+        QTest::newRow("just above the top") << 15 << false;
+        QTest::newRow("above the top") << -20 << false;
+        QTest::newRow("below the bottom") << 375 << false;
+    }
+
+    void labelsOnlyWithTheirMarkInView()
+    {
+        // Zoomed in on the levels: a label moved up to 90 px would float in view for a mark
+        // outside it, on an empty plot.
+        QFETCH(int, markY);
+        QFETCH(bool, shown);
+        Sorfile trace(nullptr, false);
+        fillTrace(trace, 5000, [](int i) { return 1000 + 2 * i; });
+        trace.setKeyEvents(KeyEventList{eventAt(trace, 2500, "0F9999", 434, 300)}, SorEventsTrailer{0});
+        const int W = 800, H = 400;
+        const double p = (W - 30) / 5000.0;
+        const double zoomY = 8.0;
+        const int scrollY = trace.sampleToY(trace.displayedPoints()[2500], H - 50, zoomY, 0) - markY;
+        QCOMPARE(trace.sampleToY(trace.displayedPoints()[2500], H - 50, zoomY, scrollY), markY);
+        QImage image = whiteImage(W, H);
+        QPainter painter(&image);
+        const QVector<DrawnLabel> labels =
+            SorTracePainter(trace, PlotPainting::params(W, H, {}, {zoomY, scrollY})).drawEvents(painter, p);
+        painter.end();
+        const int x = TraceUnits::pointToScreenX(2500, 0, p);
+        QCOMPARE(labels.isEmpty(), !shown);
+        // No text in the plot beside the mark (the mark's own stem and foot lie within 6 px).
+        const QRect plot(30, 20, W - 30, H - 50);
+        QCOMPARE(hasBlue(image, QRect(x - 80, 20, 72, H - 50).intersected(plot)) ||
+                     hasBlue(image, QRect(x + 8, 20, 72, H - 50).intersected(plot)),
+                 shown);
     }
 
     // --- event marks -------------------------------------------------------------------------------

@@ -416,14 +416,17 @@ void ChildWindow::rescaleToActiveTrace(Sorfile *previous)
 
 void ChildWindow::carryCursors(const Sorfile *previous)
 {
-    // Positions are data points: the same distance is a different point on the new trace.
-    const double ratio = usableRatio(spacingPerIndex(activeTrace), spacingPerIndex(previous));
+    // Positions are data points: the same distance from the fibre's start is a different point
+    // on the new trace.
+    const auto carried = [&](double position) {
+        return activeTrace->positionFromStart(previous->distanceFromStart(position)).value_or(0.0);
+    };
     const double last = activeTrace->pointCount();
-    double a = plot->cursorAPosition() / ratio;
-    double b = plot->cursorBPosition() / ratio;
-    if (a >= last)
+    double a = carried(plot->cursorAPosition());
+    double b = carried(plot->cursorBPosition());
+    if (!(a >= 0.0 && a < last))
         a = 0.0;
-    if (b >= last)
+    if (!(b >= 0.0 && b < last))
         b = 0.0;
     plot->setCursorPositions(a, b);
 }

@@ -37,14 +37,11 @@ std::optional<double> ChildWindow::positionOn(const Sorfile &trace, double activ
         return std::nullopt;
     if (&trace == activeTrace)
         return activePosition;
-    // The plot draws a further trace with the pixels per point of the active trace times this
-    // scale, so one pixel column crosses both curves at the same distance.
-    const double scale =
-        activeTrace->relativeScale(trace.pointCount(), trace.dataSpacing(), trace.groupIndex());
-    const int activePoints = activeTrace->pointCount();
-    if (!(scale > 0) || !std::isfinite(scale) || activePoints <= 0)
+    // The plot puts every trace's fibre start at one x and draws all at one scale in metres, so
+    // one pixel column crosses every curve at the same distance from its fibre start.
+    if (activeTrace->pointToDistance(1.0) <= 0.0)
         return std::nullopt;
-    return activePosition * trace.pointCount() / (activePoints * scale);
+    return trace.positionFromStart(activeTrace->distanceFromStart(activePosition));
 }
 
 QString ChildWindow::cursorText(bool isA) const

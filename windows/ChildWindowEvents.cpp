@@ -241,10 +241,9 @@ double ChildWindow::positionOnActiveTrace(const Sorfile *trace, double position)
 {
     double onActive = position;
     if (trace != activeTrace) {
-        // The same distance from the start is another data point on a trace of another spacing
-        // or group index.
-        const double metresPerPoint = activeTrace->pointToDistance(1.0);
-        onActive = metresPerPoint > 0.0 ? trace->pointToDistance(position) / metresPerPoint : 0.0;
+        // The same distance from the fibre's start is another data point on a trace of another
+        // spacing, group index or launch cable.
+        onActive = activeTrace->positionFromStart(trace->distanceFromStart(position)).value_or(0.0);
     }
     const double lastPoint = std::max(0, activeTrace->pointCount() - 1);
     return std::isfinite(onActive) ? std::clamp(onActive, 0.0, lastPoint) : 0.0;

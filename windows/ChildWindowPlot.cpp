@@ -57,8 +57,9 @@ void ChildWindow::paintTraces(QPixmap &image)
             continue;
         const Sorfile &reference = *activeTrace;
         TracePlotParams further = params;
-        further.further = TracePlotParams::ReferenceAxes{traceLengthRatio(&reference, &item->trace()),
-                                                         reference.minLevel(), reference.maxLevel()};
+        further.further = TracePlotParams::ReferenceAxes{
+            traceLengthRatio(&reference, &item->trace()), reference.minLevel(), reference.maxLevel(),
+            reference.pointToDistance(reference.fibreStart().point())};
         paintTrace(image, *item, further);
     }
     m_labelKeepOut = shownMarkerLines();
@@ -131,10 +132,11 @@ double ChildWindow::keepInside(double position) const
 
 double ChildWindow::levelOf(const Sorfile &trace, double position) const
 {
-    const SorTraceItem *shown = item(&trace);
-    const double level = shown ? shown->levelAt(position) : trace.levelAt(position);
     // A "no data" sample (other makers' files start with some) has no level: read-outs and the
     // results of the cursors say "---" there instead of -65.535 dB.
+    if (const SorTraceItem *shown = item(&trace))
+        return shown->readingAt(position);
+    const double level = trace.levelAt(position);
     return level == -TraceMath::NoDataSample / 1000.0 ? std::numeric_limits<double>::quiet_NaN() : level;
 }
 

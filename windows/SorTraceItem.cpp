@@ -2,13 +2,16 @@
 
 #include "document/Sorfile.h"
 #include "document/TraceColumns.h"
+#include "platform/TraceMath.h"
 #include "plotting/SorTracePainter.h"
 #include "windows/PlotView.h"
+#include "windows/ResultText.h"
 #include "windows/TracePlotView.h"
 
 #include <QCoreApplication>
 
 #include <cmath>
+#include <limits>
 
 SorTraceItem::SorTraceItem(Sorfile &trace) : TraceItem(trace), m_trace(trace) {}
 
@@ -33,6 +36,12 @@ double SorTraceItem::levelAt(double position) const
     return m_trace.levelAt(position, m_pixelsPerPoint);
 }
 
+double SorTraceItem::readingAt(double position) const
+{
+    const double level = levelAt(position);
+    return level == -TraceMath::NoDataSample / 1000.0 ? std::numeric_limits<double>::quiet_NaN() : level;
+}
+
 int SorTraceItem::levelPixel(const TracePlotView &view, double level) const
 {
     double low = m_trace.minLevel();
@@ -50,8 +59,9 @@ int SorTraceItem::levelOffsetAt(const TracePlotView &view, int marker) const
 QString SorTraceItem::hoverText(const TracePlotView &view) const
 {
     const double hoverPos = view.hoverPosition();
-    const double level = std::floor(levelAt(hoverPos) * 1000.0 + 0.5) / 1000.0;
+    const std::optional<double> level = ResultText::roundTo3(readingAt(hoverPos));
     return QStringLiteral("%1; %2 %3")
-        .arg(m_trace.distanceFromStartText(hoverPos), QString::number(level, 'g', 6),
+        .arg(m_trace.distanceFromStartText(hoverPos),
+             level ? ResultText::number(*level) : ResultText::noValue(),
              QCoreApplication::translate("ChildWindow", "dB"));
 }

@@ -23,6 +23,9 @@ public:
 
     /// Level (dB, 0 or negative) at a position, read at the scale of the last painting.
     double levelAt(double position) const;
+    /// The level the read-outs show at a position: none (NaN) over a "no data" sample, which
+    /// other makers' files start with.
+    double readingAt(double position) const;
     /// Panel y of a level in dB (0 or negative) on this trace's level axis in view: the same
     /// range rule as the painted curve and its grid.
     int levelPixel(const TracePlotView &view, double level) const;
