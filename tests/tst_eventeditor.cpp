@@ -7,6 +7,7 @@
 #include "support/TraceWindowFixture.h"
 #include "support/WindowTestEnvironment.h"
 #include "windows/ChildWindow.h"
+#include "windows/InfoBox.h"
 #include "windows/SorTraceItem.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
@@ -485,12 +487,21 @@ private slots:
         QCOMPARE(highlighted(), QList<int>{1});
     }
 
-    // The event panel is as high as its table: rows added later show without a scroll bar, up to
-    // the plot's room; beyond that the table scrolls.
+    // The event panel is as high as its table: a longer table shown later (another trace made
+    // the reference, events added) shows without a scroll bar, up to the plot's room; beyond
+    // that the table scrolls.
     void eventPanelFitsItsTable()
     {
-        Sorfile *trace = traceWithEvents();
+        Sorfile *trace = makeTrace();
+        trace->setKeyEvents(KeyEventList{sectioned(*trace, 6000, 4100, 7900, QStringLiteral("0E9999"))},
+                            SorEventsTrailer{0});
+        Sorfile *other = makeTrace(Shape(), QStringLiteral("other.sor"));
+        KeyEventList five;
+        for (int k = 0; k < 5; ++k)
+            five << sectioned(*other, 1000 + 1200 * k, 1000 + 1200 * k - 900, 1000 + 1200 * k + 900);
+        other->setKeyEvents(five, SorEventsTrailer{0});
         auto w = openWindow(trace, 1000, 3000);
+        w->addTrace(other, false, TraceFromFile);
         QTableWidget *t = table(*w);
         QVERIFY(w->toggleEventTable());
         const auto allRowsShow = [t] {
@@ -499,16 +510,31 @@ private slots:
             return t->verticalScrollBar()->maximum() == 0 &&
                    t->rowViewportPosition(last) + t->rowHeight(last) <= t->viewport()->height();
         };
+        QCOMPARE(t->rowCount(), 1);
         QVERIFY(allRowsShow());
-        for (const int cursorX : {330, 530}) { // cursor B at 3000, then at 5000
-            if (cursorX != 330)
-                dragMarker(*w, 330, cursorX);
-            QTest::mouseClick(child<QPushButton>(*w, "bAddEvent"), Qt::LeftButton);
-            QTest::mouseClick(child<QPushButton>(*w, "bOkEvent"), Qt::LeftButton);
-        }
+
+        // The other trace becomes the reference: its five events show.
+        auto *reference = infoBoxOf(other)->findChild<QRadioButton *>(QStringLiteral("rbReper"));
+        QTest::mouseClick(reference, Qt::LeftButton, Qt::NoModifier, QPoint(5, reference->height() / 2));
+        QCOMPARE(w->activeTraceDocument(), other);
         QCOMPARE(t->rowCount(), 5);
         QVERIFY(allRowsShow());
         keepPicture(w.get(), "event-panel-five-rows.png");
+
+        // Back to the first trace, and events added there.
+        reference = infoBoxOf(trace)->findChild<QRadioButton *>(QStringLiteral("rbReper"));
+        QTest::mouseClick(reference, Qt::LeftButton, Qt::NoModifier, QPoint(5, reference->height() / 2));
+        QCOMPARE(t->rowCount(), 1);
+        int cursorX = 330; // cursor B at 3000, then at 5000 and 2000
+        for (const int nextX : {330, 530, 230}) {
+            if (nextX != cursorX)
+                dragMarker(*w, cursorX, nextX);
+            cursorX = nextX;
+            QTest::mouseClick(child<QPushButton>(*w, "bAddEvent"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(*w, "bOkEvent"), Qt::LeftButton);
+        }
+        QCOMPARE(t->rowCount(), 4);
+        QVERIFY(allRowsShow());
 
         // A long table takes what the plot leaves, and scrolls.
         KeyEventList many;
