@@ -532,6 +532,7 @@ private slots:
         QTest::mouseClick(compact, Qt::LeftButton, Qt::NoModifier, QPoint(5, compact->height() / 2));
         QVERIFY(compact->isChecked());
         QVERIFY(!events->isEnabled());
+        TraceWindowFixture::keepPicture(&window, QStringLiteral("print-window-compact.png"));
         QTest::mouseClick(compact, Qt::LeftButton, Qt::NoModifier, QPoint(5, compact->height() / 2));
         QVERIFY(events->isEnabled());
     }
