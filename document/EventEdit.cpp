@@ -81,6 +81,12 @@ bool EventEdit::isLastEvent() const
     return m_trace && m_index == m_trace->eventCount() - 1;
 }
 
+bool EventEdit::isEndEvent() const
+{
+    return m_trace && m_index >= 0 && m_index < m_trace->eventCount() &&
+           m_index < m_trace->keyEvents().size() && m_trace->keyEvents().at(m_index).isEnd();
+}
+
 bool EventEdit::isReflective() const
 {
     return m_trace && m_index < m_trace->eventCount() && m_trace->keyEvents().at(m_index).isReflective();

@@ -37,6 +37,8 @@ public:
     /// either line is no honest measurement.
     const std::optional<TraceMath::TwoLineLoss> &fit() const { return m_fit; }
     bool isLastEvent() const;
+    /// The edited event ends the fibre (found so by the search, or set so by the user).
+    bool isEndEvent() const;
     bool isReflective() const;
 
     /// Whether sections from a to b stay clear of the neighbouring events' positions.

@@ -238,6 +238,8 @@ void OvixDevice::OnFiberQuality(int qual)
 void OvixDevice::DeviceDetectedTCPSlot(QString ipport, int tcpdevid, QString waves, QString otdr,
                                        QString mfid, QString omid)
 {
+    if (tcpdevid >= 0)
+        m_foundAddresses[tcpdevid] = ipport;
     emit DeviceDetectedTCP(ipport, tcpdevid, waves, otdr, mfid, omid);
 }
 
@@ -269,7 +271,9 @@ void OvixDevice::DeviceConnectedTCPSlot(bool hasmoreranges, uchar hasmoreres, sh
 
 void OvixDevice::UnableToConnectTCPSlot()
 {
-    QString text = tr("Unable to connect device");
+    // The user is told which address failed: it may have been mistyped.
+    QString text = m_connectTarget.isEmpty() ? tr("Unable to connect device")
+                                             : tr("Unable to connect device %1").arg(m_connectTarget);
     if (!m_connectProblem.isEmpty())
         text += QLatin1Char('\n') + m_connectProblem;
     m_connectProblem.clear();
@@ -299,12 +303,14 @@ void OvixDevice::SearchDevicesTCP()
 
 void OvixDevice::ConnectDeviceTCPSlot(int tcpdevid)
 {
+    m_connectTarget = m_foundAddresses.value(tcpdevid);
     if (m_udp)
         m_udp->RequestConnect(tcpdevid);
 }
 
 void OvixDevice::ConnectDeviceTCPSlot(QString ip, ushort port)
 {
+    m_connectTarget = ip + QLatin1Char(':') + QString::number(port);
     if (m_udp)
         m_udp->RequestConnectAddress(ip, port);
 }

@@ -8,6 +8,7 @@
 #include "instrument/usb/UsbTimings.h"
 
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QTimer>
 
 #include <atomic>
@@ -156,7 +157,9 @@ private:
     std::shared_ptr<UsbMeasurementWorker> m_worker;  ///< the last USB measurement's
     std::shared_ptr<std::atomic<bool>> m_workerDone; ///< set by the worker's task when it returns
     std::unique_ptr<Ethernet> m_udp;
-    QString m_lastTold;       ///< the last problem written to standard error (told once)
-    QString m_connectProblem; ///< why the network worker refused the last connection, if it said
+    QString m_lastTold;                   ///< the last problem written to standard error (told once)
+    QString m_connectProblem;             ///< why the network worker refused the last connection, if it said
+    QString m_connectTarget;              ///< "address:port" of the last connection asked for, when known
+    QHash<int, QString> m_foundAddresses; ///< "address:port" of each instrument found, by its index
     bool m_shutDown = false;
 };

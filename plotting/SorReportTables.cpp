@@ -106,6 +106,22 @@ void useInfoFont(QPainter &painter)
     painter.setPen(Qt::black);
 }
 
+/// Where the values of a one-row table start in each column of places (left, right): one x per
+/// column, the widest of its items' shares of the place, so that the values line up under each
+/// other.
+template <typename Share>
+QVector<int> alignedValueShares(const ReportSection &section, bool onePerRow, const Share &valueShare)
+{
+    QVector<int> widest(2, 0);
+    for (int k = 0; k < section.fieldCount(); ++k) {
+        if (section.fieldIds.at(k) == -1)
+            continue;
+        const int column = !onePerRow && k % 2 == 1 ? 1 : 0;
+        widest[column] = qMax(widest.at(column), valueShare(k));
+    }
+    return widest;
+}
+
 /// Lays a section out with the painter's font. The sections of a normal report wrap every
 /// caption and value inside its place, so that a row is as high as its longest text, and no
 /// text grows beyond what a fresh page holds beside the table's other rows. The one-row tables
@@ -125,6 +141,12 @@ InfoTableLayout layOutInfoTable(QPainter &painter, const InfoSource &source,
     const int rows = onePerRow ? count : (count + 1) / 2;
     const WrappedText::Mode mode = oneLine ? WrappedText::Elide : WrappedText::Wrap;
     const int maxCellLines = qMax(1, (page.bottom - page.pageTop) / table.line - rows);
+    const auto valueShare = [&](int k) {
+        const double offset = k < info.valueOffsets.size() ? info.valueOffsets.at(k) : defaultValueOffset;
+        return int(width / 2 * offset);
+    };
+    const QVector<int> columnShares =
+        oneLine ? alignedValueShares(section, onePerRow, valueShare) : QVector<int>();
     table.rowHeights.fill(table.line, rows);
     for (int k = 0; k < count; ++k) {
         const int id = section.fieldIds.at(k);
@@ -135,8 +157,7 @@ InfoTableLayout layOutInfoTable(QPainter &painter, const InfoSource &source,
         const int placeX = rightPlace ? info.left + width / 2 : info.left;
         const int placeEnd =
             (onePerRow || rightPlace) ? info.left + width - placeGap : info.left + width / 2 - placeGap;
-        const double offset = k < info.valueOffsets.size() ? info.valueOffsets.at(k) : defaultValueOffset;
-        const int valueX = placeX + int(width / 2 * offset);
+        const int valueX = placeX + (oneLine ? columnShares.at(rightPlace ? 1 : 0) : valueShare(k));
         InfoCell cell{
             row, placeX, valueX,
             WrappedText(infoLabel(id), painter.font(), valueX - placeGap - placeX, painter.device(), mode),
@@ -165,6 +186,15 @@ int SorReportTables::infoTableHeight(QPainter &painter, const InfoTable &table) 
     const InfoTable atLeft{table.section, 0, table.valueOffsets};
     const qint64 height = layOutInfoTable(painter, {m_trace, m_page, m_readouts}, atLeft).height();
     return int(qMin<qint64>(height, std::numeric_limits<int>::max()));
+}
+
+QVector<int> SorReportTables::valueLefts(QPainter &painter, const InfoTable &table) const
+{
+    useInfoFont(painter);
+    QVector<int> lefts;
+    for (const InfoCell &cell : layOutInfoTable(painter, {m_trace, m_page, m_readouts}, table).cells)
+        lefts << cell.valueX;
+    return lefts;
 }
 
 TableFit SorReportTables::drawInfoTable(QPainter &painter, const InfoTable &info, int &y) const

@@ -32,6 +32,9 @@ public:
     /// Height drawInfoTable would take for the section (its caption's line included), with the
     /// painter's device; sets the tables' font on the painter.
     int infoTableHeight(QPainter &painter, const InfoTable &table) const;
+    /// Where drawInfoTable starts the value of each item of the section, in the items' order
+    /// (items without an id left out); sets the tables' font on the painter.
+    QVector<int> valueLefts(QPainter &painter, const InfoTable &table) const;
     /// Draws the event table from nextEvent on; y and nextEvent advance past what was drawn.
     TableFit drawEventTable(QPainter &painter, int &y, int &nextEvent) const;
 

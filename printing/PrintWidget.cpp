@@ -114,7 +114,7 @@ bool PrintWidget::SaveSettings()
     QString reason;
     if (m_saved.save(PrintSettings::filePath(), &reason))
         return true;
-    UserDialogs::instance().message(this, QMessageBox::Warning, tr("Error"),
+    UserDialogs::instance().message(dialogParent(), QMessageBox::Warning, tr("Error"),
                                     tr("The print settings could not be saved: %1").arg(reason));
     return false;
 }
@@ -338,8 +338,13 @@ bool PrintWidget::printPages(QPrinter &target)
 
 void PrintWidget::reportPrintFailure()
 {
-    UserDialogs::instance().message(this, QMessageBox::Warning, tr("Error"),
+    UserDialogs::instance().message(dialogParent(), QMessageBox::Warning, tr("Error"),
                                     tr("The report could not be printed."));
+}
+
+QWidget *PrintWidget::dialogParent()
+{
+    return !isVisible() && m_dialogAnchor ? m_dialogAnchor.data() : this;
 }
 
 bool PrintWidget::hasDestination(const QPrinter &printer)
@@ -368,8 +373,8 @@ QString PrintWidget::suggestedPdfPath() const
 
 bool PrintWidget::printToPdfFile()
 {
-    QString path = UserDialogs::instance().saveFileName(this, tr("Print to PDF file"), suggestedPdfPath(),
-                                                        tr("PDF files (*.pdf)"));
+    QString path = UserDialogs::instance().saveFileName(dialogParent(), tr("Print to PDF file"),
+                                                        suggestedPdfPath(), tr("PDF files (*.pdf)"));
     if (path.isEmpty() || m_printStopped)
         return false; // cancelled, or the window has closed meanwhile
     if (QFileInfo(path).suffix().isEmpty())
@@ -379,7 +384,7 @@ bool PrintWidget::printToPdfFile()
                              &reason))
         return true;
     UserDialogs::instance().message(
-        this, QMessageBox::Warning, tr("Error"),
+        dialogParent(), QMessageBox::Warning, tr("Error"),
         tr("The report could not be written to %1:\n%2").arg(QDir::toNativeSeparators(path), reason));
     return false;
 }
@@ -531,6 +536,8 @@ void PrintWidget::on_chbCompactReport_clicked()
 {
     refreshReport();
     ui->constructorWidget->setVisible(!ui->chbCompactReport->isChecked());
+    // The compact report's plots never show events: the option has nothing to say there.
+    ui->chbEvents->setEnabled(!ui->chbCompactReport->isChecked());
 }
 
 void PrintWidget::on_bSelectAll_clicked()

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -116,7 +117,13 @@ protected:
     /// A print still waiting on its dialog does not go out once the window has closed.
     void closeEvent(QCloseEvent *event) override;
 
+public:
+    /// The window that the dialogs of a hidden print window (quick print) open over.
+    void setDialogAnchor(QWidget *anchor) { m_dialogAnchor = anchor; }
+
 private:
+    /// Where a dialog of this window opens over: the window itself, or its anchor while hidden.
+    QWidget *dialogParent();
     /// Pages again, the current page clamped to them, the preview repainted.
     void refreshReport();
     ReportOptions reportOptions() const;
@@ -162,4 +169,5 @@ private:
     PageGeometry m_geometry;
     QList<QImage> m_pages;
     int m_currentPage = -1;
+    QPointer<QWidget> m_dialogAnchor;
 };

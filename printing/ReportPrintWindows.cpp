@@ -40,6 +40,8 @@ void ReportPrintWindows::quickPrint(const QList<TraceDocument *> &traces, const 
     keep(*m_open, window.get());
     if (m_hook)
         m_hook(*window);
+    // Never shown: the dialogs it may open go over the program's window.
+    window->setDialogAnchor(m_anchor);
     window->AddPrintItem(traces, view);
     window->SetQuickPrintMode();
     window->BuildWindowList(false);

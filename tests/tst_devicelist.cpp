@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QtTest>
 
 #include <memory>
@@ -91,6 +92,55 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, cleaned);
         QCOMPARE(DeviceList::cleanAddress(typed), cleaned);
+    }
+
+    // A click anywhere in an empty field, then typing: the text goes in from the mask's start.
+    // A click past what was typed puts the cursor after it. The fields show their whole mask.
+    void typedAddressAndPortGoInFromTheStart_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("sentIp");
+        QTest::addColumn<int>("sentPort");
+        QTest::newRow("loopback") << "127.0.0.1"
+                                  << "50006"
+                                  << "127.0.0.1" << 50006;
+        QTest::newRow("full groups") << "192.168.100.200"
+                                     << "9"
+                                     << "192.168.100.200" << 9;
+        QTest::newRow("padded") << "010.001.000.192"
+                                << "00080"
+                                << "10.1.0.192" << 80;
+    }
+    void typedAddressAndPortGoInFromTheStart()
+    {
+        QFETCH(QString, ip);
+        QFETCH(QString, port);
+        QFETCH(QString, sentIp);
+        QFETCH(int, sentPort);
+        DeviceList dock;
+        dock.show();
+        QSignalSpy sent(&dock, &DeviceList::ConnectDevice);
+        auto *ipField = dock.findChild<QLineEdit *>(QStringLiteral("tbIP"));
+        auto *portField = dock.findChild<QLineEdit *>(QStringLiteral("tbPort"));
+        for (QLineEdit *field : {ipField, portField}) {
+            const QFontMetrics fm(field->font());
+            const QString filled = field->inputMask().section(QLatin1Char(';'), 0, 0);
+            const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
+            QVERIFY2(field->width() - 2 * frame - 4 >= fm.horizontalAdvance(filled),
+                     qPrintable(field->objectName()));
+        }
+        // The middle of the IP field, then the port field's right end.
+        QTest::mouseClick(ipField, Qt::LeftButton, Qt::NoModifier, ipField->rect().center());
+        QTest::keyClicks(ipField, ip.left(5));
+        QTest::mouseClick(ipField, Qt::LeftButton, Qt::NoModifier, QPoint(ipField->width() - 4, 5));
+        QTest::keyClicks(ipField, ip.mid(5));
+        QTest::mouseClick(portField, Qt::LeftButton, Qt::NoModifier, QPoint(portField->width() - 4, 5));
+        QTest::keyClicks(portField, port);
+        QTest::mouseClick(dock.findChild<QPushButton *>(QStringLiteral("bConnect")), Qt::LeftButton);
+        QCOMPARE(sent.count(), 1);
+        QCOMPARE(sent[0][0].toString(), sentIp);
+        QCOMPARE(sent[0][1].value<ushort>(), ushort(sentPort));
     }
 
     void rowTogglesFollowTheConnection()

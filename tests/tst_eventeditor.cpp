@@ -7,15 +7,21 @@
 #include "support/TraceWindowFixture.h"
 #include "support/WindowTestEnvironment.h"
 #include "windows/ChildWindow.h"
+#include "windows/InfoBox.h"
 #include "windows/SorTraceItem.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <memory>
@@ -365,9 +371,14 @@ private slots:
         Sorfile *trace = traceWithEvents();
         auto w = openWindow(trace, 1000, 3000);
         auto *box = child<QCheckBox>(*w, "chbEndOfFiber");
+        // The end of the fibre is shown as such, and stays it.
         selectRow(*w, 2);
-        w->editSelectedEvent();
-        QVERIFY(box->isHidden()); // not offered for the last event
+        chooseFromNextMenu(0);
+        w->ShowEventTableMenu(QPoint(10, 10));
+        QVERIFY(w->isEditingEvent());
+        QVERIFY(!box->isHidden());
+        QVERIFY(box->isChecked());
+        QVERIFY(!box->isEnabled());
         w->cancelEventEdit();
 
         const QStringList before = describe(*trace);
@@ -388,6 +399,201 @@ private slots:
         QVERIFY(box->isEnabled());
         QVERIFY(!box->isChecked());
         w->cancelEventEdit();
+    }
+
+    // An end of fibre with a further event after it (a ghost), and a last event that is no end.
+    void endOfFibreBoxFollowsTheEventsCode_data()
+    {
+        QTest::addColumn<QString>("secondCode");
+        QTest::addColumn<QString>("lastCode");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("end before a ghost") << "0E9999"
+                                            << "1F9999" << 1 << true << true;
+        QTest::newRow("event before the end") << "0F9999"
+                                              << "0E9999" << 1 << true << false;
+        QTest::newRow("last event, no end") << "0F9999"
+                                            << "0F9999" << 2 << false << false;
+        QTest::newRow("end set by the user") << "0F9999"
+                                             << "0D9999" << 2 << true << true;
+    }
+    void endOfFibreBoxFollowsTheEventsCode()
+    {
+        QFETCH(QString, secondCode);
+        QFETCH(QString, lastCode);
+        QFETCH(int, row);
+        QFETCH(bool, shown);
+        QFETCH(bool, ticked);
+        Sorfile *trace = makeTrace();
+        trace->setKeyEvents(KeyEventList{sectioned(*trace, 2000, 0, 3900),
+                                         sectioned(*trace, 4000, 2100, 5900, secondCode),
+                                         sectioned(*trace, 6000, 4100, 7900, lastCode)},
+                            SorEventsTrailer{777});
+        auto w = openWindow(trace, 1000, 3000);
+        auto *box = child<QCheckBox>(*w, "chbEndOfFiber");
+        selectRow(*w, row);
+        chooseFromNextMenu(0);
+        w->ShowEventTableMenu(QPoint(10, 10));
+        QVERIFY(w->isEditingEvent());
+        QCOMPARE(!box->isHidden(), shown);
+        QCOMPARE(box->isChecked(), ticked);
+        QCOMPARE(box->isEnabled(), !ticked);
+    }
+
+    // The row of the event being added or edited is the one highlighted, as the editor opens and
+    // while its markers move.
+    void editorHighlightsTheEditedRow()
+    {
+        Sorfile *trace = traceWithEvents();
+        auto w = openWindow(trace, 1000, 3000);
+        QTableWidget *t = table(*w);
+        const auto highlighted = [t] {
+            QList<int> rows;
+            for (const QModelIndex &index : t->selectionModel()->selectedRows())
+                rows << index.row();
+            return rows;
+        };
+        t->setFocus();
+        t->setCurrentCell(2, 1); // the user had looked at the last event
+        QVERIFY(w->toggleEventTable());
+        QTest::mouseClick(child<QPushButton>(*w, "bAddEvent"), Qt::LeftButton);
+        keepPicture(w.get(), "event-editor-added.png");
+        QVERIFY(w->isEditingEvent());
+        QCOMPARE(trace->eventTime(1), trace->pointToTime(3000));
+        QCOMPARE(highlighted(), QList<int>{1});
+        QCOMPARE(t->currentRow(), 1);
+        const int centre = 30 + int(std::lround(0.1 * 3000));
+        dragMarker(*w, centre, centre + 10);
+        QCOMPARE(highlighted(), QList<int>{1});
+        QCOMPARE(t->currentRow(), 1);
+        // A click on another row during the edit leaves the edited one highlighted.
+        const QRect firstRow = t->visualItemRect(t->item(0, 1));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, firstRow.center());
+        QCOMPARE(highlighted(), QList<int>{1});
+        const qint64 plotWithEditedRow = w->plotView().plotImage().cacheKey();
+        QTest::keyClick(t, Qt::Key_Down);
+        QCOMPARE(highlighted(), QList<int>{1});
+        QCOMPARE(w->plotView().plotImage().cacheKey(), plotWithEditedRow);
+        QTest::mouseClick(child<QPushButton>(*w, "bCancelEvent"), Qt::LeftButton);
+        // After the edit, a click selects again.
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, firstRow.center());
+        QCOMPARE(highlighted(), QList<int>{0});
+
+        selectRow(*w, 1);
+        chooseFromNextMenu(0);
+        w->ShowEventTableMenu(QPoint(10, 10));
+        QVERIFY(w->isEditingEvent());
+        QCOMPARE(highlighted(), QList<int>{1});
+    }
+
+    // The event panel is as high as its table: a longer table shown later (another trace made
+    // the reference, events added) shows without a scroll bar, up to the plot's room; beyond
+    // that the table scrolls.
+    void eventPanelFitsItsTable()
+    {
+        Sorfile *trace = makeTrace();
+        trace->setKeyEvents(KeyEventList{sectioned(*trace, 6000, 4100, 7900, QStringLiteral("0E9999"))},
+                            SorEventsTrailer{0});
+        Sorfile *other = makeTrace(Shape(), QStringLiteral("other.sor"));
+        KeyEventList five;
+        for (int k = 0; k < 5; ++k)
+            five << sectioned(*other, 1000 + 1200 * k, 1000 + 1200 * k - 900, 1000 + 1200 * k + 900);
+        other->setKeyEvents(five, SorEventsTrailer{0});
+        auto w = openWindow(trace, 1000, 3000);
+        w->addTrace(other, false, TraceFromFile);
+        QTableWidget *t = table(*w);
+        QVERIFY(w->toggleEventTable());
+        const auto allRowsShow = [t] {
+            QCoreApplication::processEvents();
+            const int last = t->rowCount() - 1;
+            return t->verticalScrollBar()->maximum() == 0 &&
+                   t->rowViewportPosition(last) + t->rowHeight(last) <= t->viewport()->height();
+        };
+        QCOMPARE(t->rowCount(), 1);
+        QVERIFY(allRowsShow());
+
+        // The other trace becomes the reference: its five events show.
+        auto *reference = infoBoxOf(other)->findChild<QRadioButton *>(QStringLiteral("rbReper"));
+        QTest::mouseClick(reference, Qt::LeftButton, Qt::NoModifier, QPoint(5, reference->height() / 2));
+        QCOMPARE(w->activeTraceDocument(), other);
+        QCOMPARE(t->rowCount(), 5);
+        QVERIFY(allRowsShow());
+        keepPicture(w.get(), "event-panel-five-rows.png");
+
+        // Back to the first trace, and events added there.
+        reference = infoBoxOf(trace)->findChild<QRadioButton *>(QStringLiteral("rbReper"));
+        QTest::mouseClick(reference, Qt::LeftButton, Qt::NoModifier, QPoint(5, reference->height() / 2));
+        QCOMPARE(t->rowCount(), 1);
+        int cursorX = 330; // cursor B at 3000, then at 5000 and 2000
+        for (const int nextX : {330, 530, 230}) {
+            if (nextX != cursorX)
+                dragMarker(*w, cursorX, nextX);
+            cursorX = nextX;
+            QTest::mouseClick(child<QPushButton>(*w, "bAddEvent"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(*w, "bOkEvent"), Qt::LeftButton);
+        }
+        QCOMPARE(t->rowCount(), 4);
+        QVERIFY(allRowsShow());
+
+        // A long table takes what the plot leaves, and scrolls.
+        KeyEventList many;
+        for (int k = 0; k < 40; ++k)
+            many << eventAt(*trace, 100 + 150 * k);
+        trace->setKeyEvents(many, SorEventsTrailer{0});
+        w->fillEventTable();
+        QCoreApplication::processEvents();
+        QVERIFY(t->verticalScrollBar()->maximum() > 0);
+        QVERIFY(child<QWidget>(*w, "wGraphPArea")->height() >= 300);
+        keepPicture(w.get(), "event-panel-long-table.png");
+    }
+
+    // Space and S go to the window (quick print, quick save) while its event table has the
+    // focus; a comment being typed keeps them.
+    void windowKeysFromTheEventTable()
+    {
+        auto w = openWindow(traceWithEvents(), 1000, 3000);
+        QVERIFY(w->toggleEventTable());
+        QList<int> keys;
+        connect(w.get(), &ChildWindow::KeyPressedSignal, this,
+                [&keys](QKeyEvent *event, bool) { keys << event->key(); });
+        QTableWidget *t = table(*w);
+        t->setFocus();
+        t->setCurrentCell(1, 1);
+        QTest::keyClick(t, Qt::Key_S);
+        QTest::keyClick(t, Qt::Key_Space);
+        QCOMPARE(keys, (QList<int>{Qt::Key_S, Qt::Key_Space}));
+        QCOMPARE(t->currentRow(), 1); // not taken as a search for an "s" in the table
+
+        t->setCurrentCell(0, 5);
+        t->editItem(t->item(0, 5));
+        auto *editor = t->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->end(false);
+        QTest::keyClicks(editor, QStringLiteral(" s"));
+        QCOMPARE(keys.size(), 2);
+        QVERIFY(editor->text().endsWith(QStringLiteral(" s")));
+    }
+
+    // The Distance column shows its longest text whole.
+    void distanceColumnFitsItsText()
+    {
+        Shape shape;
+        shape.dataSpacing = 500000; // 10 m per point: distances of several km
+        Sorfile *trace = makeTrace(shape);
+        trace->setKeyEvents(
+            KeyEventList{eventAt(*trace, 2000), eventAt(*trace, 6000, QStringLiteral("0E9999"))},
+            SorEventsTrailer{0});
+        auto w = openWindow(trace, 1000, 3000);
+        QVERIFY(w->toggleEventTable());
+        QTableWidget *t = table(*w);
+        QVERIFY(t->item(1, 1)->text().contains(QLatin1Char('(')));
+        const int margins = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+        for (int row = 0; row < t->rowCount(); ++row) {
+            const QString text = t->item(row, 1)->text();
+            QVERIFY2(t->columnWidth(1) >= t->fontMetrics().horizontalAdvance(text) + margins,
+                     qPrintable(text));
+        }
     }
 
     void eventType()

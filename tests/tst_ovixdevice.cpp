@@ -610,7 +610,9 @@ private slots:
         device->ConnectDeviceTCPSlot(QStringLiteral("127.0.0.1"), port);
         QVERIFY(log.waitFor("UnableToConnectTCP"));
         QCOMPARE(log.events, (QStringList{"WarningMessage", "UnableToConnectTCP"}));
-        QCOMPARE(log.warnings, QStringList{"Warning!: Unable to connect device"});
+        // The address typed is named: it may have been mistyped.
+        QCOMPARE(log.warnings,
+                 QStringList{QStringLiteral("Warning!: Unable to connect device 127.0.0.1:%1").arg(port)});
     }
 
     void networkInstrumentWithUnreceivableDatagramsIsRefusedWithTheReason()
@@ -624,15 +626,20 @@ private slots:
         QVERIFY(log.waitFor("UnableToConnectTCP"));
         QCOMPARE(log.events, (QStringList{"WarningMessage", "UnableToConnectTCP"}));
         QCOMPARE(log.warnings,
-                 QStringList{"Warning!: Unable to connect device\nThe instrument sends datagrams of "
-                             "40000 bytes; this program receives even sizes from 14 to 32768 bytes."});
+                 QStringList{QStringLiteral("Warning!: Unable to connect device %1:%2\nThe instrument sends "
+                                            "datagrams of 40000 bytes; this program receives even sizes "
+                                            "from 14 to 32768 bytes.")
+                                 .arg(net.address())
+                                 .arg(net.port())});
         QVERIFY(!device->IsConnected());
         // The reason belongs to that refusal only.
         net.config().largestDatagram = 1024;
         net.setMuted(true);
         device->ConnectDeviceTCPSlot(net.address(), net.port());
         QVERIFY(log.waitFor("UnableToConnectTCP", 2));
-        QCOMPARE(log.warnings.last(), QStringLiteral("Warning!: Unable to connect device"));
+        QCOMPARE(
+            log.warnings.last(),
+            QStringLiteral("Warning!: Unable to connect device %1:%2").arg(net.address()).arg(net.port()));
     }
 
     void busyNetworkInstrumentAsksFirst()

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -511,6 +512,82 @@ private slots:
 
         QTest::keyClick(&main, Qt::Key_Space);
         QCOMPARE(pdfPages(pdf), 1);
+    }
+
+    // The compact report's plots show no events: the option says what it covers, and rests
+    // while the compact report is chosen.
+    void eventsOptionSaysWhatItCovers()
+    {
+        PrintWidget window(nullptr, false);
+        window.show();
+        auto *events = child<QCheckBox>(window, "chbEvents");
+        auto *compact = child<QCheckBox>(window, "chbCompactReport");
+        for (QWidget *page = compact; page && page->parentWidget(); page = page->parentWidget()) {
+            if (auto *tabs = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget()))
+                tabs->setCurrentWidget(page); // the Report tab
+        }
+        QVERIFY(compact->isVisible());
+        QVERIFY(events->toolTip().contains(QStringLiteral("compact report")));
+        QVERIFY(events->isEnabled());
+        QTest::mouseClick(compact, Qt::LeftButton, Qt::NoModifier, QPoint(5, compact->height() / 2));
+        QVERIFY(compact->isChecked());
+        QVERIFY(!events->isEnabled());
+        TraceWindowFixture::keepPicture(&window, QStringLiteral("print-window-compact.png"));
+        QTest::mouseClick(compact, Qt::LeftButton, Qt::NoModifier, QPoint(5, compact->height() / 2));
+        QVERIFY(events->isEnabled());
+    }
+
+    // Space prints the active window wherever the focus is inside it: in its event table, on a
+    // button of the event panel, on the plot.
+    void spacePrintsWhereverTheFocusIs_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("event table") << "eventTable";
+        QTest::newRow("Add event button") << "bAddEvent";
+        QTest::newRow("plot") << "graphP";
+    }
+    void spacePrintsWhereverTheFocusIs()
+    {
+        QFETCH(QString, focused);
+        QTemporaryDir files;
+        QVERIFY(WrittenTraces::write(files.filePath("a.sor"), WrittenTraces::file(2000, 'a')));
+        const QString pdf = output.filePath("space-" + focused + ".pdf");
+        MainWindow main;
+        main.onMenuChooseLanguage(LanguageSwitch::English);
+        main.setPrintWindows(
+            std::make_unique<ReportPrintWindows>([&pdf](PrintWidget &w) { directToPdf(w, pdf); }));
+        main.show();
+        QVERIFY(main.openFile(true, files.filePath("a.sor")));
+        main.command("Show event table")->menuAction()->trigger();
+        ChildWindow *window = main.findChild<ChildWindow *>();
+        QVERIFY(window);
+        auto *target = window->findChild<QWidget *>(focused);
+        QVERIFY(target && target->isVisible());
+        QTest::keyClick(target, Qt::Key_Space);
+        QCOMPARE(pdfPages(pdf), 1);
+    }
+
+    // With no printer, quick print asks for a PDF file over the program's window, not at the
+    // screen's corner where the never-shown print window stands.
+    void quickPrintFileDialogOpensOverTheMainWindow()
+    {
+        QTemporaryDir files;
+        QVERIFY(WrittenTraces::write(files.filePath("a.sor"), WrittenTraces::file(2000, 'a')));
+        MainWindow main;
+        main.onMenuChooseLanguage(LanguageSwitch::English);
+        auto windows = std::make_unique<ReportPrintWindows>([](PrintWidget &w) {
+            w.printer()->setOutputFormat(QPrinter::PdfFormat);
+            w.printer()->setOutputFileName(QString());
+        });
+        windows->setAnchor(&main);
+        main.setPrintWindows(std::move(windows));
+        main.setGeometry(150, 120, 500, 400);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(main.openFile(true, files.filePath("a.sor")));
+        QTest::keyClick(&main, Qt::Key_Space); // cancelled: nothing is written
+        QCOMPARE(env->dialogs.count("save"), 1);
+        QCOMPARE(env->dialogs.shown.last().over, main.frameGeometry());
     }
 
     // The report of a window with two corpus traces and a long comment, printed to a PDF file

@@ -5,6 +5,7 @@
 #include "document/Sorfile.h"
 #include "document/TzkWriter.h"
 #include "document/Tzkfile.h"
+#include "plotting/SorReportTables.h"
 #include "printing/ReportLayout.h"
 #include "support/PlotPainting.h"
 #include "support/RussianCatalogue.h"
@@ -343,6 +344,39 @@ private slots:
         // The footer's lines start higher up than the one line of a short footer.
         QVERIFY(isWhite(plain, QRect(0, PageHeight - 60, PageWidth, 25)));
         QVERIFY(hasDark(page, QRect(0, PageHeight - 60, PageWidth, 25)));
+    }
+
+    // The one-row tables under compact and quick-print plots start their values at one x in
+    // each column, whatever each item's width factor.
+    void compactAndQuickValuesLineUp_data()
+    {
+        QTest::addColumn<bool>("quick");
+        QTest::addColumn<int>("tableWidth");
+        QTest::newRow("compact, one column") << false << PageWidth;
+        QTest::newRow("compact, two columns") << false << PageWidth / 2;
+        QTest::newRow("quick print") << true << PageWidth;
+    }
+    void compactAndQuickValuesLineUp()
+    {
+        QFETCH(bool, quick);
+        QFETCH(int, tableWidth);
+        const TracePtr trace = makeTrace(Blue, 3);
+        const ReportSections sections(false);
+        const ReportSection &columns = quick ? sections.quickColumns() : sections.compactColumns();
+        const QVector<double> &widths =
+            quick ? ReportLayout::quickColumnWidths() : ReportLayout::compactColumnWidths();
+        QImage image(PageWidth, PageHeight, QImage::Format_RGB32);
+        QPainter painter(&image);
+        const QVector<int> lefts = SorReportTables(*trace, {PageHeight, tableWidth, 0, 1.2})
+                                       .valueLefts(painter, {columns, 0, widths});
+        QCOMPARE(lefts.size(), columns.fieldCount());
+        QSet<int> left, right;
+        for (int k = 0; k < lefts.size(); ++k)
+            (!quick && k % 2 == 1 ? right : left) << lefts.at(k);
+        QCOMPARE(left.size(), 1);
+        QVERIFY(quick || right.size() == 1);
+        // Room is kept for the widest caption the factors allow.
+        QCOMPARE(*left.begin(), int(tableWidth / 2 * (quick ? 0.55 : 0.5)));
     }
 
     void logoOnlyOutsideQuickPrint()

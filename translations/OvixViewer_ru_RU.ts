@@ -982,6 +982,10 @@
         <translation>Не удалось подключить прибор</translation>
     </message>
     <message>
+        <source>Unable to connect device %1</source>
+        <translation>Не удалось подключить прибор %1</translation>
+    </message>
+    <message>
         <source>The instrument sends datagrams of %1 bytes; this program receives even sizes from %2 to %3 bytes.</source>
         <translation>Прибор передаёт датаграммы по %1 байт; программа принимает датаграммы чётного размера от %2 до %3 байт.</translation>
     </message>
@@ -1351,6 +1355,10 @@
     <message>
         <source>Events</source>
         <translation>События</translation>
+    </message>
+    <message>
+        <source>Event marks on the trace plot of the full report. The plots of a compact report show none.</source>
+        <translation>Отметки событий на графике рефлектограммы в полном отчёте. На графиках компактного отчёта их нет.</translation>
     </message>
     <message>
         <source>Grid</source>

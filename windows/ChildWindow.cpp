@@ -13,6 +13,8 @@
 #include "windows/InfoBox.h"
 #include "windows/SorTraceItem.h"
 
+#include "windows/WindowWideKeys.h"
+
 #include "ui_ChildWindow.h"
 
 #include <QCloseEvent>
@@ -100,6 +102,8 @@ ChildWindow::ChildWindow(ProgramSettings *settings, QWidget *parent)
     filterOn = platformSettings().value(filterKey, false).toBool();
     retranslate();
     ui->graphP->setCursor(Qt::CrossCursor);
+    // Space and S act wherever the focus is inside the window.
+    new WindowWideKeys(this, [this](QKeyEvent *event) { keyPressEvent(event); });
 }
 
 ChildWindow::~ChildWindow()

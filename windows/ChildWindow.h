@@ -435,6 +435,12 @@ private:
     // Event table and editor
     void connectEventTable();
     void fillEventRow(int row, double start);
+    /// Widens the Distance column to its longest text.
+    void fitDistanceColumn();
+    /// Gives the shown event panel the height of its table, up to what leaves the plot its room.
+    void fitEventPanel();
+    /// Ticks and locks "End of fiber" while the edited event is the end of the fibre.
+    void showEndOfFiber();
     bool eventsLocked() const;
     /// The cursor at which Add event puts a new event: A when it was dragged last, else B.
     double pointForNewEvent() const;
@@ -497,6 +503,7 @@ private:
     /// The event being added or edited: it holds the five markers, the fits and the events from
     /// before it; the window draws it.
     std::optional<EventEdit> m_edit;
+    int m_fittedEventRows = -1; ///< rows of the event table when its panel was last fitted
     int savedCalcMode = CalcTwoPoint;
     /// Every trace of the plot with its display state, in the order added; the documents are
     /// children of the window.

@@ -14,7 +14,10 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLayout>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -31,6 +34,8 @@ enum EventColumn {
     ColumnReflectance,
     ColumnComment
 };
+
+constexpr int minimumPlotHeight = 300; ///< px the plot keeps below a long event table
 
 QString shortNumber(double value)
 {
@@ -76,8 +81,63 @@ void ChildWindow::fillEventTable()
         fillEventRow(row, start);
     if (selectedEventRow >= count)
         selectedEventRow = -1;
+    // Set on the selection model itself: while an event is edited the table takes no selection
+    // from the user, and selectRow() would select nothing.
     if (selectedEventRow >= 0)
-        table->selectRow(selectedEventRow);
+        table->selectionModel()->setCurrentIndex(table->model()->index(selectedEventRow, ColumnDistance),
+                                                 QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
+    fitDistanceColumn();
+    if (count != m_fittedEventRows)
+        fitEventPanel();
+}
+
+void ChildWindow::fitDistanceColumn()
+{
+    QTableWidget *table = ui->eventTable;
+    const QFontMetrics fm(table->font());
+    // The cell's text margins, as the item delegate keeps them.
+    const int margins =
+        2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 4;
+    int width = table->horizontalHeader()->sectionSizeHint(ColumnDistance);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (const QTableWidgetItem *item = table->item(row, ColumnDistance))
+            width = std::max(width, fm.horizontalAdvance(item->text()) + margins);
+    }
+    // Never narrower than the user made it.
+    if (width > table->columnWidth(ColumnDistance))
+        table->setColumnWidth(ColumnDistance, width);
+}
+
+void ChildWindow::fitEventPanel()
+{
+    if (ui->evWidget->isHidden())
+        return;
+    QTableWidget *table = ui->eventTable;
+    m_fittedEventRows = table->rowCount();
+    int tableHeight = table->horizontalHeader()->height() + 2 * table->frameWidth();
+    for (int row = 0; row < table->rowCount(); ++row)
+        tableHeight += table->rowHeight(row);
+    if (table->horizontalHeader()->length() > table->viewport()->width())
+        tableHeight += table->horizontalScrollBar()->sizeHint().height();
+    // The margins and frames around the table, up to the panel; the buttons beside the table
+    // may need more.
+    int around = 0;
+    for (QWidget *w = table->parentWidget(); w; w = w->parentWidget()) {
+        const QMargins frame = w->contentsMargins();
+        around += frame.top() + frame.bottom();
+        if (const QLayout *layout = w->layout())
+            around += layout->contentsMargins().top() + layout->contentsMargins().bottom();
+        if (w == ui->evWidget)
+            break;
+    }
+    const int wanted = std::max(tableHeight + around, ui->evWidget->minimumSizeHint().height());
+
+    const int total = ui->vSplitter->height() - ui->vSplitter->handleWidth();
+    // Beyond this the table scrolls: the plot keeps its room.
+    const int plotRoom = std::min(minimumPlotHeight, total / 2);
+    const int panel = std::max(0, std::min(wanted, total - plotRoom));
+    ui->vSplitter->setSizes({panel, std::max(0, total - panel)});
 }
 
 void ChildWindow::fillEventRow(int row, double start)
@@ -113,6 +173,8 @@ void ChildWindow::onEventTableTextChanged(int row, int column)
 
 void ChildWindow::onEventTableRowChanged(int row)
 {
+    if (m_edit)
+        return; // the edited event stays the marked one
     selectedEventRow = row;
     // The plot marks the selected event.
     redrawPlot(false);
@@ -122,15 +184,8 @@ bool ChildWindow::toggleEventTable()
 {
     const bool show = ui->evWidget->isHidden();
     ui->evWidget->setVisible(show);
-    if (show) {
-        QTableWidget *table = ui->eventTable;
-        int tableHeight = table->horizontalHeader()->height();
-        for (int row = 0; row < table->rowCount(); ++row)
-            tableHeight += table->rowHeight(row);
-        const int total = ui->saWidget->height();
-        const int plotPart = std::max(total - ui->bAddEvent->height() - tableHeight - 25, 300);
-        ui->vSplitter->setSizes({std::max(0, total - plotPart), plotPart});
-    }
+    if (show)
+        fitEventPanel();
     return show;
 }
 
@@ -175,10 +230,14 @@ void ChildWindow::setEventEditMode(bool editing, bool lastEvent, int typeIndex)
     ui->cbEventType->setVisible(editing);
     ui->cbEventType->setCurrentIndex(typeIndex);
     ui->chbEndOfFiber->setVisible(editing && !lastEvent);
+    // The edited event's row stays the highlighted one: a click elsewhere selects nothing.
+    ui->eventTable->setSelectionMode(editing ? QAbstractItemView::NoSelection
+                                             : QAbstractItemView::ExtendedSelection);
     if (editing) {
         // Every edit offers the end of fibre afresh.
         ui->chbEndOfFiber->setEnabled(true);
         ui->chbEndOfFiber->setChecked(false);
+        showEndOfFiber();
     }
     // The edit recomputes its event in the five-point mode only.
     cbMode->setEnabled(!editing);
@@ -188,6 +247,16 @@ void ChildWindow::setEventEditMode(bool editing, bool lastEvent, int typeIndex)
             infoBox(trace)->setReferenceEnabled(!editing && trace != activeTrace);
     }
     emit AddModeSignal();
+}
+
+void ChildWindow::showEndOfFiber()
+{
+    if (!m_edit || !m_edit->isEndEvent())
+        return;
+    // The end stays the end for this edit: shown ticked, whether it is the last event or not.
+    ui->chbEndOfFiber->setVisible(true);
+    ui->chbEndOfFiber->setChecked(true);
+    ui->chbEndOfFiber->setEnabled(false);
 }
 
 void ChildWindow::setMeasuring(bool on)

@@ -2,6 +2,7 @@
 
 #include "instrument/DeviceLink.h"
 #include "windows/DeviceListItem.h"
+#include "windows/MaskedField.h"
 
 #include "ui_DeviceList.h"
 
@@ -10,6 +11,8 @@
 DeviceList::DeviceList(QWidget *parent) : QDockWidget(parent), ui(std::make_unique<Ui::DeviceList>())
 {
     ui->setupUi(this); // also connects on_bConnect_clicked and on_bRefresh_clicked by name
+    MaskedField::attach(ui->tbIP);
+    MaskedField::attach(ui->tbPort);
 }
 
 DeviceList::~DeviceList() = default;

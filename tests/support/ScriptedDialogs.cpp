@@ -14,8 +14,10 @@ ScriptedDialogs::~ScriptedDialogs()
     UserDialogs::install(nullptr);
 }
 
-void ScriptedDialogs::record(const Shown &dialog)
+void ScriptedDialogs::record(Shown dialog, const QWidget *parent)
 {
+    if (parent)
+        dialog.over = parent->window()->frameGeometry();
     shown.append(dialog);
     if (const std::function<void(const Shown &)> hook = std::exchange(whileNextShown, nullptr))
         hook(dialog);
@@ -29,9 +31,10 @@ int ScriptedDialogs::count(const QString &kind) const
     return n;
 }
 
-void ScriptedDialogs::message(QWidget *, QMessageBox::Icon icon, const QString &title, const QString &text)
+void ScriptedDialogs::message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                              const QString &text)
 {
-    record({QStringLiteral("message"), title, text, icon});
+    record({QStringLiteral("message"), title, text, icon}, parent);
 }
 
 QMessageBox::StandardButton ScriptedDialogs::question(QWidget *, QMessageBox::Icon icon, const QString &title,
@@ -65,10 +68,10 @@ QStringList ScriptedDialogs::openFileNames(QWidget *, const QString &caption, co
     return answer.isEmpty() ? QStringList() : answer.split(QLatin1Char('\n'));
 }
 
-QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const QString &dir, const QString &,
-                                      QString *selectedFilter)
+QString ScriptedDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                      const QString &, QString *selectedFilter)
 {
-    record({QStringLiteral("save"), caption, dir});
+    record({QStringLiteral("save"), caption, dir}, parent);
     return nextFile(selectedFilter);
 }
 

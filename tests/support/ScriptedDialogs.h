@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QQueue>
+#include <QRect>
 
 #include <functional>
 
@@ -20,6 +21,7 @@ public:
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons buttons = QMessageBox::NoButton;      ///< offered by a question
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; ///< of a question
+        QRect over; ///< frame of the window the dialog opens over; empty without a parent
     };
 
     ScriptedDialogs();
@@ -66,5 +68,5 @@ public:
 
 private:
     QString nextFile(QString *selectedFilter);
-    void record(const Shown &dialog);
+    void record(Shown dialog, const QWidget *parent = nullptr);
 };
