@@ -21,7 +21,7 @@ public:
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons buttons = QMessageBox::NoButton;      ///< offered by a question
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; ///< of a question
-        QRect over; ///< frame of the window the dialog opens over; empty without a parent
+        QRect over = QRect(); ///< frame of the window the dialog opens over; empty without a parent
     };
 
     ScriptedDialogs();
