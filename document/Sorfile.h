@@ -5,6 +5,7 @@
 #include "document/KeyEvent.h"
 #include "document/MeasurementParameters.h"
 #include "document/SorBlocks.h"
+#include "document/SorInfoRows.h"
 #include "document/SorTraceData.h"
 #include "document/TraceColumns.h"
 #include "document/TraceDocument.h"
@@ -324,14 +325,14 @@ public:
     int sampleToY(int sample, int height, double zoomY, int scrollY) const;
 
     // --- information items and box texts (SorfileInformation.cpp) -----------------------------------
-    /// ": " and the value of information item id; the cursor items show readouts (the trace
+    /// ": " and the value of information item id (the ids of InfoItem, as print settings store
+    /// them); the cursor items show readouts (the trace
     /// window's, where its cursors cross this trace), "---" without them.
     QString infoValue(int id, const CursorReadoutTexts &readouts = CursorReadoutTexts()) const;
     QString endToEndLossText() const;
     QString orlText() const;
     QString attenuationText() const;
-    /// The 13 values of the information box, in the order of InfoBox::setSorInfo.
-    QStringList infoBoxTexts() const;
+    SorInfoRows infoBoxRows() const;
 
 private:
     // An edit of one event works on the list and its sections.

@@ -185,6 +185,12 @@ QString Tzkfile::infoCaption(int item) const
     return caption(item);
 }
 
+TzkInfoRows Tzkfile::infoBoxRows() const
+{
+    return {fileName(),  supplierName(), serialNumberText(), rvxText(),  pulseWidthText(),
+            rangeText(), averageText(),  filterText(),       modeText(), shorteningText()};
+}
+
 int Tzkfile::levelAtScreen(int x, const ScreenScale &scale) const
 {
     constexpr int leftMargin = 30; // px left of the plot

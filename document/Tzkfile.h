@@ -3,6 +3,7 @@
 #include "document/TraceColumns.h"
 #include "document/TraceDocument.h"
 #include "document/TraceLoadResult.h"
+#include "document/TzkInfoRows.h"
 #include "document/TzkTraceData.h"
 
 #include <QList>
@@ -49,6 +50,7 @@ public:
     QString infoValue(int item) const;
     /// Caption of item 0..12; an empty text outside.
     QString infoCaption(int item) const;
+    TzkInfoRows infoBoxRows() const;
 
     // --- samples -------------------------------------------------------------------------------
     int sampleCount() const { return m_trace.samples.size(); }

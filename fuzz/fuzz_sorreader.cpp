@@ -82,7 +82,7 @@ void checkDocument(const QByteArray &bytes, FuzzSupport::Draw &draw)
     checkCsv(trace, false);
     for (int id = 0; id < InfoItems::count; ++id)
         trace.infoValue(id);
-    trace.infoBoxTexts();
+    trace.infoBoxRows();
     trace.fiberLengthText();
     trace.computeEndToEndLoss();
     checkPainting(trace, draw);

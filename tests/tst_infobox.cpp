@@ -15,21 +15,27 @@
 namespace
 {
 
-QStringList sorValues()
+/// The values in the order of the box's rows.
+QStringList sorRowTexts()
 {
     return {"a.sor", "01.02.2024 / 10:00",
-            "Maker", "S123",
-            "MX-1",  "Mod",
+            "Maker", "MX-1",
+            "S123",  "Mod",
             "M456",  "1550 nm",
             "1 us",  "40 km",
             "30 s",  "4096",
             "1.4683"};
 }
 
+SorInfoRows sorValues()
+{
+    const QStringList t = sorRowTexts();
+    return {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12]};
+}
+
 void fillSor(InfoBox &box)
 {
-    const QStringList v = sorValues();
-    box.setSorInfo(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12]);
+    box.setSorInfo(sorValues());
 }
 
 QTableWidget *table(InfoBox &box)
@@ -66,7 +72,6 @@ private slots:
         fillSor(box);
         QCOMPARE(box.caption(0), QString("File name"));
         QCOMPARE(box.value(0), QString("a.sor"));
-        // The serial number is given before the model but shown after it.
         QCOMPARE(box.caption(3), QString("Mainframe model"));
         QCOMPARE(box.value(3), QString("MX-1"));
         QCOMPARE(box.caption(4), QString("Mainframe S/N"));
@@ -102,7 +107,7 @@ private slots:
         InfoBox box(nullptr);
         fillSor(box);
         box.show();
-        box.setTzkInfo("t.tzk", "Maker", "77", "3", "1 us", "20 km", "128", "On", "Normal", "1.2");
+        box.setTzkInfo({"t.tzk", "Maker", "77", "3", "1 us", "20 km", "128", "On", "Normal", "1.2"});
         QCOMPARE(box.caption(9), QString("k shortening"));
         QCOMPARE(box.value(9), QString("1.2"));
         for (int row = 10; row < 13; ++row) {
@@ -129,8 +134,9 @@ private slots:
         QVERIFY(catalogue.isReady());
         InfoBox box(nullptr);
         const QString longName = "route-2024-06-13-closure-17-to-the-exchange-building-B.sor";
-        const QStringList v = sorValues();
-        box.setSorInfo(longName, v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12]);
+        SorInfoRows v = sorValues();
+        v.fileName = longName;
+        box.setSorInfo(v);
         box.resize(250, 311);
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
@@ -170,7 +176,7 @@ private slots:
         QCOMPARE(box.minimumHeight(), 311);
         for (int row = 0; row < 13; ++row) {
             QVERIFY(!table(box)->isRowHidden(row));
-            QCOMPARE(box.value(row), sorValues().at(row == 3 ? 4 : row == 4 ? 3 : row));
+            QCOMPARE(box.value(row), sorRowTexts().at(row));
         }
     }
 
@@ -225,7 +231,7 @@ private slots:
         trace.setSupParams(sup);
         trace.setFileName("c.sor");
         InfoBox box(&trace);
-        box.setSorInfo(trace.infoBoxTexts());
+        box.setSorInfo(trace.infoBoxRows());
         QCOMPARE(box.value(0), QString("c.sor"));
         QCOMPARE(box.value(3), QString("MX-1"));
         QCOMPARE(box.value(4), QString("S123"));

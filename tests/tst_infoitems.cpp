@@ -13,6 +13,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <iterator>
+
+Q_DECLARE_METATYPE(InfoItem)
+
 namespace
 {
 
@@ -154,6 +158,80 @@ private slots:
             QVERIFY(id == 36 || !infoLabel(id).isEmpty());
     }
 
+    // Print settings files and report layouts store the numbers.
+    void itemsKeepTheirStoredNumbers_data()
+    {
+        QTest::addColumn<InfoItem>("item");
+        QTest::addColumn<int>("stored");
+        const std::pair<const char *, InfoItem> items[] = {
+            {"FileName", InfoItem::FileName},
+            {"DateTime", InfoItem::DateTime},
+            {"SupplierName", InfoItem::SupplierName},
+            {"MainframeModel", InfoItem::MainframeModel},
+            {"MainframeSerial", InfoItem::MainframeSerial},
+            {"ModuleModel", InfoItem::ModuleModel},
+            {"ModuleSerial", InfoItem::ModuleSerial},
+            {"Wavelength", InfoItem::Wavelength},
+            {"PulseWidth", InfoItem::PulseWidth},
+            {"Range", InfoItem::Range},
+            {"GroupIndex", InfoItem::GroupIndex},
+            {"Cable", InfoItem::Cable},
+            {"Fiber", InfoItem::Fiber},
+            {"FiberType", InfoItem::FiberType},
+            {"OriginatingLocation", InfoItem::OriginatingLocation},
+            {"TerminatingLocation", InfoItem::TerminatingLocation},
+            {"Condition", InfoItem::Condition},
+            {"TraceType", InfoItem::TraceType},
+            {"Operator", InfoItem::Operator},
+            {"Comment", InfoItem::Comment},
+            {"AveragingTime", InfoItem::AveragingTime},
+            {"Resolution", InfoItem::Resolution},
+            {"LossThreshold", InfoItem::LossThreshold},
+            {"ReflectanceThreshold", InfoItem::ReflectanceThreshold},
+            {"EndOfFiberThreshold", InfoItem::EndOfFiberThreshold},
+            {"Backscatter", InfoItem::Backscatter},
+            {"CursorA", InfoItem::CursorA},
+            {"CursorB", InfoItem::CursorB},
+            {"CursorLoss", InfoItem::CursorLoss},
+            {"CursorLsa", InfoItem::CursorLsa},
+            {"CursorOrl", InfoItem::CursorOrl},
+            {"SoftwareRevision", InfoItem::SoftwareRevision},
+            {"Other", InfoItem::Other},
+            {"FiberLength", InfoItem::FiberLength},
+            {"EndToEndLoss", InfoItem::EndToEndLoss},
+            {"TotalOrl", InfoItem::TotalOrl},
+            {"BareDateTime", InfoItem::BareDateTime},
+            {"TotalLength", InfoItem::TotalLength},
+            {"Attenuation", InfoItem::Attenuation},
+        };
+        QCOMPARE(int(std::size(items)), InfoItems::count);
+        int stored = 0;
+        for (const auto &item : items)
+            QTest::newRow(item.first) << item.second << stored++;
+    }
+    void itemsKeepTheirStoredNumbers()
+    {
+        QFETCH(InfoItem, item);
+        QFETCH(int, stored);
+        QCOMPARE(int(item), stored);
+        const InfoItems::Row *row = InfoItems::row(stored);
+        QVERIFY(row);
+        QCOMPARE(int(row->id), stored); // the table is indexed by the number
+        QVERIFY(row->value);
+        const bool bare = item == InfoItem::BareDateTime;
+        QCOMPARE(row->bare, bare);
+        QCOMPARE(QString(row->caption).isEmpty(), bare);
+    }
+
+    void itemsOutsideTheTable()
+    {
+        Sorfile trace(nullptr, false);
+        for (int id : {-1, InfoItems::count, 1000}) {
+            QVERIFY(!InfoItems::row(id));
+            QCOMPARE(InfoItems::value(id, trace, CursorReadoutTexts()), QString());
+        }
+    }
+
     void valuesOfADocumentBuiltInCode()
     {
         Sorfile trace(nullptr, false);
@@ -212,13 +290,12 @@ private slots:
     {
         Sorfile trace(nullptr, false);
         fillTrace(trace);
-        const QStringList texts = trace.infoBoxTexts();
-        QCOMPARE(texts.size(), 13);
-        QCOMPARE(texts.at(0), QString("line.sor"));
-        QCOMPARE(texts.at(3), QString("12345")); // the serial number before the model
-        QCOMPARE(texts.at(4), QString("MX-1"));
-        QCOMPARE(texts.at(11), QString("4096"));
-        QCOMPARE(texts.at(12), QString("1.468"));
+        const SorInfoRows texts = trace.infoBoxRows();
+        QCOMPARE(texts.fileName, QString("line.sor"));
+        QCOMPARE(texts.mainframeSerial, QString("12345"));
+        QCOMPARE(texts.mainframeModel, QString("MX-1"));
+        QCOMPARE(texts.averages, QString("4096"));
+        QCOMPARE(texts.groupIndex, QString("1.468"));
     }
 
     void infoTableLayout_data()

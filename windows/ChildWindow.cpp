@@ -604,5 +604,5 @@ void ChildWindow::closeEvent(QCloseEvent *event)
 void ChildWindow::updateInfoBox(const Sorfile *trace)
 {
     if (InfoBox *box = infoBox(trace))
-        box->setSorInfo(trace->infoBoxTexts());
+        box->setSorInfo(trace->infoBoxRows());
 }

@@ -73,48 +73,35 @@ QString InfoBox::value(int row) const
     return item ? item->text() : QString();
 }
 
-void InfoBox::setSorInfo(const QStringList &texts)
+void InfoBox::setSorInfo(const SorInfoRows &rows)
 {
-    const auto t = [&texts](int i) { return texts.value(i); };
-    setSorInfo(t(0), t(1), t(2), t(3), t(4), t(5), t(6), t(7), t(8), t(9), t(10), t(11), t(12));
+    setRow(0, tr("File name"), rows.fileName);
+    setRow(1, tr("Date / time"), rows.dateTime);
+    setRow(2, tr("Supplier name"), rows.supplierName);
+    setRow(3, tr("Mainframe model"), rows.mainframeModel);
+    setRow(4, tr("Mainframe S/N"), rows.mainframeSerial);
+    setRow(5, tr("Optical module"), rows.moduleModel);
+    setRow(6, tr("Optical module S/N"), rows.moduleSerial);
+    setRow(wavelengthRow, tr("Wavelength"), rows.wavelength);
+    setRow(pulseRow, tr("Pulse width"), rows.pulseWidth);
+    setRow(rangeRow, tr("Range"), rows.range);
+    setRow(averagingRow, tr("Average time"), rows.averagingTime);
+    setRow(11, tr("Number of aver."), rows.averages);
+    setRow(groupIndexRow, tr("Group index"), rows.groupIndex);
 }
 
-void InfoBox::setSorInfo(const QString &fileName, const QString &dateTime, const QString &supplier,
-                         const QString &mainframeSerial, const QString &mainframeId, const QString &moduleId,
-                         const QString &moduleSerial, const QString &wavelength, const QString &pulseWidth,
-                         const QString &range, const QString &averagingTime, const QString &averages,
-                         const QString &groupIndex)
+void InfoBox::setTzkInfo(const TzkInfoRows &rows)
 {
-    setRow(0, tr("File name"), fileName);
-    setRow(1, tr("Date / time"), dateTime);
-    setRow(2, tr("Supplier name"), supplier);
-    setRow(3, tr("Mainframe model"), mainframeId);
-    setRow(4, tr("Mainframe S/N"), mainframeSerial);
-    setRow(5, tr("Optical module"), moduleId);
-    setRow(6, tr("Optical module S/N"), moduleSerial);
-    setRow(wavelengthRow, tr("Wavelength"), wavelength);
-    setRow(pulseRow, tr("Pulse width"), pulseWidth);
-    setRow(rangeRow, tr("Range"), range);
-    setRow(averagingRow, tr("Average time"), averagingTime);
-    setRow(11, tr("Number of aver."), averages);
-    setRow(groupIndexRow, tr("Group index"), groupIndex);
-}
-
-void InfoBox::setTzkInfo(const QString &fileName, const QString &supplier, const QString &serialNumber,
-                         const QString &rvx, const QString &pulseWidth, const QString &range,
-                         const QString &averages, const QString &filter, const QString &mode,
-                         const QString &shortening)
-{
-    setRow(0, tr("File name"), fileName);
-    setRow(1, tr("Supplier name"), supplier);
-    setRow(2, tr("Serial number"), serialNumber);
-    setRow(3, tr("R VX"), rvx);
-    setRow(4, tr("Pulse width"), pulseWidth);
-    setRow(5, tr("Range"), range);
-    setRow(6, tr("Average"), averages);
-    setRow(7, tr("Filter"), filter);
-    setRow(8, tr("Mode"), mode);
-    setRow(9, tr("k shortening"), shortening);
+    setRow(0, tr("File name"), rows.fileName);
+    setRow(1, tr("Supplier name"), rows.supplierName);
+    setRow(2, tr("Serial number"), rows.serialNumber);
+    setRow(3, tr("R VX"), rows.rvx);
+    setRow(4, tr("Pulse width"), rows.pulseWidth);
+    setRow(5, tr("Range"), rows.range);
+    setRow(6, tr("Average"), rows.averages);
+    setRow(7, tr("Filter"), rows.filter);
+    setRow(8, tr("Mode"), rows.mode);
+    setRow(9, tr("k shortening"), rows.shortening);
     for (int row = 10; row < rowCount; ++row)
         setRow(row, QString(), QString());
     ui->rbReper->hide();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "document/SorInfoRows.h"
+#include "document/TzkInfoRows.h"
+
 #include <QColor>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -32,19 +34,9 @@ public:
 
     TraceDocument *trace() const { return m_trace; }
 
-    void setSorInfo(const QString &fileName, const QString &dateTime, const QString &supplier,
-                    const QString &mainframeSerial, const QString &mainframeId, const QString &moduleId,
-                    const QString &moduleSerial, const QString &wavelength, const QString &pulseWidth,
-                    const QString &range, const QString &averagingTime, const QString &averages,
-                    const QString &groupIndex);
-    /// The 13 values in the order above (the trace document's infoBoxTexts); missing ones
-    /// are shown empty.
-    void setSorInfo(const QStringList &texts);
+    void setSorInfo(const SorInfoRows &rows);
     /// The table of an older-format trace; hides the reference and visible controls.
-    void setTzkInfo(const QString &fileName, const QString &supplier, const QString &serialNumber,
-                    const QString &rvx, const QString &pulseWidth, const QString &range,
-                    const QString &averages, const QString &filter, const QString &mode,
-                    const QString &shortening);
+    void setTzkInfo(const TzkInfoRows &rows);
     void setFileName(const QString &text);
     void setDateTime(const QString &text);
     /// An empty averaging text leaves its row as it was (a timed run has none yet).

@@ -99,26 +99,24 @@ Parameters::~Parameters() = default;
 
 // --- filling ------------------------------------------------------------------------------------
 
-void Parameters::SetInformation(const QString &dateTime, const QString &cableId, const QString &fiberId,
-                                int fiberType, const QString &originatingLocation,
-                                const QString &terminatingLocation, int conditionIndex, int traceTypeIndex,
-                                const QString &operatorName, const QString &comment)
+void Parameters::SetInformation(const ParametersFields::Information &information)
 {
-    ui->tbDate->setText(dateTime);
-    ui->tbCable->setCurrentText(cableId);
-    ui->tbFiber->setCurrentText(fiberId);
-    ui->tbOL->setCurrentText(originatingLocation);
-    ui->tbTL->setCurrentText(terminatingLocation);
-    ui->tbOperator->setCurrentText(operatorName);
+    ui->tbDate->setText(information.dateTime);
+    ui->tbCable->setCurrentText(information.cableId);
+    ui->tbFiber->setCurrentText(information.fiberId);
+    ui->tbOL->setCurrentText(information.originatingLocation);
+    ui->tbTL->setCurrentText(information.terminatingLocation);
+    ui->tbOperator->setCurrentText(information.operatorName);
+    const int fiberType = information.fiberType;
     if (fiberType < ui->tbFiberType->count())
         ui->tbFiberType->setCurrentIndex(fiberType < 0 ? -1 : fiberType);
     else
         SetUnlistedFiberType(fiberType);
-    ui->tbCondition->setCurrentIndex(conditionIndex);
-    ui->tbTraceType->setCurrentIndex(traceTypeIndex);
+    ui->tbCondition->setCurrentIndex(information.conditionIndex);
+    ui->tbTraceType->setCurrentIndex(information.traceTypeIndex);
     m_filledCondition = ui->tbCondition->currentIndex();
     m_filledTraceType = ui->tbTraceType->currentIndex();
-    ui->tbComment->setText(comment);
+    ui->tbComment->setText(information.comment);
 }
 
 void Parameters::SetUnlistedFiberType(int code)
@@ -128,35 +126,36 @@ void Parameters::SetUnlistedFiberType(int code)
     ui->tbFiberType->setEditText(QStringLiteral("[G.%1]").arg(code));
 }
 
-void Parameters::SetDeviceChoices(int deviceType, bool extendedRange, int samplingVariant,
-                                  bool highResSupported, const QList<short> &deviceWavelengths,
-                                  int moduleKind, int wavelengthIndex, int rangeIndex, int pulseIndex,
-                                  int resolutionIndex, int averagingIndex, bool highResChosen, bool measuring)
+void Parameters::SetDeviceChoices(const ParametersFields::DeviceChoices &choices)
 {
+    const int deviceType = choices.deviceType;
+    const bool extendedRange = choices.extendedRange;
+    const int samplingVariant = choices.samplingVariant;
+    const int rangeIndex = choices.rangeIndex;
     ui->tabWidget->setCurrentWidget(ui->tParameters);
     m_deviceType = deviceType;
     m_extendedRange = extendedRange ? 1 : 0;
     m_samplingVariant = static_cast<quint8>(samplingVariant);
-    m_highResSupported = highResSupported ? 1 : 0;
-    WidgetFillers::fillMeasurementCombos(deviceType, extendedRange, samplingVariant, deviceWavelengths,
-                                         moduleKind, ui->tbWavelength, ui->tbRange, ui->tbPulse,
-                                         ui->tbResolution, ui->tbAT, rangeIndex);
+    m_highResSupported = choices.highResSupported ? 1 : 0;
+    WidgetFillers::fillMeasurementCombos(deviceType, extendedRange, samplingVariant,
+                                         choices.deviceWavelengths, choices.moduleKind, ui->tbWavelength,
+                                         ui->tbRange, ui->tbPulse, ui->tbResolution, ui->tbAT, rangeIndex);
 
-    const bool enabled = !measuring;
-    setChoiceBox(ui->tbWavelength, enabled && moduleKind >= 2, wavelengthIndex);
+    const bool enabled = !choices.measuring;
+    setChoiceBox(ui->tbWavelength, enabled && choices.moduleKind >= 2, choices.wavelengthIndex);
     setChoiceBox(ui->tbRange, enabled, rangeIndex);
     setChoiceBox(ui->tbPulse, enabled,
-                 pulseIndex - myutils::firstPulseIndex(deviceType, extendedRange, rangeIndex));
+                 choices.pulseIndex - myutils::firstPulseIndex(deviceType, extendedRange, rangeIndex));
     if (DeviceCapabilities::of(deviceType).resolutionByRange)
         showRangeResolution(rangeIndex);
     else
         setChoiceBox(ui->tbResolution, enabled,
-                     resolutionIndex - myutils::firstResolutionIndex(deviceType, extendedRange,
-                                                                     samplingVariant, rangeIndex));
-    setChoiceBox(ui->tbAT, enabled, averagingIndex);
+                     choices.resolutionIndex - myutils::firstResolutionIndex(deviceType, extendedRange,
+                                                                             samplingVariant, rangeIndex));
+    setChoiceBox(ui->tbAT, enabled, choices.averagingIndex);
 
-    if (highResSupported) {
-        checkPair(ui->rbHighResolutionOn, ui->rbHighResolutionOff, highResChosen);
+    if (choices.highResSupported) {
+        checkPair(ui->rbHighResolutionOn, ui->rbHighResolutionOff, choices.highResChosen);
     } else {
         ui->lHighResolution->hide();
         ui->gbHighResolution->hide();
@@ -192,50 +191,43 @@ void Parameters::SetChoiceTexts(const QString &wavelength, const QString &range,
     showFixedText(ui->tbAT, averaging);
 }
 
-void Parameters::SetMeasurementTexts(const QString &averages, const QString &groupIndex,
-                                     const QString &lossThreshold, const QString &reflectanceThreshold,
-                                     const QString &endOfFiberThreshold, const QString &backscatter,
-                                     const QString &supplierName, const QString &mainframeId,
-                                     const QString &mainframeSerial, const QString &moduleId,
-                                     const QString &moduleSerial, const QString &softwareRevision,
-                                     const QString &other, const QString &secondGroupIndex,
-                                     const QStringList &wavelengthLabels)
+void Parameters::SetMeasurementTexts(const ParametersFields::MeasurementTexts &texts)
 {
-    const bool twoIndices = !secondGroupIndex.isEmpty();
-    m_lastGood[LossThresholdField] = lossThreshold;
-    m_lastGood[ReflectanceThresholdField] = reflectanceThreshold;
-    m_lastGood[EndOfFiberThresholdField] = endOfFiberThreshold;
-    m_lastGood[BackscatterField] = backscatter;
-    m_lastGood[GroupIndexField] = groupIndex;
+    const bool twoIndices = !texts.secondGroupIndex.isEmpty();
+    m_lastGood[LossThresholdField] = texts.lossThreshold;
+    m_lastGood[ReflectanceThresholdField] = texts.reflectanceThreshold;
+    m_lastGood[EndOfFiberThresholdField] = texts.endOfFiberThreshold;
+    m_lastGood[BackscatterField] = texts.backscatter;
+    m_lastGood[GroupIndexField] = texts.groupIndex;
     if (twoIndices)
-        m_lastGood[SecondGroupIndexField] = secondGroupIndex;
+        m_lastGood[SecondGroupIndexField] = texts.secondGroupIndex;
 
-    ui->tbNAV->setText(averages);
-    ui->tbGI->setText(groupIndex);
+    ui->tbNAV->setText(texts.averages);
+    ui->tbGI->setText(texts.groupIndex);
     const QString caption = tr("Group index");
     if (twoIndices) {
         ui->lGI2->show();
         ui->tbGI2->show();
-        ui->lGI->setText(QStringLiteral("%1 (%2)").arg(caption, wavelengthLabels.value(0)));
-        ui->lGI2->setText(QStringLiteral("%1 (%2)").arg(caption, wavelengthLabels.value(1)));
-        ui->tbGI2->setText(secondGroupIndex);
+        ui->lGI->setText(QStringLiteral("%1 (%2)").arg(caption, texts.wavelengthLabels.value(0)));
+        ui->lGI2->setText(QStringLiteral("%1 (%2)").arg(caption, texts.wavelengthLabels.value(1)));
+        ui->tbGI2->setText(texts.secondGroupIndex);
     } else {
         ui->lGI2->hide();
         ui->tbGI2->hide();
         ui->lGI->setText(caption);
     }
-    ui->tbLT->setText(lossThreshold);
-    ui->tbRT->setText(reflectanceThreshold);
-    ui->tbET->setText(endOfFiberThreshold);
-    ui->tbBC->setText(backscatter);
+    ui->tbLT->setText(texts.lossThreshold);
+    ui->tbRT->setText(texts.reflectanceThreshold);
+    ui->tbET->setText(texts.endOfFiberThreshold);
+    ui->tbBC->setText(texts.backscatter);
 
-    ui->tbSN->setText(supplierName);
-    ui->tbMFID->setText(mainframeId);
-    ui->tbOTDR->setText(mainframeSerial);
-    ui->tbOMID->setText(moduleId);
-    ui->tbOMSN->setText(moduleSerial);
-    ui->tbSR->setText(softwareRevision);
-    ui->tbOT->setText(other);
+    ui->tbSN->setText(texts.supplierName);
+    ui->tbMFID->setText(texts.mainframeId);
+    ui->tbOTDR->setText(texts.mainframeSerial);
+    ui->tbOMID->setText(texts.moduleId);
+    ui->tbOMSN->setText(texts.moduleSerial);
+    ui->tbSR->setText(texts.softwareRevision);
+    ui->tbOT->setText(texts.other);
 
     for (int field = 0; field < NumberFieldCount; ++field)
         m_filledTexts[field] = numberEdit(NumberField(field))->text();

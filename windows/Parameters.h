@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windows/ParametersFields.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -47,19 +49,10 @@ public:
     ~Parameters() override;
 
     // --- filling (the trace calls these once, before the window is shown) -------------------
-    /// fiberType: an index of the fibre-type list, -1 for none, or a value beyond the list taken
-    /// as an unlisted code. Listed indices select the entry.
-    void SetInformation(const QString &dateTime, const QString &cableId, const QString &fiberId,
-                        int fiberType, const QString &originatingLocation, const QString &terminatingLocation,
-                        int conditionIndex, int traceTypeIndex, const QString &operatorName,
-                        const QString &comment);
+    void SetInformation(const ParametersFields::Information &information);
     /// Shows a fibre-type code that has no entry ("[G.<code>]"); no entry is selected.
     void SetUnlistedFiberType(int code);
-    /// Choice indices count from the first entry of the instrument's full lists.
-    void SetDeviceChoices(int deviceType, bool extendedRange, int samplingVariant, bool highResSupported,
-                          const QList<short> &deviceWavelengths, int moduleKind, int wavelengthIndex,
-                          int rangeIndex, int pulseIndex, int resolutionIndex, int averagingIndex,
-                          bool highResChosen, bool measuring);
+    void SetDeviceChoices(const ParametersFields::DeviceChoices &choices);
     /// The resolution or wavelength that the instrument fixes itself, shown greyed instead of a
     /// choice. SetDeviceChoices shows the resolution of instruments that sample by the range.
     void SetResolutionText(const QString &text);
@@ -68,14 +61,7 @@ public:
     /// The fixed choice texts of a trace from a file.
     void SetChoiceTexts(const QString &wavelength, const QString &range, const QString &pulse,
                         const QString &resolution, const QString &averaging);
-    /// secondGroupIndex empty: one group index field; otherwise two, captioned by the labels.
-    void SetMeasurementTexts(const QString &averages, const QString &groupIndex, const QString &lossThreshold,
-                             const QString &reflectanceThreshold, const QString &endOfFiberThreshold,
-                             const QString &backscatter, const QString &supplierName,
-                             const QString &mainframeId, const QString &mainframeSerial,
-                             const QString &moduleId, const QString &moduleSerial,
-                             const QString &softwareRevision, const QString &other,
-                             const QString &secondGroupIndex, const QStringList &wavelengthLabels);
+    void SetMeasurementTexts(const ParametersFields::MeasurementTexts &texts);
     void SetTemplateSettings(ProgramSettings *settings, bool isMeasurement);
 
     // --- reading back ----------------------------------------------------------------------

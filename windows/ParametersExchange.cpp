@@ -252,6 +252,77 @@ QStringList takeSettings(const Parameters *window, const Sorfile &trace, Program
     return changedDefaults(before, AnalysisDefaults::of(*settings));
 }
 
+/// Whether the trace's fibre type has an entry in the window's list. Codes without one are
+/// passed as codes: a code such as 2 must not pick entry 2.
+bool fiberTypeListed(const Sorfile &trace)
+{
+    const int fiberIndex = trace.fiberTypeIndex();
+    return fiberIndex != trace.genParams().fiberType && fiberIndex >= 0 && fiberIndex < 4;
+}
+
+ParametersFields::Information informationOf(const Sorfile &trace)
+{
+    const SorGenParams &gen = trace.genParams();
+    ParametersFields::Information information;
+    information.dateTime = trace.dateTimeText();
+    information.cableId = gen.cableId;
+    information.fiberId = gen.fiberId;
+    information.fiberType = fiberTypeListed(trace) ? trace.fiberTypeIndex() : -1;
+    information.originatingLocation = gen.originatingLocation;
+    information.terminatingLocation = gen.terminatingLocation;
+    information.conditionIndex = trace.conditionIndex();
+    information.traceTypeIndex = trace.traceTypeIndex();
+    information.operatorName = gen.operatorName;
+    information.comment = gen.comment;
+    return information;
+}
+
+ParametersFields::DeviceChoices deviceChoicesOf(const Sorfile &trace, bool measuring)
+{
+    const MeasurementParameters parameters = trace.measurementParameters();
+    ParametersFields::DeviceChoices choices;
+    choices.deviceType = int(trace.deviceType());
+    choices.extendedRange = trace.hasExtendedRange();
+    choices.samplingVariant = trace.samplingVariant();
+    choices.highResSupported = trace.highResolutionSupported();
+    choices.deviceWavelengths = trace.deviceWavelengths();
+    choices.moduleKind = trace.moduleKind();
+    choices.wavelengthIndex = trace.twoWavelengthsChosen() ? 2 : parameters.wavelengthIndex;
+    choices.rangeIndex = parameters.rangeIndex;
+    choices.pulseIndex = parameters.pulseIndex;
+    choices.resolutionIndex = parameters.resolutionIndex;
+    choices.averagingIndex = parameters.averagingIndex;
+    choices.highResChosen = trace.highResolutionChosen();
+    choices.measuring = measuring;
+    return choices;
+}
+
+ParametersFields::MeasurementTexts measurementTextsOf(const Sorfile &trace)
+{
+    const SorFxdParams &fxd = trace.fxdParams();
+    const SorSupParams &sup = trace.supParams();
+    const bool twoIndices = trace.isMeasurement() && trace.moduleKind() == 5;
+    ParametersFields::MeasurementTexts texts;
+    texts.averages = trace.averagesText();
+    texts.groupIndex = twoIndices ? trace.groupIndexText(0) : trace.groupIndexText();
+    texts.lossThreshold = myutils::fixedPointText(fxd.lossThreshold, 5, 3);
+    texts.reflectanceThreshold = myutils::fixedPointText(fxd.reflectanceThreshold, 5, 3);
+    texts.endOfFiberThreshold = myutils::fixedPointText(fxd.endOfFiberThreshold, 5, 3);
+    texts.backscatter = myutils::fixedPointText(fxd.backscatter, 3, 1);
+    texts.supplierName = sup.supplierName;
+    texts.mainframeId = sup.mainframeId;
+    texts.mainframeSerial = sup.mainframeSerial;
+    texts.moduleId = sup.moduleId;
+    texts.moduleSerial = sup.moduleSerial;
+    texts.softwareRevision = sup.softwareRevision;
+    texts.other = sup.other;
+    if (twoIndices) {
+        texts.secondGroupIndex = trace.groupIndexText(1);
+        texts.wavelengthLabels = QStringList{QStringLiteral("1310"), QStringLiteral("1550")};
+    }
+    return texts;
+}
+
 } // namespace
 
 namespace ParametersExchange
@@ -263,25 +334,13 @@ void fillWindow(Parameters *window, const Sorfile &trace, bool measuring)
         return;
     const SorGenParams &gen = trace.genParams();
     const SorFxdParams &fxd = trace.fxdParams();
-    const SorSupParams &sup = trace.supParams();
-    const MeasurementParameters parameters = trace.measurementParameters();
     ProgramSettings *settings = trace.settings();
-    // Codes without an entry are passed as codes: a code such as 2 must not pick entry 2.
-    const int fiberIndex = trace.fiberTypeIndex();
-    const bool listed = fiberIndex != gen.fiberType && fiberIndex >= 0 && fiberIndex < 4;
-    window->SetInformation(trace.dateTimeText(), gen.cableId, gen.fiberId, listed ? fiberIndex : -1,
-                           gen.originatingLocation, gen.terminatingLocation, trace.conditionIndex(),
-                           trace.traceTypeIndex(), gen.operatorName, gen.comment);
-    if (!listed)
+    window->SetInformation(informationOf(trace));
+    if (!fiberTypeListed(trace))
         window->SetUnlistedFiberType(gen.fiberType);
 
     if (trace.isMeasurement()) {
-        window->SetDeviceChoices(int(trace.deviceType()), trace.hasExtendedRange(), trace.samplingVariant(),
-                                 trace.highResolutionSupported(), trace.deviceWavelengths(),
-                                 trace.moduleKind(),
-                                 trace.twoWavelengthsChosen() ? 2 : parameters.wavelengthIndex,
-                                 parameters.rangeIndex, parameters.pulseIndex, parameters.resolutionIndex,
-                                 parameters.averagingIndex, trace.highResolutionChosen(), measuring);
+        window->SetDeviceChoices(deviceChoicesOf(trace, measuring));
         // What the instrument fixes itself is shown as it will measure (the resolution of the
         // instruments that sample by the range, SetDeviceChoices shows it).
         if (!trace.wavelengthChosen())
@@ -293,17 +352,7 @@ void fillWindow(Parameters *window, const Sorfile &trace, bool measuring)
             TraceUnits::formatWavelength(gen.nominalWavelength), trace.distanceText(trace.pointCount()),
             TraceUnits::formatPulseWidth(fxd.pulseWidth), trace.resolutionText(), trace.averagingTimeText());
     }
-
-    const bool twoIndices = trace.isMeasurement() && trace.moduleKind() == 5;
-    window->SetMeasurementTexts(
-        trace.averagesText(), twoIndices ? trace.groupIndexText(0) : trace.groupIndexText(),
-        myutils::fixedPointText(fxd.lossThreshold, 5, 3),
-        myutils::fixedPointText(fxd.reflectanceThreshold, 5, 3),
-        myutils::fixedPointText(fxd.endOfFiberThreshold, 5, 3),
-        myutils::fixedPointText(fxd.backscatter, 3, 1), sup.supplierName, sup.mainframeId,
-        sup.mainframeSerial, sup.moduleId, sup.moduleSerial, sup.softwareRevision, sup.other,
-        twoIndices ? trace.groupIndexText(1) : QString(),
-        twoIndices ? QStringList{QStringLiteral("1310"), QStringLiteral("1550")} : QStringList());
+    window->SetMeasurementTexts(measurementTextsOf(trace));
     window->SetTemplateSettings(settings, trace.isMeasurement());
 }
 

@@ -127,10 +127,7 @@ void TZKWindow::fillInfoBox()
 {
     if (!infoBox || !tzkFile)
         return;
-    infoBox->setTzkInfo(tzkFile->fileName(), tzkFile->supplierName(), tzkFile->serialNumberText(),
-                        tzkFile->rvxText(), tzkFile->pulseWidthText(), tzkFile->rangeText(),
-                        tzkFile->averageText(), tzkFile->filterText(), tzkFile->modeText(),
-                        tzkFile->shorteningText());
+    infoBox->setTzkInfo(tzkFile->infoBoxRows());
 }
 
 QList<TraceDocument *> TZKWindow::printedDocuments() const
