@@ -62,12 +62,14 @@ QVector<AnalysisEvent> analyse(const QVector<quint16> &levels, int dataSpacing, 
     return found;
 }
 
-/// The fibre's figures on a measured trace: length within 1 %, attenuation within 0.02 dB/km,
-/// each splice and the connector within a pulse (and two points) of its place, losses within
-/// 0.1 dB; the connector reflective; nothing else found.
-void verifyFound(const QVector<AnalysisEvent> &found, const QString &seen, int dataSpacing, int pulseIndex)
+/// The fibre's figures on a measured trace: length within 1 %, attenuation (at the wavelength
+/// measured) within 0.02 dB/km, each splice and the connector within a pulse (and two points) of
+/// its place, losses within 0.1 dB; the connector reflective; nothing else found.
+void verifyFound(const QVector<AnalysisEvent> &found, const QString &seen, int dataSpacing, int pulseIndex,
+                 int wavelengthNm)
 {
-    const SimFibre fibre = SimFibre::standard();
+    SimFibre fibre = SimFibre::standard();
+    fibre.setWavelength(wavelengthNm);
     QVERIFY2(found.size() >= 2, qPrintable(seen));
     auto metresOf = [&](const AnalysisEvent &e) {
         return 1000.0 * kmOf(e.time * 10000.0 / dataSpacing, dataSpacing);
@@ -83,19 +85,25 @@ void verifyFound(const QVector<AnalysisEvent> &found, const QString &seen, int d
         });
         QVERIFY2(at != found.end() - 1,
                  qPrintable(QStringLiteral("none at %1 m: %2").arg(e.metres).arg(seen)));
-        QVERIFY2((at->reflectance < 0) == (e.reflection > 0), qPrintable(seen));
+        QVERIFY2((at->reflectance < 0) == (e.reflectanceDb < 0), qPrintable(seen));
         QVERIFY2(std::abs(at->loss / 1000.0 - e.lossDb) <= 0.1, qPrintable(seen));
         QVERIFY2(std::abs(at->attenuation / 1000.0 - fibre.attenuationDbPerKm) <= 0.02, qPrintable(seen));
     }
     QCOMPARE(found.size(), fibre.events.size() + 2); // the launch, the events, the end: nothing else
 }
 
-void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex)
+void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex, int wavelengthNm)
 {
     QString seen;
     const QVector<AnalysisEvent> found =
         analyse(levels, dataSpacing, TraceUnits::pulseWidthNs(pulseIndex), seen);
-    verifyFound(found, seen, dataSpacing, pulseIndex);
+    verifyFound(found, seen, dataSpacing, pulseIndex, wavelengthNm);
+}
+
+/// The wavelength (nm) an instrument measures at with the first wavelength choice.
+int firstWavelength(const UsbProtocol::Identity &identity)
+{
+    return identity.wavelengths.isEmpty() ? identity.wavelength : identity.wavelengths.first();
 }
 
 struct Search {
@@ -188,7 +196,8 @@ private slots:
         QCOMPARE(rig.count("MeasurementStopped"), 1);
         QVERIFY(!rig.blocks.isEmpty());
         const MeasuredBlock &last = rig.blocks.last();
-        verifyFibre(last.levels.mid(0, last.points), dataSpacing, choice.pulse);
+        verifyFibre(last.levels.mid(0, last.points), dataSpacing, choice.pulse,
+                    firstWavelength(rig.device().identity()));
     }
 
     // Every range, resolution and pulse device type 1 offers that covers the fibre, measured
@@ -235,7 +244,7 @@ private slots:
         QVERIFY(!rig.blocks.isEmpty());
         const MeasuredBlock &last = rig.blocks.last();
         verifyFibre(last.levels.mid(0, last.points), TraceUnits::dataSpacingFor(range, resolution, false, 0),
-                    pulse);
+                    pulse, firstWavelength(rig.device().identity()));
     }
 
     // The automatic measurement steps down from the longest range until the fibre fills a third
@@ -266,7 +275,8 @@ private slots:
                 ? TraceUnits::dataSpacingByRange(last.parameters.rangeIndex)
                 : TraceUnits::dataSpacingFor(last.parameters.rangeIndex, last.parameters.resolutionIndex,
                                              identity.extendedRange, identity.samplingVariant);
-        verifyFibre(last.levels.mid(0, last.points), spacing, last.parameters.pulseIndex);
+        verifyFibre(last.levels.mid(0, last.points), spacing, last.parameters.pulseIndex,
+                    firstWavelength(identity));
     }
 
     void networkAutomaticMeasurementShowsTheFibre()
@@ -295,7 +305,7 @@ private slots:
         verifyFibre(levels,
                     TraceUnits::dataSpacingFor(chosen.rangeIndex, chosen.resolutionIndex, d.extendedRanges(),
                                                d.samplingVariant()),
-                    chosen.pulseIndex);
+                    chosen.pulseIndex, d.wavelength());
     }
 
     // Every range, resolution and pulse that an instrument sending levels (the network instrument,
@@ -316,20 +326,24 @@ private slots:
         QFETCH(int, type);
         bool extended = false;
         int variant = 0;
+        int wavelength = 0;
         if (type == 5) {
             const UdpProtocol::DeviceDescription d = SimNetworkInstrument::defaultConfig().description;
             extended = d.extendedRanges();
             variant = d.samplingVariant();
+            wavelength = d.wavelength();
         } else {
             SimUsbInstrument instrument(type);
             UsbMeasurementRig rig(instrument);
             QVERIFY(rig.detect());
             extended = rig.device().identity().extendedRange;
             variant = rig.device().identity().samplingVariant;
+            wavelength = firstWavelength(rig.device().identity());
         }
         const bool byRange = DeviceCapabilities::of(type).resolutionByRange;
         const bool extendedList = extended && DeviceCapabilities::of(type).extendedRangeFlagCounts;
-        const SimFibre standard = SimFibre::standard();
+        SimFibre standard = SimFibre::standard();
+        standard.setWavelength(wavelength);
         int choices = 0;
         for (int range = 0; range <= myutils::lastRangeIndex(type, extended); ++range) {
             if (SimFibre::rangeMetres(range, extendedList) < standard.endMetres * 1.05)
@@ -341,11 +355,10 @@ private slots:
                      pulse <= myutils::lastPulseIndex(type, extended, range); ++pulse) {
                     const int spacing = byRange ? TraceUnits::dataSpacingByRange(range)
                                                 : TraceUnits::dataSpacingFor(range, res, extended, variant);
-                    SimFibre::Sampling sampling;
-                    sampling.metresPerPoint = SimFibre::metresPerPoint(spacing);
-                    sampling.points = SimFibre::pointsFor(SimFibre::rangeMetres(range, extendedList),
-                                                          sampling.metresPerPoint);
-                    sampling.pulseMetres = qMax(SimFibre::pulseMetresOf(pulse), sampling.metresPerPoint);
+                    const double metresPerPoint = SimFibre::metresPerPoint(spacing);
+                    const SimFibre::Sampling sampling = SimFibre::samplingOf(
+                        SimFibre::pointsFor(SimFibre::rangeMetres(range, extendedList), metresPerPoint),
+                        metresPerPoint, pulse);
                     std::vector<Search> searches(NoiseDraws);
                     for (size_t k = 0; k < searches.size(); ++k) {
                         SimFibre fibre = standard;
@@ -355,7 +368,7 @@ private slots:
                     }
                     analyseAll(searches, spacing, TraceUnits::pulseWidthNs(pulse));
                     for (size_t k = 0; k < searches.size(); ++k) {
-                        verifyFound(searches[k].found, searches[k].seen, spacing, pulse);
+                        verifyFound(searches[k].found, searches[k].seen, spacing, pulse, wavelength);
                         if (QTest::currentTestFailed())
                             QFAIL(qPrintable(QStringLiteral("range %1, resolution %2, pulse %3, seed %4")
                                                  .arg(range)
@@ -410,7 +423,7 @@ private slots:
         verifyFibre(levels,
                     TraceUnits::dataSpacingFor(choice.range, choice.resolution, d.extendedRanges(),
                                                d.samplingVariant()),
-                    choice.pulse);
+                    choice.pulse, d.wavelength());
     }
 };
 
