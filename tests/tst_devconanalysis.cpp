@@ -89,7 +89,8 @@ void verifyFound(const QVector<AnalysisEvent> &found, const QString &seen, int d
         QVERIFY2(std::abs(at->loss / 1000.0 - e.lossDb) <= 0.1, qPrintable(seen));
         QVERIFY2(std::abs(at->attenuation / 1000.0 - fibre.attenuationDbPerKm) <= 0.02, qPrintable(seen));
     }
-    QCOMPARE(found.size(), fibre.events.size() + 2); // the launch, the events, the end: nothing else
+    // The launch, the events, the end: nothing else.
+    QVERIFY2(found.size() == fibre.events.size() + 2, qPrintable(seen));
 }
 
 void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex, int wavelengthNm)
