@@ -26,6 +26,33 @@ int32_t afterLength(const SearchContext &ctx)
     return std::max(4 * ctx.scales().window, 256);
 }
 
+/// Whether the trace's last stretch, after event k, still carries backscatter going on from the
+/// fibre before the event: about as quiet as that fibre and falling as a fibre does. Then the
+/// fibre ends beyond the trace, whatever the event lost.
+bool fibreRunsPastTrace(const SearchContext &ctx, const FoundEvent &e, int32_t la, int32_t lb,
+                        double leftSlope)
+{
+    const int32_t n = ctx.size();
+    const int32_t from = static_cast<int32_t>(std::ceil(std::max(e.deadZoneEnd, e.rightStart)));
+    const int32_t a = std::max(from, n - afterLength(ctx));
+    if (n - a < std::max(16, 2 * ctx.scales().pulse) || ctx.pointsPerKm() <= 0)
+        return false;
+    // A floor clipped by the instrument (one lowest level, often repeated) is no backscatter.
+    const uint16_t lowest = *std::max_element(ctx.raw() + a, ctx.raw() + n);
+    if (std::count(ctx.raw() + a, ctx.raw() + n, lowest) * 10 >= n - a)
+        return false;
+    const double noise = sampleNoiseIn(ctx, a, n);
+    const double leftNoise = std::max(sampleNoiseIn(ctx, la, lb), 1.0);
+    if (noise >= 500.0 && noise >= 4.0 * leftNoise)
+        return false;
+    const WindowLine line = ctx.sums().line(a, n);
+    const double cnt = static_cast<double>(line.count);
+    const double slopeError = std::max(noise, 0.5) / std::sqrt(cnt * (cnt * cnt - 1) / 12.0);
+    const double dbPerKm = line.slope * ctx.pointsPerKm() / 1000.0;
+    const double leftDbPerKm = std::abs(leftSlope) * ctx.pointsPerKm() / 1000.0;
+    return line.slope > 4.0 * slopeError && dbPerKm >= 0.05 && dbPerKm <= std::max(5.0, 3.0 * leftDbPerKm);
+}
+
 } // namespace
 
 bool isBeyondFibre(const SearchContext &ctx, int32_t a, int32_t b, const SectionBefore &left)
@@ -67,17 +94,21 @@ int findEndOfFibre(const SearchContext &ctx, const std::vector<FoundEvent> &even
         const FoundEvent &e = events[k];
         if (e.launch)
             continue;
+        const int32_t la = static_cast<int32_t>(std::ceil(e.leftStart));
+        const int32_t lb = static_cast<int32_t>(std::floor(e.leftEnd));
+        const bool leftSection = lb - la >= 4;
+        const WindowLine line = leftSection ? ctx.sums().line(la, lb) : WindowLine{};
+        // Backscatter to the end of the trace: the fibre ends beyond it.
+        if (leftSection && fibreRunsPastTrace(ctx, e, la, lb, line.slope))
+            return -1;
         if (e.lossValid && e.loss * 1000.0 >= p.endOfFibreThreshold)
             return static_cast<int>(k);
         // The stretch right after the event, whatever was found in it: beyond a fibre end the
         // search finds noise and ghosts, which must not hide the end.
         const int32_t a = static_cast<int32_t>(std::ceil(e.rightStart));
         const int32_t b = std::min(ctx.size(), a + afterLength(ctx));
-        const int32_t la = static_cast<int32_t>(std::ceil(e.leftStart));
-        const int32_t lb = static_cast<int32_t>(std::floor(e.leftEnd));
-        if (lb - la < 4)
+        if (!leftSection)
             continue;
-        const WindowLine line = ctx.sums().line(la, lb);
         const SectionBefore left{line.mean - line.slope * line.centre, line.slope, la, lb};
         if (!isBeyondFibre(ctx, a, b, left))
             continue;
