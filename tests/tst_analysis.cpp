@@ -581,33 +581,20 @@ private slots:
                      qPrintable(report));
     }
 
-    void shortSectionHasNoAttenuation_data()
+    void sectionsBetweenConnectorsHaveTheirAttenuation()
     {
-        QTest::addColumn<double>("gapKm");
-        QTest::addColumn<bool>("told");
-        // 30 ns: a pulse of 3 m. A second connector 8 and 300 m after the first.
-        QTest::newRow("eight metres") << 0.008 << false;
-        QTest::newRow("three hundred metres") << 0.3 << true;
-    }
-
-    void shortSectionHasNoAttenuation()
-    {
-        QFETCH(double, gapKm);
-        QFETCH(bool, told);
+        // 30 ns: a pulse of 3 m; 300 m of clean fibre between two connectors tells its attenuation
+        // (the launch's few metres in the corpus above do not).
         Description d = baseDescription(30, 25000, 30000); // 0.05 m per point, pulse 60 points
         d.attenuationDbPerKm = {0.35};
-        d.events = {{0.5, 0.6, -40}, {0.5 + gapKm, 0.5, -40}};
+        d.events = {{0.5, 0.6, -40}, {0.8, 0.5, -40}};
         d.noiseFloorDb = 40;
         const SyntheticTrace::Trace trace = SyntheticTrace::generate(d);
         const std::vector<AnalysisEvent> found = analyse(trace.samples, d, Thresholds{100});
         const QString report = describe(found, d.dataSpacing);
         QVERIFY2(found.size() == 3, qPrintable(report));
-        const uint16_t second = found[2].attenuation;
-        if (told)
-            QVERIFY2(std::abs(int16_t(second) - 350) <= 40, qPrintable(report));
-        else
-            QVERIFY2(second == TraceMath::NotSetAttenuation, qPrintable(report));
-        QVERIFY2(std::abs(int16_t(found[1].attenuation) - 350) <= 40, qPrintable(report));
+        for (size_t k = 1; k < found.size(); ++k)
+            QVERIFY2(std::abs(int16_t(found[k].attenuation) - 350) <= 40, qPrintable(report));
     }
 
     // A range shorter than the fibre: the trace ends while the backscatter still goes on. No event
