@@ -58,6 +58,22 @@ double lossNoiseOf(const SearchContext &ctx, const FoundEvent &e)
            1000.0;
 }
 
+/// Whether the left section of event k shows the fibre's attenuation: half a pulse of clean
+/// fibre at least, clear of the launch's dead zone, with a slope the noise cannot have
+/// made. A shorter one reads the tail of the event before it and may even seem to rise.
+bool isTellingSection(const SearchContext &ctx, const std::vector<FoundEvent> &events, size_t k,
+                      const TraceMath::LineFit &left)
+{
+    const FoundEvent &e = events[k];
+    const double shortest = std::max(16.0, 0.5 * ctx.scales().pulse);
+    if (e.leftEnd - e.leftStart < shortest)
+        return false;
+    if (k > 0 && events[k - 1].launch &&
+        e.leftStart < events[k - 1].deadZoneEnd - 1.0) // a time rounds to a point
+        return false;
+    return *left.attenuation >= 0 && TraceMath::isHonestAttenuation(left);
+}
+
 } // namespace
 
 void fitSections(const SearchContext &ctx, std::vector<FoundEvent> &events)
@@ -88,6 +104,8 @@ void fitSections(const SearchContext &ctx, std::vector<FoundEvent> &events)
         e.lossNoise = e.lossValid ? lossNoiseOf(ctx, e) : 0.0;
         // The launch cable before the start of the fibre is no part of the fibre's attenuation.
         e.attenuation = !e.launch && left && left->attenuation ? *left->attenuation : 0.0;
+        e.attenuationValid =
+            e.launch || (left && left->attenuation && isTellingSection(ctx, events, k, *left));
         e.reflectance = 0;
         if (e.reflective) {
             // A peak in "no data" samples has no level to measure: the reflectance is not set.

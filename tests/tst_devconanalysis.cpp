@@ -54,10 +54,12 @@ QVector<AnalysisEvent> analyse(const QVector<quint16> &levels, int dataSpacing, 
     found.resize(qMax(0, count));
     QStringList texts;
     for (const AnalysisEvent &e : found)
-        texts << QStringLiteral("%1 km (%2 dB, %3 dB/km)")
+        texts << QStringLiteral("%1 km (%2 dB, %3 dB/km) %4 %5")
                      .arg(kmOf(e.time * 10000.0 / dataSpacing, dataSpacing), 0, 'f', 3)
                      .arg(e.loss / 1000.0)
-                     .arg(e.attenuation / 1000.0);
+                     .arg(e.attenuation / 1000.0)
+                     .arg(e.code)
+                     .arg(e.reflectance);
     seen = texts.join(QStringLiteral(", "));
     return found;
 }
@@ -382,6 +384,137 @@ private slots:
             }
         }
         QVERIFY(choices >= 20);
+    }
+
+    // The choices the automatic measurement settles on for the fibre (40 km, 300 ns, the
+    // resolution nearest 10 m) on the network instrument and on type 3, each with many draws of
+    // the noise: the small splice beyond the connector is found, and the connector's loss and the
+    // fibre after it read true.
+    void automaticChoicesShowEveryEvent_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("network") << 5;
+        QTest::newRow("type 3") << 3;
+    }
+
+    void automaticChoicesShowEveryEvent()
+    {
+        QFETCH(int, type);
+        bool extended = false;
+        int variant = 0;
+        if (type == 5) {
+            const UdpProtocol::DeviceDescription d = SimNetworkInstrument::defaultConfig().description;
+            extended = d.extendedRanges();
+            variant = d.samplingVariant();
+        } else {
+            SimUsbInstrument instrument(type);
+            UsbMeasurementRig rig(instrument);
+            QVERIFY(rig.detect());
+            extended = rig.device().identity().extendedRange;
+            variant = rig.device().identity().samplingVariant;
+        }
+        const bool byRange = DeviceCapabilities::of(type).resolutionByRange;
+        const bool extendedList = extended && DeviceCapabilities::of(type).extendedRangeFlagCounts;
+        int range = 0;
+        while (SimFibre::rangeMetres(range, extendedList) < 40000)
+            ++range;
+        int spacing = TraceUnits::dataSpacingByRange(range);
+        if (!byRange) {
+            for (int res = myutils::firstResolutionIndex(type, extended, variant, range);
+                 res <= myutils::lastResolutionIndex(type, extended, variant, range); ++res) {
+                const int s = TraceUnits::dataSpacingFor(range, res, extended, variant);
+                if (std::abs(SimFibre::metresPerPoint(s) - 10) <
+                    std::abs(SimFibre::metresPerPoint(spacing) - 10))
+                    spacing = s;
+            }
+        }
+        int pulse = 0;
+        while (TraceUnits::pulseWidthNs(pulse) < 300)
+            ++pulse;
+        SimFibre::Sampling sampling;
+        sampling.metresPerPoint = SimFibre::metresPerPoint(spacing);
+        sampling.points = SimFibre::pointsFor(40000, sampling.metresPerPoint);
+        sampling.pulseMetres = qMax(SimFibre::pulseMetresOf(pulse), sampling.metresPerPoint);
+        const SimFibre standard = SimFibre::standard();
+        std::vector<Search> searches(NoiseDraws);
+        for (size_t k = 0; k < searches.size(); ++k) {
+            SimFibre fibre = standard;
+            fibre.seed = standard.seed + unsigned(k);
+            fibre.restartNoise();
+            searches[k].levels = fibre.levels(sampling);
+        }
+        analyseAll(searches, spacing, TraceUnits::pulseWidthNs(pulse));
+        for (size_t k = 0; k < searches.size(); ++k) {
+            verifyFound(searches[k].found, searches[k].seen, spacing, pulse);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("%1 m per point, seed %2: %3")
+                                     .arg(sampling.metresPerPoint)
+                                     .arg(standard.seed + k)
+                                     .arg(searches[k].seen)));
+        }
+    }
+
+    // A range shorter than the fibre, on what each instrument sending levels gives for it: the
+    // events inside the range are found and none is taken for the end.
+    void rangeShorterThanTheFibreHasNoEnd_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("rangeMetres");
+        QTest::addColumn<int>("pulseNs");
+        QTest::newRow("network, 2.5 km, 10 ns") << 5 << 2500 << 10;
+        QTest::newRow("type 2, 10 km, 100 ns") << 2 << 10000 << 100;
+        QTest::newRow("type 3, 10 km, 1 us") << 3 << 10000 << 1000;
+    }
+
+    void rangeShorterThanTheFibreHasNoEnd()
+    {
+        QFETCH(int, type);
+        QFETCH(int, rangeMetres);
+        QFETCH(int, pulseNs);
+        bool extended = false;
+        int variant = 0;
+        if (type == 5) {
+            const UdpProtocol::DeviceDescription d = SimNetworkInstrument::defaultConfig().description;
+            extended = d.extendedRanges();
+            variant = d.samplingVariant();
+        } else {
+            SimUsbInstrument instrument(type);
+            UsbMeasurementRig rig(instrument);
+            QVERIFY(rig.detect());
+            extended = rig.device().identity().extendedRange;
+            variant = rig.device().identity().samplingVariant;
+        }
+        const bool byRange = DeviceCapabilities::of(type).resolutionByRange;
+        const bool extendedList = extended && DeviceCapabilities::of(type).extendedRangeFlagCounts;
+        int range = 0;
+        while (SimFibre::rangeMetres(range, extendedList) < rangeMetres)
+            ++range;
+        const int spacing = byRange ? TraceUnits::dataSpacingByRange(range)
+                                    : TraceUnits::dataSpacingFor(
+                                          range, myutils::lastResolutionIndex(type, extended, variant, range),
+                                          extended, variant);
+        int pulse = 0;
+        while (TraceUnits::pulseWidthNs(pulse) < pulseNs)
+            ++pulse;
+        SimFibre::Sampling sampling;
+        sampling.metresPerPoint = SimFibre::metresPerPoint(spacing);
+        sampling.points = SimFibre::pointsFor(rangeMetres, sampling.metresPerPoint);
+        sampling.pulseMetres = qMax(SimFibre::pulseMetresOf(pulse), sampling.metresPerPoint);
+        const SimFibre standard = SimFibre::standard();
+        for (unsigned k = 0; k < 5; ++k) {
+            SimFibre fibre = standard;
+            fibre.seed = standard.seed + k;
+            fibre.restartNoise();
+            QString seen;
+            const QVector<AnalysisEvent> found =
+                analyse(fibre.levels(sampling), spacing, TraceUnits::pulseWidthNs(pulse), seen);
+            int inside = 0;
+            for (const SimFibre::Event &e : fibre.events)
+                inside += e.metres + SimFibre::pulseMetresOf(pulse) < rangeMetres * 0.95 ? 1 : 0;
+            QVERIFY2(found.size() == inside + 1, qPrintable(seen));
+            for (const AnalysisEvent &e : found)
+                QVERIFY2(QByteArray(e.code).at(1) == 'F', qPrintable(seen));
+        }
     }
 
     void networkTraceShowsTheFibre_data()
