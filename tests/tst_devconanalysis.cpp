@@ -402,16 +402,19 @@ private slots:
         QFETCH(int, type);
         bool extended = false;
         int variant = 0;
+        int wavelength = 0;
         if (type == 5) {
             const UdpProtocol::DeviceDescription d = SimNetworkInstrument::defaultConfig().description;
             extended = d.extendedRanges();
             variant = d.samplingVariant();
+            wavelength = d.wavelength();
         } else {
             SimUsbInstrument instrument(type);
             UsbMeasurementRig rig(instrument);
             QVERIFY(rig.detect());
             extended = rig.device().identity().extendedRange;
             variant = rig.device().identity().samplingVariant;
+            wavelength = firstWavelength(rig.device().identity());
         }
         const bool byRange = DeviceCapabilities::of(type).resolutionByRange;
         const bool extendedList = extended && DeviceCapabilities::of(type).extendedRangeFlagCounts;
@@ -435,7 +438,8 @@ private slots:
         sampling.metresPerPoint = SimFibre::metresPerPoint(spacing);
         sampling.points = SimFibre::pointsFor(40000, sampling.metresPerPoint);
         sampling.pulseMetres = qMax(SimFibre::pulseMetresOf(pulse), sampling.metresPerPoint);
-        const SimFibre standard = SimFibre::standard();
+        SimFibre standard = SimFibre::standard();
+        standard.setWavelength(wavelength);
         std::vector<Search> searches(NoiseDraws);
         for (size_t k = 0; k < searches.size(); ++k) {
             SimFibre fibre = standard;
@@ -445,7 +449,7 @@ private slots:
         }
         analyseAll(searches, spacing, TraceUnits::pulseWidthNs(pulse));
         for (size_t k = 0; k < searches.size(); ++k) {
-            verifyFound(searches[k].found, searches[k].seen, spacing, pulse);
+            verifyFound(searches[k].found, searches[k].seen, spacing, pulse, wavelength);
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(QStringLiteral("%1 m per point, seed %2: %3")
                                      .arg(sampling.metresPerPoint)
