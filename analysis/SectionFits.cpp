@@ -107,7 +107,11 @@ void fitSections(const SearchContext &ctx, std::vector<FoundEvent> &events)
         e.attenuationValid =
             e.launch || (left && left->attenuation && isTellingSection(ctx, events, k, *left));
         e.reflectance = 0;
+        e.reflectanceOwn = true;
         if (e.reflective) {
+            const double peakAt = std::floor(e.position) +
+                                  TraceMath::peakOffsetAfter(raw, e.position, reflectancePeakWindow(ctx));
+            e.reflectanceOwn = k + 1 >= events.size() || peakAt < std::floor(events[k + 1].position);
             // A peak in "no data" samples has no level to measure: the reflectance is not set.
             e.reflectance = TraceMath::eventReflectance(raw, raw, e.position, p.pulseWidthNs,
                                                         p.backscatterCoefficient, reflectancePeakWindow(ctx))
@@ -132,7 +136,7 @@ bool passes(const SearchContext &ctx, const FoundEvent &e)
     const double loss = std::abs(e.loss) * 1000.0, noise = e.lossNoise * 1000.0; // sample units
     if (e.lossValid && loss >= LossSignificance * noise && loss + LossAllowance * noise >= p.lossThreshold)
         return true;
-    return e.reflective && e.reflectance != 0 &&
+    return e.reflective && e.reflectanceOwn && e.reflectance != 0 &&
            e.reflectance > -static_cast<int32_t>(p.reflectanceThreshold);
 }
 
