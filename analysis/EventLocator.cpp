@@ -49,20 +49,6 @@ double spreadAbout(const SearchContext &ctx, const WindowLine &line, int32_t a, 
     return 1.4826 * medianInPlace(v.data(), static_cast<int64_t>(v.size()));
 }
 
-/// Where a reflection whose peak lies close after `lo` rises, a couple of points early: the
-/// first point, walking back from the peak, below half its height over the stretch's start.
-/// Its peak may lie anywhere on a pulse-long top, so two pulses before it may lie before `lo`.
-int32_t riseBefore(const SearchContext &ctx, int32_t peak, int32_t lo)
-{
-    const uint16_t *s = ctx.raw();
-    const double before = ctx.sums().mean(lo, std::min(peak, lo + 4));
-    const double half = 0.5 * (before + s[peak]);
-    int32_t j = peak;
-    while (j > lo && ctx.sums().mean(j - 1, j + 1) < half)
-        --j;
-    return std::max(lo, j - 2);
-}
-
 /// How far after an event's start its dead zone may reach at most.
 int32_t deadZoneLimit(const SearchContext &ctx, int32_t start, int32_t hi)
 {
@@ -83,9 +69,7 @@ std::optional<FoundEvent> locateReflection(const SearchContext &ctx, int32_t nea
     const int32_t peak = smallestSampleIn(s, a, b);
 
     // Backscatter line before the reflection, fitted clear of its rising edge.
-    int32_t baseEnd = std::max(lo, peak - 2 * w - 2);
-    if (baseEnd - lo < 4)
-        baseEnd = riseBefore(ctx, peak, lo);
+    const int32_t baseEnd = std::max(lo, peak - 2 * w - 2);
     const int32_t baseStart = std::max(lo, baseEnd - sc.window);
     if (baseEnd - baseStart < 4)
         return std::nullopt;

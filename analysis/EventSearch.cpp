@@ -96,7 +96,9 @@ void locateCandidates(const SearchContext &ctx, const std::vector<Candidate> &ca
             });
         if (ownedByReflection)
             continue;
-        if (const int32_t bump = bumpNear(ctx, c.index, s); bump >= 0) {
+        // The short windows' peak statistic sees a reflection itself; where only long line fits
+        // look, a step may be the edge of a pulse-long bump.
+        if (const int32_t bump = c.window > 0 ? bumpNear(ctx, c.index, s) : -1; bump >= 0) {
             if (auto r = locateReflection(ctx, bump, s.lo, s.hi))
                 found.push_back(*r);
             continue;

@@ -46,6 +46,29 @@ double endSectionStart(const SearchContext &ctx, const FoundEvent &e)
     return e.deadZoneEnd;
 }
 
+/// Pulses of this many points and more leave a short fibre few of the windows of several pulses
+/// its noise is measured over.
+constexpr int32_t LongPulsePoints = 16;
+
+/// Variance of a line fitted over [a, b) where it is read at x, from the spread of the section's
+/// own samples about it; 0 where the noise measured along the trace is to be trusted. A section
+/// shorter than a long pulse, read a pulse or more away from it, may be far noisier than windows
+/// of several pulses measured on a short fibre make it.
+double ownLineVariance(const SearchContext &ctx, int64_t a, int64_t b, double x)
+{
+    const double count = static_cast<double>(b - a);
+    if (count < 4 || count >= ctx.scales().pulse || ctx.scales().pulse < LongPulsePoints)
+        return 0;
+    const WindowLine line = ctx.sums().line(int32_t(a), int32_t(b));
+    std::vector<double> &v = ctx.scratch();
+    v.clear();
+    for (int64_t j = a; j < b; ++j)
+        v.push_back(std::abs(ctx.raw()[j] - line.at(double(j))));
+    const double spread = 1.4826 * medianInPlace(v.data(), static_cast<int64_t>(v.size()));
+    const double sxx = count * (count * count - 1) / 12.0;
+    return spread * spread * (1.0 / count + (x - line.centre) * (x - line.centre) / sxx);
+}
+
 /// Spread of a two-line loss at `position` from the noise: the lines' own uncertainty where they
 /// are read, with the sections rounded to points as the loss calculation rounds them.
 double lossNoiseOf(const SearchContext &ctx, const FoundEvent &e)
@@ -54,8 +77,11 @@ double lossNoiseOf(const SearchContext &ctx, const FoundEvent &e)
     const int64_t la = point(e.leftStart), lb = point(e.leftEnd);
     const int64_t ra = point(e.rightStart), rb = point(e.rightEnd);
     const CorrelatedNoise &noise = ctx.noise();
-    return std::sqrt(noise.lineVariance(la, lb, e.position) + noise.lineVariance(ra, rb, e.position)) /
-           1000.0;
+    const double left =
+        std::max(noise.lineVariance(la, lb, e.position), ownLineVariance(ctx, la, lb, e.position));
+    const double right =
+        std::max(noise.lineVariance(ra, rb, e.position), ownLineVariance(ctx, ra, rb, e.position));
+    return std::sqrt(left + right) / 1000.0;
 }
 
 /// Whether the left section of event k shows the fibre's attenuation: half a pulse of clean
