@@ -458,6 +458,47 @@ private slots:
         }
     }
 
+    // Single draws of the network instrument's levels where the search once went wrong. Through a
+    // long pulse the connector's reflection is a low bump a pulse wide: one reflective event at its
+    // rise with the connector's loss, not a gain at the rise and a loss at the fall. Noise just
+    // before the end is no event: neither a wiggle read from sections shorter than the pulse, nor
+    // a point whose reflectance window reaches the end's own peak.
+    void networkLevelsShowTheFibre_data()
+    {
+        QTest::addColumn<int>("range");
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<int>("pulse");
+        QTest::addColumn<unsigned>("seed");
+        QTest::newRow("160 km, 40 m, 10 us: reflection as a bump") << 9 << 9 << 7 << 7u;
+        QTest::newRow("160 km, 40 m, 20 us: loss across the bump") << 9 << 9 << 8 << 7u;
+        QTest::newRow("160 km, 40 m, 10 us: wiggle before the end") << 9 << 9 << 7 << 24u;
+        QTest::newRow("160 km, 20 m, 10 us: wiggle before the end") << 9 << 8 << 7 << 8u;
+        QTest::newRow("160 km, 10 m, 10 us: wiggle before the end") << 9 << 7 << 7 << 17u;
+        QTest::newRow("40 km, 10 m, 300 ns: the end's peak") << 7 << 7 << 4 << 17u;
+        QTest::newRow("80 km, 10 m, 300 ns: the end's peak") << 8 << 7 << 4 << 17u;
+    }
+
+    void networkLevelsShowTheFibre()
+    {
+        QFETCH(int, range);
+        QFETCH(int, resolution);
+        QFETCH(int, pulse);
+        QFETCH(unsigned, seed);
+        const UdpProtocol::DeviceDescription d = SimNetworkInstrument::defaultConfig().description;
+        const bool extendedList = d.extendedRanges() && DeviceCapabilities::of(5).extendedRangeFlagCounts;
+        const int spacing =
+            TraceUnits::dataSpacingFor(range, resolution, d.extendedRanges(), d.samplingVariant());
+        const double metresPerPoint = SimFibre::metresPerPoint(spacing);
+        SimFibre fibre = SimFibre::standard();
+        fibre.setWavelength(d.wavelength());
+        fibre.seed = seed;
+        fibre.restartNoise();
+        const QVector<quint16> levels = fibre.levels(SimFibre::samplingOf(
+            SimFibre::pointsFor(SimFibre::rangeMetres(range, extendedList), metresPerPoint), metresPerPoint,
+            pulse));
+        verifyFibre(levels, spacing, pulse, d.wavelength());
+    }
+
     // A range shorter than the fibre, on what each instrument sending levels gives for it: the
     // events inside the range are found and none is taken for the end.
     void rangeShorterThanTheFibreHasNoEnd_data()
