@@ -52,8 +52,8 @@ constexpr int32_t LongPulsePoints = 16;
 
 /// Variance of a line fitted over [a, b) where it is read at x, from the spread of the section's
 /// own samples about it; 0 where the noise measured along the trace is to be trusted. A section
-/// shorter than a long pulse, read a pulse or more away from it, may be far noisier than windows
-/// of several pulses measured on a short fibre make it.
+/// shorter than a long pulse, read far from its middle, may be far noisier than the windows of
+/// several pulses measured on a short fibre make it.
 double ownLineVariance(const SearchContext &ctx, int64_t a, int64_t b, double x)
 {
     const double count = static_cast<double>(b - a);
