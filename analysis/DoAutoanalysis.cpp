@@ -26,7 +26,8 @@ void fillRecord(const analysis::FoundEvent &e, int32_t dataSpacing, AnalysisEven
     const double markers[5] = {e.leftStart, e.leftEnd, e.rightStart, e.rightEnd, e.position};
     for (int i = 0; i < 5; ++i)
         out.markers[i] = TraceMath::pointToTime(markers[i], dataSpacing);
-    out.attenuation = TraceMath::attenuationField(e.attenuation);
+    out.attenuation =
+        e.attenuationValid ? TraceMath::attenuationField(e.attenuation) : TraceMath::NotSetAttenuation;
     out.loss = TraceMath::lossField(e.loss);
     out.code = codeFor(e);
     out.technique = "LS";

@@ -28,7 +28,8 @@ int32_t settlesOn(const SearchContext &ctx, int32_t from, int32_t limit, double 
     const int32_t q = std::max(ctx.scales().pulse, 12);
     for (int32_t j = ctx.pastSaturation(from); j + q <= limit; ++j) {
         const WindowLine line = sums.line(j, j + q);
-        if (line.mean < highestLevel)
+        // A line may fall like the fibre with the last point of a steep edge at its start.
+        if (line.mean < highestLevel || ctx.raw()[j] < highestLevel)
             continue;
         const double slopeError = ctx.sampleNoise(j) * std::sqrt(12.0 / (double(q) * q * q));
         const double fibreSlope = ctx.localSlope(j);

@@ -40,8 +40,39 @@ Stretch stretchAfter(const std::vector<FoundEvent> &events, size_t k, int32_t n)
     return {lo, std::max(lo, hi)};
 }
 
+/// Start of the strongest pulse-long bump near `near` that stands at least a decibel (and far
+/// beyond the noise) above the fibre on both sides; -1 without one. A moderate reflection seen
+/// through a long pulse is such a bump: its edges look like a gain and a loss a pulse apart.
+int32_t bumpNear(const SearchContext &ctx, int32_t near, Stretch s)
+{
+    const int32_t w = ctx.scales().pulse;
+    const int32_t side = std::max(8, w / 2);
+    const int32_t settle = std::max(2, w / 4); // the receiver's own fall after the reflection
+    const int32_t from = std::max(s.lo + side, near - w - 2);
+    const int32_t to = std::min(s.hi - w - settle - side, near + ctx.scales().gap);
+    double best = 0;
+    int32_t at = -1;
+    for (int32_t i = from; i <= to; ++i) {
+        const double middle = i + (w - 1) / 2.0;
+        const double level = ctx.sums().mean(i, i + w);
+        const int32_t after = i + w + settle;
+        const double above = std::min(ctx.sums().line(i - side, i).at(middle),
+                                      ctx.sums().line(after, after + side).at(middle)) -
+                             level;
+        const double noise = std::sqrt(ctx.noise().meanVariance(i, w) +
+                                       std::max(ctx.noise().lineVariance(i - side, i, middle),
+                                                ctx.noise().lineVariance(after, after + side, middle)));
+        if (above >= std::max(MinReflectionHeight, PeakSignificance * noise) && above > best) {
+            best = above;
+            at = i;
+        }
+    }
+    return at;
+}
+
 /// Turns the candidates of one stretch into located events, reflections first; a step candidate
-/// next to a located reflection is that reflection's own loss.
+/// next to a located reflection is that reflection's own loss, and one at the edge of a
+/// pulse-long bump is the edge of a reflection.
 void locateCandidates(const SearchContext &ctx, const std::vector<Candidate> &candidates, Stretch s,
                       std::vector<FoundEvent> &found)
 {
@@ -65,6 +96,13 @@ void locateCandidates(const SearchContext &ctx, const std::vector<Candidate> &ca
             });
         if (ownedByReflection)
             continue;
+        // The short windows' peak statistic sees a reflection itself; where only long line fits
+        // look, a step may be the edge of a pulse-long bump.
+        if (const int32_t bump = c.window > 0 ? bumpNear(ctx, c.index, s) : -1; bump >= 0) {
+            if (auto r = locateReflection(ctx, bump, s.lo, s.hi))
+                found.push_back(*r);
+            continue;
+        }
         if (auto e = locateStep(ctx, c.index, s.lo, s.hi, c.window, c.tight))
             found.push_back(*e);
     }

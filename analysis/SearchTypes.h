@@ -30,9 +30,12 @@ struct FoundEvent {
     double leftStart = 0, leftEnd = 0, rightStart = 0, rightEnd = 0; ///< shared sections, points
     double loss = 0;                                                 ///< dB, two-line loss
     bool lossValid = false;
-    double lossNoise = 0;    ///< dB, spread of the loss from the noise alone
-    double attenuation = 0;  ///< dB/km of the left section
-    int32_t reflectance = 0; ///< 0.001 dB, 0 for a non-reflective event
+    double lossNoise = 0;          ///< dB, spread of the loss from the noise alone
+    double attenuation = 0;        ///< dB/km of the left section
+    bool attenuationValid = false; ///< false: the left section is too short or too disturbed to tell
+    int32_t reflectance = 0;       ///< 0.001 dB, 0 for a non-reflective event
+    /// false: the peak the reflectance reads lies at or past the next event (it is that one's)
+    bool reflectanceOwn = true;
     bool reflective = false;
     bool launch = false;
     double launchCableStart = -1; ///< launch only: start of the launch cable's clean stretch, -1 without one

@@ -46,6 +46,29 @@ double endSectionStart(const SearchContext &ctx, const FoundEvent &e)
     return e.deadZoneEnd;
 }
 
+/// Pulses of this many points and more leave a short fibre few of the windows of several pulses
+/// its noise is measured over.
+constexpr int32_t LongPulsePoints = 16;
+
+/// Variance of a line fitted over [a, b) where it is read at x, from the spread of the section's
+/// own samples about it; 0 where the noise measured along the trace is to be trusted. A section
+/// shorter than a long pulse, read far from its middle, may be far noisier than the windows of
+/// several pulses measured on a short fibre make it.
+double ownLineVariance(const SearchContext &ctx, int64_t a, int64_t b, double x)
+{
+    const double count = static_cast<double>(b - a);
+    if (count < 4 || count >= ctx.scales().pulse || ctx.scales().pulse < LongPulsePoints)
+        return 0;
+    const WindowLine line = ctx.sums().line(int32_t(a), int32_t(b));
+    std::vector<double> &v = ctx.scratch();
+    v.clear();
+    for (int64_t j = a; j < b; ++j)
+        v.push_back(std::abs(ctx.raw()[j] - line.at(double(j))));
+    const double spread = 1.4826 * medianInPlace(v.data(), static_cast<int64_t>(v.size()));
+    const double sxx = count * (count * count - 1) / 12.0;
+    return spread * spread * (1.0 / count + (x - line.centre) * (x - line.centre) / sxx);
+}
+
 /// Spread of a two-line loss at `position` from the noise: the lines' own uncertainty where they
 /// are read, with the sections rounded to points as the loss calculation rounds them.
 double lossNoiseOf(const SearchContext &ctx, const FoundEvent &e)
@@ -54,8 +77,27 @@ double lossNoiseOf(const SearchContext &ctx, const FoundEvent &e)
     const int64_t la = point(e.leftStart), lb = point(e.leftEnd);
     const int64_t ra = point(e.rightStart), rb = point(e.rightEnd);
     const CorrelatedNoise &noise = ctx.noise();
-    return std::sqrt(noise.lineVariance(la, lb, e.position) + noise.lineVariance(ra, rb, e.position)) /
-           1000.0;
+    const double left =
+        std::max(noise.lineVariance(la, lb, e.position), ownLineVariance(ctx, la, lb, e.position));
+    const double right =
+        std::max(noise.lineVariance(ra, rb, e.position), ownLineVariance(ctx, ra, rb, e.position));
+    return std::sqrt(left + right) / 1000.0;
+}
+
+/// Whether the left section of event k shows the fibre's attenuation: half a pulse of clean
+/// fibre at least, clear of the launch's dead zone, with a slope the noise cannot have
+/// made. A shorter one reads the tail of the event before it and may even seem to rise.
+bool isTellingSection(const SearchContext &ctx, const std::vector<FoundEvent> &events, size_t k,
+                      const TraceMath::LineFit &left)
+{
+    const FoundEvent &e = events[k];
+    const double shortest = std::max(16.0, 0.5 * ctx.scales().pulse);
+    if (e.leftEnd - e.leftStart < shortest)
+        return false;
+    if (k > 0 && events[k - 1].launch &&
+        e.leftStart < events[k - 1].deadZoneEnd - 1.0) // a time rounds to a point
+        return false;
+    return *left.attenuation >= 0 && TraceMath::isHonestAttenuation(left);
 }
 
 } // namespace
@@ -88,8 +130,14 @@ void fitSections(const SearchContext &ctx, std::vector<FoundEvent> &events)
         e.lossNoise = e.lossValid ? lossNoiseOf(ctx, e) : 0.0;
         // The launch cable before the start of the fibre is no part of the fibre's attenuation.
         e.attenuation = !e.launch && left && left->attenuation ? *left->attenuation : 0.0;
+        e.attenuationValid =
+            e.launch || (left && left->attenuation && isTellingSection(ctx, events, k, *left));
         e.reflectance = 0;
+        e.reflectanceOwn = true;
         if (e.reflective) {
+            const double peakAt = std::floor(e.position) +
+                                  TraceMath::peakOffsetAfter(raw, e.position, reflectancePeakWindow(ctx));
+            e.reflectanceOwn = k + 1 >= events.size() || peakAt < std::floor(events[k + 1].position);
             // A peak in "no data" samples has no level to measure: the reflectance is not set.
             e.reflectance = TraceMath::eventReflectance(raw, raw, e.position, p.pulseWidthNs,
                                                         p.backscatterCoefficient, reflectancePeakWindow(ctx))
@@ -114,7 +162,7 @@ bool passes(const SearchContext &ctx, const FoundEvent &e)
     const double loss = std::abs(e.loss) * 1000.0, noise = e.lossNoise * 1000.0; // sample units
     if (e.lossValid && loss >= LossSignificance * noise && loss + LossAllowance * noise >= p.lossThreshold)
         return true;
-    return e.reflective && e.reflectance != 0 &&
+    return e.reflective && e.reflectanceOwn && e.reflectance != 0 &&
            e.reflectance > -static_cast<int32_t>(p.reflectanceThreshold);
 }
 

@@ -215,6 +215,8 @@ public:
     /// Index of the event where the fibre ends: the first end-of-fibre event, else the last
     /// event; -1 without events. Other makers store echoes in the noise after the end.
     int fiberEndEvent() const;
+    /// Whether an event marks the end of the fibre; without one the fibre runs on past the trace.
+    bool hasFiberEnd() const;
     /// Metres from the start of the fibre (the first event when it lies beyond the pulse, else
     /// data point 0) to its end event; empty without events or when that measures no fibre.
     std::optional<double> fiberLength() const;

@@ -365,6 +365,12 @@ int Sorfile::fiberEndEvent() const
     return fiberEndEventOf(m_data.events);
 }
 
+bool Sorfile::hasFiberEnd() const
+{
+    return std::any_of(m_data.events.cbegin(), m_data.events.cend(),
+                       [](const KeyEvent &e) { return e.isEnd(); });
+}
+
 int Sorfile::fiberEndEventOf(const KeyEventList &events)
 {
     for (int i = 0; i < events.size(); ++i)

@@ -88,7 +88,8 @@ void checkEditorReproduces(const AnalysisEvent &e, const std::vector<uint16_t> &
         raw, position, {pt(e.markers[0]), pt(e.markers[1]), pt(e.markers[2]), pt(e.markers[3])}, spacing,
         groupIndex);
     QCOMPARE(e.loss, loss ? TraceMath::lossField(loss->loss) : int16_t(0));
-    if (!launch) {
+    // A section too short to tell the fibre's attenuation has none; any other has the editor's.
+    if (!launch && e.attenuation != TraceMath::NotSetAttenuation) {
         const auto left =
             TraceMath::leastSquaresLine(raw, pt(e.markers[0]), pt(e.markers[1]), spacing, groupIndex, true);
         QCOMPARE(e.attenuation,
@@ -573,6 +574,76 @@ private slots:
         for (size_t k = 0; k < out.size(); ++k)
             checkEditorReproduces(out[k], c.samples, c.spacing, c.groupIndex, c.pulseNs, c.backscatter,
                                   k == 0);
+        // No fibre gains light along itself: a section that seems to (a few metres of the launch's
+        // tail) is too short to tell and has no attenuation.
+        for (const AnalysisEvent &e : out)
+            QVERIFY2(e.attenuation == TraceMath::NotSetAttenuation || int16_t(e.attenuation) >= 0,
+                     qPrintable(report));
+    }
+
+    void sectionsBetweenConnectorsHaveTheirAttenuation()
+    {
+        // 30 ns: a pulse of 3 m; 300 m of clean fibre between two connectors tells its attenuation
+        // (the launch's few metres in the corpus above do not).
+        Description d = baseDescription(30, 25000, 30000); // 0.05 m per point, pulse 60 points
+        d.attenuationDbPerKm = {0.35};
+        d.events = {{0.5, 0.6, -40}, {0.8, 0.5, -40}};
+        d.noiseFloorDb = 40;
+        const SyntheticTrace::Trace trace = SyntheticTrace::generate(d);
+        const std::vector<AnalysisEvent> found = analyse(trace.samples, d, Thresholds{100});
+        const QString report = describe(found, d.dataSpacing);
+        QVERIFY2(found.size() == 3, qPrintable(report));
+        for (size_t k = 1; k < found.size(); ++k)
+            QVERIFY2(std::abs(int16_t(found[k].attenuation) - 350) <= 40, qPrintable(report));
+    }
+
+    // A range shorter than the fibre: the trace ends while the backscatter still goes on. No event
+    // is its end, whatever it loses: not a connector loss above the end-of-fibre threshold, not the
+    // last event before the range's end.
+    void fibrePastTheRangeHasNoEnd_data()
+    {
+        QTest::addColumn<Description>("d");
+        QTest::addColumn<uint16_t>("endThreshold");
+        {
+            Description d = baseDescription(100, 250000, 40000); // 10 km at 0.51 m, pulse 20 points
+            d.attenuationDbPerKm = {0.35};
+            d.events = {{5.0, 0.3}, {9.0, 3.5, -45}};
+            d.noiseFloorDb = 38;
+            QTest::newRow("lossy connector a kilometre before the range's end") << d << uint16_t(3000);
+        }
+        {
+            Description d = baseDescription(10, 100000, 12500); // 2.5 km at 0.2 m, pulse 5 points
+            d.attenuationDbPerKm = {0.35};
+            d.events = {{1.2, 0.5, -40}};
+            d.noiseFloorDb = 30;
+            QTest::newRow("2.5 km at 10 ns") << d << uint16_t(3000);
+        }
+        {
+            Description d = baseDescription(300, 500000, 20000); // 20 km at 1 m, pulse 30 points
+            d.attenuationDbPerKm = {0.2};
+            d.events = {{12.0, 0.2}, {19.5, 6.0, -35}};
+            d.noiseFloorDb = 38;
+            QTest::newRow("connector above the threshold 500 m before the range's end")
+                << d << uint16_t(5000);
+        }
+    }
+
+    void fibrePastTheRangeHasNoEnd()
+    {
+        QFETCH(Description, d);
+        QFETCH(uint16_t, endThreshold);
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            d.seed = seed;
+            const SyntheticTrace::Trace trace = SyntheticTrace::generate(d);
+            Thresholds t;
+            t.loss = 100;
+            t.endOfFibre = endThreshold;
+            const std::vector<AnalysisEvent> found = analyse(trace.samples, d, t);
+            const QString report = QString("seed %1\n").arg(seed) + describe(found, d.dataSpacing);
+            QVERIFY2(found.size() == d.events.size() + 1, qPrintable(report));
+            for (const AnalysisEvent &e : found)
+                QVERIFY2(e.code[1] == 'F', qPrintable(report));
+        }
     }
 
     void searchesInTurnFindWhatEachFindsAlone()

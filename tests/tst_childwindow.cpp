@@ -875,7 +875,7 @@ private slots:
         second.startLevel = 4000;
         Sorfile *first = makeTrace(TraceShape(), "first.sor");
         first->setKeyEvents(KeyEventList{eventAt(*first, 5000, "1F9999", 500, 200),
-                                         eventAt(*first, 15000, "0F9999", 300, 210)},
+                                         eventAt(*first, 15000, "0E9999", 300, 210)},
                             SorEventsTrailer{800});
         first->setCursorTimes(first->pointToTime(3000), first->pointToTime(12000));
         auto w = openWindow(first);

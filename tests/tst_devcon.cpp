@@ -52,7 +52,17 @@ double plainSpacing(int type)
 /// The fibre as measured with a pulse at a spacing: the pulse at least a point long.
 SimFibre seenWith(SimFibre fibre, int pulseIndex, double spacing)
 {
-    fibre.pulseMetres = qMax(SimFibre::pulseMetresOf(pulseIndex), spacing);
+    fibre.setPulse(pulseIndex, spacing);
+    return fibre;
+}
+
+/// The fibre an instrument measures: the HID instrument's keeps to itself, at its wavelength.
+SimFibre measured(SimUsbInstrument &sim)
+{
+    if (!sim.hid)
+        return sim.serial->fibre();
+    SimFibre fibre = sim.hidFibre;
+    fibre.setWavelength(SimHidInstrument::Config().wavelength);
     return fibre;
 }
 
@@ -104,12 +114,12 @@ private slots:
         }
         // The levels are the fibre's (a live block: one pass, more noise).
         // plainParameters(): 30 ns at the spacing of each type's choices.
-        SimFibre fibre = sim.fibre();
+        SimFibre fibre = measured(sim);
         const double spacing =
             SimFibre::metresPerPoint(type == 1   ? TraceUnits::dataSpacingFor(4, 3, false, 0)
                                      : type == 2 ? TraceUnits::dataSpacingFor(4, 3, true, 1)
                                                  : TraceUnits::dataSpacingByRange(4));
-        fibre.pulseMetres = qMax(SimFibre::pulseMetresOf(2), spacing);
+        fibre.setPulse(2, spacing);
         const int worst = worstDifference(rig.blocks.last().levels, fibre, spacing);
         QVERIFY2(worst < 150, qPrintable(QString::number(worst)));
         QVERIFY(rig.device().isPolling()); // the search watches the instrument again
@@ -518,7 +528,7 @@ private slots:
         QCOMPARE(rig.count("MeasurementStopped"), 1);
         QVERIFY(rig.warnings.isEmpty());
         QCOMPARE(rig.blocks.first().points, pointsOf(type));
-        QVERIFY(worstDifference(rig.blocks.first().levels, seenWith(sim.fibre(), 2, plainSpacing(type)),
+        QVERIFY(worstDifference(rig.blocks.first().levels, seenWith(measured(sim), 2, plainSpacing(type)),
                                 plainSpacing(type)) < 150);
     }
 
@@ -574,7 +584,9 @@ private slots:
         QVERIFY(rig.stopAfterBlocks(2));
         QCOMPARE(rig.count("MeasurementStopped"), 1);
         QCOMPARE(rig.blocks.first().points, 4096 - header);
-        QVERIFY(worstDifference(rig.blocks.first().levels, seenWith(SimFibre(), 2, plainSpacing(4)),
+        SimFibre fibre;
+        fibre.setWavelength(config.wavelength);
+        QVERIFY(worstDifference(rig.blocks.first().levels, seenWith(fibre, 2, plainSpacing(4)),
                                 plainSpacing(4)) < 150);
         QCOMPARE(sim->count(0), 1); // the stop report
         QVERIFY(!sim->isStreaming());
@@ -663,7 +675,7 @@ private slots:
         sim.serial->setBlockSizeError(0);
         const int wrongSent = sim.serial->blocksSent();
         QVERIFY(rig.waitFor("ChangeProgress"));
-        QVERIFY(worstDifference(rig.blocks.first().levels, seenWith(sim.fibre(), 2, plainSpacing(type)),
+        QVERIFY(worstDifference(rig.blocks.first().levels, seenWith(measured(sim), 2, plainSpacing(type)),
                                 plainSpacing(type)) < 150);
         const QRegularExpression told(
             QStringLiteral("^Unusable blocks dropped: (\\d+) \\(wrong size: \\1\\)\\.$"));

@@ -54,20 +54,24 @@ QVector<AnalysisEvent> analyse(const QVector<quint16> &levels, int dataSpacing, 
     found.resize(qMax(0, count));
     QStringList texts;
     for (const AnalysisEvent &e : found)
-        texts << QStringLiteral("%1 km (%2 dB, %3 dB/km)")
+        texts << QStringLiteral("%1 km (%2 dB, %3 dB/km) %4 %5")
                      .arg(kmOf(e.time * 10000.0 / dataSpacing, dataSpacing), 0, 'f', 3)
                      .arg(e.loss / 1000.0)
-                     .arg(e.attenuation / 1000.0);
+                     .arg(e.attenuation / 1000.0)
+                     .arg(e.code)
+                     .arg(e.reflectance);
     seen = texts.join(QStringLiteral(", "));
     return found;
 }
 
-/// The fibre's figures on a measured trace: length within 1 %, attenuation within 0.02 dB/km,
-/// each splice and the connector within a pulse (and two points) of its place, losses within
-/// 0.1 dB; the connector reflective; nothing else found.
-void verifyFound(const QVector<AnalysisEvent> &found, const QString &seen, int dataSpacing, int pulseIndex)
+/// The fibre's figures on a measured trace: length within 1 %, attenuation (at the wavelength
+/// measured) within 0.02 dB/km, each splice and the connector within a pulse (and two points) of
+/// its place, losses within 0.1 dB; the connector reflective; nothing else found.
+void verifyFound(const QVector<AnalysisEvent> &found, const QString &seen, int dataSpacing, int pulseIndex,
+                 int wavelengthNm)
 {
-    const SimFibre fibre = SimFibre::standard();
+    SimFibre fibre = SimFibre::standard();
+    fibre.setWavelength(wavelengthNm);
     QVERIFY2(found.size() >= 2, qPrintable(seen));
     auto metresOf = [&](const AnalysisEvent &e) {
         return 1000.0 * kmOf(e.time * 10000.0 / dataSpacing, dataSpacing);
@@ -83,19 +87,26 @@ void verifyFound(const QVector<AnalysisEvent> &found, const QString &seen, int d
         });
         QVERIFY2(at != found.end() - 1,
                  qPrintable(QStringLiteral("none at %1 m: %2").arg(e.metres).arg(seen)));
-        QVERIFY2((at->reflectance < 0) == (e.reflection > 0), qPrintable(seen));
+        QVERIFY2((at->reflectance < 0) == (e.reflectanceDb < 0), qPrintable(seen));
         QVERIFY2(std::abs(at->loss / 1000.0 - e.lossDb) <= 0.1, qPrintable(seen));
         QVERIFY2(std::abs(at->attenuation / 1000.0 - fibre.attenuationDbPerKm) <= 0.02, qPrintable(seen));
     }
-    QCOMPARE(found.size(), fibre.events.size() + 2); // the launch, the events, the end: nothing else
+    // The launch, the events, the end: nothing else.
+    QVERIFY2(found.size() == fibre.events.size() + 2, qPrintable(seen));
 }
 
-void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex)
+void verifyFibre(const QVector<quint16> &levels, int dataSpacing, int pulseIndex, int wavelengthNm)
 {
     QString seen;
     const QVector<AnalysisEvent> found =
         analyse(levels, dataSpacing, TraceUnits::pulseWidthNs(pulseIndex), seen);
-    verifyFound(found, seen, dataSpacing, pulseIndex);
+    verifyFound(found, seen, dataSpacing, pulseIndex, wavelengthNm);
+}
+
+/// The wavelength (nm) an instrument measures at with the first wavelength choice.
+int firstWavelength(const UsbProtocol::Identity &identity)
+{
+    return identity.wavelengths.isEmpty() ? identity.wavelength : identity.wavelengths.first();
 }
 
 struct Search {
@@ -188,7 +199,8 @@ private slots:
         QCOMPARE(rig.count("MeasurementStopped"), 1);
         QVERIFY(!rig.blocks.isEmpty());
         const MeasuredBlock &last = rig.blocks.last();
-        verifyFibre(last.levels.mid(0, last.points), dataSpacing, choice.pulse);
+        verifyFibre(last.levels.mid(0, last.points), dataSpacing, choice.pulse,
+                    firstWavelength(rig.device().identity()));
     }
 
     // Every range, resolution and pulse device type 1 offers that covers the fibre, measured
@@ -235,7 +247,7 @@ private slots:
         QVERIFY(!rig.blocks.isEmpty());
         const MeasuredBlock &last = rig.blocks.last();
         verifyFibre(last.levels.mid(0, last.points), TraceUnits::dataSpacingFor(range, resolution, false, 0),
-                    pulse);
+                    pulse, firstWavelength(rig.device().identity()));
     }
 
     // The automatic measurement steps down from the longest range until the fibre fills a third
@@ -266,7 +278,8 @@ private slots:
                 ? TraceUnits::dataSpacingByRange(last.parameters.rangeIndex)
                 : TraceUnits::dataSpacingFor(last.parameters.rangeIndex, last.parameters.resolutionIndex,
                                              identity.extendedRange, identity.samplingVariant);
-        verifyFibre(last.levels.mid(0, last.points), spacing, last.parameters.pulseIndex);
+        verifyFibre(last.levels.mid(0, last.points), spacing, last.parameters.pulseIndex,
+                    firstWavelength(identity));
     }
 
     void networkAutomaticMeasurementShowsTheFibre()
@@ -295,7 +308,7 @@ private slots:
         verifyFibre(levels,
                     TraceUnits::dataSpacingFor(chosen.rangeIndex, chosen.resolutionIndex, d.extendedRanges(),
                                                d.samplingVariant()),
-                    chosen.pulseIndex);
+                    chosen.pulseIndex, d.wavelength());
     }
 
     // Every range, resolution and pulse that an instrument sending levels (the network instrument,
@@ -316,6 +329,195 @@ private slots:
         QFETCH(int, type);
         bool extended = false;
         int variant = 0;
+        int wavelength = 0;
+        if (type == 5) {
+            const UdpProtocol::DeviceDescription d = SimNetworkInstrument::defaultConfig().description;
+            extended = d.extendedRanges();
+            variant = d.samplingVariant();
+            wavelength = d.wavelength();
+        } else {
+            SimUsbInstrument instrument(type);
+            UsbMeasurementRig rig(instrument);
+            QVERIFY(rig.detect());
+            extended = rig.device().identity().extendedRange;
+            variant = rig.device().identity().samplingVariant;
+            wavelength = firstWavelength(rig.device().identity());
+        }
+        const bool byRange = DeviceCapabilities::of(type).resolutionByRange;
+        const bool extendedList = extended && DeviceCapabilities::of(type).extendedRangeFlagCounts;
+        SimFibre standard = SimFibre::standard();
+        standard.setWavelength(wavelength);
+        int choices = 0;
+        for (int range = 0; range <= myutils::lastRangeIndex(type, extended); ++range) {
+            if (SimFibre::rangeMetres(range, extendedList) < standard.endMetres * 1.05)
+                continue;
+            const int firstRes = byRange ? 0 : myutils::firstResolutionIndex(type, extended, variant, range);
+            const int lastRes = byRange ? 0 : myutils::lastResolutionIndex(type, extended, variant, range);
+            for (int res = firstRes; res <= lastRes; ++res) {
+                for (int pulse = myutils::firstPulseIndex(type, extended, range);
+                     pulse <= myutils::lastPulseIndex(type, extended, range); ++pulse) {
+                    const int spacing = byRange ? TraceUnits::dataSpacingByRange(range)
+                                                : TraceUnits::dataSpacingFor(range, res, extended, variant);
+                    const double metresPerPoint = SimFibre::metresPerPoint(spacing);
+                    const SimFibre::Sampling sampling = SimFibre::samplingOf(
+                        SimFibre::pointsFor(SimFibre::rangeMetres(range, extendedList), metresPerPoint),
+                        metresPerPoint, pulse);
+                    std::vector<Search> searches(NoiseDraws);
+                    for (size_t k = 0; k < searches.size(); ++k) {
+                        SimFibre fibre = standard;
+                        fibre.seed = standard.seed + unsigned(k);
+                        fibre.restartNoise();
+                        searches[k].levels = fibre.levels(sampling);
+                    }
+                    analyseAll(searches, spacing, TraceUnits::pulseWidthNs(pulse));
+                    for (size_t k = 0; k < searches.size(); ++k) {
+                        verifyFound(searches[k].found, searches[k].seen, spacing, pulse, wavelength);
+                        if (QTest::currentTestFailed())
+                            QFAIL(qPrintable(QStringLiteral("range %1, resolution %2, pulse %3, seed %4")
+                                                 .arg(range)
+                                                 .arg(res)
+                                                 .arg(pulse)
+                                                 .arg(standard.seed + k)));
+                    }
+                    ++choices;
+                }
+            }
+        }
+        QVERIFY(choices >= 20);
+    }
+
+    // The choices the automatic measurement settles on for the fibre (40 km, 300 ns, the
+    // resolution nearest 10 m) on the network instrument and on type 3, each with many draws of
+    // the noise: the small splice beyond the connector is found, and the connector's loss and the
+    // fibre after it read true.
+    void automaticChoicesShowEveryEvent_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("network") << 5;
+        QTest::newRow("type 3") << 3;
+    }
+
+    void automaticChoicesShowEveryEvent()
+    {
+        QFETCH(int, type);
+        bool extended = false;
+        int variant = 0;
+        int wavelength = 0;
+        if (type == 5) {
+            const UdpProtocol::DeviceDescription d = SimNetworkInstrument::defaultConfig().description;
+            extended = d.extendedRanges();
+            variant = d.samplingVariant();
+            wavelength = d.wavelength();
+        } else {
+            SimUsbInstrument instrument(type);
+            UsbMeasurementRig rig(instrument);
+            QVERIFY(rig.detect());
+            extended = rig.device().identity().extendedRange;
+            variant = rig.device().identity().samplingVariant;
+            wavelength = firstWavelength(rig.device().identity());
+        }
+        const bool byRange = DeviceCapabilities::of(type).resolutionByRange;
+        const bool extendedList = extended && DeviceCapabilities::of(type).extendedRangeFlagCounts;
+        int range = 0;
+        while (SimFibre::rangeMetres(range, extendedList) < 40000)
+            ++range;
+        int spacing = TraceUnits::dataSpacingByRange(range);
+        if (!byRange) {
+            for (int res = myutils::firstResolutionIndex(type, extended, variant, range);
+                 res <= myutils::lastResolutionIndex(type, extended, variant, range); ++res) {
+                const int s = TraceUnits::dataSpacingFor(range, res, extended, variant);
+                if (std::abs(SimFibre::metresPerPoint(s) - 10) <
+                    std::abs(SimFibre::metresPerPoint(spacing) - 10))
+                    spacing = s;
+            }
+        }
+        int pulse = 0;
+        while (TraceUnits::pulseWidthNs(pulse) < 300)
+            ++pulse;
+        SimFibre::Sampling sampling;
+        sampling.metresPerPoint = SimFibre::metresPerPoint(spacing);
+        sampling.points = SimFibre::pointsFor(40000, sampling.metresPerPoint);
+        sampling.pulseMetres = qMax(SimFibre::pulseMetresOf(pulse), sampling.metresPerPoint);
+        SimFibre standard = SimFibre::standard();
+        standard.setWavelength(wavelength);
+        std::vector<Search> searches(NoiseDraws);
+        for (size_t k = 0; k < searches.size(); ++k) {
+            SimFibre fibre = standard;
+            fibre.seed = standard.seed + unsigned(k);
+            fibre.restartNoise();
+            searches[k].levels = fibre.levels(sampling);
+        }
+        analyseAll(searches, spacing, TraceUnits::pulseWidthNs(pulse));
+        for (size_t k = 0; k < searches.size(); ++k) {
+            verifyFound(searches[k].found, searches[k].seen, spacing, pulse, wavelength);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("%1 m per point, seed %2: %3")
+                                     .arg(sampling.metresPerPoint)
+                                     .arg(standard.seed + k)
+                                     .arg(searches[k].seen)));
+        }
+    }
+
+    // Single draws of the network instrument's levels where the search once went wrong. Through a
+    // long pulse the connector's reflection is a low bump a pulse wide: one reflective event at its
+    // rise with the connector's loss, not a gain at the rise and a loss at the fall. Noise just
+    // before the end is no event: neither a wiggle read from sections shorter than the pulse, nor
+    // a point whose reflectance window reaches the end's own peak.
+    void networkLevelsShowTheFibre_data()
+    {
+        QTest::addColumn<int>("range");
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<int>("pulse");
+        QTest::addColumn<unsigned>("seed");
+        QTest::newRow("160 km, 40 m, 10 us: reflection as a bump") << 9 << 9 << 7 << 7u;
+        QTest::newRow("160 km, 40 m, 20 us: loss across the bump") << 9 << 9 << 8 << 7u;
+        QTest::newRow("160 km, 40 m, 10 us: wiggle before the end") << 9 << 9 << 7 << 24u;
+        QTest::newRow("160 km, 20 m, 10 us: wiggle before the end") << 9 << 8 << 7 << 8u;
+        QTest::newRow("160 km, 10 m, 10 us: wiggle before the end") << 9 << 7 << 7 << 17u;
+        QTest::newRow("40 km, 10 m, 300 ns: the end's peak") << 7 << 7 << 4 << 17u;
+        QTest::newRow("80 km, 10 m, 300 ns: the end's peak") << 8 << 7 << 4 << 17u;
+    }
+
+    void networkLevelsShowTheFibre()
+    {
+        QFETCH(int, range);
+        QFETCH(int, resolution);
+        QFETCH(int, pulse);
+        QFETCH(unsigned, seed);
+        const UdpProtocol::DeviceDescription d = SimNetworkInstrument::defaultConfig().description;
+        const bool extendedList = d.extendedRanges() && DeviceCapabilities::of(5).extendedRangeFlagCounts;
+        const int spacing =
+            TraceUnits::dataSpacingFor(range, resolution, d.extendedRanges(), d.samplingVariant());
+        const double metresPerPoint = SimFibre::metresPerPoint(spacing);
+        SimFibre fibre = SimFibre::standard();
+        fibre.setWavelength(d.wavelength());
+        fibre.seed = seed;
+        fibre.restartNoise();
+        const QVector<quint16> levels = fibre.levels(SimFibre::samplingOf(
+            SimFibre::pointsFor(SimFibre::rangeMetres(range, extendedList), metresPerPoint), metresPerPoint,
+            pulse));
+        verifyFibre(levels, spacing, pulse, d.wavelength());
+    }
+
+    // A range shorter than the fibre, on what each instrument sending levels gives for it: the
+    // events inside the range are found and none is taken for the end.
+    void rangeShorterThanTheFibreHasNoEnd_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("rangeMetres");
+        QTest::addColumn<int>("pulseNs");
+        QTest::newRow("network, 2.5 km, 10 ns") << 5 << 2500 << 10;
+        QTest::newRow("type 2, 10 km, 100 ns") << 2 << 10000 << 100;
+        QTest::newRow("type 3, 10 km, 1 us") << 3 << 10000 << 1000;
+    }
+
+    void rangeShorterThanTheFibreHasNoEnd()
+    {
+        QFETCH(int, type);
+        QFETCH(int, rangeMetres);
+        QFETCH(int, pulseNs);
+        bool extended = false;
+        int variant = 0;
         if (type == 5) {
             const UdpProtocol::DeviceDescription d = SimNetworkInstrument::defaultConfig().description;
             extended = d.extendedRanges();
@@ -329,45 +531,35 @@ private slots:
         }
         const bool byRange = DeviceCapabilities::of(type).resolutionByRange;
         const bool extendedList = extended && DeviceCapabilities::of(type).extendedRangeFlagCounts;
+        int range = 0;
+        while (SimFibre::rangeMetres(range, extendedList) < rangeMetres)
+            ++range;
+        const int spacing = byRange ? TraceUnits::dataSpacingByRange(range)
+                                    : TraceUnits::dataSpacingFor(
+                                          range, myutils::lastResolutionIndex(type, extended, variant, range),
+                                          extended, variant);
+        int pulse = 0;
+        while (TraceUnits::pulseWidthNs(pulse) < pulseNs)
+            ++pulse;
+        SimFibre::Sampling sampling;
+        sampling.metresPerPoint = SimFibre::metresPerPoint(spacing);
+        sampling.points = SimFibre::pointsFor(rangeMetres, sampling.metresPerPoint);
+        sampling.pulseMetres = qMax(SimFibre::pulseMetresOf(pulse), sampling.metresPerPoint);
         const SimFibre standard = SimFibre::standard();
-        int choices = 0;
-        for (int range = 0; range <= myutils::lastRangeIndex(type, extended); ++range) {
-            if (SimFibre::rangeMetres(range, extendedList) < standard.endMetres * 1.05)
-                continue;
-            const int firstRes = byRange ? 0 : myutils::firstResolutionIndex(type, extended, variant, range);
-            const int lastRes = byRange ? 0 : myutils::lastResolutionIndex(type, extended, variant, range);
-            for (int res = firstRes; res <= lastRes; ++res) {
-                for (int pulse = myutils::firstPulseIndex(type, extended, range);
-                     pulse <= myutils::lastPulseIndex(type, extended, range); ++pulse) {
-                    const int spacing = byRange ? TraceUnits::dataSpacingByRange(range)
-                                                : TraceUnits::dataSpacingFor(range, res, extended, variant);
-                    SimFibre::Sampling sampling;
-                    sampling.metresPerPoint = SimFibre::metresPerPoint(spacing);
-                    sampling.points = SimFibre::pointsFor(SimFibre::rangeMetres(range, extendedList),
-                                                          sampling.metresPerPoint);
-                    sampling.pulseMetres = qMax(SimFibre::pulseMetresOf(pulse), sampling.metresPerPoint);
-                    std::vector<Search> searches(NoiseDraws);
-                    for (size_t k = 0; k < searches.size(); ++k) {
-                        SimFibre fibre = standard;
-                        fibre.seed = standard.seed + unsigned(k);
-                        fibre.restartNoise();
-                        searches[k].levels = fibre.levels(sampling);
-                    }
-                    analyseAll(searches, spacing, TraceUnits::pulseWidthNs(pulse));
-                    for (size_t k = 0; k < searches.size(); ++k) {
-                        verifyFound(searches[k].found, searches[k].seen, spacing, pulse);
-                        if (QTest::currentTestFailed())
-                            QFAIL(qPrintable(QStringLiteral("range %1, resolution %2, pulse %3, seed %4")
-                                                 .arg(range)
-                                                 .arg(res)
-                                                 .arg(pulse)
-                                                 .arg(standard.seed + k)));
-                    }
-                    ++choices;
-                }
-            }
+        for (unsigned k = 0; k < 5; ++k) {
+            SimFibre fibre = standard;
+            fibre.seed = standard.seed + k;
+            fibre.restartNoise();
+            QString seen;
+            const QVector<AnalysisEvent> found =
+                analyse(fibre.levels(sampling), spacing, TraceUnits::pulseWidthNs(pulse), seen);
+            int inside = 0;
+            for (const SimFibre::Event &e : fibre.events)
+                inside += e.metres + SimFibre::pulseMetresOf(pulse) < rangeMetres * 0.95 ? 1 : 0;
+            QVERIFY2(found.size() == inside + 1, qPrintable(seen));
+            for (const AnalysisEvent &e : found)
+                QVERIFY2(QByteArray(e.code).at(1) == 'F', qPrintable(seen));
         }
-        QVERIFY(choices >= 20);
     }
 
     void networkTraceShowsTheFibre_data()
@@ -410,7 +602,7 @@ private slots:
         verifyFibre(levels,
                     TraceUnits::dataSpacingFor(choice.range, choice.resolution, d.extendedRanges(),
                                                d.samplingVariant()),
-                    choice.pulse);
+                    choice.pulse, d.wavelength());
     }
 };
 

@@ -370,7 +370,8 @@ private slots:
         QCOMPARE(trace->eventCount(), count - 1);
         QCOMPARE(env->dialogs.shown.last().kind, QStringLiteral("message"));
 
-        // Everything after the launch: the length is no longer one the events give.
+        // Everything after the launch: the length is no longer one the events give, and without
+        // an end the fibre runs on past what the events show.
         w->plotView().setCursorPositions(1, trace->pointCount() - 1);
         env->dialogs.buttons.enqueue(QMessageBox::Yes);
         w->on_bDeleteEvent_clicked();
@@ -378,7 +379,7 @@ private slots:
         QCOMPARE(trace->fiberLengthText(), QStringLiteral("---"));
         QVERIFY(w->findChild<QLabel *>(QStringLiteral("eventLabel"))
                     ->text()
-                    .endsWith(QLatin1String("length: ---")));
+                    .endsWith(QLatin1String("the end of the fiber lies beyond the range")));
 
         // Both cursors on the launch take it.
         w->plotView().setCursorPositions(0, 0);

@@ -668,6 +668,22 @@ private slots:
             qPrintable(summary()));
     }
 
+    void summaryWithoutAnEndSaysTheFibreGoesOn()
+    {
+        // The range ended before the fibre did: no event is its end, nothing measures its loss
+        // or length.
+        Sorfile *trace = traceWithEvents();
+        auto w = openWindow(trace, 5500, 6500);
+        const auto summary = [&w] { return child<QLabel>(*w, "eventLabel")->text(); };
+        QVERIFY2(summary().contains(QStringLiteral("fiber length")), qPrintable(summary()));
+        QPushButton *remove = child<QPushButton>(*w, "bDeleteEvent");
+        QVERIFY(remove && remove->isEnabled());
+        remove->click();
+        QCOMPARE(trace->eventCount(), 2);
+        QCOMPARE(summary(),
+                 QStringLiteral("End to end loss: --- dB; the end of the fiber lies beyond the range"));
+    }
+
     void contextMenu()
     {
         Sorfile *trace = traceWithEvents();

@@ -160,11 +160,11 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return blocks.count() >= 2; }, Bound));
         worker.StopMeasurement();
         QVERIFY(QTest::qWaitFor([&] { return stopped.count() == 1; }, Bound));
-        // The simulated fibre: 20 km in levels of 2.55 m, the backscatter falling from the start
-        // and the noise beyond the end at 18 km far below it.
+        // The simulated fibre: 20 km in levels of 2.55 m, the backscatter falling from 18 dB below
+        // full scale at the start and the noise beyond the end at 18 km far below it.
         const auto levels = blocks[0][0].value<MeasuredBlock>().levels;
         QCOMPARE(levels.size(), 7836);
-        QVERIFY(levels[100] > 5000 && levels[100] < 10000);
+        QVERIFY2(levels[100] > 16000 && levels[100] < 21000, qPrintable(QString::number(levels[100])));
         QVERIFY(levels[7000] > levels[100]);
         QVERIFY(levels[7500] > levels[7000] + 3000);
 

@@ -476,6 +476,8 @@ private slots:
         QFETCH(int, passes);
         QFETCH(double, noiseCounts);
         SimFibre fibre;
+        // The detector's noise of each row is chosen against a launch 6 dB below full scale.
+        fibre.launchDb = 6.0;
         fibre.noiseCounts = noiseCounts;
         fibre.restartNoise();
         constexpr int points = 4096;

@@ -349,6 +349,10 @@
         <translation>длина волокна</translation>
     </message>
     <message>
+        <source>the end of the fiber lies beyond the range</source>
+        <translation>конец волокна лежит за пределами диапазона</translation>
+    </message>
+    <message>
         <source>km</source>
         <translation>км</translation>
     </message>

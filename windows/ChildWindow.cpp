@@ -282,6 +282,13 @@ void ChildWindow::updateEventSummary()
         ui->eventLabel->clear();
         return;
     }
+    // Without an end the range ended before the fibre did: neither figure can be told.
+    if (!trace->hasFiberEnd()) {
+        ui->eventLabel->setText(
+            QStringLiteral("%1: --- %2; %3")
+                .arg(tr("End to end loss"), tr("dB"), tr("the end of the fiber lies beyond the range")));
+        return;
+    }
     const std::optional<double> length = trace->fiberLength();
     const QString lengthText =
         length ? QStringLiteral("%1 %2").arg(shortNumber(*length / 1000.0), tr("km")) : QStringLiteral("---");

@@ -37,6 +37,41 @@ int SimFibre::pointsFor(double rangeMetres, double metresPerPoint)
     return metresPerPoint > 0 ? int(std::lround(rangeMetres / metresPerPoint)) : 0;
 }
 
+SimFibre::Sampling SimFibre::samplingOf(int points, double metresPerPoint, int pulseIndex)
+{
+    Sampling s;
+    s.points = points;
+    s.metresPerPoint = metresPerPoint;
+    s.pulseMetres = std::max(pulseMetresOf(pulseIndex), metresPerPoint);
+    s.pulseNs = TraceUnits::pulseWidthNs(pulseIndex);
+    return s;
+}
+
+double SimFibre::attenuationAt(int wavelengthNm)
+{
+    // Standard single-mode fibre: the water peak and Rayleigh scattering make 1310 nm the
+    // lossier window; 1625 nm begins to feel the bending loss.
+    if (wavelengthNm < 1450)
+        return 0.35;
+    return wavelengthNm < 1600 ? 0.20 : 0.23;
+}
+
+void SimFibre::setPulse(int pulseIndex, double metresPerPoint)
+{
+    pulseMetres = std::max(pulseMetresOf(pulseIndex), metresPerPoint);
+    pulseNs = TraceUnits::pulseWidthNs(pulseIndex);
+}
+
+double SimFibre::reflectionRatio(double reflectanceDb) const
+{
+    // The backscatter of the pulse lies BackscatterCoefficient / 10 + 10 log10(ns) dB below its
+    // power; the reflection reflectanceDb below it.
+    if (reflectanceDb >= 0 || pulseNs <= 0)
+        return 0;
+    const double backscatterDb = -BackscatterCoefficient / 10.0 + 10.0 * std::log10(pulseNs);
+    return std::pow(10.0, (reflectanceDb - backscatterDb) / 10.0);
+}
+
 double SimFibre::backscatter(double metres) const
 {
     if (metres < 0 || metres > endMetres)
@@ -81,14 +116,14 @@ double SimFibre::power(double metres) const
     // The pulse averages the backscatter behind the point; reflections last one pulse.
     double p = pulseMetres > 1e-6 ? backscatterIntegral(metres - pulseMetres, metres) / pulseMetres
                                   : backscatter(metres);
-    auto reflectionAt = [&](double at, double ratio) {
-        if (ratio > 0 && metres >= at && metres < at + std::max(pulseMetres, 1e-6))
-            p += ratio * backscatter(std::max(0.0, at - 1e-9));
+    auto reflectionAt = [&](double at, double reflectanceDb) {
+        if (reflectanceDb < 0 && metres >= at && metres < at + std::max(pulseMetres, 1e-6))
+            p += reflectionRatio(reflectanceDb) * backscatter(std::max(0.0, at - 1e-9));
     };
-    reflectionAt(0, launchReflection);
+    reflectionAt(0, launchReflectanceDb);
     for (const Event &e : events)
-        reflectionAt(e.metres, e.reflection);
-    reflectionAt(endMetres, endReflection);
+        reflectionAt(e.metres, e.reflectanceDb);
+    reflectionAt(endMetres, endReflectanceDb);
     return std::min(p, 1.0);
 }
 
@@ -140,5 +175,7 @@ QVector<quint16> SimFibre::levels(int points, double metresPerPoint)
 QVector<quint16> SimFibre::levels(const Sampling &sampling)
 {
     pulseMetres = sampling.pulseMetres;
+    pulseNs = sampling.pulseNs > 0 ? sampling.pulseNs
+                                   : sampling.pulseMetres * 2.0 * GroupIndex / 100000.0 / LightSpeed * 1e9;
     return levels(sampling.points, sampling.metresPerPoint);
 }

@@ -18,29 +18,35 @@ class SimFibre
 public:
     struct Event {
         double metres = 0;
-        double lossDb = 0;     ///< one-way loss after the event
-        double reflection = 0; ///< reflected power over the backscatter at the event; 0: none
+        double lossDb = 0;        ///< one-way loss after the event
+        double reflectanceDb = 0; ///< share of the pulse's power sent back, dB; 0: none
     };
 
     /// What one measurement looks at: how many points, how far apart, with how long a pulse.
     struct Sampling {
         int points = 0;
         double metresPerPoint = 0;
-        double pulseMetres = 0;
+        double pulseMetres = 0; ///< at least a point: a shorter pulse still fills the sample
+        double pulseNs = 0;     ///< the pulse chosen
     };
 
     static constexpr int GroupIndex = 146830; ///< x 100000, as a new measurement trace has it
+    /// The backscatter of a 1 ns pulse, 0.1 dB below the pulse's power, as a new trace has it.
+    static constexpr int BackscatterCoefficient = 800;
 
-    double launchDb = 6.0; ///< backscatter level at 0 m, dB below full scale (one-way)
-    double attenuationDbPerKm = 0.35;
-    double launchReflection = 20.0; ///< front connector; 0: none
-    QList<Event> events{{5000, 0.3, 0}, {9000, 0.5, 60.0}, {14000, 0.2, 0}};
+    /// Backscatter level at 0 m, dB below full scale (one-way): low enough that the connector's
+    /// reflection over a 10 ns pulse stays below full scale.
+    double launchDb = 18.0;
+    double attenuationDbPerKm = 0.35;   ///< at 1310 nm; setWavelength changes it
+    double launchReflectanceDb = -35.0; ///< front connector; 0: none
+    QList<Event> events{{5000, 0.3, 0}, {9000, 0.5, -33.0}, {14000, 0.2, 0}};
     double endMetres = 18000;
-    double endReflection = 200.0;
+    double endReflectanceDb = -28.0;
     double pulseMetres = 50; ///< the instruments set it from the pulse chosen
+    double pulseNs = 500;    ///< the same pulse in time: a reflection stands out more over a short one
     /// rms detector noise of one raw value, counts (for levels: as a share of full scale). It
-    /// equals the backscatter about 25 dB below full scale.
-    double noiseCounts = 168;
+    /// equals the backscatter about 37 dB below full scale (19 dB below the launch).
+    double noiseCounts = 1.06;
     unsigned seed = 7;
 
     /// The simulation of the standard fibre.
@@ -54,6 +60,18 @@ public:
     static double pulseMetresOf(int pulseIndex);
     /// The points that cover a range at a spacing.
     static int pointsFor(double rangeMetres, double metresPerPoint);
+    /// A measurement's sampling: the pulse covers at least a point.
+    static Sampling samplingOf(int points, double metresPerPoint, int pulseIndex);
+    /// The fibre's attenuation at a wavelength (nm), dB/km.
+    static double attenuationAt(int wavelengthNm);
+
+    /// Measures with the pulse chosen: its length on the fibre (at least a point) and its time.
+    void setPulse(int pulseIndex, double metresPerPoint);
+    /// Measures at a wavelength (nm): its attenuation.
+    void setWavelength(int wavelengthNm) { attenuationDbPerKm = attenuationAt(wavelengthNm); }
+    /// Reflected power over the backscatter just before it, for a reflectance (dB) and the pulse:
+    /// the backscatter grows with the pulse's length, the reflection does not.
+    double reflectionRatio(double reflectanceDb) const;
 
     /// Received power at a distance without noise, as a share of full scale.
     double power(double metres) const;

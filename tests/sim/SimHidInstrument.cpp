@@ -212,7 +212,8 @@ quint8 SimHidInstrument::headerByte() const
 void SimHidInstrument::queueBlock()
 {
     const double spacing = SimFibre::metresPerPoint(TraceUnits::dataSpacingByRange(m_rangeIndex));
-    m_fibre.pulseMetres = qMax(SimFibre::pulseMetresOf(m_pulseIndex), spacing);
+    m_fibre.setPulse(m_pulseIndex, spacing);
+    m_fibre.setWavelength(m_config.wavelength);
     m_lastBlock = m_fibre.levels(BlockLevels, spacing);
     m_sentBlocks << m_lastBlock;
     if (m_sentBlocks.size() > 256)

@@ -53,14 +53,14 @@ MeasuredBlock networkBlock(const Sorfile &trace, int seconds, int percent)
 {
     const MeasurementParameters mp = trace.measurementParameters();
     SimFibre fibre = SimFibre::standard();
-    SimFibre::Sampling sampling;
     const UdpProtocol::DeviceDescription d = description();
-    sampling.metresPerPoint = SimFibre::metresPerPoint(TraceUnits::dataSpacingFor(
+    const double metresPerPoint = SimFibre::metresPerPoint(TraceUnits::dataSpacingFor(
         mp.rangeIndex, mp.resolutionIndex, d.extendedRanges(), d.samplingVariant()));
-    sampling.points = SimFibre::pointsFor(SimFibre::rangeMetres(mp.rangeIndex, d.extendedRanges()),
-                                          sampling.metresPerPoint);
-    sampling.pulseMetres = qMax(SimFibre::pulseMetresOf(mp.pulseIndex), sampling.metresPerPoint);
-    const QVector<quint16> levels = fibre.levels(sampling);
+    const int points =
+        SimFibre::pointsFor(SimFibre::rangeMetres(mp.rangeIndex, d.extendedRanges()), metresPerPoint);
+    if (mp.wavelengthIndex < d.wavelengths.size())
+        fibre.setWavelength(d.wavelengths[mp.wavelengthIndex]);
+    const QVector<quint16> levels = fibre.levels(SimFibre::samplingOf(points, metresPerPoint, mp.pulseIndex));
     MeasuredBlock block;
     block.levels = TracePoints(levels.begin(), levels.end());
     block.points = block.levels.size();

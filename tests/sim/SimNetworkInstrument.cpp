@@ -63,15 +63,21 @@ QByteArray SimNetworkInstrument::datagram(quint8 type, quint32 id, const QByteAr
 SimFibre::Sampling SimNetworkInstrument::sampling() const
 {
     const DeviceDescription &d = m_config.description;
-    SimFibre::Sampling s;
-    s.metresPerPoint = SimFibre::metresPerPoint(TraceUnits::dataSpacingFor(
+    const double metresPerPoint = SimFibre::metresPerPoint(TraceUnits::dataSpacingFor(
         m_parameters.rangeIndex, m_parameters.resolutionIndex, d.extendedRanges(), d.samplingVariant()));
-    s.points = m_config.pointsPerBlock > 0
-                   ? int(m_config.pointsPerBlock)
-                   : SimFibre::pointsFor(SimFibre::rangeMetres(m_parameters.rangeIndex, d.extendedRanges()),
-                                         s.metresPerPoint);
-    s.pulseMetres = qMax(SimFibre::pulseMetresOf(m_parameters.pulseIndex), s.metresPerPoint);
-    return s;
+    const int points =
+        m_config.pointsPerBlock > 0
+            ? int(m_config.pointsPerBlock)
+            : SimFibre::pointsFor(SimFibre::rangeMetres(m_parameters.rangeIndex, d.extendedRanges()),
+                                  metresPerPoint);
+    return SimFibre::samplingOf(points, metresPerPoint, m_parameters.pulseIndex);
+}
+
+int SimNetworkInstrument::wavelengthOf(quint8 waveCode) const
+{
+    const DeviceDescription &d = m_config.description;
+    const int at = d.waveCodes.indexOf(waveCode);
+    return at >= 0 && at < d.wavelengths.size() ? d.wavelengths[at] : d.wavelength();
 }
 
 QVector<quint16> SimNetworkInstrument::blockLevels(int blockNumber) const
@@ -197,6 +203,7 @@ void SimNetworkInstrument::handleCommand(const Datagram &request, const QHostAdd
         if (const auto command = ParameterCommand::decode(request.payload)) {
             parameterCommands << *command;
             m_parameters = *command;
+            m_fibre.setWavelength(wavelengthOf(m_parameters.waveCode));
         }
         QByteArray points(4, '\0');
         qToLittleEndian(quint32(sampling().points), points.data());

@@ -65,6 +65,8 @@ public:
     QVector<quint16> blockLevels(int blockNumber) const;
     /// How the last parameters sample the fibre (the points those of the configuration, if set).
     SimFibre::Sampling sampling() const;
+    /// The wavelength (nm) of a wave code of the description.
+    int wavelengthOf(quint8 waveCode) const;
     static QByteArray datagram(quint8 type, quint32 id, const QByteArray &payload, quint16 packetIndex = 0,
                                bool idGiven = false);
 

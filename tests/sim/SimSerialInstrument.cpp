@@ -426,9 +426,22 @@ double SimSerialInstrument::metresPerPoint() const
     }
 }
 
-double SimSerialInstrument::pulseMetres() const
+int SimSerialInstrument::wavelength() const
 {
-    return qMax(SimFibre::pulseMetresOf(m_pulseCode - 1), metresPerPoint());
+    if (m_config.deviceType == 1)
+        return m_channel == 1 ? m_config.secondWavelength : m_config.wavelength;
+    if (m_config.deviceType == 2) {
+        const UdpProtocol::DeviceDescription &d = m_config.description;
+        const int at = d.waveCodes.indexOf(m_waveCode);
+        return at >= 0 && at < d.wavelengths.size() ? d.wavelengths[at] : d.wavelength();
+    }
+    return m_config.wavelength;
+}
+
+void SimSerialInstrument::aimFibre()
+{
+    m_fibre.setPulse(m_pulseCode - 1, metresPerPoint());
+    m_fibre.setWavelength(wavelength());
 }
 
 int SimSerialInstrument::announcedPoints() const
@@ -448,7 +461,7 @@ int SimSerialInstrument::blockValues() const
 
 void SimSerialInstrument::sendBlock1()
 {
-    m_fibre.pulseMetres = pulseMetres();
+    aimFibre();
     const QVector<quint32> raw =
         m_fibre.rawPass(blockValues(), metresPerPoint(), phaseOffset(), m_longStage ? LongStageGain : 1.0);
     QByteArray block;
@@ -481,6 +494,7 @@ void SimSerialInstrument::handleType2(const QByteArray &r)
         reply(padded(head + char(m_config.lightOnFibre ? 0 : 1)), letter);
         break;
     case 'f': {
+        m_waveCode = quint8(r[2]);
         m_rangeCode = quint8(r[4]); // range index + 1
         m_pulseCode = quint8(r[5]); // pulse index + 1
         m_resolutionIndex = quint8(r[6]);
@@ -515,7 +529,7 @@ void SimSerialInstrument::handleType2(const QByteArray &r)
 void SimSerialInstrument::sendBlock2()
 {
     m_sinceBlock.restart();
-    m_fibre.pulseMetres = pulseMetres();
+    aimFibre();
     const QVector<quint16> levels = m_fibre.levels(blockValues(), metresPerPoint());
     // Each packet is a write of its own, as the instrument sends them; the gap keeps them apart.
     // Joined, the block's packets go in one write.
@@ -590,7 +604,7 @@ void SimSerialInstrument::handleType3(const QByteArray &r)
 
 void SimSerialInstrument::sendBlock3()
 {
-    m_fibre.pulseMetres = pulseMetres();
+    aimFibre();
     const QVector<quint16> levels = m_fibre.levels(blockValues(), metresPerPoint());
     QByteArray block(2 * levels.size(), '\0');
     for (int i = 0; i < levels.size(); ++i)

@@ -129,7 +129,10 @@ private:
     /// resolution, type 3 by the range.
     double metresPerPoint() const;
     /// The pulse as the fibre sees it: at least one sample long, as the receiver's band allows.
-    double pulseMetres() const;
+    /// The wavelength (nm) the instrument measures at now.
+    int wavelength() const;
+    /// Sets the fibre to the pulse and wavelength chosen.
+    void aimFibre();
 
     mutable std::mutex m_lock;
     Config m_config;
@@ -141,6 +144,7 @@ private:
     QByteArray m_pending;
     // measurement state (pty thread)
     int m_rangeCode = 5, m_pulseCode = 0, m_resolutionIndex = 3, m_phase = 0, m_finePhase = 0, m_channel = 0;
+    quint8 m_waveCode = 0; ///< type 2: as the last 'f' chose it
     bool m_longStage = false;
     bool m_streaming = false;
     int m_blockNumber = 0;
