@@ -262,11 +262,10 @@ void ChildWindow::changeEvent(QEvent *event)
     // A new measurement's name is a text of the program: it follows the language.
     for (Sorfile *trace : traceList())
         trace->retranslateNewMeasurementName();
-    if (activeTrace() && holdsTrace(activeTrace()))
-        setWindowTitle(activeTrace()->fileName());
     // The older-format window keeps its document outside the list: only traces of the list
     // and an active trace are touched here.
-    if (activeTrace()) {
+    if (const Sorfile *active = activeTrace()) {
+        setWindowTitle(active->fileName());
         redrawPlot(false);
         updateCursorReadouts();
     }
@@ -455,10 +454,11 @@ void ChildWindow::carryCursors(const Sorfile *previous)
 {
     // Positions are data points: the same distance from the fibre's start is a different point
     // on the new trace.
+    const Sorfile *active = activeTrace();
     const auto carried = [&](double position) {
-        return activeTrace()->positionFromStart(previous->distanceFromStart(position)).value_or(0.0);
+        return active->positionFromStart(previous->distanceFromStart(position)).value_or(0.0);
     };
-    const double last = activeTrace()->pointCount();
+    const double last = active->pointCount();
     double a = carried(plot->cursorAPosition());
     double b = carried(plot->cursorBPosition());
     if (!(a >= 0.0 && a < last))
@@ -517,22 +517,25 @@ void ChildWindow::showPlotItem(std::unique_ptr<TraceItem> shown)
 
 QString ChildWindow::activeFilePath() const
 {
-    return activeTrace() ? activeTrace()->filePath() : QString();
+    const Sorfile *active = activeTrace();
+    return active ? active->filePath() : QString();
 }
 
 QString ChildWindow::activeFileName() const
 {
-    return activeTrace() ? activeTrace()->fileName() : QString();
+    const Sorfile *active = activeTrace();
+    return active ? active->fileName() : QString();
 }
 
 QList<Sorfile *> ChildWindow::visibleTraces() const
 {
     QList<Sorfile *> shown;
-    if (activeTrace())
-        shown << activeTrace();
+    Sorfile *const active = activeTrace();
+    if (active)
+        shown << active;
     for (const auto &shownItem : m_items) {
         Sorfile *trace = &shownItem->trace();
-        if (trace != activeTrace() && shownItem->isVisible())
+        if (trace != active && shownItem->isVisible())
             shown << trace;
     }
     return shown;

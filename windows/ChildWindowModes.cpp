@@ -151,7 +151,8 @@ void ChildWindow::setFivePointMarkers(const FivePointMarkers::Markers &markers)
 {
     FivePointMarkers::Markers m = markers;
     // A short trace ends before the panel does.
-    FivePointMarkers::keepInside(m, activeTrace() ? activeTrace()->pointCount() - 1 : 0);
+    const Sorfile *active = activeTrace();
+    FivePointMarkers::keepInside(m, active ? active->pointCount() - 1 : 0);
     m_markers = m;
     refitFivePoint();
 }
@@ -159,10 +160,10 @@ void ChildWindow::setFivePointMarkers(const FivePointMarkers::Markers &markers)
 void ChildWindow::refitFivePoint()
 {
     const FivePointMarkers::Markers &m = m_markers;
-    m_fivePointFit =
-        activeTrace()
-            ? activeTrace()->fitSections(m.centre, {m.leftStart, m.leftEnd, m.rightStart, m.rightEnd})
-            : std::nullopt;
+    const Sorfile *active = activeTrace();
+    m_fivePointFit = active
+                         ? active->fitSections(m.centre, {m.leftStart, m.leftEnd, m.rightStart, m.rightEnd})
+                         : std::nullopt;
 }
 
 void ChildWindow::pressOtherMarker(int)
