@@ -22,7 +22,8 @@ enum CursorMode {
     CursorPair = 3, ///< "A & B": the pair, keeping its spacing
 };
 
-/// How a trace entered its window; decides its colour and the place of its information box.
+/// What a trace is to its window; decides its colour and the place of its information box. A
+/// measurement trace whose instrument is lost stays as a trace from a file.
 enum TraceRole {
     TraceFromFile = 0,
     TraceMeasurement = 1,      ///< receives the running measurement (black, box at the top)

@@ -693,6 +693,25 @@ private slots:
         QCOMPARE(w->item(next)->colour(), w->paletteColor(1));
     }
 
+    void aNewMeasurementPairTakesTheRolesOfTheEarlier()
+    {
+        Sorfile *m = measurementDocument(settings.get(), 1310, 2);
+        Sorfile *s = measurementDocument(settings.get(), 1550, 2);
+        auto w = openWindow(m, s);
+        Sorfile *next = measurementDocument(settings.get(), 1310, 2);
+        w->addTrace(next, false, TraceMeasurement);
+        // The earlier pair stays as traces from files: the blocks go to the new trace alone.
+        QCOMPARE(w->measurementTraceDocument(), next);
+        QVERIFY(!w->secondTraceDocument());
+        QCOMPARE(w->item(m)->role(), TraceFromFile);
+        QCOMPARE(w->item(s)->role(), TraceFromFile);
+        QCOMPARE(w->actionStates().fileTraceCount, 2);
+        w->setMeasurementState(false, false);
+        send(*w, blockFor(next, -1, 1550));
+        QVERIFY(next->hasData());
+        QVERIFY(!m->hasData() && !s->hasData());
+    }
+
     void connectionQualityIcons()
     {
         Sorfile *m = measurementDocument(settings.get(), 1310, 2);

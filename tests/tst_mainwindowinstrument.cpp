@@ -9,10 +9,13 @@
 #include "support/SorFixture.h"
 #include "support/TempSettingsHome.h"
 #include "windows/ChildWindow.h"
+#include "windows/InfoBox.h"
+#include "windows/SorTraceItem.h"
 
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRadioButton>
 
 #include <functional>
 #include <memory>
@@ -145,16 +148,24 @@ class TestMainWindowInstrument : public QObject
     QMdiArea *area() { return window->findChild<QMdiArea *>(); }
     int windowCount() { return area()->subWindowList().size(); }
 
+    /// A .sor file in the test's home; empty when it could not be written.
+    QString writeSorFile(const QString &name)
+    {
+        const QString path = QDir(home->home()).filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(SorFixture::standardFile()) < 0)
+            return QString();
+        return path;
+    }
+
     /// A .sor window with one file trace, the active one.
     ChildWindow *openFileWindow()
     {
-        const QString path = QDir(home->home()).filePath(QStringLiteral("file.sor"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(SorFixture::standardFile()) < 0)
-            return nullptr;
-        file.close();
-        return window->openFile(true, path) ? window->activeChildWindow() : nullptr;
+        const QString path = writeSorFile(QStringLiteral("file.sor"));
+        return !path.isEmpty() && window->openFile(true, path) ? window->activeChildWindow() : nullptr;
     }
+
+    void startMeasurement() { action("Start measurement").primary()->trigger(); }
 
     QStringList shownTexts() const
     {
@@ -386,6 +397,107 @@ private slots:
             QCOMPARE(windowCount(), 2);
             QCOMPARE(fileWindow->traceList(), QList<Sorfile *>{fileTrace});
         }
+    }
+
+    void aFileTraceAddedBesideTheMeasurementIsNoMeasurement()
+    {
+        link->detect(1, 5);
+        ChildWindow *measuring = w().measurementTraceWindow();
+        Sorfile *first = measuring->measurementTraceDocument();
+        auto *second = new Sorfile(spareSettings.get(), true);
+        second->initNewMeasurement(1, 0, 0, 1, 1550, 5, {}, QStringLiteral("4021"),
+                                   QStringLiteral("Sim-OTDR"), QStringLiteral("Tx1"), 0, spareSettings.get());
+        measuring->addTrace(second, false, TraceSecondWavelength);
+
+        dialogs->fileNames << writeSorFile(QStringLiteral("beside.sor"));
+        action("Add trace").primary()->trigger();
+        QCOMPARE(measuring->traceCount(), 3);
+        Sorfile *fromFile = measuring->traceList().last();
+        const QVector<quint16> filePoints = fromFile->displayedPoints();
+        QCOMPARE(measuring->measurementTraceDocument(), first);
+        QCOMPARE(measuring->secondTraceDocument(), second);
+        QCOMPARE(measuring->actionStates().fileTraceCount, 1);
+        QCOMPARE(measuring->item(fromFile)->role(), TraceFromFile);
+
+        // The blocks of both wavelengths go to the pair; the file trace keeps its name and samples.
+        startMeasurement();
+        link->block(11000, 1310);
+        link->block(22000, 1550);
+        emit link->MeasurementStopped();
+        QCOMPARE(first->displayedPoints().first(), quint16(11000));
+        QCOMPARE(second->displayedPoints().first(), quint16(22000));
+        QCOMPARE(fromFile->displayedPoints(), filePoints);
+        QCOMPARE(fromFile->fileName(), QStringLiteral("beside.sor"));
+        QVERIFY(!fromFile->isModified());
+    }
+
+    void closingTheMeasurementTakesItsSecondWavelength()
+    {
+        ChildWindow *fileWindow = openFileWindow();
+        QVERIFY(fileWindow);
+        Sorfile *fromFile = fileWindow->traceList().first();
+        dialogs->buttons << QMessageBox::No; // into the file trace's window
+        link->detect(1, 5);
+        QCOMPARE(w().measurementTraceWindow(), fileWindow);
+        Sorfile *first = fileWindow->measurementTraceDocument();
+        auto *second = new Sorfile(spareSettings.get(), true);
+        second->initNewMeasurement(1, 0, 0, 1, 1550, 5, {}, QStringLiteral("4021"),
+                                   QStringLiteral("Sim-OTDR"), QStringLiteral("Tx1"), 0, spareSettings.get());
+        fileWindow->addTrace(second, false, TraceSecondWavelength);
+        QPointer<Sorfile> secondLeft(second);
+        startMeasurement();
+        link->block(11000, 1310);
+        link->block(22000, 1550);
+        emit link->MeasurementStopped();
+
+        // The measurement trace made active through its box, then File > Close trace.
+        QRadioButton *reference = fileWindow->infoBox(first)->findChild<QRadioButton *>();
+        QVERIFY(reference);
+        reference->click();
+        QCOMPARE(fileWindow->activeTraceDocument(), first);
+        dialogs->buttons << QMessageBox::No; // the measurement is not saved
+        action("Close trace").primary()->trigger();
+        QVERIFY(secondLeft.isNull());
+        QCOMPARE(fileWindow->traceList(), QList<Sorfile *>{fromFile});
+        QVERIFY(!fileWindow->measurementTraceDocument());
+        QVERIFY(!fileWindow->secondTraceDocument());
+        QCOMPARE(fileWindow->actionStates().fileTraceCount, 1);
+        QCOMPARE(fileWindow->activeTraceDocument(), fromFile);
+        QVERIFY(!w().measurementTraceWindow());
+    }
+
+    void aLostMeasurementStaysAsAFileTrace()
+    {
+        // Nine file traces and the measurement: the window is full.
+        ChildWindow *fileWindow = openFileWindow();
+        QVERIFY(fileWindow);
+        for (int k = 2; k <= 9; ++k)
+            QVERIFY(w().openFile(false, writeSorFile(QStringLiteral("file%1.sor").arg(k))));
+        QCOMPARE(fileWindow->traceCount(), 9);
+        dialogs->buttons << QMessageBox::No; // into the file traces' window
+        link->detect(1);
+        QCOMPARE(w().measurementTraceWindow(), fileWindow);
+        Sorfile *measured = fileWindow->measurementTraceDocument();
+        QCOMPARE(fileWindow->actionStates().fileTraceCount, 9);
+        startMeasurement();
+        link->block(7000);
+        link->lose();
+        emit link->MeasurementStopped();
+        settle();
+
+        // Ten ordinary traces: no room for another file.
+        QCOMPARE(fileWindow->traceCount(), 10);
+        QVERIFY(!fileWindow->measurementTraceDocument());
+        QCOMPARE(fileWindow->item(measured)->role(), TraceFromFile);
+        QCOMPARE(fileWindow->actionStates().fileTraceCount, 10);
+        QVERIFY(!enabled("Add trace"));
+
+        // Closing a file trace counts the kept measurement still.
+        action("Close trace").primary()->trigger();
+        QCOMPARE(fileWindow->traceCount(), 9);
+        QVERIFY(fileWindow->holdsTrace(measured));
+        QCOMPARE(fileWindow->actionStates().fileTraceCount, 9);
+        QVERIFY(enabled("Add trace"));
     }
 
     void lostBeforeAnyBlockLeavesNothing_data()

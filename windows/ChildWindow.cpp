@@ -262,11 +262,10 @@ void ChildWindow::changeEvent(QEvent *event)
     // A new measurement's name is a text of the program: it follows the language.
     for (Sorfile *trace : traceList())
         trace->retranslateNewMeasurementName();
-    if (activeTrace && holdsTrace(activeTrace))
-        setWindowTitle(activeTrace->fileName());
     // The older-format window keeps its document outside the list: only traces of the list
     // and an active trace are touched here.
-    if (activeTrace) {
+    if (const Sorfile *active = activeTrace()) {
+        setWindowTitle(active->fileName());
         redrawPlot(false);
         updateCursorReadouts();
     }
@@ -277,7 +276,7 @@ void ChildWindow::changeEvent(QEvent *event)
 
 void ChildWindow::updateEventSummary()
 {
-    const Sorfile *trace = activeTrace;
+    const Sorfile *trace = activeTrace();
     if (!trace || trace->eventCount() <= 0) {
         ui->eventLabel->clear();
         return;
@@ -322,16 +321,49 @@ QColor ChildWindow::colorForRole(Sorfile *trace, TraceRole role)
 {
     switch (role) {
     case TraceMeasurement:
-        measurementTrace = trace;
         return colorNotTaken(Qt::black, trace);
     case TraceSecondWavelength:
-        secondTrace = trace;
         return colorNotTaken(Qt::green, trace);
     case TraceFromFile:
         break;
     }
-    ++fileTraceCount;
     return paletteColor(traceCount() - 1);
+}
+
+void ChildWindow::giveRole(SorTraceItem &shown, TraceRole role)
+{
+    if (role != TraceFromFile) {
+        for (const auto &other : m_items) {
+            const bool earlierPair = role == TraceMeasurement && other->role() == TraceSecondWavelength;
+            if (other.get() != &shown && (other->role() == role || earlierPair))
+                other->setRole(TraceFromFile);
+        }
+    }
+    shown.setRole(role);
+}
+
+Sorfile *ChildWindow::traceWithRole(TraceRole role) const
+{
+    for (const auto &each : m_items) {
+        if (each->role() == role)
+            return &each->trace();
+    }
+    return nullptr;
+}
+
+int ChildWindow::fileTraceCount() const
+{
+    return int(std::count_if(m_items.begin(), m_items.end(),
+                             [](const auto &each) { return each->role() == TraceFromFile; }));
+}
+
+Sorfile *ChildWindow::activeTrace() const
+{
+    for (const auto &each : m_items) {
+        if (each.get() == activeItem)
+            return &each->trace();
+    }
+    return nullptr;
 }
 
 void ChildWindow::addTrace(Sorfile *trace, bool activate, TraceRole role)
@@ -341,6 +373,7 @@ void ChildWindow::addTrace(Sorfile *trace, bool activate, TraceRole role)
     trace->setParent(this);
     trace->setFiltered(filterOn);
     m_items.push_back(std::make_unique<SorTraceItem>(*trace));
+    giveRole(*m_items.back(), role);
     const QColor color = colorForRole(trace, role);
     m_items.back()->setColour(color);
     addInfoBox(trace, role, color);
@@ -395,10 +428,9 @@ double ChildWindow::traceLengthRatio(const Sorfile *a, const Sorfile *b)
 
 void ChildWindow::setActiveTrace(Sorfile *trace, bool rescale)
 {
-    if (!trace)
+    if (!trace || !holdsTrace(trace))
         return;
-    Sorfile *previous = activeTrace;
-    activeTrace = trace;
+    Sorfile *previous = activeTrace();
     activeItem = item(trace);
     setWindowTitle(trace->fileName());
     for (Sorfile *each : traceList()) {
@@ -421,18 +453,19 @@ void ChildWindow::setActiveTrace(Sorfile *trace, bool rescale)
 void ChildWindow::rescaleToActiveTrace(Sorfile *previous)
 {
     // The zoom keeps the scale in dB and metres per pixel.
-    plot->carryZoom(traceLengthRatio(previous, activeTrace),
-                    usableRatio(paintedLevelSpan(activeTrace), paintedLevelSpan(previous)));
+    plot->carryZoom(traceLengthRatio(previous, activeTrace()),
+                    usableRatio(paintedLevelSpan(activeTrace()), paintedLevelSpan(previous)));
 }
 
 void ChildWindow::carryCursors(const Sorfile *previous)
 {
     // Positions are data points: the same distance from the fibre's start is a different point
     // on the new trace.
+    const Sorfile *active = activeTrace();
     const auto carried = [&](double position) {
-        return activeTrace->positionFromStart(previous->distanceFromStart(position)).value_or(0.0);
+        return active->positionFromStart(previous->distanceFromStart(position)).value_or(0.0);
     };
-    const double last = activeTrace->pointCount();
+    const double last = active->pointCount();
     double a = carried(plot->cursorAPosition());
     double b = carried(plot->cursorBPosition());
     if (!(a >= 0.0 && a < last))
@@ -491,22 +524,25 @@ void ChildWindow::showPlotItem(std::unique_ptr<TraceItem> shown)
 
 QString ChildWindow::activeFilePath() const
 {
-    return activeTrace ? activeTrace->filePath() : QString();
+    const Sorfile *active = activeTrace();
+    return active ? active->filePath() : QString();
 }
 
 QString ChildWindow::activeFileName() const
 {
-    return activeTrace ? activeTrace->fileName() : QString();
+    const Sorfile *active = activeTrace();
+    return active ? active->fileName() : QString();
 }
 
 QList<Sorfile *> ChildWindow::visibleTraces() const
 {
     QList<Sorfile *> shown;
-    if (activeTrace)
-        shown << activeTrace;
+    Sorfile *const active = activeTrace();
+    if (active)
+        shown << active;
     for (const auto &shownItem : m_items) {
         Sorfile *trace = &shownItem->trace();
-        if (trace != activeTrace && shownItem->isVisible())
+        if (trace != active && shownItem->isVisible())
             shown << trace;
     }
     return shown;
@@ -561,7 +597,7 @@ void ChildWindow::fillPrintView(PrintItem &item) const
 TraceWindowFlags ChildWindow::actionStates() const
 {
     TraceWindowFlags flags;
-    flags.fileTraceCount = fileTraceCount;
+    flags.fileTraceCount = fileTraceCount();
     flags.measuring = measuring;
     flags.editing = m_edit.has_value();
     flags.zoom = ZoomActionStates::from(plot->zoomStates());
@@ -594,8 +630,8 @@ void ChildWindow::closeEvent(QCloseEvent *event)
     }
     closingWindow = true;
     bool closed = true;
-    if (measurementTrace && holdsTrace(measurementTrace))
-        closed = closeTrace(measurementTrace, false);
+    if (Sorfile *measured = measurementTrace())
+        closed = closeTrace(measured, false);
     while (closed && !traceList().isEmpty())
         closed = closeTrace(traceList().first(), false);
     if (!closed) {

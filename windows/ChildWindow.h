@@ -92,7 +92,7 @@ public:
     /// The file of the active trace (the older-format window: of its document).
     virtual QString activeFilePath() const;
     virtual QString activeFileName() const;
-    Sorfile *activeTraceDocument() const { return activeTrace; }
+    Sorfile *activeTraceDocument() const { return activeTrace(); }
     /// The window's .sor traces in the order added.
     QList<Sorfile *> traceList() const;
     int traceCount() const;
@@ -305,8 +305,8 @@ public:
     /// Sets the trace's vendor cursors (100 ps) from the window's cursors, with the trace's own
     /// data spacing, before it is written.
     void storeCursorsInTrace(Sorfile *trace) const;
-    Sorfile *measurementTraceDocument() const { return measurementTrace; }
-    Sorfile *secondTraceDocument() const { return secondTrace; }
+    Sorfile *measurementTraceDocument() const { return measurementTrace(); }
+    Sorfile *secondTraceDocument() const { return secondTrace(); }
     bool isMeasuring() const { return measuring; }
 
 public slots:
@@ -388,6 +388,17 @@ private:
     void updateInfoBox(const Sorfile *trace);
     QColor colorNotTaken(const QColor &preferred, const Sorfile *trace) const;
     QColor colorForRole(Sorfile *trace, TraceRole role);
+    /// Gives a trace of the window its role. A window has one measurement trace and one second
+    /// wavelength: a trace that held the role before stays as a trace from a file, and with a new
+    /// measurement trace the second wavelength of the earlier one does too.
+    void giveRole(SorTraceItem &shown, TraceRole role);
+    /// The trace of the active item; null while the plot shows no .sor trace.
+    Sorfile *activeTrace() const;
+    /// The trace with a measurement role; null without one.
+    Sorfile *traceWithRole(TraceRole role) const;
+    Sorfile *measurementTrace() const { return traceWithRole(TraceMeasurement); }
+    Sorfile *secondTrace() const { return traceWithRole(TraceSecondWavelength); }
+    int fileTraceCount() const;
     void rescaleToActiveTrace(Sorfile *previous);
     void carryCursors(const Sorfile *previous);
     /// Takes a trace's item out of the list; null when the trace is not the window's.
@@ -490,9 +501,6 @@ private:
 
     bool filterOn = false;
     ProgramSettings *settings = nullptr;
-    Sorfile *activeTrace = nullptr;
-    Sorfile *measurementTrace = nullptr;
-    Sorfile *secondTrace = nullptr;
     QPointer<Parameters> parametersWindow;
     QPointer<Sorfile> parametersTrace;          ///< the trace the open parameters window was filled from
     FivePointMarkers::Markers m_markers;        ///< of the five-point mode while no event is edited
@@ -505,12 +513,12 @@ private:
     std::optional<EventEdit> m_edit;
     int m_fittedEventRows = -1; ///< rows of the event table when its panel was last fitted
     int savedCalcMode = CalcTwoPoint;
-    /// Every trace of the plot with its display state, in the order added; the documents are
-    /// children of the window.
+    /// Every trace of the plot with its display state and role, in the order added; the documents
+    /// are children of the window. The measurement traces and the count of file traces are read
+    /// from it, never kept beside it.
     std::vector<std::unique_ptr<SorTraceItem>> m_items;
     std::unique_ptr<TraceItem> m_plotItem; ///< the one trace of a window without .sor traces
     TraceItem *activeItem = nullptr;       ///< the plot's scale, zoom and cursors are this trace's
-    int fileTraceCount = 0;
     bool autoStarted = false;
     QTimer *blockRepaintTimer = nullptr; ///< single shot, one frame after the first unpainted block
     QTimer *labelRedrawTimer = nullptr;  ///< single shot, once the cursor lines stopped moving

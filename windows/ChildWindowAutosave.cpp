@@ -29,7 +29,7 @@ bool namesAFolderOfItsOwn(const QString &title)
 
 void ChildWindow::autosave(bool intoTitleFolder)
 {
-    Sorfile *trace = measurementTrace;
+    Sorfile *trace = measurementTrace();
     if (!trace || !settings || !trace->hasData())
         return;
     UserDialogs &dialogs = UserDialogs::instance();

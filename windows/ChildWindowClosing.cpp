@@ -64,10 +64,12 @@ bool ChildWindow::settleChanges(Sorfile *trace)
 QList<Sorfile *> ChildWindow::tracesLeavingWith(Sorfile *trace, bool silent) const
 {
     QList<Sorfile *> leaving{trace};
-    const bool measurementRole = trace == measurementTrace || trace == secondTrace;
+    Sorfile *const measured = measurementTrace();
+    Sorfile *const second = secondTrace();
+    const bool measurementRole = trace == measured || trace == second;
     // The second wavelength withdrawn from a running set-up goes alone.
-    if (measurementRole && secondTrace && !(silent && trace == secondTrace)) {
-        leaving = {measurementTrace, secondTrace};
+    if (measurementRole && second && !(silent && trace == second)) {
+        leaving = {measured, second};
         leaving.removeAll(nullptr);
     }
     for (auto it = leaving.begin(); it != leaving.end();) {
@@ -92,7 +94,7 @@ bool ChildWindow::closeTrace(Sorfile *trace, bool silent)
         return true;
     bool stopRequested = false;
     if (!silent) {
-        const bool measurementRole = trace == measurementTrace || trace == secondTrace;
+        const bool measurementRole = trace == measurementTrace() || trace == secondTrace();
         if (measurementRole && measuring) {
             if (!askToStopMeasurement())
                 return false;
@@ -108,7 +110,7 @@ bool ChildWindow::closeTrace(Sorfile *trace, bool silent)
     }
 
     const QList<Sorfile *> leaving = tracesLeavingWith(trace, silent);
-    const bool measurementLeaves = measurementTrace && leaving.contains(measurementTrace);
+    const bool measurementLeaves = leaving.contains(measurementTrace());
     // A measurement cannot go on without the trace it fills.
     if (measurementLeaves && measuring && !stopRequested)
         emit StopMeasurementSignal();
@@ -121,7 +123,7 @@ bool ChildWindow::closeTrace(Sorfile *trace, bool silent)
         return true;
     }
 
-    if (leaving.contains(activeTrace)) {
+    if (leaving.contains(activeTrace())) {
         for (Sorfile *other : traceList()) {
             if (!leaving.contains(other)) {
                 setActiveTrace(other, true);
@@ -139,7 +141,7 @@ bool ChildWindow::closeTrace(Sorfile *trace, bool silent)
 
 bool ChildWindow::closeActiveTrace()
 {
-    return closeTrace(activeTrace, false);
+    return closeTrace(activeTrace(), false);
 }
 
 void ChildWindow::releaseTraces(const QList<Sorfile *> &leaving)
@@ -148,18 +150,11 @@ void ChildWindow::releaseTraces(const QList<Sorfile *> &leaving)
         std::unique_ptr<SorTraceItem> item = takeItem(trace);
         if (!item)
             continue;
-        if (trace == measurementTrace) {
-            measurementTrace = nullptr;
+        if (item->role() == TraceMeasurement) {
             measuring = false;
             showProgressBar(false);
             autoStarted = false;
-        } else if (trace == secondTrace) {
-            secondTrace = nullptr;
-        } else {
-            fileTraceCount = qMax(0, fileTraceCount - 1);
         }
-        if (trace == activeTrace)
-            activeTrace = nullptr;
         if (InfoBox *box = item->infoBox()) {
             // The box may be the sender of the close click that brought us here.
             QObject::disconnect(box, nullptr, this, nullptr);

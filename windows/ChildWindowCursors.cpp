@@ -19,7 +19,7 @@
 
 QString ChildWindow::positionReadout(double position) const
 {
-    return positionReadout(*activeTrace, position);
+    return positionReadout(*activeTrace(), position);
 }
 
 QString ChildWindow::positionReadout(const Sorfile &trace, double position) const
@@ -33,35 +33,40 @@ QString ChildWindow::positionReadout(const Sorfile &trace, double position) cons
 
 std::optional<double> ChildWindow::positionOn(const Sorfile &trace, double activePosition) const
 {
-    if (!activeTrace)
+    const Sorfile *active = activeTrace();
+    if (!active)
         return std::nullopt;
-    if (&trace == activeTrace)
+    if (&trace == active)
         return activePosition;
     // The plot puts every trace's fibre start at one x and draws all at one scale in metres, so
     // one pixel column crosses every curve at the same distance from its fibre start.
-    if (activeTrace->pointToDistance(1.0) <= 0.0)
+    if (active->pointToDistance(1.0) <= 0.0)
         return std::nullopt;
-    return trace.positionFromStart(activeTrace->distanceFromStart(activePosition));
+    return trace.positionFromStart(active->distanceFromStart(activePosition));
 }
 
 QString ChildWindow::cursorText(bool isA) const
 {
-    return activeTrace ? cursorText(*activeTrace, isA) : ResultText::noValue();
+    const Sorfile *active = activeTrace();
+    return active ? cursorText(*active, isA) : ResultText::noValue();
 }
 
 QString ChildWindow::lossText() const
 {
-    return activeTrace ? lossText(*activeTrace) : ResultText::noValue();
+    const Sorfile *active = activeTrace();
+    return active ? lossText(*active) : ResultText::noValue();
 }
 
 QString ChildWindow::lsaText() const
 {
-    return activeTrace ? lsaText(*activeTrace) : ResultText::noValue();
+    const Sorfile *active = activeTrace();
+    return active ? lsaText(*active) : ResultText::noValue();
 }
 
 QString ChildWindow::orlText() const
 {
-    return activeTrace ? orlText(*activeTrace) : ResultText::noValue();
+    const Sorfile *active = activeTrace();
+    return active ? orlText(*active) : ResultText::noValue();
 }
 
 QString ChildWindow::cursorText(const Sorfile &trace, bool isA) const
@@ -117,8 +122,8 @@ void ChildWindow::showCursorLabels()
         cursorAName->setText(QStringLiteral("0:"));
         cursorBName->hide();
         cursorBText->hide();
-        cursorAText->setText(activeTrace ? positionReadout(fivePointMarkers().centre)
-                                         : ResultText::noValue());
+        cursorAText->setText(activeTrace() ? positionReadout(fivePointMarkers().centre)
+                                           : ResultText::noValue());
         return;
     }
     cursorBName->show();
@@ -133,7 +138,8 @@ void ChildWindow::keepCursorsOnTrace(int pointsBefore)
 {
     // A block of another range (the automatic range search) may be shorter than the cursors'
     // places: they keep their share of the trace, so that their lines and read-outs stay on it.
-    const int points = activeTrace ? activeTrace->pointCount() : 0;
+    const Sorfile *active = activeTrace();
+    const int points = active ? active->pointCount() : 0;
     const double a = plot->cursorAPosition();
     const double b = plot->cursorBPosition();
     if (points <= 0 || (a <= points - 1 && b <= points - 1))

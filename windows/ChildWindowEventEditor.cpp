@@ -32,7 +32,7 @@ void ChildWindow::on_bAddEvent_clicked()
     savedCalcMode = calcMode;
     int insertAt = 0;
     const FivePointMarkers::Markers markers = proposeEventMarkers(insertAt);
-    m_edit = EventEdit::add(*activeTrace, insertAt, markers);
+    m_edit = EventEdit::add(*activeTrace(), insertAt, markers);
     openEventEditor();
 }
 
@@ -40,7 +40,7 @@ void ChildWindow::refreshCandidateEvents()
 {
     // The events that the search finds serve as defaults for the new event's sections.
     KeyEventList candidates;
-    Autoanalysis analysis(activeTrace);
+    Autoanalysis analysis(activeTrace());
     const int count = analysis.findEvents(candidates);
     if (count < 0) {
         DocumentMessages::reportAnalysisError(analysis, this);
@@ -48,7 +48,7 @@ void ChildWindow::refreshCandidateEvents()
     }
     if (candidates.size() > 1)
         candidates[0].markers[3] = candidates[0].markers[1];
-    activeTrace->setCandidateEvents(candidates);
+    activeTrace()->setCandidateEvents(candidates);
 }
 
 FivePointMarkers::Markers ChildWindow::proposeEventMarkers(int &insertAt) const
@@ -56,11 +56,12 @@ FivePointMarkers::Markers ChildWindow::proposeEventMarkers(int &insertAt) const
     const double p =
         TraceUnits::roundHalfAway(calcMode == CalcFivePoint ? m_markers.centre : pointForNewEvent());
     FivePointMarkers::Markers m{p, 0.0, p, p, 0.0};
-    insertAt = activeTrace->eventMarkerDefaults(p, p, p, m.leftStart, m.rightEnd);
+    const Sorfile *trace = activeTrace();
+    insertAt = trace->eventMarkerDefaults(p, p, p, m.leftStart, m.rightEnd);
     m.leftStart = std::max(m.leftStart, 0.0);
     m.leftEnd = std::max(m.leftEnd, 0.0);
     // The defaults may end the right section before the event near the end of the trace.
-    FivePointMarkers::keepInside(m, activeTrace->pointCount() - 1);
+    FivePointMarkers::keepInside(m, trace->pointCount() - 1);
     return m;
 }
 
@@ -104,12 +105,13 @@ static int firstSelectedRow(const QTableWidget *table)
 
 void ChildWindow::editSelectedEvent()
 {
-    if (!activeTrace || m_edit || eventsLocked())
+    Sorfile *const trace = activeTrace();
+    if (!trace || m_edit || eventsLocked())
         return;
     const int row = firstSelectedRow(ui->eventTable);
-    if (row < 0 || row >= activeTrace->eventCount())
+    if (row < 0 || row >= trace->eventCount())
         return;
-    m_edit = EventEdit::open(*activeTrace, row);
+    m_edit = EventEdit::open(*trace, row);
     if (!m_edit)
         return;
     savedCalcMode = calcMode;
@@ -118,12 +120,13 @@ void ChildWindow::editSelectedEvent()
 
 void ChildWindow::deleteSelectedEvent()
 {
-    if (!activeTrace || m_edit || eventsLocked())
+    Sorfile *const trace = activeTrace();
+    if (!trace || m_edit || eventsLocked())
         return;
     const int row = firstSelectedRow(ui->eventTable);
-    if (row < 0 || row >= activeTrace->eventCount())
+    if (row < 0 || row >= trace->eventCount())
         return;
-    activeTrace->deleteEvent(row);
+    trace->deleteEvent(row);
     selectedEventRow = -1;
     redrawPlot(false);
     fillEventTable();
@@ -190,12 +193,12 @@ void ChildWindow::cancelEventEdit()
 
 void ChildWindow::on_bDeleteEvent_clicked()
 {
-    if (!activeTrace || activeTrace->eventCount() <= 0 || calcMode == CalcFivePoint || m_edit ||
-        eventsLocked())
+    const Sorfile *trace = activeTrace();
+    if (!trace || trace->eventCount() <= 0 || calcMode == CalcFivePoint || m_edit || eventsLocked())
         return;
     const double from = TraceUnits::roundHalfAway(std::min(plot->cursorAPosition(), plot->cursorBPosition()));
     const double to = TraceUnits::roundHalfAway(std::max(plot->cursorAPosition(), plot->cursorBPosition()));
-    const int count = activeTrace->countEventsInRange(from, to);
+    const int count = trace->countEventsInRange(from, to);
     if (count == 0) {
         UserDialogs::instance().message(this, QMessageBox::Information, tr("Delete events"),
                                         tr("No event lies between the cursors."));
@@ -206,9 +209,9 @@ void ChildWindow::on_bDeleteEvent_clicked()
         UserDialogs::instance().question(this, QMessageBox::Question, tr("Delete events"),
                                          tr("Delete %n event(s) between the cursors?", nullptr, count),
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (!self || answer != QMessageBox::Yes || !activeTrace)
+    if (!self || answer != QMessageBox::Yes || !activeTrace())
         return;
-    activeTrace->deleteEventsInRange(from, to);
+    activeTrace()->deleteEventsInRange(from, to);
     selectedEventRow = -1;
     redrawPlot(false);
     fillEventTable();

@@ -69,13 +69,13 @@ void ChildWindow::fillEventTable()
     const QSignalBlocker blocker(table);
     table->setRowCount(0);
     updateEventSummary();
-    const int count =
-        activeTrace ? std::min<int>(activeTrace->eventCount(), activeTrace->keyEvents().size()) : 0;
+    const Sorfile *trace = activeTrace();
+    const int count = trace ? std::min<int>(trace->eventCount(), trace->keyEvents().size()) : 0;
     if (count <= 0)
         return;
     // Distances count from the first event when it lies beyond the pulse's dead zone.
-    const qint32 first = activeTrace->eventTime(0);
-    const double start = std::round(activeTrace->pulseWidth() / 10.0) < first ? first : 0.0;
+    const qint32 first = trace->eventTime(0);
+    const double start = std::round(trace->pulseWidth() / 10.0) < first ? first : 0.0;
     table->setRowCount(count);
     for (int row = 0; row < count; ++row)
         fillEventRow(row, start);
@@ -143,7 +143,7 @@ void ChildWindow::fitEventPanel()
 void ChildWindow::fillEventRow(int row, double start)
 {
     QTableWidget *table = ui->eventTable;
-    const Sorfile *trace = activeTrace;
+    const Sorfile *trace = activeTrace();
     const qint32 time = trace->eventTime(row);
 
     QTableWidgetItem *type = readOnlyItem(QString());
@@ -165,10 +165,11 @@ void ChildWindow::fillEventRow(int row, double start)
 
 void ChildWindow::onEventTableTextChanged(int row, int column)
 {
-    if (column != ColumnComment || !activeTrace || row < 0 || row >= activeTrace->eventCount())
+    Sorfile *const trace = activeTrace();
+    if (column != ColumnComment || !trace || row < 0 || row >= trace->eventCount())
         return;
     if (const QTableWidgetItem *item = ui->eventTable->item(row, column))
-        activeTrace->setEventComment(row, item->text());
+        trace->setEventComment(row, item->text());
 }
 
 void ChildWindow::onEventTableRowChanged(int row)
@@ -204,15 +205,17 @@ bool ChildWindow::eventsLocked() const
 
 bool ChildWindow::canAddEvent() const
 {
-    if (!activeTrace || m_edit || calcMode == CalcFivePoint || eventsLocked())
+    const Sorfile *trace = activeTrace();
+    if (!trace || m_edit || calcMode == CalcFivePoint || eventsLocked())
         return false;
     const double p = pointForNewEvent();
-    return activeTrace->pointCount() - p >= 5 && activeTrace->isFreeEventPosition(p);
+    return trace->pointCount() - p >= 5 && trace->isFreeEventPosition(p);
 }
 
 void ChildWindow::updateEventButtons()
 {
-    if (activeTrace && calcMode != CalcFivePoint && activeTrace->pointCount() - pointForNewEvent() >= 5) {
+    const Sorfile *trace = activeTrace();
+    if (trace && calcMode != CalcFivePoint && trace->pointCount() - pointForNewEvent() >= 5) {
         ui->bAddEvent->setEnabled(canAddEvent());
         ui->bDeleteEvent->setEnabled(!eventsLocked());
         return;
@@ -244,7 +247,7 @@ void ChildWindow::setEventEditMode(bool editing, bool lastEvent, int typeIndex)
     // The active trace cannot change while one of its events is edited.
     for (Sorfile *trace : traceList()) {
         if (infoBox(trace))
-            infoBox(trace)->setReferenceEnabled(!editing && trace != activeTrace);
+            infoBox(trace)->setReferenceEnabled(!editing && trace != activeTrace());
     }
     emit AddModeSignal();
 }
@@ -274,7 +277,7 @@ void ChildWindow::runAutoanalysis()
 {
     if (m_edit)
         return; // the edit's backup would no longer match the events
-    autoanalyseTrace(activeTrace);
+    autoanalyseTrace(activeTrace());
 }
 
 void ChildWindow::autoanalyseTrace(Sorfile *trace)
@@ -296,7 +299,7 @@ void ChildWindow::autoanalyseTrace(Sorfile *trace)
     updateEventButtons();
 
     const int last = trace->eventCount() - 1;
-    if (last < 1 || calcMode == CalcFivePoint || !activeTrace)
+    if (last < 1 || calcMode == CalcFivePoint || !activeTrace())
         return;
     // The section before the last event; positions are the active trace's.
     plot->setCursorPositions(
@@ -309,11 +312,11 @@ void ChildWindow::autoanalyseTrace(Sorfile *trace)
 double ChildWindow::positionOnActiveTrace(const Sorfile *trace, double position) const
 {
     double onActive = position;
-    if (trace != activeTrace) {
+    if (trace != activeTrace()) {
         // The same distance from the fibre's start is another data point on a trace of another
         // spacing, group index or launch cable.
-        onActive = activeTrace->positionFromStart(trace->distanceFromStart(position)).value_or(0.0);
+        onActive = activeTrace()->positionFromStart(trace->distanceFromStart(position)).value_or(0.0);
     }
-    const double lastPoint = std::max(0, activeTrace->pointCount() - 1);
+    const double lastPoint = std::max(0, activeTrace()->pointCount() - 1);
     return std::isfinite(onActive) ? std::clamp(onActive, 0.0, lastPoint) : 0.0;
 }

@@ -4,6 +4,7 @@
 // connection-quality indicator. GUI thread; the blocks arrive by queued signals.
 
 #include "windows/ChildWindow.h"
+#include "windows/SorTraceItem.h"
 
 #include "document/ProgramSettings.h"
 #include "document/Sorfile.h"
@@ -44,32 +45,34 @@ void ChildWindow::setMeasurementState(bool automatic, bool finished, int newMeas
         flushBlockRepaint();
         progressBar->setMaximum(100);
         setMeasuring(false);
-        for (Sorfile *trace : {measurementTrace, secondTrace}) {
+        Sorfile *const measured = measurementTrace();
+        Sorfile *const second = secondTrace();
+        for (Sorfile *trace : {measured, second}) {
             if (trace)
                 showMeasurementRows(trace, trace->averagingTimeText());
         }
         const bool autosaving = settings && settings->templateFlags().test(TemplateFlags::Autosave);
         // Only what this measurement brought is analysed and saved: the samples of an earlier
         // one may still be on show, and are no new measurement.
-        if (measurementTrace && measuredThisRun(measurementTrace)) {
-            autoanalyseTrace(measurementTrace);
+        if (measured && measuredThisRun(measured)) {
+            autoanalyseTrace(measured);
             if (autosaving)
                 autosave(false);
-        } else if (measurementTrace && autosaving) {
+        } else if (measured && autosaving) {
             UserDialogs::instance().message(this, QMessageBox::Information, tr("Autosave"),
                                             tr("Nothing was measured, so nothing was saved."));
         }
-        if (secondTrace && measuredThisRun(secondTrace))
-            autoanalyseTrace(secondTrace);
-        if (measurementTrace && settings)
-            settings->setLastMeasurementChoices(measurementTrace->measurementParameters());
+        if (second && measuredThisRun(second))
+            autoanalyseTrace(second);
+        if (measured && settings)
+            settings->setLastMeasurementChoices(measured->measurementParameters());
         return;
     }
 
     // The samples to come are another measurement than those of a file saved earlier: no save
     // may write them over that file, and the questions name the new measurement.
-    renewMeasurementDocument(measurementTrace, newMeasurementNumber);
-    renewMeasurementDocument(secondTrace, 0);
+    renewMeasurementDocument(measurementTrace(), newMeasurementNumber);
+    renewMeasurementDocument(secondTrace(), 0);
     measuredTraces.clear();
     // Each block replaces the measurement trace's events: an open edit is cancelled and no
     // edit starts until the end.
@@ -77,12 +80,13 @@ void ChildWindow::setMeasurementState(bool automatic, bool finished, int newMeas
     setConnectionQuality(-1);
     autoStarted = automatic;
     if (automatic) {
-        for (Sorfile *trace : {measurementTrace, secondTrace}) {
+        for (Sorfile *trace : {measurementTrace(), secondTrace()}) {
             if (trace && infoBox(trace))
                 infoBox(trace)->setSearching();
         }
         showBusy(progressBar);
-    } else if (measurementTrace && measurementTrace->measurementParameters().averagingIndex != 0) {
+    } else if (const Sorfile *measured = measurementTrace();
+               measured && measured->measurementParameters().averagingIndex != 0) {
         progressBar->setMaximum(100);
         progressBar->setValue(0);
     } else {
@@ -97,7 +101,7 @@ bool ChildWindow::measuredThisRun(const Sorfile *trace) const
 
 bool ChildWindow::holdsEarlierMeasurement() const
 {
-    return holdsAMeasurement(measurementTrace);
+    return holdsAMeasurement(measurementTrace());
 }
 
 void ChildWindow::renewMeasurementDocument(Sorfile *trace, int measurementNumber)
@@ -106,7 +110,7 @@ void ChildWindow::renewMeasurementDocument(Sorfile *trace, int measurementNumber
         return;
     trace->renameAsNewMeasurement(measurementNumber);
     // The title names the active trace.
-    if (trace == activeTrace)
+    if (trace == activeTrace())
         setWindowTitle(trace->fileName());
     if (infoBox(trace))
         infoBox(trace)->setFileName(trace->fileName());
@@ -122,10 +126,10 @@ void ChildWindow::onProgress(MeasuredBlock block)
 {
     // After the instrument was lost, or once the measurement trace has left, no member names a
     // trace for the block: it is dropped.
-    Sorfile *target = measurementTrace;
-    if (secondTrace) {
+    Sorfile *target = measurementTrace();
+    if (Sorfile *secondWavelength = secondTrace()) {
         const bool second = block.wavelength == secondWavelengthNm;
-        target = second ? secondTrace : measurementTrace;
+        target = second ? secondWavelength : target;
         block.parameters.wavelengthIndex = second ? 1 : 0;
     }
     const int pointsBefore = target ? target->pointCount() : 0;
@@ -139,7 +143,7 @@ void ChildWindow::onProgress(MeasuredBlock block)
         if (infoBox(target))
             infoBox(target)->setDateTime(target->dateTimeText());
     }
-    if (target == activeTrace) {
+    if (target == activeTrace()) {
         // The block replaced the trace's events: the table must not list the old ones.
         if (ui->eventTable->rowCount() > 0)
             fillEventTable();
@@ -148,13 +152,13 @@ void ChildWindow::onProgress(MeasuredBlock block)
 
     if (autoStarted) {
         autoStarted = false;
-        for (Sorfile *trace : {measurementTrace, secondTrace}) {
+        for (Sorfile *trace : {measurementTrace(), secondTrace()}) {
             if (trace && infoBox(trace))
                 infoBox(trace)->setPulseAndRange(trace->pulseWidthText(), trace->traceLengthText());
         }
     } else {
         const QString averaging = block.parameters.averagingIndex == 0 ? tr("Live") : QString();
-        for (Sorfile *trace : {measurementTrace, secondTrace}) {
+        for (Sorfile *trace : {measurementTrace(), secondTrace()}) {
             if (trace)
                 showMeasurementRows(trace, averaging);
         }
@@ -204,7 +208,8 @@ void ChildWindow::showProgressBar(bool running)
 
 quint64 ChildWindow::measurementChoices() const
 {
-    return measurementTrace ? measurementTrace->measurementChoices() : 0;
+    const Sorfile *measured = measurementTrace();
+    return measured ? measured->measurementChoices() : 0;
 }
 
 void ChildWindow::onDeviceDisconnected()
@@ -217,23 +222,25 @@ void ChildWindow::onDeviceDisconnected()
     autoStarted = false;
     // The pair stays when either trace holds data: closing the empty measurement trace would
     // take a measured second wavelength with it.
-    const bool anyData =
-        (measurementTrace && measurementTrace->hasData()) || (secondTrace && secondTrace->hasData());
+    Sorfile *const measured = measurementTrace();
+    Sorfile *const second = secondTrace();
+    const bool anyData = (measured && measured->hasData()) || (second && second->hasData());
     // An empty measurement trace holds nothing worth a question: it goes without one.
-    if (measurementTrace && !anyData) {
-        closeTrace(measurementTrace, true);
+    if (measured && !anyData) {
+        closeTrace(measured, true);
         return;
     }
     flushBlockRepaint();
-    if (measurementTrace) {
-        measurementTrace->clearMeasurement();
-        if (secondTrace && infoBox(measurementTrace))
-            infoBox(measurementTrace)->setCollapsed(false);
+    if (measured) {
+        measured->clearMeasurement();
+        if (second && infoBox(measured))
+            infoBox(measured)->setCollapsed(false);
     }
-    if (secondTrace)
-        secondTrace->clearMeasurement();
-    measurementTrace = nullptr;
-    secondTrace = nullptr;
+    if (second)
+        second->clearMeasurement();
+    // Without the instrument the pair are traces like those from files.
+    for (const auto &each : m_items)
+        each->setRole(TraceFromFile);
     updateEventButtons();
 }
 

@@ -61,7 +61,7 @@ void ChildWindow::readoutsForNewTrace()
 
 void ChildWindow::updateCalcResult(bool reset)
 {
-    const QString text = activeTrace ? calcResultText(reset) : QString();
+    const QString text = activeTrace() ? calcResultText(reset) : QString();
     updateEventButtons();
     resultLabel->setText(text);
 }
@@ -71,7 +71,7 @@ QString ChildWindow::calcResultText(bool reset)
     if (calcMode == CalcFivePoint)
         return fivePointResult(reset);
 
-    const Sorfile *trace = activeTrace;
+    const Sorfile *trace = activeTrace();
     const double cursorA = plot->cursorAPosition();
     const double cursorB = plot->cursorBPosition();
     const double levelA = levelOf(*trace, cursorA);
@@ -151,7 +151,8 @@ void ChildWindow::setFivePointMarkers(const FivePointMarkers::Markers &markers)
 {
     FivePointMarkers::Markers m = markers;
     // A short trace ends before the panel does.
-    FivePointMarkers::keepInside(m, activeTrace ? activeTrace->pointCount() - 1 : 0);
+    const Sorfile *active = activeTrace();
+    FivePointMarkers::keepInside(m, active ? active->pointCount() - 1 : 0);
     m_markers = m;
     refitFivePoint();
 }
@@ -159,9 +160,10 @@ void ChildWindow::setFivePointMarkers(const FivePointMarkers::Markers &markers)
 void ChildWindow::refitFivePoint()
 {
     const FivePointMarkers::Markers &m = m_markers;
-    m_fivePointFit =
-        activeTrace ? activeTrace->fitSections(m.centre, {m.leftStart, m.leftEnd, m.rightStart, m.rightEnd})
-                    : std::nullopt;
+    const Sorfile *active = activeTrace();
+    m_fivePointFit = active
+                         ? active->fitSections(m.centre, {m.leftStart, m.leftEnd, m.rightStart, m.rightEnd})
+                         : std::nullopt;
 }
 
 void ChildWindow::pressOtherMarker(int)
@@ -179,7 +181,7 @@ void ChildWindow::move5PMarker(int marker, const FivePointMarkers::Markers &from
     cursorBName->hide();
     cursorBText->hide();
     cursorAName->setText(QStringLiteral("0:"));
-    if (!activeTrace || !std::isfinite(delta))
+    if (!activeTrace() || !std::isfinite(delta))
         return;
     // An edited event stands on whole data points.
     if (m_edit)
@@ -188,7 +190,7 @@ void ChildWindow::move5PMarker(int marker, const FivePointMarkers::Markers &from
     if (marker == MarkerCentre)
         cursorAText->setText(positionReadout(from.centre + delta));
     const std::optional<FivePointMarkers::Markers> moved =
-        FivePointMarkers::dragged(from, marker, delta, activeTrace->pointCount() - 1);
+        FivePointMarkers::dragged(from, marker, delta, activeTrace()->pointCount() - 1);
     if (!moved || *moved == fivePointMarkers())
         return;
     if (m_edit) {

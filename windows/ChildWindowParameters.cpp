@@ -56,12 +56,13 @@ void showGroupIndex(const Sorfile *trace, InfoBox *box)
 
 void ChildWindow::showParameters()
 {
-    if (!activeTrace || parametersWindow)
+    Sorfile *const trace = activeTrace();
+    if (!trace || parametersWindow)
         return;
     auto *window = new Parameters(settings);
     parametersWindow = window;
-    parametersTrace = activeTrace;
-    ParametersExchange::fillWindow(window, *activeTrace, measuring);
+    parametersTrace = trace;
+    ParametersExchange::fillWindow(window, *trace, measuring);
     connect(window, &Parameters::Closing, this, &ChildWindow::OnParametersClosed);
     window->show();
 }
@@ -111,27 +112,29 @@ void ChildWindow::applyMeasurementChoices(Sorfile *trace)
             trace->rangeChoiceText(choiceByte(choices, 1), false),
             trace->averagingChoiceText(choiceByte(choices, 4), false));
 
-    if (trace == secondTrace && measurementTrace) {
-        shareParameters(trace, measurementTrace, 0);
-        measurementTrace->setGroupIndices(secondTrace->groupIndex1310(), secondTrace->groupIndex1550());
-    } else if (trace == measurementTrace && secondTrace) {
-        shareParameters(trace, secondTrace, 1);
-        secondTrace->setGroupIndices(measurementTrace->groupIndex1310(), measurementTrace->groupIndex1550());
+    Sorfile *const measured = measurementTrace();
+    Sorfile *const pairedSecond = secondTrace();
+    if (trace == pairedSecond && measured) {
+        shareParameters(trace, measured, 0);
+        measured->setGroupIndices(pairedSecond->groupIndex1310(), pairedSecond->groupIndex1550());
+    } else if (trace == measured && pairedSecond) {
+        shareParameters(trace, pairedSecond, 1);
+        pairedSecond->setGroupIndices(measured->groupIndex1310(), measured->groupIndex1550());
     }
-    showGroupIndex(measurementTrace, infoBox(measurementTrace));
-    showGroupIndex(secondTrace, infoBox(secondTrace));
+    showGroupIndex(measured, infoBox(measured));
+    showGroupIndex(pairedSecond, infoBox(pairedSecond));
 
     bool twoWavelengths = false;
     if (!trace->takeParameterChanges(twoWavelengths))
         return;
     if (!twoWavelengths) {
-        if (secondTrace)
-            closeTrace(secondTrace, true);
-        if (measurementTrace && infoBox(measurementTrace))
-            infoBox(measurementTrace)->setCollapsed(false);
+        if (pairedSecond)
+            closeTrace(pairedSecond, true);
+        if (measured && infoBox(measured))
+            infoBox(measured)->setCollapsed(false);
         return;
     }
-    if (secondTrace)
+    if (pairedSecond)
         return;
     auto *second = new Sorfile(settings, true);
     second->initNewMeasurement(1, trace->hasExtendedRange() ? 1 : 0, trace->samplingVariant() ? 1 : 0,

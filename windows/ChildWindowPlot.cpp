@@ -52,10 +52,11 @@ void ChildWindow::paintTraces(QPixmap &image)
     params.y = {view.zoomFactorY(), view.scrollY()};
     params.grid = view.isGridShown();
     // Every further trace on the active trace's axes, the active trace last and on top.
+    const Sorfile *const active = activeTrace();
     for (const auto &item : m_items) {
-        if (item.get() == activeItem || !item->isVisible() || !activeTrace)
+        if (item.get() == activeItem || !item->isVisible() || !active)
             continue;
-        const Sorfile &reference = *activeTrace;
+        const Sorfile &reference = *active;
         TracePlotParams further = params;
         further.further = TracePlotParams::ReferenceAxes{
             traceLengthRatio(&reference, &item->trace()), reference.minLevel(), reference.maxLevel(),
@@ -76,7 +77,7 @@ void ChildWindow::scheduleLabelRedraw()
         labelRedrawTimer->setSingleShot(true);
         labelRedrawTimer->setInterval(150);
         connect(labelRedrawTimer, &QTimer::timeout, this, [this] {
-            if (activeTrace)
+            if (activeTrace())
                 redrawPlot(false);
         });
     }
@@ -144,7 +145,7 @@ double ChildWindow::levelOf(const Sorfile &trace, double position) const
 
 int ChildWindow::levelPixel(double level) const
 {
-    const SorTraceItem *shown = item(activeTrace);
+    const SorTraceItem *shown = item(activeTrace());
     return shown ? shown->levelPixel(*plot, level) : PlotView::topMargin;
 }
 

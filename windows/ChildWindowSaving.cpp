@@ -65,7 +65,7 @@ bool ChildWindow::saveReported(Sorfile *trace, const QString &path, ByteFiles::I
 void ChildWindow::showTraceName(Sorfile *trace)
 {
     // The title names the active trace; a trace saved while it closes may be another one.
-    if (trace == activeTrace)
+    if (trace == activeTrace())
         setWindowTitle(trace->fileName());
     if (infoBox(trace))
         infoBox(trace)->setFileName(trace->fileName());
@@ -114,10 +114,10 @@ bool ChildWindow::saveAs(Sorfile *trace)
 
 bool ChildWindow::saveActiveTrace()
 {
-    return save(activeTrace, false);
+    return save(activeTrace(), false);
 }
 
 bool ChildWindow::saveActiveTraceAs()
 {
-    return saveAs(activeTrace);
+    return saveAs(activeTrace());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/TraceWindowTypes.h"
 #include "plotting/DrawnLabel.h"
 
 #include <QColor>
@@ -37,6 +38,10 @@ public:
     /// The curve's colour in the plot, the overview map and the report pages.
     QColor colour() const { return m_colour; }
     void setColour(const QColor &colour) { m_colour = colour; }
+    /// What the trace is to its window: a file, the running measurement or its second
+    /// wavelength. The window asks its items, so the role goes wherever the item goes.
+    TraceRole role() const { return m_role; }
+    void setRole(TraceRole role) { m_role = role; }
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
     /// The box in the window's side panel; null for none.
@@ -67,6 +72,7 @@ protected:
 private:
     TraceDocument &m_document;
     QColor m_colour = Qt::black;
+    TraceRole m_role = TraceFromFile;
     bool m_visible = true;
     InfoBox *m_infoBox = nullptr;
 };
