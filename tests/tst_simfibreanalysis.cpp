@@ -107,7 +107,8 @@ Measured measureNetwork(const Setup &s)
         if (!QTest::qWaitFor([&] { return blocks.count() >= 1; }, 5000))
             m.problem = QStringLiteral("no block");
         worker.StopMeasurement();
-        QTest::qWaitFor([&] { return stopped.count() == 1; }, 5000);
+        if (!QTest::qWaitFor([&] { return stopped.count() == 1; }, 5000) && m.problem.isEmpty())
+            m.problem = QStringLiteral("did not stop");
         if (!blocks.isEmpty())
             m.levels = blocks[0][0].value<MeasuredBlock>().levels;
     }

@@ -38,7 +38,8 @@ double rangeMetres(int deviceType, bool extended, int rangeIndex)
 QByteArray readBytes(SerialLink &link, int bytes)
 {
     QByteArray got;
-    QTest::qWaitFor(
+    // The caller checks how much came.
+    (void)QTest::qWaitFor(
         [&] {
             got += link.read(UsbProtocol::ReadChunk);
             return got.size() >= bytes;
