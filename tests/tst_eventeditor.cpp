@@ -596,6 +596,28 @@ private slots:
         }
     }
 
+    // Every header, "Att. coeff., dB/km" among them, shows whole, and so does every value.
+    void everyColumnFitsItsHeaderAndValues()
+    {
+        Sorfile *trace = traceWithEvents();
+        auto w = openWindow(trace, 1000, 3000);
+        QVERIFY(w->toggleEventTable());
+        QTableWidget *t = table(*w);
+        const int margins = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+        for (int column = 0; column < t->columnCount(); ++column) {
+            const QString header = t->horizontalHeaderItem(column)->text();
+            QVERIFY2(t->columnWidth(column) >= t->horizontalHeader()->sectionSizeHint(column),
+                     qPrintable(header));
+            for (int row = 0; row < t->rowCount(); ++row) {
+                const QTableWidgetItem *item = t->item(row, column);
+                if (item)
+                    QVERIFY2(t->columnWidth(column) >=
+                                 t->fontMetrics().horizontalAdvance(item->text()) + margins,
+                             qPrintable(header + ": " + item->text()));
+            }
+        }
+    }
+
     void eventType()
     {
         Sorfile *trace = traceWithEvents();

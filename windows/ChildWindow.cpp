@@ -237,6 +237,7 @@ void ChildWindow::retranslate()
         if (QTableWidgetItem *item = ui->eventTable->horizontalHeaderItem(column))
             item->setText(headers.at(column));
     }
+    fitColumns(); // a header in another language may be longer
     ui->bOkEvent->setText(tr("OK"));
     ui->bCancelEvent->setText(tr("Cancel"));
     ui->bAddEvent->setText(tr("Add event"));

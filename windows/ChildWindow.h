@@ -446,8 +446,8 @@ private:
     // Event table and editor
     void connectEventTable();
     void fillEventRow(int row, double start);
-    /// Widens the Distance column to its longest text.
-    void fitDistanceColumn();
+    /// Widens each column of the event table to its header and its longest text.
+    void fitColumns();
     /// Gives the shown event panel the height of its table, up to what leaves the plot its room.
     void fitEventPanel();
     /// Ticks and locks "End of fiber" while the edited event is the end of the fibre.

@@ -87,26 +87,28 @@ void ChildWindow::fillEventTable()
         table->selectionModel()->setCurrentIndex(table->model()->index(selectedEventRow, ColumnDistance),
                                                  QItemSelectionModel::ClearAndSelect |
                                                      QItemSelectionModel::Rows);
-    fitDistanceColumn();
+    fitColumns();
     if (count != m_fittedEventRows)
         fitEventPanel();
 }
 
-void ChildWindow::fitDistanceColumn()
+void ChildWindow::fitColumns()
 {
     QTableWidget *table = ui->eventTable;
     const QFontMetrics fm(table->font());
     // The cell's text margins, as the item delegate keeps them.
     const int margins =
         2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 4;
-    int width = table->horizontalHeader()->sectionSizeHint(ColumnDistance);
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (const QTableWidgetItem *item = table->item(row, ColumnDistance))
-            width = std::max(width, fm.horizontalAdvance(item->text()) + margins);
+    for (int column = 0; column < table->columnCount(); ++column) {
+        int width = table->horizontalHeader()->sectionSizeHint(column);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (const QTableWidgetItem *item = table->item(row, column))
+                width = std::max(width, fm.horizontalAdvance(item->text()) + margins);
+        }
+        // Never narrower than the user made it.
+        if (width > table->columnWidth(column))
+            table->setColumnWidth(column, width);
     }
-    // Never narrower than the user made it.
-    if (width > table->columnWidth(ColumnDistance))
-        table->setColumnWidth(ColumnDistance, width);
 }
 
 void ChildWindow::fitEventPanel()
