@@ -95,7 +95,6 @@ public:
         PendingSave(const PendingSave &) = delete;
         PendingSave &operator=(const PendingSave &) = delete;
 
-        bool valid() const { return m_fd >= 0; }
         /// The file that is replaced (a link followed).
         const QByteArray &target() const { return m_target; }
         /// The file the target must still be when the new one takes its place (when known).

@@ -53,12 +53,6 @@ bool SaveQueue::save(const QByteArray &path, const QByteArray &bytes, ByteFiles:
     return true;
 }
 
-bool SaveQueue::isPending(const void *owner) const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return hasUnfinished(owner);
-}
-
 void SaveQueue::waitFor(const void *owner)
 {
     {

@@ -41,8 +41,6 @@ public:
     bool save(const QByteArray &path, const QByteArray &bytes, ByteFiles::Identity &identity, QString &reason,
               const void *owner, Finished finished);
 
-    /// Whether a save of owner (of any owner, for null) has not ended yet.
-    bool isPending(const void *owner = nullptr) const;
     /// Waits until every save of owner (of every owner, for null) has ended, and runs the
     /// finished functions of the saves that ended.
     void waitFor(const void *owner = nullptr);

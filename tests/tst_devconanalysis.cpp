@@ -109,6 +109,29 @@ int firstWavelength(const UsbProtocol::Identity &identity)
     return identity.wavelengths.isEmpty() ? identity.wavelength : identity.wavelengths.first();
 }
 
+/// What an instrument sending levels tells of itself (type 5: the network instrument):
+/// whether it was found, its range list, its sampling and the wavelength it measures at first.
+struct LevelsInstrument {
+    bool found = false;
+    bool extended = false;
+    int variant = 0;
+    int wavelength = 0;
+};
+
+LevelsInstrument levelsInstrument(int type)
+{
+    if (type == 5) {
+        const UdpProtocol::DeviceDescription d = SimNetworkInstrument::defaultConfig().description;
+        return {true, d.extendedRanges(), d.samplingVariant(), d.wavelength()};
+    }
+    SimUsbInstrument instrument(type);
+    UsbMeasurementRig rig(instrument);
+    if (!rig.detect())
+        return {};
+    const UsbProtocol::Identity &identity = rig.device().identity();
+    return {true, identity.extendedRange, identity.samplingVariant, firstWavelength(identity)};
+}
+
 struct Search {
     QVector<quint16> levels;
     QVector<AnalysisEvent> found;
@@ -327,22 +350,8 @@ private slots:
     void everyLevelsChoiceShowsTheFibre()
     {
         QFETCH(int, type);
-        bool extended = false;
-        int variant = 0;
-        int wavelength = 0;
-        if (type == 5) {
-            const UdpProtocol::DeviceDescription d = SimNetworkInstrument::defaultConfig().description;
-            extended = d.extendedRanges();
-            variant = d.samplingVariant();
-            wavelength = d.wavelength();
-        } else {
-            SimUsbInstrument instrument(type);
-            UsbMeasurementRig rig(instrument);
-            QVERIFY(rig.detect());
-            extended = rig.device().identity().extendedRange;
-            variant = rig.device().identity().samplingVariant;
-            wavelength = firstWavelength(rig.device().identity());
-        }
+        const auto [found, extended, variant, wavelength] = levelsInstrument(type);
+        QVERIFY(found);
         const bool byRange = DeviceCapabilities::of(type).resolutionByRange;
         const bool extendedList = extended && DeviceCapabilities::of(type).extendedRangeFlagCounts;
         SimFibre standard = SimFibre::standard();
@@ -400,22 +409,8 @@ private slots:
     void automaticChoicesShowEveryEvent()
     {
         QFETCH(int, type);
-        bool extended = false;
-        int variant = 0;
-        int wavelength = 0;
-        if (type == 5) {
-            const UdpProtocol::DeviceDescription d = SimNetworkInstrument::defaultConfig().description;
-            extended = d.extendedRanges();
-            variant = d.samplingVariant();
-            wavelength = d.wavelength();
-        } else {
-            SimUsbInstrument instrument(type);
-            UsbMeasurementRig rig(instrument);
-            QVERIFY(rig.detect());
-            extended = rig.device().identity().extendedRange;
-            variant = rig.device().identity().samplingVariant;
-            wavelength = firstWavelength(rig.device().identity());
-        }
+        const auto [found, extended, variant, wavelength] = levelsInstrument(type);
+        QVERIFY(found);
         const bool byRange = DeviceCapabilities::of(type).resolutionByRange;
         const bool extendedList = extended && DeviceCapabilities::of(type).extendedRangeFlagCounts;
         int range = 0;
@@ -516,19 +511,10 @@ private slots:
         QFETCH(int, type);
         QFETCH(int, rangeMetres);
         QFETCH(int, pulseNs);
-        bool extended = false;
-        int variant = 0;
-        if (type == 5) {
-            const UdpProtocol::DeviceDescription d = SimNetworkInstrument::defaultConfig().description;
-            extended = d.extendedRanges();
-            variant = d.samplingVariant();
-        } else {
-            SimUsbInstrument instrument(type);
-            UsbMeasurementRig rig(instrument);
-            QVERIFY(rig.detect());
-            extended = rig.device().identity().extendedRange;
-            variant = rig.device().identity().samplingVariant;
-        }
+        const LevelsInstrument instrument = levelsInstrument(type);
+        QVERIFY(instrument.found);
+        const bool extended = instrument.extended;
+        const int variant = instrument.variant;
         const bool byRange = DeviceCapabilities::of(type).resolutionByRange;
         const bool extendedList = extended && DeviceCapabilities::of(type).extendedRangeFlagCounts;
         int range = 0;

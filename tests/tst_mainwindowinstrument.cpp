@@ -177,6 +177,16 @@ class TestMainWindowInstrument : public QObject
 
     void settle() { QTest::qWait(2 * ChildWindow::blockFrameMs); }
 
+    /// A 1550 nm trace of the instrument's, added to window as the measurement's second wavelength.
+    Sorfile *addSecondWavelength(ChildWindow &window)
+    {
+        auto *second = new Sorfile(spareSettings.get(), true);
+        second->initNewMeasurement(1, 0, 0, 1, 1550, 5, {}, QStringLiteral("4021"),
+                                   QStringLiteral("Sim-OTDR"), QStringLiteral("Tx1"), 0, spareSettings.get());
+        window.addTrace(second, false, TraceSecondWavelength);
+        return second;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -404,10 +414,7 @@ private slots:
         link->detect(1, 5);
         ChildWindow *measuring = w().measurementTraceWindow();
         Sorfile *first = measuring->measurementTraceDocument();
-        auto *second = new Sorfile(spareSettings.get(), true);
-        second->initNewMeasurement(1, 0, 0, 1, 1550, 5, {}, QStringLiteral("4021"),
-                                   QStringLiteral("Sim-OTDR"), QStringLiteral("Tx1"), 0, spareSettings.get());
-        measuring->addTrace(second, false, TraceSecondWavelength);
+        Sorfile *second = addSecondWavelength(*measuring);
 
         dialogs->fileNames << writeSorFile(QStringLiteral("beside.sor"));
         action("Add trace").primary()->trigger();
@@ -440,10 +447,7 @@ private slots:
         link->detect(1, 5);
         QCOMPARE(w().measurementTraceWindow(), fileWindow);
         Sorfile *first = fileWindow->measurementTraceDocument();
-        auto *second = new Sorfile(spareSettings.get(), true);
-        second->initNewMeasurement(1, 0, 0, 1, 1550, 5, {}, QStringLiteral("4021"),
-                                   QStringLiteral("Sim-OTDR"), QStringLiteral("Tx1"), 0, spareSettings.get());
-        fileWindow->addTrace(second, false, TraceSecondWavelength);
+        Sorfile *second = addSecondWavelength(*fileWindow);
         QPointer<Sorfile> secondLeft(second);
         startMeasurement();
         link->block(11000, 1310);
@@ -562,10 +566,7 @@ private slots:
         link->detect(1, 5);
         ChildWindow *measuring = w().measurementTraceWindow();
         Sorfile *first = measuring->measurementTraceDocument();
-        auto *second = new Sorfile(spareSettings.get(), true);
-        second->initNewMeasurement(1, 0, 0, 1, 1550, 5, {}, QStringLiteral("4021"),
-                                   QStringLiteral("Sim-OTDR"), QStringLiteral("Tx1"), 0, spareSettings.get());
-        measuring->addTrace(second, false, TraceSecondWavelength);
+        Sorfile *second = addSecondWavelength(*measuring);
         w().startMeasurement(false);
         QVERIFY(link->starts.last().secondTrace);
 
